@@ -1,0 +1,34 @@
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+namespace vaktest {
+
+ScratchDir::ScratchDir() : m_dir(QDir::tempPath() + QStringLiteral("/vaktest-XXXXXX")) {}
+
+QString binDir() {
+    const QString env = qEnvironmentVariable("VAK_BIN_DIR");
+    return env.isEmpty() ? QCoreApplication::applicationDirPath() : env;
+}
+
+QString sourceDir() { return qEnvironmentVariable("VAK_SOURCE_DIR"); }
+
+QMap<QString, QString> serverSettings() {
+    QMap<QString, QString> result;
+    QFile f(qEnvironmentVariable("VAK_TEST_SERVERS_ENV"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return result;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            result.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+    return result;
+}
+
+} // namespace vaktest

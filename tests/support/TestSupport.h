@@ -1,0 +1,29 @@
+#pragma once
+// Helpers shared by the tests: scratch folders and the test-server settings.
+#include <QMap>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace vaktest {
+
+// A fresh scratch folder, removed when the object goes.
+class ScratchDir {
+public:
+    ScratchDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Folder holding the built programs (Vaktavle3, OpdatVak, VaktavleExec).
+QString binDir();
+
+// The source tree's root.
+QString sourceDir();
+
+// Key=value pairs written by the test-server fixture (empty when the servers are not running).
+QMap<QString, QString> serverSettings();
+
+} // namespace vaktest

@@ -1,0 +1,7 @@
+// OpdatVak: upgrades the local tables of an installation.
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    return 0;
+}
