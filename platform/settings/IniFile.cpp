@@ -1,0 +1,95 @@
+#include "platform/settings/IniFile.h"
+
+#include "platform/settings/IniDocument.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace vak {
+
+IniFileError::IniFileError(const QString& message) : std::runtime_error(message.toStdString()) {}
+
+IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {}
+
+// A file that is missing or cannot be read reads as empty: every key gives its default.
+IniDocument IniFile::load() const {
+    QFile file(m_fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return IniDocument::fromBytes({});
+    return IniDocument::fromBytes(file.readAll());
+}
+
+// Before a change the file must be readable, or the write would replace it by the one key.
+IniDocument IniFile::loadForChange() const {
+    QFile file(m_fileName);
+    if (!file.exists())
+        return IniDocument::fromBytes({});
+    if (!file.open(QIODevice::ReadOnly))
+        throw IniFileError(QStringLiteral("Kan ikke læse %1: %2").arg(m_fileName, file.errorString()));
+    return IniDocument::fromBytes(file.readAll());
+}
+
+void IniFile::save(const IniDocument& doc) const {
+    QSaveFile file(m_fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(doc.toBytes()) < 0 || !file.commit())
+        throw IniFileError(QStringLiteral("Kan ikke skrive %1: %2").arg(m_fileName, file.errorString()));
+}
+
+QString IniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const {
+    return load().value(section, key).value_or(defaultValue);
+}
+
+int IniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const {
+    const auto text = load().value(section, key);
+    if (!text)
+        return defaultValue;
+    bool ok = false;
+    const int value = text->toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+bool IniFile::ReadBool(const QString& section, const QString& key, bool defaultValue) const {
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    IniDocument doc = loadForChange();
+    if (doc.setValue(section, key, value))
+        save(doc);
+}
+
+void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
+    WriteString(section, key, QString::number(value));
+}
+
+void IniFile::WriteBool(const QString& section, const QString& key, bool value) {
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QStringList IniFile::ReadSections() const { return load().sections(); }
+
+QStringList IniFile::ReadSection(const QString& section) const { return load().keys(section); }
+
+QList<QPair<QString, QString>> IniFile::ReadSectionValues(const QString& section) const {
+    return load().entries(section);
+}
+
+bool IniFile::SectionExists(const QString& section) const { return load().hasSection(section); }
+
+bool IniFile::ValueExists(const QString& section, const QString& key) const {
+    return load().value(section, key).has_value();
+}
+
+void IniFile::EraseSection(const QString& section) {
+    IniDocument doc = loadForChange();
+    if (doc.removeSection(section))
+        save(doc);
+}
+
+void IniFile::DeleteKey(const QString& section, const QString& key) {
+    IniDocument doc = loadForChange();
+    if (doc.removeKey(section, key))
+        save(doc);
+}
+
+} // namespace vak
