@@ -10,7 +10,9 @@ namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // A line break inside a name or value would split the line and let the text after it read as a
 // section or key of its own, so it is written as a blank.
@@ -20,7 +22,9 @@ QString oneLine(QString text) {
     return text;
 }
 
-QString cleanName(const QString& name) { return oneLine(name).trimmed(); }
+QString cleanName(const QString& name) {
+    return oneLine(name).trimmed();
+}
 
 } // namespace
 
@@ -157,7 +161,9 @@ bool IniDocument::removeSection(const QString& section) {
     return true;
 }
 
-bool IniDocument::hasSection(const QString& section) const { return findSection(section) >= 0; }
+bool IniDocument::hasSection(const QString& section) const {
+    return findSection(section) >= 0;
+}
 
 QStringList IniDocument::sections() const {
     QStringList result;

@@ -66,15 +66,21 @@ void IniFile::WriteBool(const QString& section, const QString& key, bool value) 
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QStringList IniFile::ReadSections() const { return load().sections(); }
+QStringList IniFile::ReadSections() const {
+    return load().sections();
+}
 
-QStringList IniFile::ReadSection(const QString& section) const { return load().keys(section); }
+QStringList IniFile::ReadSection(const QString& section) const {
+    return load().keys(section);
+}
 
 QList<QPair<QString, QString>> IniFile::ReadSectionValues(const QString& section) const {
     return load().entries(section);
 }
 
-bool IniFile::SectionExists(const QString& section) const { return load().hasSection(section); }
+bool IniFile::SectionExists(const QString& section) const {
+    return load().hasSection(section);
+}
 
 bool IniFile::ValueExists(const QString& section, const QString& key) const {
     return load().value(section, key).has_value();

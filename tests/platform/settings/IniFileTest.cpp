@@ -74,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct NumberCase {
     const char* text;
-    int integer;       // read with default 42
-    bool withTrue;     // Boolean read with default true
-    bool withFalse;    // Boolean read with default false
+    int integer;    // read with default 42
+    bool withTrue;  // Boolean read with default true
+    bool withFalse; // Boolean read with default false
 };
 
 class NumberRule : public ::testing::TestWithParam<NumberCase> {};
@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(ProfileRules, NumberRule,
                                            NumberCase{" 7 ", 7, true, true}, NumberCase{"", 42, true, false},
                                            NumberCase{"true", 42, true, false},
                                            NumberCase{"false", 42, true, false},
-                                           NumberCase{"7x", 42, true, false}, NumberCase{"0x10", 42, true, false},
+                                           NumberCase{"7x", 42, true, false},
+                                           NumberCase{"0x10", 42, true, false},
                                            NumberCase{"99999999999", 42, true, false}));
 
 TEST(IniFile, BooleansAndIntegersFallBackToTheDefaultWhenMissing) {
@@ -147,8 +148,8 @@ TEST(IniFile, ListsSectionsKeysAndValuesInFileOrder) {
     IniFile ini(path);
     EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("SYSTEM"), QStringLiteral("Setup")}));
     EXPECT_EQ(ini.ReadSection(QStringLiteral("system")),
-              (QStringList{QStringLiteral("DATABASE_NAME"), QStringLiteral("DEBUG"), QStringLiteral("Spaced Key"),
-                           QStringLiteral("DUP")}));
+              (QStringList{QStringLiteral("DATABASE_NAME"), QStringLiteral("DEBUG"),
+                           QStringLiteral("Spaced Key"), QStringLiteral("DUP")}));
     const QList<QPair<QString, QString>> values = ini.ReadSectionValues(QStringLiteral("SYSTEM"));
     ASSERT_EQ(values.size(), 4);
     EXPECT_EQ(values[1], qMakePair(QStringLiteral("DEBUG"), QString()));
@@ -163,7 +164,9 @@ TEST(IniFile, ListsSectionsKeysAndValuesInFileOrder) {
 TEST(IniFile, EraseSectionAndDeleteKey) {
     vaktest::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("e.ini"));
-    writeBytes(path, "[DATABASE]\nData=Default database\nFelt=Feltbog\n; end of list\n[DATABSEVERSION]\nFelt=31307\n");
+    writeBytes(
+        path,
+        "[DATABASE]\nData=Default database\nFelt=Feltbog\n; end of list\n[DATABSEVERSION]\nFelt=31307\n");
     IniFile ini(path);
     ini.DeleteKey(QStringLiteral("database"), QStringLiteral("FELT"));
     ini.DeleteKey(QStringLiteral("DATABASE"), QStringLiteral("missing"));
@@ -188,7 +191,8 @@ TEST(IniFile, WriteIsSeenByANewObjectAndLeavesNoTemporaryFile) {
         writer.WriteInteger(QStringLiteral("UPGRADE"), QStringLiteral("DONE"), i);
         ASSERT_EQ(IniFile(path).ReadInteger(QStringLiteral("UPGRADE"), QStringLiteral("DONE"), -1), i);
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Vaktavle3.ini")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Vaktavle3.ini")});
 }
 
 TEST(IniFile, DanishValuesRoundTripAsUtf8) {
@@ -196,7 +200,8 @@ TEST(IniFile, DanishValuesRoundTripAsUtf8) {
     const QString path = dir.file(QStringLiteral("dk.ini"));
     const QString value = QStringLiteral("Ærø, Søndervig – Åmosen og Hjørring");
     IniFile(path).WriteString(QStringLiteral("DATABASE"), QStringLiteral("Fælles"), value);
-    EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("database"), QStringLiteral("FÆLLES"), QString()), value);
+    EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("database"), QStringLiteral("FÆLLES"), QString()),
+              value);
     EXPECT_EQ(readBytes(path), QByteArray("[DATABASE]\nFælles=") + value.toUtf8() + "\n");
 }
 
@@ -209,9 +214,9 @@ TEST(IniFile, OldWindows1252FileReadsAndIsWrittenBackAsUtf8) {
     EXPECT_EQ(ini.ReadString(QStringLiteral("DATABASE"), QStringLiteral("Sønderho"), QString()), expected);
 
     ini.WriteString(QStringLiteral("DATABASE"), QStringLiteral("Data"), QStringLiteral("Default database"));
-    EXPECT_EQ(readBytes(path), QStringLiteral("[DATABASE]\r\nSønderho=%1\r\nData=Default database\r\n")
-                                   .arg(expected)
-                                   .toUtf8());
+    EXPECT_EQ(
+        readBytes(path),
+        QStringLiteral("[DATABASE]\r\nSønderho=%1\r\nData=Default database\r\n").arg(expected).toUtf8());
 }
 
 TEST(IniFile, ByteOrderMarkIsSkippedAndKept) {
@@ -219,7 +224,8 @@ TEST(IniFile, ByteOrderMarkIsSkippedAndKept) {
     const QString path = dir.file(QStringLiteral("bom.ini"));
     writeBytes(path, "\xEF\xBB\xBF[SYSTEM]\nDEBUG=1\n");
     IniFile ini(path);
-    EXPECT_EQ(ini.ReadString(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QString()), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QString()),
+              QStringLiteral("1"));
     ini.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QStringLiteral("0"));
     EXPECT_EQ(readBytes(path), QByteArray("\xEF\xBB\xBF[SYSTEM]\nDEBUG=0\n"));
 }
@@ -228,7 +234,8 @@ TEST(IniFile, LineBreaksInAValueCannotAddKeys) {
     vaktest::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("nl.ini"));
     IniFile ini(path);
-    ini.WriteString(QStringLiteral("DATABASE"), QStringLiteral("Felt"), QStringLiteral("x\n[SYSTEM]\r\nDEBUG=1"));
+    ini.WriteString(QStringLiteral("DATABASE"), QStringLiteral("Felt"),
+                    QStringLiteral("x\n[SYSTEM]\r\nDEBUG=1"));
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("SYSTEM")));
     EXPECT_EQ(ini.ReadString(QStringLiteral("DATABASE"), QStringLiteral("Felt"), QString()),
               QStringLiteral("x [SYSTEM]  DEBUG=1"));
@@ -237,8 +244,10 @@ TEST(IniFile, LineBreaksInAValueCannotAddKeys) {
 TEST(IniFile, UnwritableFileRaisesAndReadsStillGiveDefaults) {
     vaktest::ScratchDir dir;
     IniFile ini(dir.file(QStringLiteral("no-such-folder/Vaktavle3.ini")));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("d")), QStringLiteral("d"));
-    EXPECT_THROW(ini.WriteString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("v")), vak::IniFileError);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("d")),
+              QStringLiteral("d"));
+    EXPECT_THROW(ini.WriteString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("v")),
+                 vak::IniFileError);
 }
 
 TEST(IniFile, UnreadableFileIsNotReplacedByAWrite) {

@@ -1,6 +1,6 @@
 // Log events in settings-file form, keyed by the millisecond time stamp.
-#include "platform/settings/IniFile.h"
 #include "platform/settings/LogFile.h"
+#include "platform/settings/IniFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +29,9 @@ TEST(LogFile, SameEventInOneMillisecondSharesTheKey) {
         {QStringLiteral("20240305235959998"), QStringLiteral("3.1.3.07")},
         {QStringLiteral("20240305235959999"), QStringLiteral("next millisecond")}};
     EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("DB_UPGRADE")), expected);
-    EXPECT_EQ(ini.ReadString(QStringLiteral("DB_UPGRADE ADF"), QStringLiteral("20240305235959998"), QString()),
-              QStringLiteral("other event"));
+    EXPECT_EQ(
+        ini.ReadString(QStringLiteral("DB_UPGRADE ADF"), QStringLiteral("20240305235959998"), QString()),
+        QStringLiteral("other event"));
 }
 
 } // namespace
