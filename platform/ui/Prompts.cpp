@@ -1,0 +1,133 @@
+#include "platform/ui/Prompts.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace vak {
+
+namespace {
+Prompts* g_installed = nullptr;
+
+QWidget* dialogParent() { return QApplication::activeWindow(); }
+
+QString captionFor(DialogType type) {
+    switch (type) {
+    case DialogType::Warning: return QStringLiteral("Advarsel");
+    case DialogType::Error: return QStringLiteral("Fejl");
+    case DialogType::Information: return QStringLiteral("Information");
+    case DialogType::Confirmation: return QStringLiteral("Bekræft");
+    case DialogType::Custom: break;
+    }
+    return QApplication::applicationName();
+}
+
+QMessageBox::Icon iconFor(DialogType type) {
+    switch (type) {
+    case DialogType::Warning: return QMessageBox::Warning;
+    case DialogType::Error: return QMessageBox::Critical;
+    case DialogType::Information: return QMessageBox::Information;
+    case DialogType::Confirmation: return QMessageBox::Question;
+    case DialogType::Custom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+Prompts& Prompts::instance() {
+    static DesktopPrompts desktop;
+    return g_installed ? *g_installed : desktop;
+}
+
+void Prompts::setInstance(Prompts* prompts) { g_installed = prompts; }
+
+int MessageDlg(const QString& text, DialogType type, int buttons, int helpContext) {
+    return Prompts::instance().messageDlg(text, type, buttons, helpContext);
+}
+
+void ShowMessage(const QString& text) { Prompts::instance().showMessage(text); }
+
+int DesktopPrompts::messageDlg(const QString& text, DialogType type, int buttons, int) {
+    QMessageBox box(iconFor(type), captionFor(type), text, QMessageBox::NoButton, dialogParent());
+    struct Choice {
+        int bit;
+        const char* caption;
+        QMessageBox::ButtonRole role;
+        int result;
+    };
+    static const Choice choices[] = {
+        {mbYes, "&Ja", QMessageBox::YesRole, mrYes},
+        {mbNo, "&Nej", QMessageBox::NoRole, mrNo},
+        {mbOK, "OK", QMessageBox::AcceptRole, mrOk},
+        {mbCancel, "Annuller", QMessageBox::RejectRole, mrCancel},
+        {mbAbort, "&Afbryd", QMessageBox::RejectRole, mrAbort},
+        {mbRetry, "&Prøv igen", QMessageBox::AcceptRole, mrRetry},
+        {mbIgnore, "&Ignorer", QMessageBox::AcceptRole, mrIgnore},
+    };
+    QList<QPair<QAbstractButton*, int>> made;
+    for (const Choice& c : choices) {
+        if (buttons & c.bit)
+            made.append({box.addButton(QString::fromUtf8(c.caption), c.role), c.result});
+    }
+    if (made.isEmpty())
+        made.append({box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), mrOk});
+    box.exec();
+    for (const auto& [button, result] : made) {
+        if (box.clickedButton() == button)
+            return result;
+    }
+    return (buttons & mbCancel) ? mrCancel : (buttons & mbNo) ? mrNo : mrOk;
+}
+
+void DesktopPrompts::showMessage(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, dialogParent());
+    box.exec();
+}
+
+bool DesktopPrompts::inputQuery(const QString& caption, const QString& prompt, QString& value) {
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(dialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = answer;
+    return ok;
+}
+
+QString DesktopPrompts::openFileName(const QString& caption, const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(dialogParent(), caption, folder, filter);
+}
+
+QString DesktopPrompts::saveFileName(const QString& caption, const QString& folder, const QString& filter) {
+    return QFileDialog::getSaveFileName(dialogParent(), caption, folder, filter);
+}
+
+QString DesktopPrompts::folderName(const QString& caption, const QString& folder) {
+    return QFileDialog::getExistingDirectory(dialogParent(), caption, folder);
+}
+
+bool DesktopPrompts::ctrlHeld() {
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+bool DesktopPrompts::debuggerAttached() {
+    // Linux reports a tracer in /proc/self/status.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    while (!status.atEnd()) {
+        const QByteArray line = status.readLine();
+        if (line.startsWith("TracerPid:"))
+            return line.mid(10).trimmed().toInt() != 0;
+    }
+    return false;
+}
+
+QDateTime DesktopPrompts::now() { return QDateTime::currentDateTime(); }
+
+bool DesktopPrompts::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+} // namespace vak

@@ -1,0 +1,94 @@
+// Base window: close actions, modal results, hooks and numbered messages.
+#include "platform/ui/Form.h"
+#include "tests/support/ScriptedPrompts.h"
+
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Probe : public vak::Form {
+public:
+    vak::CloseAction action = vak::CloseAction::Hide;
+    bool allowClose = true;
+    QStringList log;
+    qintptr windowMessage(int message, qintptr wParam, qintptr) override {
+        log << QStringLiteral("msg %1 %2").arg(message).arg(wParam);
+        return wParam * 2;
+    }
+
+protected:
+    void FormShow() override { log << QStringLiteral("show"); }
+    void FormCloseQuery(bool& canClose) override {
+        log << QStringLiteral("closequery");
+        canClose = allowClose;
+    }
+    void FormClose(vak::CloseAction& a) override {
+        log << QStringLiteral("close");
+        a = action;
+    }
+};
+
+class OtherProbe : public Probe {};
+
+TEST(Form, ModalResultEndsModalLoopThroughCloseHooks) {
+    Probe form;
+    QTimer::singleShot(0, &form, [&] { form.setModalResult(vak::mrYes); });
+    EXPECT_EQ(form.ShowModal(), vak::mrYes);
+    EXPECT_EQ(form.log, (QStringList{"show", "closequery", "close"}));
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(Form, CloseQueryCanRefuseAndFreeActionDeletes) {
+    auto* form = new Probe;
+    QPointer<Probe> alive(form);
+    form->Show();
+    form->allowClose = false;
+    form->Close();
+    EXPECT_TRUE(form->isVisible());
+    form->allowClose = true;
+    form->action = vak::CloseAction::Free;
+    form->Close();
+    EXPECT_TRUE(form->isBeingDestroyed());
+    EXPECT_EQ(vak::FindForm<Probe>(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+}
+
+TEST(Form, FindFormMatchesExactClassOnly) {
+    OtherProbe other;
+    EXPECT_EQ(vak::FindForm<Probe>(), nullptr);
+    EXPECT_EQ(vak::FindForm<OtherProbe>(), &other);
+    Probe probe;
+    EXPECT_EQ(vak::FindForm<Probe>(), &probe);
+}
+
+TEST(Form, PostedMessagesArriveLaterSentMessagesAtOnce) {
+    Probe form;
+    vak::PostMessage(&form, 11026, 2);
+    EXPECT_EQ(vak::SendMessage(&form, 1025, 21), 42);
+    EXPECT_EQ(form.log, (QStringList{"msg 1025 21"}));
+    QCoreApplication::sendPostedEvents(&form);
+    EXPECT_EQ(form.log, (QStringList{"msg 1025 21", "msg 11026 2"}));
+}
+
+TEST(Form, EscapeDoesNotCloseByItself) {
+    Probe form;
+    form.Show();
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST(Prompts, ScriptedAnswersAndRecord) {
+    vaktest::ScriptedPrompts prompts;
+    prompts.messageAnswers << vak::mrNo;
+    EXPECT_EQ(vak::MessageDlg("Skal den aktive database ændres til X", vak::DialogType::Confirmation,
+                              vak::mbYesNo),
+              vak::mrNo);
+    EXPECT_EQ(vak::MessageDlg("igen", vak::DialogType::Confirmation, vak::mbYesNo), vak::mrYes);
+    EXPECT_EQ(prompts.texts(), (QStringList{"Skal den aktive database ændres til X", "igen"}));
+}
+
+} // namespace

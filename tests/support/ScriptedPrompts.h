@@ -1,0 +1,53 @@
+#pragma once
+// A Prompts implementation for tests: answers come from queues, everything asked is recorded.
+#include "platform/ui/Prompts.h"
+
+#include <QList>
+#include <QQueue>
+
+namespace vaktest {
+
+class ScriptedPrompts : public vak::Prompts {
+public:
+    struct Asked {
+        QString kind; // "message", "show", "input", "open", "save", "folder", "url"
+        QString text;
+        vak::DialogType type = vak::DialogType::Custom;
+        int buttons = 0;
+        int helpContext = 0;
+    };
+
+    // Installs itself for its lifetime.
+    ScriptedPrompts();
+    ~ScriptedPrompts() override;
+
+    // Answers in order; when a queue is empty: message boxes answer mrOk/mrYes (first button of
+    // the set), input boxes cancel, file choosers cancel.
+    QQueue<int> messageAnswers;
+    QQueue<QString> inputAnswers; // a null QString cancels
+    QQueue<QString> fileAnswers;
+    bool ctrl = false;
+    bool debugger = false;
+    QDateTime clock;            // invalid = real time
+    bool urlResult = true;
+
+    QList<Asked> asked;
+    QList<QUrl> openedUrls;
+
+    // Texts of everything asked, in order.
+    QStringList texts() const;
+    QString lastText() const { return asked.isEmpty() ? QString() : asked.last().text; }
+
+    int messageDlg(const QString& text, vak::DialogType type, int buttons, int helpContext = 0) override;
+    void showMessage(const QString& text) override;
+    bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
+    QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
+    QString folderName(const QString& caption, const QString& folder) override;
+    bool ctrlHeld() override { return ctrl; }
+    bool debuggerAttached() override { return debugger; }
+    QDateTime now() override;
+    bool openUrl(const QUrl& url) override;
+};
+
+} // namespace vaktest
