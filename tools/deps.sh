@@ -12,7 +12,7 @@ PACKAGES=(
   libzip-dev
   libxlsxwriter-dev
   libssl-dev
-  libsecret-1-dev
+  libsecret-1-dev gnome-keyring dbus
   libgtest-dev
   mariadb-server mariadb-client
   python3 python3-pyftpdlib
