@@ -10,14 +10,30 @@ GradientButtonColors GradientButtonColors::house() {
     const QColor border(0x48, 0x5f, 0x6a);
     const QColor text(Qt::black);
     GradientButtonColors c;
-    c.normal = {QColor(0xbd, 0xc6, 0xca), QColor(0x9c, 0xae, 0xb6), QColor(0x77, 0x98, 0xa5),
-                QColor(0xdc, 0xdf, 0xe0), border, text};
-    c.hot = {QColor(0xb7, 0xc9, 0xd0), QColor(0x8e, 0xb4, 0xc3), QColor(0x60, 0xa1, 0xbc),
-             QColor(0xdb, 0xdf, 0xe1), border, text};
-    c.pressed = {QColor(0xd6, 0xe1, 0xe5), QColor(0xbf, 0xd6, 0xdf), QColor(0xa4, 0xcc, 0xdc),
-                 QColor(0xeb, 0xed, 0xef), border, text};
-    c.disabled = {QColor(0xd2, 0xd7, 0xda), QColor(0xbb, 0xc7, 0xcc), QColor(0xa3, 0xb7, 0xbf),
-                  QColor(0xe7, 0xe9, 0xe9), border, QColor(0x80, 0x80, 0x80)};
+    c.normal = {QColor(0xbd, 0xc6, 0xca),
+                QColor(0x9c, 0xae, 0xb6),
+                QColor(0x77, 0x98, 0xa5),
+                QColor(0xdc, 0xdf, 0xe0),
+                border,
+                text};
+    c.hot = {QColor(0xb7, 0xc9, 0xd0),
+             QColor(0x8e, 0xb4, 0xc3),
+             QColor(0x60, 0xa1, 0xbc),
+             QColor(0xdb, 0xdf, 0xe1),
+             border,
+             text};
+    c.pressed = {QColor(0xd6, 0xe1, 0xe5),
+                 QColor(0xbf, 0xd6, 0xdf),
+                 QColor(0xa4, 0xcc, 0xdc),
+                 QColor(0xeb, 0xed, 0xef),
+                 border,
+                 text};
+    c.disabled = {QColor(0xd2, 0xd7, 0xda),
+                  QColor(0xbb, 0xc7, 0xcc),
+                  QColor(0xa3, 0xb7, 0xbf),
+                  QColor(0xe7, 0xe9, 0xe9),
+                  border,
+                  QColor(0x80, 0x80, 0x80)};
     c.focus = QColor(0x49, 0x5e, 0x69);
     return c;
 }
@@ -41,7 +57,9 @@ QSize GradientButton::sizeHint() const {
     return QSize(width, textSize.height() + 10).expandedTo(QSize(75, 25));
 }
 
-QSize GradientButton::minimumSizeHint() const { return QSize(16, 16); }
+QSize GradientButton::minimumSizeHint() const {
+    return QSize(16, 16);
+}
 
 const GradientFace& GradientButton::currentFace() const {
     if (!isEnabled())
@@ -64,7 +82,8 @@ void GradientButton::paintEvent(QPaintEvent*) {
         content.translate(1, 1);
     if (!icon().isNull()) {
         const QSize iconArea = iconSize();
-        const int textWidth = text().isEmpty() ? 0 : fontMetrics().size(Qt::TextShowMnemonic, text()).width() + 4;
+        const int textWidth =
+            text().isEmpty() ? 0 : fontMetrics().size(Qt::TextShowMnemonic, text()).width() + 4;
         const int left = content.left() + qMax(0, (content.width() - iconArea.width() - textWidth) / 2);
         const QRect iconRect(QPoint(left, content.center().y() - iconArea.height() / 2), iconArea);
         icon().paint(&p, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);

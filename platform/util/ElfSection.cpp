@@ -13,7 +13,7 @@ constexpr int kClass32 = 1;
 constexpr int kClass64 = 2;
 constexpr int kLittleEndian = 1;
 constexpr int kBigEndian = 2;
-constexpr quint32 kNoBits = 8;          // section type that occupies no file space
+constexpr quint32 kNoBits = 8; // section type that occupies no file space
 constexpr quint32 kExtendedIndex = 0xffff;
 constexpr qint64 kMaxHeaderTable = 16 * 1024 * 1024;
 
@@ -88,7 +88,8 @@ std::optional<QByteArray> readElfSection(const QString& fileName, const QByteArr
         return std::nullopt;
     const int elfClass = header[4];
     const int byteOrder = header[5];
-    if ((elfClass != kClass32 && elfClass != kClass64) || (byteOrder != kLittleEndian && byteOrder != kBigEndian))
+    if ((elfClass != kClass32 && elfClass != kClass64) ||
+        (byteOrder != kLittleEndian && byteOrder != kBigEndian))
         return std::nullopt;
     const Layout& l = elfClass == kClass64 ? kLayout64 : kLayout32;
     const FieldReader headerIn(header, byteOrder == kBigEndian);

@@ -23,6 +23,8 @@ FileMask::FileMask(const QString& mask) {
                                 QRegularExpression::DotMatchesEverythingOption);
 }
 
-bool FileMask::matches(const QString& fileName) const { return m_pattern.match(fileName).hasMatch(); }
+bool FileMask::matches(const QString& fileName) const {
+    return m_pattern.match(fileName).hasMatch();
+}
 
 } // namespace vak

@@ -22,8 +22,8 @@ namespace {
 
 constexpr QDir::Filters kAllEntries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
-void findInto(const QString& folder, const vak::FileMask& mask, bool recursive,
-              bool withTimes, QList<vak::FoundFile>& list) {
+void findInto(const QString& folder, const vak::FileMask& mask, bool recursive, bool withTimes,
+              QList<vak::FoundFile>& list) {
     QStringList subfolders;
     QDirIterator it(folder, kAllEntries);
     while (it.hasNext()) {
@@ -47,13 +47,15 @@ void findInto(const QString& folder, const vak::FileMask& mask, bool recursive,
 } // namespace
 
 QString JoinPath(const QString& folder, const QString& name) {
-    if (folder.endsWith(QLatin1Char('/')))
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
         return folder + name;
     return folder + QLatin1Char('/') + name;
 }
 
 QList<vak::FoundFile>& FindFiles(const QString& folder, const QString& mask, bool recursive, bool withTimes,
                                  QList<vak::FoundFile>& list) {
+    if (folder.isEmpty())
+        return list;
     findInto(folder, vak::FileMask(mask), recursive, withTimes, list);
     return list;
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/GradientProgressBar.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QSignalSpy>
 #include <QStyle>
@@ -17,15 +18,18 @@ using namespace vak;
 
 namespace {
 
-QImage shot(QWidget& w) { return w.grab().toImage(); }
+QImage shot(QWidget& w) {
+    return w.grab().toImage();
+}
 
 // Channels within tolerance; gradients are sampled a pixel or two from their ends.
 ::testing::AssertionResult near(const QColor& actual, const QColor& expected, int tolerance = 10) {
-    if (qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance &&
+    if (qAbs(actual.red() - expected.red()) <= tolerance &&
+        qAbs(actual.green() - expected.green()) <= tolerance &&
         qAbs(actual.blue() - expected.blue()) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual.name().toStdString() << " is not near "
-                                         << expected.name().toStdString();
+    return ::testing::AssertionFailure()
+           << actual.name().toStdString() << " is not near " << expected.name().toStdString();
 }
 
 bool hasColour(const QImage& image, const QRect& area, const QColor& colour) {
@@ -105,8 +109,12 @@ TEST(GradientButton, TakesOtherColours) {
     GradientButton button(QStringLiteral("Afbryd"));
     button.resize(75, 25);
     GradientButtonColors colours = GradientButtonColors::house();
-    colours.normal = {QColor(QStringLiteral("#BCD0D3")), QColor(QStringLiteral("#86ADB0")), QColor(), QColor(),
-                      QColor(QStringLiteral("#495E69")), Qt::black};
+    colours.normal = {QColor(QStringLiteral("#BCD0D3")),
+                      QColor(QStringLiteral("#86ADB0")),
+                      QColor(),
+                      QColor(),
+                      QColor(QStringLiteral("#495E69")),
+                      Qt::black};
     button.setColors(colours);
     expectFace(button, colours.normal);
 }
@@ -146,9 +154,9 @@ TEST(GradientProgressBar, FillsItsShareAndStepsToTheMaximum) {
     QImage image = shot(bar);
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(100, 15), QColor(Qt::black));
-    EXPECT_TRUE(near(image.pixelColor(10, 1), colours.bar));            // filled part
+    EXPECT_TRUE(near(image.pixelColor(10, 1), colours.bar)); // filled part
     EXPECT_TRUE(near(image.pixelColor(10, 14), colours.barGradient));
-    EXPECT_TRUE(near(image.pixelColor(80, 1), colours.background));     // empty part
+    EXPECT_TRUE(near(image.pixelColor(80, 1), colours.background)); // empty part
     EXPECT_TRUE(near(image.pixelColor(80, 14), colours.backgroundGradient));
 
     for (int i = 0; i < 5; ++i)
@@ -171,19 +179,25 @@ TEST(GradientWidgets, LookTheSameUnderEveryStyle) {
     const QStringList styles = QStyleFactory::keys();
     if (styles.size() < 2)
         GTEST_SKIP() << "only one style available";
+    auto* off = new GradientButton(QStringLiteral("Slet"), panel);
+    off->setGeometry(95, 10, 75, 25);
+    off->setEnabled(false);
+
+    const QList<QWidget*> widgets{&window, panel, button, off, bar};
     QImage first;
     for (const QString& name : styles) {
         std::unique_ptr<QStyle> style(QStyleFactory::create(name));
-        for (QWidget* w : {static_cast<QWidget*>(&window), static_cast<QWidget*>(panel),
-                           static_cast<QWidget*>(button), static_cast<QWidget*>(bar)})
+        for (QWidget* w : widgets)
             w->setStyle(style.get());
         const QImage image = shot(window);
         if (first.isNull())
             first = image;
         else
             EXPECT_EQ(image, first) << name.toStdString();
-        for (QWidget* w : {static_cast<QWidget*>(&window), static_cast<QWidget*>(panel),
-                           static_cast<QWidget*>(button), static_cast<QWidget*>(bar)})
+        for (QWidget* w : widgets)
             w->setStyle(nullptr);
     }
+    const QString screens = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
+    if (!screens.isEmpty() && QDir().mkpath(screens))
+        first.save(screens + QStringLiteral("/house-widgets.png"));
 }

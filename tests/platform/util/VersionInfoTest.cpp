@@ -10,14 +10,18 @@
 #include <gtest/gtest.h>
 
 // This test program's own record: a Danish block and one value only in an English block.
+// clang-format off
 VAK_VERSION_RECORD(VAK_VERSION_RECORD_MAGIC "\0"
                    "040604E4\\FileVersion\0" "9.8.7.6\0"
                    "040604E4\\ProductName\0" "Prøveprogram\0"
                    "040904E4\\Comments\0" "English only\0");
+// clang-format on
 
 namespace {
 
-QString program(const QString& name) { return vaktest::binDir() + QLatin1Char('/') + name; }
+QString program(const QString& name) {
+    return vaktest::binDir() + QLatin1Char('/') + name;
+}
 
 void copyFile(const QString& from, const QString& to, qint64 length = -1) {
     QFile in(from);
