@@ -1,0 +1,29 @@
+#include "core/NamedDatabaseSettings.h"
+
+namespace {
+QString kindWord(int kind) {
+    switch (kind) {
+    case tkTurData: return QStringLiteral("turdata");
+    case tkFugleData: return QStringLiteral("fugledata");
+    case tkDataEntry: return QStringLiteral("dataentry");
+    case tkYngleData: return QStringLiteral("yngledata");
+    case tkYnglePar: return QStringLiteral("ynglepar");
+    default: return {};
+    }
+}
+} // namespace
+
+void TVaktavleDatabaseSettings::SetName(const QString& name) { m_name = name; }
+
+QString TVaktavleDatabaseSettings::TableNameFor(int kind, const QString& databaseName) {
+    const QString word = kindWord(kind);
+    if (word.isEmpty() || databaseName.isEmpty())
+        return word;
+    return word + QLatin1Char('_') + databaseName;
+}
+
+QString TVaktavleDatabaseSettings::TableName(int kind) const { return TableNameFor(kind, m_name); }
+
+QString TVaktavleDatabaseSettings::QuotedTableName(int kind) const {
+    return QLatin1Char('"') + TableName(kind) + QLatin1Char('"');
+}

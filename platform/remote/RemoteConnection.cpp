@@ -1,0 +1,147 @@
+#include "platform/remote/RemoteConnection.h"
+
+#include "platform/remote/MysqlStatement.h"
+#include "platform/remote/NamedParameterSql.h"
+#include "platform/remote/RemoteError.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+
+#include <mutex>
+
+namespace vak {
+
+namespace {
+
+void initLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+} // namespace
+
+RemoteConnection::RemoteConnection() {
+    initLibrary();
+}
+
+RemoteConnection::~RemoteConnection() {
+    disconnect();
+}
+
+void RemoteConnection::connect(const QString& host, int port, const QString& user, const QString& password,
+                               const QString& database) {
+    disconnect();
+    MYSQL* mysql = mysql_init(nullptr);
+    if (!mysql)
+        throw RemoteError(CR_OUT_OF_MEMORY, QStringLiteral("Out of memory for a new connection"));
+
+    const my_bool off = 0;
+    const unsigned connectTimeout = unsigned(m_options.connectTimeoutSeconds);
+    const unsigned readTimeout = unsigned(m_options.readTimeoutSeconds);
+    const unsigned writeTimeout = unsigned(m_options.writeTimeoutSeconds);
+    const unsigned noLocalFiles = 0; // the server may never make us send a local file
+    mysql_options(mysql, MYSQL_OPT_RECONNECT, &off);
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
+    if (m_options.compression)
+        mysql_options(mysql, MYSQL_OPT_COMPRESS, nullptr);
+
+    const QByteArray h = host.toUtf8(), u = user.toUtf8(), p = password.toUtf8(), d = database.toUtf8();
+    if (!mysql_real_connect(mysql, h.constData(), u.constData(), p.constData(),
+                            database.isEmpty() ? nullptr : d.constData(), unsigned(port), nullptr, 0)) {
+        const RemoteError error(int(mysql_errno(mysql)), QString::fromUtf8(mysql_error(mysql)),
+                                QString::fromLatin1(mysql_sqlstate(mysql)));
+        mysql_close(mysql);
+        throw error;
+    }
+    m_mysql = mysql;
+    m_database = database;
+    m_lastInsertId = 0;
+}
+
+void RemoteConnection::disconnect() {
+    if (m_mysql)
+        mysql_close(m_mysql);
+    m_mysql = nullptr;
+    m_inTransaction = false;
+}
+
+bool RemoteConnection::ping() {
+    if (!m_mysql)
+        return false;
+    if (mysql_ping(m_mysql) == 0)
+        return true;
+    disconnect();
+    return false;
+}
+
+st_mysql* RemoteConnection::handle() {
+    if (!m_mysql)
+        throw RemoteError(CR_SERVER_GONE_ERROR, QStringLiteral("Not connected to the database server"));
+    return m_mysql;
+}
+
+void RemoteConnection::fail() {
+    const RemoteError error(int(mysql_errno(m_mysql)), QString::fromUtf8(mysql_error(m_mysql)),
+                            QString::fromLatin1(mysql_sqlstate(m_mysql)));
+    if (error.isConnectionLost())
+        disconnect();
+    throw error;
+}
+
+template <typename Work>
+auto RemoteConnection::run(const QString& sql, const RemoteParams& params, Work work) {
+    MYSQL* mysql = handle();
+    const NamedParameterSql parsed(sql);
+    if (parsed.bareQuestionMarks() > 0)
+        throw RemoteError(0, QStringLiteral("The statement holds a bare '?'; name its parameters (:NAME)"));
+    try {
+        MysqlStatement statement(mysql, parsed);
+        statement.execute(parsed.placeholderNames(), params);
+        m_lastInsertId = statement.insertId();
+        return work(statement);
+    } catch (const RemoteError& e) {
+        if (e.isConnectionLost())
+            disconnect();
+        throw;
+    }
+}
+
+quint64 RemoteConnection::exec(const QString& sql, const RemoteParams& params) {
+    return run(sql, params, [](MysqlStatement& statement) {
+        const quint64 rows = statement.affectedRows();
+        statement.discardResult();
+        return rows;
+    });
+}
+
+RemoteResult RemoteConnection::query(const QString& sql, const RemoteParams& params) {
+    return run(sql, params, [](MysqlStatement& statement) { return statement.fetchAll(); });
+}
+
+void RemoteConnection::runPlain(const char* statement) {
+    if (mysql_query(handle(), statement) != 0)
+        fail();
+}
+
+void RemoteConnection::startTransaction() {
+    runPlain("START TRANSACTION");
+    m_inTransaction = true;
+}
+
+void RemoteConnection::commit() {
+    m_inTransaction = false;
+    if (mysql_commit(handle()) != 0)
+        fail();
+}
+
+void RemoteConnection::rollback() {
+    m_inTransaction = false;
+    if (mysql_rollback(handle()) != 0)
+        fail();
+}
+
+} // namespace vak

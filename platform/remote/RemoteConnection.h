@@ -1,0 +1,72 @@
+#pragma once
+// One connection to a central MySQL/MariaDB database.
+//
+// Statements take named parameters (":NAME", see NamedParameterSql) whose values are always bound
+// through a prepared statement, never written into the text. The connection never reconnects by
+// itself: a lost connection shows as a RemoteError and isConnected() turning false, and the caller
+// connects again. Text goes both ways as UTF-8 (utf8mb4). Host, account and password come from the
+// caller and are never logged. One thread at a time may use a connection.
+#include "platform/remote/RemoteParams.h"
+#include "platform/remote/RemoteResult.h"
+
+#include <QString>
+
+struct st_mysql;
+
+namespace vak {
+
+struct RemoteConnectOptions {
+    int connectTimeoutSeconds = 20;
+    // A long download is one long read; keep this well above the slowest query.
+    int readTimeoutSeconds = 600;
+    int writeTimeoutSeconds = 120;
+    bool compression = false; // the protocol's zlib compression
+};
+
+class RemoteConnection {
+public:
+    RemoteConnection();
+    ~RemoteConnection();
+    RemoteConnection(const RemoteConnection&) = delete;
+    RemoteConnection& operator=(const RemoteConnection&) = delete;
+
+    // Options for the next connect().
+    void setOptions(const RemoteConnectOptions& options) { m_options = options; }
+    RemoteConnectOptions options() const { return m_options; }
+
+    // Opens the connection (closing an open one first); throws RemoteError when refused.
+    void connect(const QString& host, int port, const QString& user, const QString& password,
+                 const QString& database);
+    void disconnect();
+    bool isConnected() const { return m_mysql != nullptr; }
+    // The database named at connect().
+    QString database() const { return m_database; }
+    // A protocol ping that keeps the connection alive; false (and disconnected) when it is gone.
+    bool ping();
+
+    // Runs a statement; the number of rows it changed.
+    quint64 exec(const QString& sql, const RemoteParams& params = {});
+    // Runs a statement and reads its whole result (no columns when the statement gives none).
+    RemoteResult query(const QString& sql, const RemoteParams& params = {});
+    // The AUTO_INCREMENT value the last statement generated; 0 when it generated none.
+    quint64 lastInsertId() const { return m_lastInsertId; }
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+private:
+    template <typename Work> auto run(const QString& sql, const RemoteParams& params, Work work);
+    void runPlain(const char* statement);
+    [[noreturn]] void fail();
+    st_mysql* handle();
+
+    st_mysql* m_mysql = nullptr;
+    RemoteConnectOptions m_options;
+    QString m_database;
+    quint64 m_lastInsertId = 0;
+    bool m_inTransaction = false;
+};
+
+} // namespace vak

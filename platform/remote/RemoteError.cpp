@@ -1,0 +1,15 @@
+#include "platform/remote/RemoteError.h"
+
+#include <errmsg.h>
+
+namespace vak {
+
+RemoteError::RemoteError(int code, const QString& message, const QString& sqlState)
+    : std::runtime_error(message.toStdString()), m_code(code), m_message(message), m_sqlState(sqlState) {}
+
+bool RemoteError::isConnectionLost() const {
+    return m_code == CR_SERVER_GONE_ERROR || m_code == CR_SERVER_LOST || m_code == CR_SERVER_LOST_EXTENDED ||
+           m_code == CR_CONNECTION_ERROR || m_code == CR_CONN_HOST_ERROR;
+}
+
+} // namespace vak

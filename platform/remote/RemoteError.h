@@ -1,0 +1,27 @@
+#pragma once
+// An error of the central-server layer: the server's (or client library's) error code and text,
+// or code 0 for a mistake the layer itself found (a parameter without a value, an unknown column).
+#include <QString>
+
+#include <stdexcept>
+
+namespace vak {
+
+class RemoteError : public std::runtime_error {
+public:
+    RemoteError(int code, const QString& message, const QString& sqlState = QString());
+
+    int code() const { return m_code; }
+    QString message() const { return m_message; }
+    QString sqlState() const { return m_sqlState; }
+
+    // True when the error means the connection to the server is gone.
+    bool isConnectionLost() const;
+
+private:
+    int m_code;
+    QString m_message;
+    QString m_sqlState;
+};
+
+} // namespace vak

@@ -1,0 +1,253 @@
+// The central-server layer against the private MariaDB server of the test run.
+#include "platform/remote/RemoteConnection.h"
+#include "platform/remote/RemoteError.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+using vak::RemoteConnection;
+using vak::RemoteError;
+using vak::RemoteParams;
+
+namespace {
+
+class RemoteConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_settings = vaktest::serverSettings();
+        ASSERT_FALSE(m_settings.isEmpty()) << "no test servers: run through ctest, or point "
+                                              "VAK_TEST_SERVERS_ENV at a servers.env of tools/testservers";
+    }
+
+    void connect(RemoteConnection& c, const QString& dbKey = QStringLiteral("MYSQL_DB_OBS")) {
+        c.connect(m_settings.value(QStringLiteral("MYSQL_HOST")),
+                  m_settings.value(QStringLiteral("MYSQL_PORT")).toInt(),
+                  m_settings.value(QStringLiteral("MYSQL_USER")),
+                  m_settings.value(QStringLiteral("MYSQL_PASSWORD")), m_settings.value(dbKey));
+    }
+
+    // A key no other test uses, so tests may share the server's tables.
+    static int uniqueKey() { return 1000000 + int(QRandomGenerator::global()->bounded(1000000000)); }
+
+    QMap<QString, QString> m_settings;
+};
+
+TEST_F(RemoteConnectionTest, ReachesBothDatabasesAndTheirTables) {
+    RemoteConnection obs;
+    connect(obs);
+    EXPECT_TRUE(obs.isConnected());
+    EXPECT_EQ(obs.query(QStringLiteral("SELECT COUNT(*) AS N FROM OBSERDATA")).rowCount(), 1);
+
+    RemoteConnection iba;
+    connect(iba, QStringLiteral("MYSQL_DB_IBA"));
+    // The IBA database reads the observation database's group tables by their qualified names.
+    const auto result =
+        iba.query(QStringLiteral("SELECT GL.loknr FROM LOK_CAR C, vaktavlen_dk001.LOKGRPLINK GL, "
+                                 "vaktavlen_dk001.LOKGRP G WHERE (carid = :userid) and "
+                                 "(G.refkode = C.lokid) and (G.grptype = 3) and (G.id = GL.grpid)"),
+                  {{QStringLiteral("USERID"), 1}});
+    EXPECT_EQ(result.columnNames(), QStringList{QStringLiteral("loknr")});
+    EXPECT_EQ(result.rowCount(), 0);
+}
+
+TEST_F(RemoteConnectionTest, ValuesRoundTripThroughBoundParameters) {
+    RemoteConnection c;
+    connect(c);
+    c.exec(QStringLiteral("CREATE TEMPORARY TABLE rt (id INT AUTO_INCREMENT PRIMARY KEY, navn VARCHAR(60), "
+                          "dato DATE, tid TIME, stamp DATETIME, antal INT, vaegt DOUBLE, pris DECIMAL(8,2), "
+                          "big BIGINT, flag TINYINT, noter TEXT NULL, data BLOB)"));
+
+    const QString navn = QStringLiteral("Ærø, Østerlars Å og æøå \"'; DROP TABLE rt; --");
+    const QDate dato(2024, 2, 29);
+    const QTime tid(7, 5, 9);
+    const QDateTime stamp(QDate(1999, 12, 31), QTime(23, 59, 58));
+    const QByteArray data("\x00\x01\xff:x'", 7);
+    const RemoteParams values{{QStringLiteral("navn"), navn},   {QStringLiteral("dato"), dato},
+                              {QStringLiteral("tid"), tid},     {QStringLiteral("stamp"), stamp},
+                              {QStringLiteral("antal"), -17},   {QStringLiteral("vaegt"), 2.5},
+                              {QStringLiteral("pris"), 1234.5}, {QStringLiteral("big"), qlonglong(1) << 40},
+                              {QStringLiteral("flag"), true},   {QStringLiteral("noter"), QVariant()},
+                              {QStringLiteral("data"), data}};
+    EXPECT_EQ(
+        c.exec(QStringLiteral("INSERT INTO rt VALUES (0, :navn, :dato, :tid, :stamp, :antal, :vaegt, :pris, "
+                              ":big, :flag, :noter, :data)"),
+               values),
+        1u);
+    const quint64 id = c.lastInsertId();
+    EXPECT_GT(id, 0u);
+    EXPECT_EQ(c.query(QStringLiteral("SELECT LAST_INSERT_ID() AS LastInsertID"))
+                  .value(0, QStringLiteral("lastinsertid")),
+              QVariant(qulonglong(id)));
+
+    const auto r = c.query(QStringLiteral("SELECT * FROM rt WHERE navn = :NAVN AND dato = :Dato"), values);
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.value(0, QStringLiteral("id")).toULongLong(), id);
+    EXPECT_EQ(r.value(0, QStringLiteral("navn")), QVariant(navn));
+    EXPECT_EQ(r.value(0, QStringLiteral("dato")), QVariant(dato));
+    EXPECT_EQ(r.value(0, QStringLiteral("tid")), QVariant(tid));
+    EXPECT_EQ(r.value(0, QStringLiteral("stamp")), QVariant(stamp));
+    EXPECT_EQ(r.value(0, QStringLiteral("antal")), QVariant(-17));
+    EXPECT_EQ(r.value(0, QStringLiteral("vaegt")), QVariant(2.5));
+    EXPECT_EQ(r.value(0, QStringLiteral("pris")), QVariant(1234.5));
+    EXPECT_EQ(r.value(0, QStringLiteral("big")), QVariant(qlonglong(1) << 40));
+    EXPECT_EQ(r.value(0, QStringLiteral("flag")), QVariant(1));
+    EXPECT_TRUE(r.value(0, QStringLiteral("noter")).isNull());
+    EXPECT_EQ(r.value(0, QStringLiteral("data")), QVariant(data));
+
+    const struct {
+        const char* column;
+        QMetaType type;
+    } types[] = {{"id", QMetaType::fromType<int>()},          {"navn", QMetaType::fromType<QString>()},
+                 {"dato", QMetaType::fromType<QDate>()},      {"tid", QMetaType::fromType<QTime>()},
+                 {"stamp", QMetaType::fromType<QDateTime>()}, {"vaegt", QMetaType::fromType<double>()},
+                 {"pris", QMetaType::fromType<double>()},     {"big", QMetaType::fromType<qlonglong>()},
+                 {"noter", QMetaType::fromType<QString>()},   {"data", QMetaType::fromType<QByteArray>()}};
+    for (const auto& t : types)
+        EXPECT_EQ(r.column(r.columnIndex(QString::fromLatin1(t.column))).type, t.type) << t.column;
+    EXPECT_TRUE(r.column(0).primaryKey);
+    EXPECT_TRUE(r.column(0).autoIncrement);
+}
+
+TEST_F(RemoteConnectionTest, ColonsInLiteralsStayTextAndNamesMayRepeat) {
+    RemoteConnection c;
+    connect(c);
+    const auto r =
+        c.query(QStringLiteral("SELECT ':navn' AS literal, :navn AS value, CONCAT(:NAVN, '-:x') AS joined "
+                               "/* :nothing */"),
+                {{QStringLiteral("Navn"), QStringLiteral("Æbelø")}});
+    EXPECT_EQ(r.value(0, QStringLiteral("literal")).toString(), QStringLiteral(":navn"));
+    EXPECT_EQ(r.value(0, QStringLiteral("value")).toString(), QStringLiteral("Æbelø"));
+    EXPECT_EQ(r.value(0, QStringLiteral("joined")).toString(), QStringLiteral("Æbelø-:x"));
+}
+
+TEST_F(RemoteConnectionTest, DuplicateColumnNamesAreNumbered) {
+    RemoteConnection c;
+    connect(c);
+    const auto r = c.query(QStringLiteral("SELECT 1 AS ID, 2 AS id, 3 AS ID, NULL AS nothing"));
+    EXPECT_EQ(r.columnNames(), QStringList({"ID", "id_1", "ID_2", "nothing"}));
+    EXPECT_EQ(r.value(0, QStringLiteral("id_2")).toInt(), 3);
+    EXPECT_TRUE(r.value(0, QStringLiteral("nothing")).isNull());
+}
+
+TEST_F(RemoteConnectionTest, NullDatesAndZeroDatesReadAsNull) {
+    RemoteConnection c;
+    connect(c);
+    c.exec(QStringLiteral("CREATE TEMPORARY TABLE d (dato DATE, stamp DATETIME)"));
+    c.exec(QStringLiteral("INSERT INTO d VALUES ('0000-00-00', '0000-00-00 00:00:00'), (:d, :s)"),
+           {{QStringLiteral("d"), QVariant()}, {QStringLiteral("s"), QDateTime()}});
+    const auto r = c.query(QStringLiteral("SELECT * FROM d"));
+    ASSERT_EQ(r.rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_TRUE(r.value(row, 0).isNull());
+        EXPECT_TRUE(r.value(row, 1).isNull());
+    }
+}
+
+TEST_F(RemoteConnectionTest, RolledBackRowsNeverReachTheServer) {
+    RemoteConnection c, other;
+    connect(c);
+    connect(other);
+    const int observer = uniqueKey();
+    const RemoteParams key{{QStringLiteral("obs"), observer}};
+    const QString count = QStringLiteral("SELECT COUNT(*) AS n FROM SYS_PRG_LOGIN WHERE obserid = :obs");
+    const QString insert = QStringLiteral("INSERT INTO SYS_PRG_LOGIN VALUES (0, :obs, :t, '3.1.3.07')");
+    const RemoteParams row{{QStringLiteral("obs"), observer},
+                           {QStringLiteral("t"), QDateTime::currentDateTime()}};
+
+    c.startTransaction();
+    EXPECT_TRUE(c.inTransaction());
+    c.exec(insert, row);
+    EXPECT_EQ(c.query(count, key).value(0, 0).toInt(), 1);
+    EXPECT_EQ(other.query(count, key).value(0, 0).toInt(), 0);
+    c.rollback();
+    EXPECT_FALSE(c.inTransaction());
+    EXPECT_EQ(c.query(count, key).value(0, 0).toInt(), 0);
+
+    c.startTransaction();
+    c.exec(insert, row);
+    c.commit();
+    EXPECT_EQ(other.query(count, key).value(0, 0).toInt(), 1);
+    EXPECT_EQ(other.exec(QStringLiteral("DELETE FROM SYS_PRG_LOGIN WHERE obserid = :obs"), key), 1u);
+}
+
+TEST_F(RemoteConnectionTest, ServerErrorsCarryCodeAndText) {
+    RemoteConnection c;
+    connect(c);
+    try {
+        c.query(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+        FAIL() << "no error";
+    } catch (const RemoteError& e) {
+        EXPECT_EQ(e.code(), 1146);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no_such_table"), Qt::CaseInsensitive));
+    }
+    // A statement error leaves the connection usable.
+    EXPECT_TRUE(c.isConnected());
+    EXPECT_EQ(c.query(QStringLiteral("SELECT 1")).value(0, 0).toInt(), 1);
+
+    try {
+        c.query(QStringLiteral("SELECT :given, :missing"), {{QStringLiteral("given"), 1}});
+        FAIL() << "no error";
+    } catch (const RemoteError& e) {
+        EXPECT_EQ(e.code(), 0);
+        EXPECT_TRUE(e.message().contains(QStringLiteral(":missing")));
+    }
+    EXPECT_THROW(c.query(QStringLiteral("SELECT ?")), RemoteError);
+}
+
+TEST_F(RemoteConnectionTest, WrongPasswordIsRefused) {
+    RemoteConnection c;
+    const QString password = QStringLiteral("not-the-password");
+    try {
+        c.connect(m_settings.value(QStringLiteral("MYSQL_HOST")),
+                  m_settings.value(QStringLiteral("MYSQL_PORT")).toInt(),
+                  m_settings.value(QStringLiteral("MYSQL_USER")), password,
+                  m_settings.value(QStringLiteral("MYSQL_DB_OBS")));
+        FAIL() << "connected";
+    } catch (const RemoteError& e) {
+        EXPECT_EQ(e.code(), 1045);
+        EXPECT_FALSE(e.message().contains(password));
+    }
+    EXPECT_FALSE(c.isConnected());
+}
+
+TEST_F(RemoteConnectionTest, LostConnectionIsReportedAndNotReopened) {
+    RemoteConnection c, killer;
+    connect(c);
+    connect(killer);
+    const auto id = c.query(QStringLiteral("SELECT CONNECTION_ID()")).value(0, 0);
+    killer.exec(QStringLiteral("KILL CONNECTION ") + QString::number(id.toLongLong()));
+    try {
+        c.query(QStringLiteral("SELECT 1"));
+        FAIL() << "the killed connection answered";
+    } catch (const RemoteError& e) {
+        EXPECT_TRUE(e.isConnectionLost()) << e.code() << " " << e.what();
+    }
+    EXPECT_FALSE(c.isConnected());
+    EXPECT_FALSE(c.ping());
+    EXPECT_THROW(c.query(QStringLiteral("SELECT 1")), RemoteError);
+}
+
+TEST_F(RemoteConnectionTest, CompressedConnectionCarriesLargeValues) {
+    RemoteConnection c;
+    c.setOptions({.connectTimeoutSeconds = 10,
+                  .readTimeoutSeconds = 60,
+                  .writeTimeoutSeconds = 60,
+                  .compression = true});
+    connect(c);
+    QString big;
+    for (int i = 0; i < 20000; ++i)
+        big += QStringLiteral("æøå%1;").arg(i);
+    const auto r =
+        c.query(QStringLiteral("SELECT :big AS big, CHAR_LENGTH(:big) AS n"), {{QStringLiteral("big"), big}});
+    EXPECT_EQ(r.value(0, QStringLiteral("big")).toString(), big);
+    EXPECT_EQ(r.value(0, QStringLiteral("n")).toLongLong(), big.size());
+    EXPECT_EQ(c.query(QStringLiteral("SHOW SESSION STATUS LIKE 'Compression'")).value(0, 1).toString(),
+              QStringLiteral("ON"));
+}
+
+} // namespace

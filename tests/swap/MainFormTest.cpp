@@ -1,0 +1,192 @@
+#include "swap/MainForm.h"
+#include "platform/ui/GradientButton.h"
+#include "platform/ui/GradientPanel.h"
+#include "platform/ui/GradientProgressBar.h"
+#include "tests/support/TestSupport.h"
+#include "tests/swap/SwapFixtures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace swaptest;
+
+namespace {
+
+::testing::AssertionResult near(const QColor& actual, const char* expected, int tolerance = 12) {
+    const QColor e(QLatin1String{expected});
+    if (qAbs(actual.red() - e.red()) <= tolerance && qAbs(actual.green() - e.green()) <= tolerance &&
+        qAbs(actual.blue() - e.blue()) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual.name().toStdString() << " is not near " << expected;
+}
+
+// Runs the event loop until the window has closed; false after ten seconds.
+bool waitUntilClosed(const QWidget& form) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!form.isVisible())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !form.isVisible();
+}
+
+// A program folder whose installed program and download both leave a marker when run.
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QApplication::setQuitOnLastWindowClosed(false);
+        QDir().mkpath(dir.file(QStringLiteral("Temp")));
+        writeFile(source, programText(QStringLiteral("new"), marker));
+        writeFile(dest, programText(QStringLiteral("old"), marker), kReadWrite | QFileDevice::ExeOwner);
+    }
+
+    // Runs the window with a fast timer until it closes; the errors it reported.
+    QStringList runToEnd(TForm1& form) {
+        QStringList errors;
+        form.ErrorHandler = [&](const QString& text) { errors.append(text); };
+        form.Timer1->setInterval(1);
+        form.show();
+        EXPECT_TRUE(waitUntilClosed(form));
+        return errors;
+    }
+
+    void expectUntouched() {
+        EXPECT_EQ(readFile(source), programText(QStringLiteral("new"), marker));
+        EXPECT_EQ(readFile(dest), programText(QStringLiteral("old"), marker));
+        QTest::qWait(200); // time enough for a wrongly started program to leave its marker
+        EXPECT_FALSE(QFile::exists(marker));
+    }
+
+    vaktest::ScratchDir dir;
+    QString source = dir.file(QStringLiteral("Temp/Vaktavle3.tmp"));
+    QString dest = dir.file(QStringLiteral("Vaktavle3"));
+    QString marker = dir.file(QStringLiteral("started"));
+};
+
+} // namespace
+
+TEST_F(MainFormTest, WindowAsDesigned) {
+    TForm1 form({});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.Timer1->stop();
+
+    EXPECT_EQ(form.size(), QSize(314, 71));
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(form.windowTitle().isEmpty());
+    EXPECT_LE((form.geometry().center() - form.screen()->geometry().center()).manhattanLength(), 2);
+    EXPECT_EQ(form.Panel1->geometry(), form.rect());
+    EXPECT_EQ(form.ProgressBar1->geometry(), QRect(8, 49, 299, 16));
+    EXPECT_EQ(form.XiButton1->geometry(), QRect(232, 8, 75, 25));
+    EXPECT_EQ(form.XiButton1->text(), QStringLiteral("Afbryd"));
+    EXPECT_EQ(form.Timer1->interval(), 50);
+    EXPECT_EQ(form.ProgressBar1->minimum(), 0);
+    EXPECT_EQ(form.ProgressBar1->maximum(), 100);
+    EXPECT_EQ(form.ProgressBar1->step(), 1);
+
+    form.ProgressBar1->setValue(40);
+    const QImage image = form.grab().toImage();
+    EXPECT_TRUE(near(image.pixelColor(100, 0), "#BCD0D3"));    // panel, top
+    EXPECT_TRUE(near(image.pixelColor(100, 70), "#86ADB0"));   // panel, bottom
+    EXPECT_TRUE(near(image.pixelColor(8, 49), "#000000", 0));  // bar border
+    EXPECT_TRUE(near(image.pixelColor(20, 50), "#CECECE"));    // filled part, top
+    EXPECT_TRUE(near(image.pixelColor(20, 63), "#737373"));    // filled part, bottom
+    EXPECT_TRUE(near(image.pixelColor(290, 50), "#464646"));   // empty part, top
+    EXPECT_TRUE(near(image.pixelColor(290, 63), "#6F6F6F"));   // empty part, bottom
+    EXPECT_TRUE(near(image.pixelColor(269, 8), "#495E69", 4)); // button border
+    EXPECT_TRUE(near(image.pixelColor(236, 10), "#BCD0D3"));   // button face, top
+
+    // The anchors keep the bar along the bottom and the button in the top right corner.
+    form.resize(400, 100);
+    EXPECT_EQ(form.ProgressBar1->geometry(), QRect(8, 78, 385, 16));
+    EXPECT_EQ(form.XiButton1->geometry(), QRect(318, 8, 75, 25));
+    form.resize(314, 71);
+
+    const QString screens = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
+    if (!screens.isEmpty() && QDir().mkpath(screens))
+        image.save(screens + QStringLiteral("/vaktavleexec.png"));
+}
+
+TEST_F(MainFormTest, SwapsAfterTheWaitWithNamesInAnyCase) {
+    TForm1 form({QStringLiteral("sOURCEFILE=") + source, QStringLiteral("destfile=") + dest,
+                 QStringLiteral("Further=ignored")});
+    EXPECT_EQ(form.ArgList.size(), 3);
+    EXPECT_TRUE(runToEnd(form).isEmpty());
+    EXPECT_EQ(form.ProgressBar1->value(), 100);
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_FALSE(QFile::exists(source));
+    EXPECT_EQ(readFile(dest), programText(QStringLiteral("new"), marker));
+    EXPECT_EQ(waitForFile(marker), QByteArray("new"));
+}
+
+TEST_F(MainFormTest, CancelTouchesNothing) {
+    TForm1 form({QStringLiteral("Sourcefile=") + source, QStringLiteral("DestFile=") + dest});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.XiButton1, Qt::LeftButton);
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_LT(form.ProgressBar1->value(), 100);
+    expectUntouched();
+}
+
+TEST_F(MainFormTest, MissingArgumentsOnlyCloseTheWindow) {
+    const QList<QStringList> cases{
+        {},
+        {QStringLiteral("Sourcefile=") + source},
+        {QStringLiteral("DestFile=") + dest},
+        {QStringLiteral("Sourcefile="), QStringLiteral("DestFile=") + dest},
+        {QStringLiteral("Source=") + source, QStringLiteral("DestFile=") + dest},
+    };
+    for (const QStringList& arguments : cases) {
+        TForm1 form(arguments);
+        EXPECT_TRUE(runToEnd(form).isEmpty()) << arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(form.ProgressBar1->value(), 100);
+    }
+    expectUntouched();
+}
+
+TEST_F(MainFormTest, MissingDownloadReportsTheErrorAndStartsNothing) {
+    QFile::remove(source);
+    TForm1 form({QStringLiteral("Sourcefile=") + source, QStringLiteral("DestFile=") + dest});
+    EXPECT_EQ(runToEnd(form),
+              QStringList{QStringLiteral("Unable to move ") + source + QStringLiteral(" to ") + dest});
+    EXPECT_EQ(readFile(dest), programText(QStringLiteral("old"), marker));
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST_F(MainFormTest, ErrorIsShownInAMessageBox) {
+    QFile::remove(source);
+    TForm1 form({QStringLiteral("Sourcefile=") + source, QStringLiteral("DestFile=") + dest});
+    form.Timer1->setInterval(1);
+
+    QString shown;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            icon = box->icon();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answer.start(20);
+    form.show();
+    ASSERT_TRUE(waitUntilClosed(form));
+    EXPECT_EQ(shown, QStringLiteral("Unable to move ") + source + QStringLiteral(" to ") + dest);
+    EXPECT_EQ(icon, QMessageBox::Critical);
+}
