@@ -113,7 +113,7 @@ QString SqlQueryWriter::write(int from, int to) {
             continue;
         }
         const int start = i;
-        r += (i == from ? QString() : m_s.lead(i)) + m_before.value(i);
+        r += m_before.value(i) + (i == from ? QString() : m_s.lead(i));
         r += writeToken(i);
         r += m_after.value(start);
     }

@@ -171,3 +171,63 @@ TEST(EngineSchema, RepairAndUpgradeAcceptCurrentTables) {
     EXPECT_THROW(db.exec(QStringLiteral("REPAIR TABLE \"%1/NOPE.DAT\"").arg(f.data)), DbError);
     EXPECT_EQ(count(db, QStringLiteral("FUGLEDATA_Data")), 1);
 }
+
+TEST(EngineSchema, MaintenanceStatementsRunAndRunAgain) {
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    const QStringList once = {
+        QStringLiteral("CREATE TABLE ARTDATA (ARTNR VARCHAR(5) NOT NULL, DK VARCHAR(2), KATEGORI INTEGER, "
+                       "SUART BOOLEAN, PRIMARY KEY (ARTNR))"),
+        QStringLiteral("CREATE TABLE LOKALITETDATA (LOKNR INTEGER NOT NULL, LOKNAVN VARCHAR(50), PRIMARY KEY (LOKNR))"),
+        QStringLiteral("CREATE TABLE \"FUGLEDATA_x\" (OBSNR AUTOINC, OBS_STATUS INTEGER, PRIMARY KEY (OBSNR))"),
+        QStringLiteral("INSERT INTO ARTDATA (ARTNR, DK) VALUES ('MA001', 'U'), ('AM002', 'A')"),
+    };
+    const QStringList repeatable = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"LOKGRP\" (id INTEGER NOT NULL, navn VARCHAR(50) NOT NULL, grptype "
+                       "INTEGER NOT NULL DEFAULT 0, refkode VARCHAR(10), PRIMARY KEY (id) COMPRESS NONE LANGUAGE "
+                       "\"ANSI Standard\" SORT \"Default Order\" USER MAJOR VERSION 1)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"pktTemp\" (ObsID AUTOINC, ArtNr CHARACTER(10), Antal1 INTEGER MIN 0, "
+                       "Antal2 INTEGER MIN 0, Transfered BOOLEAN DEFAULT false) LANGUAGE \"Danish\" SORT \"Default Order\" "
+                       "USER MAJOR VERSION 1"),
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"Artnr\" ON \"pktTemp\" (ArtNr)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"IBAYNGLEPAR\" (id AUTOINC, datofra DATE, datotil DATE, ypyear INTEGER, "
+                       "ibaid INTEGER, obserkode VARCHAR(10), metodeid INTEGER, artnr VARCHAR(5), noter MEMO, "
+                       "createtime TIMESTAMP)"),
+        QStringLiteral("DROP INDEX IF EXISTS \"IBAYNGLEPAR\".\"UNIK\""),
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UNIK ON IBAYNGLEPAR (datofra, datotil, ibaid, obserkode, "
+                       "metodeid, artnr, ypyear)"),
+        QStringLiteral("DROP INDEX IF EXISTS \"ARTDATA\".\"SYS\""),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS SYS ON ARTDATA (KATEGORI, ARTNR, SUART)"),
+        QStringLiteral("UPDATE ARTDATA SET SUART = FALSE;"),
+        QStringLiteral("UPDATE ARTDATA SET SUART = TRUE WHERE DK LIKE \"%U%\""),
+        QStringLiteral("UPDATE ARTDATA SET KATEGORI = 1;"),
+        QStringLiteral("UPDATE ARTDATA SET KATEGORI = 2 WHERE ARTNR LIKE \"MA%\""),
+        QStringLiteral("ALTER TABLE \"FUGLEDATA_x.DAT\" ADD IF NOT EXISTS \"YOBS_STATUS\" INTEGER NOT NULL DEFAULT 0;"),
+        QStringLiteral("ALTER TABLE \"FUGLEDATA_x.DAT\" DROP IF EXISTS \"OBS_STATUS\";"),
+        QStringLiteral("ALTER TABLE \"%1\\LOKALITETDATA.DAT\" ADD IF NOT EXISTS SHOWSTATUS INT DEFAULT 0").arg(f.data),
+        QStringLiteral("UPDATE LOKALITETDATA SET HITS = HITS-1 WHERE LOKNR = :LOKNR"),
+    };
+    for (const QString& sql : once)
+        db.exec(sql);
+    db.exec(QStringLiteral("ALTER TABLE LOKALITETDATA ADD HITS LARGEINT DEFAULT 9999999"));
+    for (int run = 0; run < 2; ++run) {
+        for (const QString& sql : repeatable) {
+            try {
+                db.exec(sql, {{QStringLiteral("LOKNR"), 1}});
+            } catch (const DbError& e) {
+                ADD_FAILURE() << sql.toStdString() << ": " << e.message().toStdString();
+            }
+        }
+    }
+    const ResultSet species = db.query(QStringLiteral("SELECT ARTNR, KATEGORI, SUART FROM ARTDATA ORDER BY ARTNR"));
+    EXPECT_EQ(species.rows[0][0], QVariant(QStringLiteral("AM002")));
+    EXPECT_EQ(species.rows[0][2], QVariant(false));
+    EXPECT_EQ(species.rows[1][1], QVariant(qint64(2)));
+    EXPECT_EQ(species.rows[1][2], QVariant(true));
+    const TableDef temp = db.tableDef(QStringLiteral("PKTTEMP"));
+    EXPECT_EQ(temp.column(QStringLiteral("Antal1"))->minText, QStringLiteral("0"));
+    EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO pktTemp (ArtNr, Antal1) VALUES ('1', -2)")), DbError);
+    EXPECT_EQ(db.tableDef(QStringLiteral("FUGLEDATA_x")).columnNames(),
+              (QStringList{QStringLiteral("OBSNR"), QStringLiteral("YOBS_STATUS")}));
+}

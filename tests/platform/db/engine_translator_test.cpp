@@ -31,7 +31,13 @@ TEST(EngineTranslator, RewritesQueryConstructs) {
          "UPDATE PKTTAELLING SET TRANSFERED = 1 WHERE TAELLINGID = ?1"},
         // TOP at the end of a statement and right after SELECT
         {"SELECT * FROM LOKGRP L, LOKGRPLINK K WHERE TRUE TOP 1", "SELECT * FROM LOKGRP L, LOKGRPLINK K WHERE 1 LIMIT 1"},
-        {"SELECT TOP 5 A.ID FROM A, B ORDER BY A.ID", "SELECT A.ID FROM A, B ORDER BY A.ID LIMIT 5"},
+        {"SELECT TOP 5 A.ID FROM A, B ORDER BY A.ID", "SELECT A.ID FROM A, B ORDER BY A.ID COLLATE DANISH LIMIT 5"},
+        // ORDER BY follows the Danish order of text
+        {"SELECT T.RID, T.tyear AS AArstal FROM P O, T T GROUP BY T.RID, AArstal ORDER BY T.RID, AArstal DESC TOP 3",
+         "SELECT T.RID, T.tyear AS AArstal FROM P O, T T GROUP BY T.RID, AArstal ORDER BY T.RID COLLATE DANISH, "
+         "AArstal COLLATE DANISH DESC LIMIT 3"},
+        {"SELECT MAX(N) FROM A GROUP BY K ORDER BY UPPER(K) COLLATE BINARY, 1",
+         "SELECT MAX(N) FROM A GROUP BY K ORDER BY UPPER(K) COLLATE BINARY, 1 COLLATE DANISH"},
         {"SELECT MAX(B.Y) FROM B WHERE B.Y IN (SELECT TOP 2 C.Y FROM C)",
          "SELECT MAX(B.Y) FROM B WHERE B.Y IN (SELECT C.Y FROM C LIMIT 2)"},
         // functions of the dialect
@@ -72,7 +78,7 @@ TEST(EngineTranslator, RewritesQueryConstructs) {
          "SELECT COUNT(*) FROM temp.\"Result1\" R, \"fugledata_Data\" F WHERE R.ID = F.OBSNR"},
         // a single-table read gets the row id as its first column
         {"SELECT * FROM ARTDATA WHERE PKT IS NOT NULL ORDER BY ARTNR",
-         "SELECT ARTDATA.rowid AS \"vak$rowid\", * FROM ARTDATA WHERE PKT IS NOT NULL ORDER BY ARTNR"},
+         "SELECT ARTDATA.rowid AS \"vak$rowid\", * FROM ARTDATA WHERE PKT IS NOT NULL ORDER BY ARTNR COLLATE DANISH"},
         {"SELECT L.* FROM LOKGRP L WHERE L.GRPTYPE = 3",
          "SELECT \"L\".rowid AS \"vak$rowid\", L.* FROM LOKGRP L WHERE L.GRPTYPE = 3"},
     };
