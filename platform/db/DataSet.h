@@ -199,6 +199,7 @@ protected:
     void setIndexDefs(const QList<IndexDef>& defs);
     int columnCount() const { return m_columnCount; }
     const std::vector<std::unique_ptr<DataRecord>>& records() const { return m_records; }
+    const std::vector<DataRecord*>& viewRecords() const { return m_view; }
     std::vector<std::unique_ptr<DataRecord>>& mutableRecords() { return m_records; }
     void rebuildView();                // applies order, filter, range and link anew
     void reloadKeepingPosition();      // drops a pending edit, reloadData(), back to the same row
