@@ -25,6 +25,7 @@ bool sameValue(FieldType type, const QVariant& a, const QVariant& b) {
 DataSet::DataSet(QObject* parent) : QObject(parent) {}
 
 DataSet::~DataSet() {
+    touchDerived();  // lookups into this dataset end here
     m_masterLink.reset();
     for (DataSet* detail : std::vector<DataSet*>(m_details))
         detail->m_masterLink.reset();
