@@ -241,6 +241,7 @@ void DatabaseCore::close() {
     m_memoryTables.clear();
     ++m_generation;
     if (m_db) {
+        sqlite3_exec(m_db, "PRAGMA optimize", nullptr, nullptr, nullptr);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }

@@ -56,7 +56,11 @@ void throwSqliteError(sqlite3* db, int rc, const QString& context) {
     QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (!context.isEmpty())
         text += QStringLiteral(" [") + context + QLatin1Char(']');
-    const int code = codeFor(useCode);
+    int code = codeFor(useCode);
+    if (code == DbErrorCode::General && text.startsWith(QLatin1String("no such table")))
+        code = DbErrorCode::NoSuchTable;
+    else if (code == DbErrorCode::General && text.startsWith(QLatin1String("no such column")))
+        code = DbErrorCode::NoSuchColumn;
     throw DbError(code, messageFor(code, text));
 }
 
