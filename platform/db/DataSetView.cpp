@@ -60,6 +60,7 @@ void DataSet::applyViewChange(bool keepCurrent) {
 void DataSet::dataChanged() {
     if (!isActive())
         return;
+    checkBrowseMode();
     ++m_changeStamp;
     touchDerived();
     applyViewChange(true);
