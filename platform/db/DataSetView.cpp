@@ -36,8 +36,7 @@ void DataSet::rebuildView() {
     for (const auto& r : m_records)
         if (accepts(*r))
             m_view.push_back(r.get());
-    if (!m_recordsInOrder)
-        m_order.sort(*this, m_view);
+    m_order.sort(*this, m_view);
     ++m_changeStamp;
 }
 
@@ -198,7 +197,6 @@ void DataSet::updateOrder() {
     }
     m_order = RecordOrder(parts);
     m_range.clear();
-    m_recordsInOrder = false;
 }
 
 // ---------------------------------------------------------------- filters
