@@ -4,6 +4,8 @@
 #include "platform/db/Database.h"
 #include "tests/platform/db/EngineFixture.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace vak;
@@ -112,4 +114,28 @@ TEST(EngineCatalogue, WaitsForALockThenReportsIt) {
     }
     other.rollback();
     db.exec(QStringLiteral("INSERT INTO ADF (KODE) VALUES ('y')"));
+}
+
+TEST(EngineCatalogue, IsNotWritableWhileAnotherProcessWrites) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (tool.isEmpty())
+        GTEST_SKIP() << "the sqlite3 tool is not installed";
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    db.exec(QStringLiteral("CREATE TABLE ADF (KODE VARCHAR(6))"));
+    QProcess other;
+    other.start(tool, {f.dataFile()});
+    ASSERT_TRUE(other.waitForStarted());
+    other.write("BEGIN IMMEDIATE;\nSELECT 'holding';\n");
+    QByteArray output;
+    while (!output.contains("holding")) {
+        ASSERT_TRUE(other.waitForReadyRead(10000));
+        output += other.readAllStandardOutput();
+    }
+    EXPECT_FALSE(db.catalogue().isWritable(QStringLiteral("ADF")));
+    other.write("ROLLBACK;\n.quit\n");
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(10000));
+    EXPECT_TRUE(db.catalogue().isWritable(QStringLiteral("ADF")));
 }

@@ -231,3 +231,26 @@ TEST(EngineSchema, MaintenanceStatementsRunAndRunAgain) {
     EXPECT_EQ(db.tableDef(QStringLiteral("FUGLEDATA_x")).columnNames(),
               (QStringList{QStringLiteral("OBSNR"), QStringLiteral("YOBS_STATUS")}));
 }
+
+TEST(EngineSchema, CreatesATableFromADefinition) {
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    TableDef def;
+    def.columns = {ColumnDef{QStringLiteral("ID"), FieldType::AutoInc},
+                   ColumnDef{QStringLiteral("NAVN"), FieldType::String, 30, true},
+                   ColumnDef{QStringLiteral("DATO"), FieldType::Date, 0, false, QStringLiteral("CURRENT_DATE")}};
+    def.indexes = {IndexDef{QString(), QStringLiteral("ID"), IndexOption::Primary | IndexOption::Unique},
+                   IndexDef{QStringLiteral("NAVN"), QStringLiteral("NAVN"), IndexOption::CaseInsensitive}};
+    def.userMajorVersion = 7;
+    db.createTable(QStringLiteral("MEMORY\\Work"), def);
+    const qint64 id = db.insertRow(QStringLiteral("MEMORY\\Work"), {{QStringLiteral("NAVN"), QStringLiteral("Ærø")}});
+    const QVector<QVariant> row = db.readRow(QStringLiteral("MEMORY\\Work"), id);
+    EXPECT_EQ(row[0], QVariant(qint64(id)));
+    EXPECT_EQ(row[2], QVariant(QDate::currentDate()));
+    const TableDef back = db.tableDef(QStringLiteral("MEMORY\\Work"));
+    EXPECT_EQ(back.columnNames(), def.columnNames());
+    EXPECT_EQ(back.indexes.size(), 2);
+    EXPECT_EQ(back.userMajorVersion, 7u);
+    EXPECT_THROW(db.createTable(QStringLiteral("MEMORY\\Work"), def), DbError);
+}
