@@ -266,7 +266,13 @@ void SchemaEditor::rename(const TableRef& ref, const QString& newName) {
             m_core.execute(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(place.schema(), q(name)));
         for (const QString& name : SchemaSql::triggerNames(place.name, def))
             m_core.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(place.schema(), q(name)));
-        m_core.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(qualified(place), q(newName)));
+        TableRef from = place;
+        if (sameName(place.name, newName)) {   // a change of letter case only goes through another name
+            const TableRef between{place.location, QStringLiteral("vak$rename$") + newName};
+            m_core.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(qualified(place), q(between.name)));
+            from = between;
+        }
+        m_core.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(qualified(from), q(newName)));
         m_core.removeDefinition(place);
         def.name = newName;
         layOut(target, def);

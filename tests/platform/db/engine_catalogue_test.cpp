@@ -55,9 +55,11 @@ TEST(EngineCatalogue, RenamesAndDropsTablesWithTheirIndexes) {
     enginetest::createObservationTables(db, QStringLiteral("Data"));
     EXPECT_EQ(db.tableDef(QStringLiteral("FUGLEDATA_Data")).indexes.size(), 3);
     EXPECT_THROW(db.catalogue().rename(QStringLiteral("FUGLEDATA_Felt"), QStringLiteral("fugledata_data")), DbError);
+    db.catalogue().rename(QStringLiteral("FUGLEDATA_Felt"), QStringLiteral("FUGLEDATA_felt"));   // letter case only
+    EXPECT_EQ(db.catalogue().match(QStringLiteral("*_F*")), QStringList{QStringLiteral("FUGLEDATA_felt")});
 
     db.catalogue().drop(QStringLiteral("FUGLEDATA_Felt"));
-    EXPECT_FALSE(db.catalogue().exists(QStringLiteral("FUGLEDATA_Felt")));
+    EXPECT_FALSE(db.catalogue().exists(QStringLiteral("FUGLEDATA_felt")));
     EXPECT_THROW(db.catalogue().drop(QStringLiteral("FUGLEDATA_Felt")), DbError);
     db.exec(QStringLiteral("DROP TABLE \"TURDATA_Data\""));
     EXPECT_EQ(db.catalogue().match(QStringLiteral("*")), QStringList{QStringLiteral("FUGLEDATA_Data")});
