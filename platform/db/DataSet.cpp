@@ -1,0 +1,789 @@
+#include "platform/db/DataSet.h"
+
+#include "platform/db/DataSetError.h"
+#include "platform/db/FieldValue.h"
+#include "platform/db/FilterExpression.h"
+#include "platform/db/MasterLink.h"
+
+#include <algorithm>
+
+namespace vak {
+
+namespace {
+
+// Stamp of the last change anywhere: derived values computed at an older stamp are stale.
+quint64 s_derivedStamp = 1;
+
+bool sameValue(FieldType type, const QVariant& a, const QVariant& b) {
+    if (a.isValid() != b.isValid())
+        return false;
+    return !a.isValid() || (a.typeId() == b.typeId() && a == b) || compareValues(type, a, b, false) == 0;
+}
+
+} // namespace
+
+DataSet::DataSet(QObject* parent) : QObject(parent) {}
+
+DataSet::~DataSet() {
+    m_masterLink.reset();
+    for (DataSet* detail : std::vector<DataSet*>(m_details))
+        detail->m_masterLink.reset();
+}
+
+void DataSet::touchDerived() { ++s_derivedStamp; }
+
+// ---------------------------------------------------------------- opening and state
+
+void DataSet::open() {
+    if (isActive())
+        return;
+    fire(beforeOpen);
+    try {
+        openData();
+        const bool inOrder = m_recordsInOrder;
+        updateOrder();
+        m_recordsInOrder = inOrder;
+        m_filterExpression = m_filterText.isEmpty() ? nullptr : FilterExpression::parse(m_filterText, *this);
+    } catch (...) {
+        closeData();
+        m_view.clear();
+        throw;
+    }
+    m_state = DataSetState::Browse;
+    if (m_masterLink)
+        m_masterLink->update();
+    rebuildView();
+    m_cursor = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    ++m_changeStamp;
+    touchDerived();
+    emit activeChanged(true);
+    if (m_disableCount == 0)
+        emit stateChanged(m_state);
+    emitReset();
+    fire(afterOpen);
+    if (!m_view.empty())
+        fire(afterScroll);
+}
+
+void DataSet::close() {
+    if (!isActive())
+        return;
+    fire(beforeClose);
+    checkBrowseMode();
+    closeData();
+    m_view.clear();
+    m_buffer.reset();
+    m_cursor = -1;
+    m_bof = m_eof = true;
+    m_filterExpression.reset();
+    ++m_changeStamp;
+    m_state = DataSetState::Inactive;
+    emit activeChanged(false);
+    if (m_disableCount == 0)
+        emit stateChanged(m_state);
+    emitReset();
+    fire(afterClose);
+}
+
+void DataSet::setState(DataSetState state) {
+    if (m_state == state)
+        return;
+    m_state = state;
+    if (m_disableCount == 0)
+        emit stateChanged(state);
+}
+
+void DataSet::fire(const Event& handler) {
+    if (handler)
+        handler(*this);
+}
+
+void DataSet::requireActive() const {
+    if (!isActive())
+        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
+}
+
+void DataSet::requireInactive() const {
+    if (isActive())
+        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(objectName()));
+}
+
+void DataSet::requireModifiable() const {
+    if (!canModify())
+        throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+}
+
+// ---------------------------------------------------------------- fields
+
+Field* DataSet::field(int index) const {
+    return index >= 0 && index < fieldCount() ? m_fields[size_t(index)].get() : nullptr;
+}
+
+QList<Field*> DataSet::fields() const {
+    QList<Field*> result;
+    for (const auto& f : m_fields)
+        result.append(f.get());
+    return result;
+}
+
+QStringList DataSet::fieldNames() const {
+    QStringList result;
+    for (const auto& f : m_fields)
+        result.append(f->fieldName());
+    return result;
+}
+
+Field* DataSet::findField(const QString& name) const {
+    const QString n = name.trimmed();
+    for (const auto& f : m_fields)
+        if (f->fieldName().compare(n, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field* DataSet::fieldByName(const QString& name) const {
+    Field* f = findField(name);
+    if (!f)
+        throw DataSetError(objectName().isEmpty() ? QStringLiteral("Field '%1' not found").arg(name)
+                                                  : QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
+    return f;
+}
+
+int DataSet::fieldIndex(const Field* field) const {
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].get() == field)
+            return int(i);
+    return -1;
+}
+
+QList<Field*> DataSet::fieldList(const QString& names) const {
+    QList<Field*> result;
+    for (const QString& name : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!name.trimmed().isEmpty())
+            result.append(fieldByName(name));
+    return result;
+}
+
+Field* DataSet::createField(const QString& name, FieldType type, FieldKind kind) {
+    if (findField(name))
+        throw DataSetError(QStringLiteral("Duplicate field name '%1'").arg(name));
+    m_fields.push_back(std::unique_ptr<Field>(new Field(this, name, type, kind)));
+    return m_fields.back().get();
+}
+
+Field* DataSet::addField(const QString& name, FieldType type, int size, bool required) {
+    requireInactive();
+    Field* f = createField(name, type, FieldKind::Data);
+    f->m_size = size;
+    f->m_required = required;
+    fieldPropertiesChanged();
+    return f;
+}
+
+Field* DataSet::addCalculatedField(const QString& name, FieldType type, int size) {
+    requireInactive();
+    Field* f = createField(name, type, FieldKind::Calculated);
+    f->m_size = size;
+    assignDerivedSlots();
+    fieldPropertiesChanged();
+    return f;
+}
+
+Field* DataSet::addLookupField(const QString& name, FieldType type, int size, const QString& keyFields,
+                               DataSet* lookupDataSet, const QString& lookupKeyFields, const QString& resultField) {
+    requireInactive();
+    Field* f = createField(name, type, FieldKind::Lookup);
+    f->m_size = size;
+    f->m_keyFields = keyFields;
+    f->m_lookupDataSet = lookupDataSet;
+    f->m_lookupKeyFields = lookupKeyFields;
+    f->m_lookupResultField = resultField;
+    f->m_readOnly = true;
+    assignDerivedSlots();
+    fieldPropertiesChanged();
+    return f;
+}
+
+void DataSet::removeField(Field* field) {
+    requireInactive();
+    const int i = fieldIndex(field);
+    if (i < 0)
+        return;
+    m_fields.erase(m_fields.begin() + i);
+    assignDerivedSlots();
+    fieldPropertiesChanged();
+}
+
+void DataSet::clearFields() {
+    requireInactive();
+    m_fields.clear();
+    m_derivedCount = 0;
+    fieldPropertiesChanged();
+}
+
+void DataSet::moveField(Field* field, int position) {
+    const int from = fieldIndex(field);
+    if (from < 0)
+        return;
+    position = std::clamp(position, 0, fieldCount() - 1);
+    if (position == from)
+        return;
+    auto owned = std::move(m_fields[size_t(from)]);
+    m_fields.erase(m_fields.begin() + from);
+    m_fields.insert(m_fields.begin() + position, std::move(owned));
+    fieldPropertiesChanged();
+}
+
+void DataSet::assignDerivedSlots() {
+    int slot = 0;
+    for (const auto& f : m_fields)
+        if (!f->isDataField())
+            f->m_slot = slot++;
+    m_derivedCount = slot;
+    touchDerived();
+}
+
+void DataSet::fieldPropertiesChanged() {
+    if (m_disableCount > 0)
+        m_fieldsChangedPending = true;
+    else
+        emit fieldsChanged();
+}
+
+void DataSet::bindColumns(const QList<ColumnDef>& columns) {
+    bool declared = false;
+    for (const auto& f : m_fields)
+        declared = declared || (f->isDataField() && !f->m_automatic);
+    std::vector<bool> bound(size_t(columns.size()), false);
+    for (size_t i = 0; i < m_fields.size();) {
+        Field* f = m_fields[i].get();
+        if (!f->isDataField()) {
+            ++i;
+            continue;
+        }
+        int column = -1;
+        for (int c = 0; c < columns.size() && column < 0; ++c)
+            if (columns[c].name.compare(f->fieldName(), Qt::CaseInsensitive) == 0)
+                column = c;
+        if (column < 0) {
+            if (!f->m_automatic)
+                throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), f->fieldName()));
+            m_fields.erase(m_fields.begin() + qsizetype(i));
+            continue;
+        }
+        bound[size_t(column)] = true;
+        f->m_slot = column;
+        if (f->m_automatic) {
+            f->m_type = columns[column].type;
+            f->m_size = columns[column].size;
+        }
+        ++i;
+    }
+    if (!declared) {
+        size_t insertAt = 0;
+        for (size_t i = 0; i < m_fields.size(); ++i)
+            if (m_fields[i]->isDataField())
+                insertAt = i + 1;
+        for (int c = 0; c < columns.size(); ++c) {
+            if (bound[size_t(c)])
+                continue;
+            const ColumnDef& def = columns[c];
+            auto f = std::unique_ptr<Field>(new Field(this, def.name, def.type, FieldKind::Data));
+            f->m_size = def.size;
+            f->m_required = def.required && def.type != FieldType::AutoInc;
+            f->m_automatic = true;
+            f->m_slot = c;
+            m_fields.insert(m_fields.begin() + qsizetype(insertAt++), std::move(f));
+        }
+    }
+    m_columnCount = int(columns.size());
+    assignDerivedSlots();
+    fieldPropertiesChanged();
+}
+
+std::unique_ptr<DataRecord> DataSet::newRecord(QVector<QVariant> values, qint64 rowId) {
+    auto record = std::make_unique<DataRecord>();
+    record->values = std::move(values);
+    if (record->values.size() != m_columnCount)
+        record->values.resize(m_columnCount);
+    record->rowId = rowId;
+    record->serial = m_nextSerial++;
+    return record;
+}
+
+void DataSet::adoptRecords(std::vector<std::unique_ptr<DataRecord>> records, bool inOrder) {
+    m_records = std::move(records);
+    m_recordsInOrder = inOrder;
+}
+
+void DataSet::setIndexDefs(const QList<IndexDef>& defs) { m_indexDefs = defs; }
+
+// ---------------------------------------------------------------- values
+
+const DataRecord* DataSet::recordAt(int row) const {
+    if (row < 0 || row >= int(m_view.size()))
+        return nullptr;
+    if (row == m_cursor && m_buffer)
+        return m_buffer.get();
+    return m_view[size_t(row)];
+}
+
+const DataRecord* DataSet::activeRecord() const {
+    if (m_readRecord)
+        return m_readRecord;
+    return recordAt(m_cursor);
+}
+
+QVariant DataSet::valueOf(const DataRecord& record, const Field& field) const {
+    if (field.isDataField())
+        return record.values.value(field.m_slot);
+    if (&record != m_calculating && record.derivedStamp != s_derivedStamp)
+        computeDerived(const_cast<DataRecord&>(record));
+    return record.derived.value(field.m_slot);
+}
+
+void DataSet::computeDerived(DataRecord& record) const {
+    record.derivedStamp = s_derivedStamp;
+    record.derived.fill(QVariant(), m_derivedCount);
+    for (const auto& f : m_fields) {
+        if (f->kind() != FieldKind::Lookup || !f->m_lookupDataSet || !f->m_lookupDataSet->isActive())
+            continue;
+        QVariantList keys;
+        for (const Field* key : fieldList(f->m_keyFields))
+            keys.append(valueOf(record, *key));
+        record.derived[f->m_slot] =
+            normalizeValue(f->dataType(), f->m_lookupDataSet->lookup(f->m_lookupKeyFields, keys, f->m_lookupResultField));
+    }
+    if (!onCalcFields)
+        return;
+    const DataRecord* savedRead = m_readRecord;
+    const DataRecord* savedCalc = m_calculating;
+    m_readRecord = m_calculating = &record;
+    try {
+        onCalcFields(const_cast<DataSet&>(*this));
+    } catch (...) {
+        m_readRecord = savedRead;
+        m_calculating = savedCalc;
+        throw;
+    }
+    m_readRecord = savedRead;
+    m_calculating = savedCalc;
+}
+
+QVariant DataSet::fieldValue(const Field& field) const {
+    const DataRecord* record = activeRecord();
+    if (&field == m_validating && record == m_buffer.get())
+        return m_validatingValue;
+    return record ? valueOf(*record, field) : QVariant();
+}
+
+QVariant DataSet::oldFieldValue(const Field& field) const {
+    if (m_state == DataSetState::Insert)
+        return {};
+    if (m_cursor < 0)
+        return {};
+    return valueOf(*m_view[size_t(m_cursor)], field);
+}
+
+void DataSet::setFieldValue(Field& field, const QVariant& value, bool validate) {
+    if (m_calculating && !field.isDataField()) {
+        const_cast<DataRecord*>(m_calculating)->derived[field.m_slot] = normalizeValue(field.dataType(), value);
+        return;
+    }
+    if (!isEditing())
+        throw DataSetError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
+    if (!field.isDataField() || field.readOnly())
+        throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(field.displayName()));
+    QVariant v = normalizeValue(field.dataType(), value);
+    if (field.size() > 0 && isTextType(field.dataType()) && !isMemoType(field.dataType()) &&
+        v.toString().size() > field.size())
+        v = v.toString().left(field.size());
+    if (validate && field.onValidate) {
+        const Field* savedField = m_validating;
+        const QVariant savedValue = m_validatingValue;
+        m_validating = &field;
+        m_validatingValue = v;
+        try {
+            field.onValidate(field);
+        } catch (...) {
+            m_validating = savedField;
+            m_validatingValue = savedValue;
+            throw;
+        }
+        m_validating = savedField;
+        m_validatingValue = savedValue;
+        if (!isEditing() || !m_buffer)
+            return;  // the handler ended the edit
+    }
+    m_buffer->values[field.m_slot] = v;
+    m_modified = true;
+    touchDerived();
+    emitRowChanged(m_cursor);
+    notifyDetails();
+    if (field.onChange)
+        field.onChange(field);
+}
+
+QVariant DataSet::valueAt(int row, const Field& field) {
+    const DataRecord* record = recordAt(row);
+    return record ? valueOf(*record, field) : QVariant();
+}
+
+QString DataSet::displayTextAt(int row, const Field& field) {
+    const DataRecord* record = recordAt(row);
+    if (!record)
+        return {};
+    ReadScope scope(this, record);
+    return field.displayText();
+}
+
+QString DataSet::textAt(int row, const Field& field) {
+    const DataRecord* record = recordAt(row);
+    if (!record)
+        return {};
+    ReadScope scope(this, record);
+    return field.text();
+}
+
+// ---------------------------------------------------------------- cursor
+
+int DataSet::recordCount() const {
+    return int(m_view.size()) - (m_state == DataSetState::Insert ? 1 : 0);
+}
+
+int DataSet::recNo() const { return m_cursor + 1; }
+
+void DataSet::setRecNo(int recNo) {
+    requireActive();
+    checkBrowseMode();
+    if (recNo < 1 || recNo > int(m_view.size()) || recNo - 1 == m_cursor)
+        return;
+    moveCursorTo(recNo - 1);
+}
+
+void DataSet::moveCursorTo(int row) {
+    fire(beforeScroll);
+    m_cursor = row;
+    m_bof = m_eof = false;
+    emitCurrentChanged();
+    fire(afterScroll);
+}
+
+void DataSet::first() {
+    requireActive();
+    checkBrowseMode();
+    fire(beforeScroll);
+    const int old = m_cursor;
+    m_cursor = m_view.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    if (old != m_cursor)
+        emitCurrentChanged();
+    fire(afterScroll);
+}
+
+void DataSet::last() {
+    requireActive();
+    checkBrowseMode();
+    fire(beforeScroll);
+    const int old = m_cursor;
+    m_cursor = int(m_view.size()) - 1;
+    m_eof = true;
+    m_bof = m_view.empty();
+    if (old != m_cursor)
+        emitCurrentChanged();
+    fire(afterScroll);
+}
+
+void DataSet::next() { moveBy(1); }
+
+void DataSet::prior() { moveBy(-1); }
+
+int DataSet::moveBy(int distance) {
+    requireActive();
+    checkBrowseMode();
+    if (distance == 0)
+        return 0;
+    fire(beforeScroll);
+    const int old = m_cursor;
+    const int count = int(m_view.size());
+    if ((distance > 0 && !m_eof) || (distance < 0 && !m_bof)) {
+        m_bof = m_eof = false;
+        long long target = (long long)m_cursor + distance;
+        if (target >= count) {
+            target = count - 1;
+            m_eof = true;
+        } else if (target < 0) {
+            target = count > 0 ? 0 : -1;
+            m_bof = true;
+        }
+        if (count == 0)
+            m_bof = m_eof = true;
+        m_cursor = int(target);
+    }
+    if (old != m_cursor)
+        emitCurrentChanged();
+    fire(afterScroll);
+    return m_cursor - old;
+}
+
+// ---------------------------------------------------------------- editing
+
+void DataSet::checkBrowseMode() {
+    requireActive();
+    if (!isEditing())
+        return;
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void DataSet::append() { startNewRecord(-1); }
+
+void DataSet::insert() { startNewRecord(m_cursor < 0 ? 0 : m_cursor); }
+
+void DataSet::startNewRecord(int position) {
+    requireActive();
+    requireModifiable();
+    checkBrowseMode();
+    fire(beforeInsert);
+    fire(beforeScroll);
+    const int previous = m_cursor;
+    if (position < 0)
+        position = int(m_view.size());
+    m_buffer = newRecord();
+    if (m_masterLink && m_masterLink->isActive()) {
+        const QList<Field*> linked = m_masterLink->linkedFields();
+        const QVariantList values = m_masterLink->values();
+        for (int i = 0; i < linked.size(); ++i)
+            m_buffer->values[linked[i]->m_slot] = values.value(i);
+    }
+    m_view.insert(m_view.begin() + position, m_buffer.get());
+    m_cursor = position;
+    m_bof = m_eof = false;
+    m_state = DataSetState::Insert;
+    try {
+        fire(onNewRecord);
+    } catch (...) {
+        m_view.erase(m_view.begin() + position);
+        m_buffer.reset();
+        m_cursor = std::min(previous, int(m_view.size()) - 1);
+        m_state = DataSetState::Browse;
+        throw;
+    }
+    m_modified = false;
+    touchDerived();
+    if (m_disableCount == 0)
+        emit stateChanged(m_state);
+    emitRowInserted(position);
+    emitCurrentChanged();
+    fire(afterInsert);
+    fire(afterScroll);
+}
+
+void DataSet::edit() {
+    requireActive();
+    if (isEditing())
+        return;
+    if (recordCount() == 0) {
+        insert();
+        return;
+    }
+    requireModifiable();
+    fire(beforeEdit);
+    m_buffer = std::make_unique<DataRecord>(*m_view[size_t(m_cursor)]);
+    m_modified = false;
+    setState(DataSetState::Edit);
+    fire(afterEdit);
+}
+
+void DataSet::checkRequiredFields() const {
+    for (const auto& f : m_fields) {
+        if (!f->isDataField() || !f->required() || f->readOnly() || f->dataType() == FieldType::AutoInc)
+            continue;
+        const QVariant v = m_buffer->values.value(f->m_slot);
+        if (!v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+            throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(f->displayName()),
+                               DbErrorCode::RequiredField);
+    }
+}
+
+void DataSet::post() {
+    requireActive();
+    if (!isEditing())
+        return;
+    fire(beforePost);
+    if (!isEditing())
+        return;  // the handler posted or cancelled itself
+    checkRequiredFields();
+    DataRecord* record = nullptr;
+    if (m_state == DataSetState::Insert) {
+        writeInsert(*m_buffer);
+        record = m_buffer.get();
+        m_records.push_back(std::move(m_buffer));
+    } else {
+        record = m_view[size_t(m_cursor)];
+        QList<Field*> changed;
+        for (const auto& f : m_fields)
+            if (f->isDataField() &&
+                !sameValue(f->dataType(), record->values.value(f->m_slot), m_buffer->values.value(f->m_slot)))
+                changed.append(f.get());
+        if (!changed.isEmpty())
+            writeUpdate(*record, *m_buffer, changed);
+        record->values = m_buffer->values;
+        record->rowId = m_buffer->rowId;
+        m_buffer.reset();
+    }
+    record->derivedStamp = 0;
+    m_recordsInOrder = false;
+    m_modified = false;
+    ++m_changeStamp;
+    touchDerived();
+    setState(DataSetState::Browse);
+    placeAfterPost(record);
+    fire(afterPost);
+}
+
+void DataSet::placeAfterPost(DataRecord* record) {
+    int row = m_cursor;
+    if (!accepts(*record)) {
+        m_view.erase(m_view.begin() + row);
+        m_cursor = std::min(row, int(m_view.size()) - 1);
+        m_bof = m_eof = m_view.empty();
+        emitRowRemoved(row);
+        emitCurrentChanged();
+        return;
+    }
+    const auto before = [&](const DataRecord* a, const DataRecord* b) {
+        const int c = m_order.compare(*this, *a, *b);
+        return c != 0 ? c < 0 : a->serial < b->serial;
+    };
+    const bool misplaced = !m_order.isEmpty() && maintainsOrder() &&
+                           ((row > 0 && before(record, m_view[size_t(row - 1)])) ||
+                            (row + 1 < int(m_view.size()) && before(m_view[size_t(row + 1)], record)));
+    if (!misplaced) {
+        emitRowChanged(row);
+        notifyDetails();
+        return;
+    }
+    m_view.erase(m_view.begin() + row);
+    const auto at = std::upper_bound(m_view.begin(), m_view.end(), record, before);
+    m_cursor = int(at - m_view.begin());
+    m_view.insert(at, record);
+    emitReset();
+}
+
+void DataSet::discardBuffer() {
+    if (m_state == DataSetState::Insert) {
+        const int row = m_cursor;
+        m_view.erase(m_view.begin() + row);
+        m_buffer.reset();
+        m_cursor = std::min(row, int(m_view.size()) - 1);
+        m_bof = m_eof = m_view.empty();
+        emitRowRemoved(row);
+        emitCurrentChanged();
+    } else {
+        m_buffer.reset();
+        emitRowChanged(m_cursor);
+    }
+    m_modified = false;
+    touchDerived();
+}
+
+void DataSet::cancel() {
+    requireActive();
+    if (!isEditing())
+        return;
+    fire(beforeCancel);
+    if (!isEditing())
+        return;
+    discardBuffer();
+    setState(DataSetState::Browse);
+    notifyDetails();
+    fire(afterCancel);
+}
+
+void DataSet::deleteRecord() {
+    requireActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (recordCount() == 0)
+        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
+    requireModifiable();
+    fire(beforeDelete);
+    fire(beforeScroll);
+    DataRecord* record = m_view[size_t(m_cursor)];
+    writeDelete(*record);
+    m_buffer.reset();
+    m_modified = false;
+    const int row = m_cursor;
+    m_view.erase(m_view.begin() + row);
+    const auto owned = std::find_if(m_records.begin(), m_records.end(),
+                                    [record](const auto& r) { return r.get() == record; });
+    if (owned != m_records.end())
+        m_records.erase(owned);
+    m_cursor = std::min(row, int(m_view.size()) - 1);
+    m_bof = m_view.empty();
+    m_eof = m_view.empty();
+    ++m_changeStamp;
+    touchDerived();
+    setState(DataSetState::Browse);
+    emitRowRemoved(row);
+    emitCurrentChanged();
+    fire(afterDelete);
+    fire(afterScroll);
+}
+
+// ---------------------------------------------------------------- notifications
+
+void DataSet::emitReset() {
+    if (m_disableCount > 0)
+        return;
+    emit dataReset();
+    emit currentRowChanged(m_cursor);
+    notifyDetails();
+}
+
+void DataSet::emitRowChanged(int row) {
+    if (m_disableCount == 0 && row >= 0)
+        emit rowChanged(row);
+}
+
+void DataSet::emitRowInserted(int row) {
+    if (m_disableCount == 0)
+        emit rowInserted(row);
+}
+
+void DataSet::emitRowRemoved(int row) {
+    if (m_disableCount == 0)
+        emit rowRemoved(row);
+}
+
+void DataSet::emitCurrentChanged() {
+    if (m_disableCount > 0)
+        return;
+    emit currentRowChanged(m_cursor);
+    notifyDetails();
+}
+
+void DataSet::disableControls() { ++m_disableCount; }
+
+void DataSet::enableControls() {
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount > 0)
+        return;
+    if (m_fieldsChangedPending) {
+        m_fieldsChangedPending = false;
+        emit fieldsChanged();
+    }
+    emit stateChanged(m_state);
+    emitReset();
+}
+
+} // namespace vak

@@ -1,0 +1,318 @@
+#pragma once
+// The dataset every part of the program reads and writes data through: fields, a cursor over
+// rows held in memory, edit states with events, orders, filters, ranges, master-detail links and
+// change notifications for views. Kinds (tables, queries, memory tables) supply the rows and
+// write posted changes through.
+#include "platform/db/DataRecord.h"
+#include "platform/db/Field.h"
+#include "platform/db/TableDef.h"
+#include "platform/db/KeyRange.h"
+#include "platform/db/RecordOrder.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vak {
+
+class FilterExpression;
+class MasterLink;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+enum class LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+// A saved cursor position; valid until its row is deleted.
+struct Bookmark {
+    quint64 serial = 0;
+    qint64 rowId = 0;
+    bool isValid() const { return serial != 0; }
+};
+
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    using Event = std::function<void(DataSet&)>;
+    using FilterFunction = std::function<bool(DataSet&)>;
+
+    explicit DataSet(QObject* parent = nullptr);
+    ~DataSet() override;
+
+    // --- opening and state
+    void open();
+    void close();  // posts a pending edit first
+    bool isActive() const { return m_state != DataSetState::Inactive; }
+    void setActive(bool active) { active ? open() : close(); }
+    DataSetState state() const { return m_state; }
+    bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+    bool canModify() const { return !m_readOnly && isModifiable(); }
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // --- fields
+    int fieldCount() const { return int(m_fields.size()); }
+    Field* field(int index) const;
+    QList<Field*> fields() const;
+    QStringList fieldNames() const;
+    Field* findField(const QString& name) const;   // case-insensitive; null when there is none
+    Field* fieldByName(const QString& name) const; // throws DataSetError when there is none
+    int fieldIndex(const Field* field) const;
+    // Declared fields stay across close and open. Declaring a data field makes the field list
+    // fixed: open then binds the declared fields to the data by name and adds no others.
+    Field* addField(const QString& name, FieldType type, int size = 0, bool required = false);
+    Field* addCalculatedField(const QString& name, FieldType type, int size = 0);
+    Field* addLookupField(const QString& name, FieldType type, int size, const QString& keyFields,
+                          DataSet* lookupDataSet, const QString& lookupKeyFields, const QString& resultField);
+    void removeField(Field* field);  // inactive datasets only
+    void clearFields();              // inactive datasets only
+    void moveField(Field* field, int position);
+
+    // --- cursor
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);  // returns the distance moved
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    bool isEmpty() const { return recordCount() == 0; }
+    int recordCount() const;   // rows visible through order, filter, range and link
+    int recNo() const;         // 1-based; 0 when there is no current row
+    void setRecNo(int recNo);
+
+    // --- editing
+    void append();
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void checkBrowseMode();  // posts a pending edit
+    bool modified() const { return m_modified; }
+
+    // --- events (assign handlers; a handler may throw SilentAbort or an error to stop the operation)
+    Event beforeOpen, afterOpen, beforeClose, afterClose;
+    Event beforeInsert, afterInsert, onNewRecord;
+    Event beforeEdit, afterEdit, beforePost, afterPost, beforeCancel, afterCancel;
+    Event beforeDelete, afterDelete, beforeScroll, afterScroll;
+    Event onCalcFields;   // sets the calculated fields of the row it is called for
+    FilterFunction onFilterRecord;  // true keeps the row; used while filtered
+
+    // --- filters
+    void setFilterText(const QString& text);  // e.g. "(LOKNR = 5) AND (OBSERID = 7)"
+    QString filterText() const { return m_filterText; }
+    void setFiltered(bool filtered);
+    bool filtered() const { return m_filtered; }
+    void setFilterCaseInsensitive(bool on);
+    bool filterCaseInsensitive() const { return m_filterCaseInsensitive; }
+    void refilter();  // runs the filter again over all rows
+
+    // --- orders
+    QList<IndexDef> indexDefs() const { return m_indexDefs; }
+    IndexDef indexDef(const QString& name) const;  // empty name when there is none
+    void setIndexName(const QString& name);        // empty: the entry order
+    QString indexName() const { return m_indexName; }
+    // "A;B" orders by the fields; a field may carry ":D" (descending) and ":N" (ignoring case).
+    // Fields matching a named index take that index's options.
+    void setIndexFieldNames(const QString& fields);
+    QString indexFieldNames() const { return m_indexFieldNames; }
+    QList<Field*> indexFields() const;
+
+    // --- ranges over the leading fields of the current order
+    void setRange(const QVariantList& start, const QVariantList& end, KeyRange::Mode mode = KeyRange::Composite);
+    void cancelRange();
+    bool hasRange() const { return m_range.isSet(); }
+
+    // --- search
+    bool locate(const QString& fields, const QVariantList& values, LocateOptions options = {});
+    bool locate(const QString& field, const QVariant& value, LocateOptions options = {});
+    // The resultFields' values (one value, or a list for several) of the first visible row whose
+    // keyFields equal the values; null when there is none. The cursor does not move.
+    QVariant lookup(const QString& keyFields, const QVariantList& values, const QString& resultFields);
+
+    // --- bookmarks
+    Bookmark bookmark() const;
+    bool bookmarkValid(const Bookmark& bookmark) const;
+    bool gotoBookmark(const Bookmark& bookmark);
+
+    // --- master-detail: the rows shown are those whose detailFields equal the master's current
+    // masterFields; empty detailFields: the leading fields of the current order.
+    void setMasterSource(DataSet* master, const QString& masterFields, const QString& detailFields = {});
+    void clearMasterSource() { setMasterSource(nullptr, {}, {}); }
+    DataSet* masterSource() const;
+    QStringList masterFields() const;
+    QStringList detailFields() const;
+
+    // --- views
+    void disableControls();
+    void enableControls();  // one reset notification when the last disable ends
+    bool controlsDisabled() const { return m_disableCount > 0; }
+    void refresh();         // reads the data again where the kind can; keeps the position
+
+    int viewCount() const { return int(m_view.size()); }  // rows a view shows (incl. a new row)
+    int currentRow() const { return m_cursor; }            // 0-based; -1 when there is none
+    void setCurrentRow(int row) { setRecNo(row + 1); }
+    QVariant valueAt(int row, const Field& field);
+    QString displayTextAt(int row, const Field& field);
+    QString textAt(int row, const Field& field);
+
+signals:
+    void dataReset();                 // rows, order or values changed throughout
+    void rowChanged(int row);         // values of one row changed
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void currentRowChanged(int row);
+    void stateChanged(vak::DataSetState state);
+    void fieldsChanged();             // field list, order, visibility or labels changed
+    void activeChanged(bool active);
+
+protected:
+    // --- the kind's part
+    // Makes the structure and rows available: calls bindColumns() and adoptRecords().
+    virtual void openData() = 0;
+    // Releases the rows (memory tables keep them).
+    virtual void closeData() { m_records.clear(); }
+    // Reads the rows again (refresh, rollback); the default rebuilds the view only.
+    virtual void reloadData() {}
+    virtual bool isModifiable() const { return true; }
+    // Write a posted row through; may fill the record (row id, values set by the store).
+    virtual void writeInsert(DataRecord& record) { Q_UNUSED(record); }
+    virtual void writeUpdate(const DataRecord& current, DataRecord& changed, const QList<Field*>& changedFields) {
+        Q_UNUSED(current); Q_UNUSED(changed); Q_UNUSED(changedFields);
+    }
+    virtual void writeDelete(const DataRecord& record) { Q_UNUSED(record); }
+    // True when newly posted rows are placed by the current order (memory tables can pause it).
+    virtual bool maintainsOrder() const { return true; }
+
+    // Binds fields to the data's columns (in this order); unknown declared fields throw.
+    void bindColumns(const QList<ColumnDef>& columns);
+    // Takes rows whose values follow the bound columns. inOrder: they already follow the
+    // current order (read sorted from the store), so no sorting is needed.
+    void adoptRecords(std::vector<std::unique_ptr<DataRecord>> records, bool inOrder = false);
+    std::unique_ptr<DataRecord> newRecord(QVector<QVariant> values = {}, qint64 rowId = 0);
+    void setIndexDefs(const QList<IndexDef>& defs);
+    int columnCount() const { return m_columnCount; }
+    const std::vector<std::unique_ptr<DataRecord>>& records() const { return m_records; }
+    std::vector<std::unique_ptr<DataRecord>>& mutableRecords() { return m_records; }
+    void rebuildView();                // applies order, filter, range and link anew
+    void reloadKeepingPosition();      // drops a pending edit, reloadData(), back to the same row
+    const RecordOrder& currentOrder() const { return m_order; }
+    void resetRecords();               // drops all rows (active or not)
+    void dataChanged();                // the kind changed rows itself: rebuild and notify
+    void requireActive() const;
+    static int dataSlot(const Field& field) { return field.m_slot; }
+    static void touchDerived();        // derived values of every row are to be computed again
+
+private:
+    friend class Field;
+    friend class RecordOrder;
+    friend class FilterExpression;
+    friend class KeyRange;
+    friend class MasterLink;
+
+    // Points field reads at one row for the scope's lifetime.
+    class ReadScope {
+    public:
+        ReadScope(const DataSet* ds, const DataRecord* record) : m_ds(ds), m_saved(ds->m_readRecord) {
+            ds->m_readRecord = record;
+        }
+        ~ReadScope() { m_ds->m_readRecord = m_saved; }
+
+    private:
+        const DataSet* m_ds;
+        const DataRecord* m_saved;
+    };
+
+    // field access
+    QVariant fieldValue(const Field& field) const;
+    void setFieldValue(Field& field, const QVariant& value, bool validate);
+    QVariant oldFieldValue(const Field& field) const;
+    void fieldPropertiesChanged();
+    QVariant valueOf(const DataRecord& record, const Field& field) const;
+    const DataRecord* activeRecord() const;
+    const DataRecord* recordAt(int row) const;
+    void computeDerived(DataRecord& record) const;
+    Field* createField(const QString& name, FieldType type, FieldKind kind);
+    void assignDerivedSlots();
+    QList<Field*> fieldList(const QString& names) const;
+    void requireInactive() const;
+    void requireModifiable() const;
+
+    // view and cursor
+    bool accepts(const DataRecord& record) const;
+    void updateOrder();
+    void applyViewChange(bool keepCurrent);
+    void placeAfterPost(DataRecord* record);
+    void moveCursorTo(int row);
+    void startNewRecord(int position);
+    void checkRequiredFields() const;
+    void discardBuffer();
+    void setState(DataSetState state);
+    void fire(const Event& handler);
+    int findRow(const Bookmark& bookmark) const;
+    bool matchesLocate(const DataRecord& record, const QList<Field*>& fields, const QVariantList& values,
+                       LocateOptions options) const;
+
+    // notifications
+    void emitReset();
+    void emitRowChanged(int row);
+    void emitRowInserted(int row);
+    void emitRowRemoved(int row);
+    void emitCurrentChanged();
+    void notifyDetails();
+    void relinkToMaster();
+
+    std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<std::unique_ptr<DataRecord>> m_records;  // every row, in entry order
+    std::vector<DataRecord*> m_view;                     // rows shown, in order
+    bool m_recordsInOrder = false;                       // m_records already follow m_order
+    std::unique_ptr<DataRecord> m_buffer;                // the row being edited or inserted
+    DataSetState m_state = DataSetState::Inactive;
+    int m_cursor = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    bool m_modified = false;
+    bool m_readOnly = false;
+    int m_columnCount = 0;
+    int m_derivedCount = 0;
+    quint64 m_nextSerial = 1;
+
+    // the row that field reads refer to while filtering, showing or calculating another row
+    mutable const DataRecord* m_readRecord = nullptr;
+    mutable const DataRecord* m_calculating = nullptr;
+    const Field* m_validating = nullptr;
+    QVariant m_validatingValue;
+
+    QString m_filterText;
+    std::shared_ptr<FilterExpression> m_filterExpression;
+    bool m_filtered = false;
+    bool m_filterCaseInsensitive = false;
+
+    QList<IndexDef> m_indexDefs;
+    QString m_indexName;
+    QString m_indexFieldNames;
+    RecordOrder m_order;
+    KeyRange m_range;
+
+    std::unique_ptr<MasterLink> m_masterLink;
+    std::vector<DataSet*> m_details;
+
+    int m_disableCount = 0;
+    bool m_fieldsChangedPending = false;
+
+    // lookup cache: key text of the lookup key fields -> row, valid while m_changeStamp holds
+    QString m_lookupCacheFields;
+    quint64 m_lookupCacheStamp = 0;
+    QHash<QString, const DataRecord*> m_lookupCache;
+    quint64 m_changeStamp = 1;
+};
+
+} // namespace vak
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(vak::LocateOptions)

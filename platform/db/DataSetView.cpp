@@ -1,0 +1,444 @@
+// DataSet: which rows are shown and in what order (orders, filters, ranges, master-detail links),
+// and finding rows (locate, lookup, bookmarks).
+#include "platform/db/DataSet.h"
+
+#include "platform/db/DataSetError.h"
+#include "platform/db/FieldValue.h"
+#include "platform/db/FilterExpression.h"
+#include "platform/db/MasterLink.h"
+
+#include <algorithm>
+
+namespace vak {
+
+// ---------------------------------------------------------------- building the view
+
+bool DataSet::accepts(const DataRecord& record) const {
+    if (m_masterLink && !m_masterLink->accepts(record))
+        return false;
+    if (m_range.isSet() && !m_range.contains(*this, record, m_order))
+        return false;
+    if (!m_filtered)
+        return true;
+    if (m_filterExpression && !m_filterExpression->matches(*this, record, m_filterCaseInsensitive))
+        return false;
+    if (onFilterRecord) {
+        ReadScope scope(this, &record);
+        if (!onFilterRecord(const_cast<DataSet&>(*this)))
+            return false;
+    }
+    return true;
+}
+
+void DataSet::rebuildView() {
+    m_view.clear();
+    m_view.reserve(m_records.size());
+    for (const auto& r : m_records)
+        if (accepts(*r))
+            m_view.push_back(r.get());
+    if (!m_recordsInOrder)
+        m_order.sort(*this, m_view);
+    ++m_changeStamp;
+}
+
+void DataSet::applyViewChange(bool keepCurrent) {
+    const DataRecord* current = keepCurrent && m_cursor >= 0 ? m_view[size_t(m_cursor)] : nullptr;
+    rebuildView();
+    int row = m_view.empty() ? -1 : 0;
+    if (current) {
+        const auto it = std::find(m_view.begin(), m_view.end(), current);
+        if (it != m_view.end())
+            row = int(it - m_view.begin());
+    }
+    m_cursor = row;
+    m_bof = row <= 0;
+    m_eof = m_view.empty();
+    emitReset();
+    fire(afterScroll);
+}
+
+void DataSet::dataChanged() {
+    if (!isActive())
+        return;
+    ++m_changeStamp;
+    touchDerived();
+    applyViewChange(true);
+}
+
+void DataSet::resetRecords() {
+    if (isEditing())
+        discardBuffer(), setState(DataSetState::Browse);
+    m_records.clear();
+    m_view.clear();
+    m_cursor = -1;
+    m_bof = m_eof = true;
+    ++m_changeStamp;
+    touchDerived();
+    if (isActive())
+        emitReset();
+}
+
+void DataSet::refresh() {
+    requireActive();
+    checkBrowseMode();
+    reloadKeepingPosition();
+}
+
+void DataSet::reloadKeepingPosition() {
+    if (!isActive())
+        return;
+    if (isEditing()) {
+        discardBuffer();
+        setState(DataSetState::Browse);
+    }
+    const Bookmark mark = bookmark();
+    const int oldRow = m_cursor;
+    reloadData();
+    rebuildView();
+    int row = findRow(mark);
+    if (row < 0)
+        row = std::min(oldRow, int(m_view.size()) - 1);
+    m_cursor = row;
+    m_bof = row <= 0;
+    m_eof = m_view.empty();
+    touchDerived();
+    emitReset();
+}
+
+// ---------------------------------------------------------------- orders
+
+IndexDef DataSet::indexDef(const QString& name) const {
+    for (const IndexDef& d : m_indexDefs)
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+            return d;
+    return {};
+}
+
+void DataSet::setIndexName(const QString& name) {
+    if (isActive()) {
+        checkBrowseMode();
+        if (!name.isEmpty() && indexDef(name).name.isEmpty())
+            throw DataSetError(QStringLiteral("%1: Index '%2' not found").arg(objectName(), name),
+                               DbErrorCode::NoSuchIndex);
+    }
+    m_indexName = name;
+    m_indexFieldNames.clear();
+    if (!isActive())
+        return;
+    updateOrder();
+    applyViewChange(true);
+}
+
+void DataSet::setIndexFieldNames(const QString& fields) {
+    if (isActive())
+        checkBrowseMode();
+    const QString oldName = m_indexName, oldFields = m_indexFieldNames;
+    m_indexFieldNames = fields;
+    m_indexName.clear();
+    if (!isActive())
+        return;
+    try {
+        updateOrder();
+    } catch (...) {
+        m_indexName = oldName;
+        m_indexFieldNames = oldFields;
+        updateOrder();
+        throw;
+    }
+    applyViewChange(true);
+}
+
+QList<Field*> DataSet::indexFields() const {
+    QList<Field*> result;
+    for (const RecordOrder::Part& p : m_order.parts())
+        result.append(const_cast<Field*>(p.field));
+    return result;
+}
+
+void DataSet::updateOrder() {
+    QList<RecordOrder::Part> parts;
+    auto addParts = [&](const QStringList& names, int options, bool allowSuffixes) {
+        for (QString name : names) {
+            RecordOrder::Part part;
+            part.descending = options & IndexOption::Descending;
+            part.caseInsensitive = options & IndexOption::CaseInsensitive;
+            const qsizetype colon = allowSuffixes ? name.indexOf(QLatin1Char(':')) : -1;
+            if (colon >= 0) {
+                const QString flags = name.mid(colon + 1).toUpper();
+                name = name.left(colon);
+                part.descending = part.descending || flags.contains(QLatin1Char('D'));
+                part.caseInsensitive = part.caseInsensitive || flags.contains(QLatin1Char('N'));
+            }
+            part.field = fieldByName(name.trimmed());
+            parts.append(part);
+        }
+    };
+    if (!m_indexName.isEmpty()) {
+        const IndexDef def = indexDef(m_indexName);
+        if (def.name.isEmpty())
+            throw DataSetError(QStringLiteral("%1: Index '%2' not found").arg(objectName(), m_indexName),
+                               DbErrorCode::NoSuchIndex);
+        addParts(def.fieldList(), def.options, false);
+    } else if (!m_indexFieldNames.isEmpty()) {
+        IndexDef asked;
+        asked.fields = m_indexFieldNames;
+        const QStringList names = asked.fieldList();
+        // A named index over the same fields lends its options.
+        int options = 0;
+        if (!m_indexFieldNames.contains(QLatin1Char(':'))) {
+            for (const IndexDef& d : m_indexDefs) {
+                if (d.fieldList().join(QLatin1Char(';')).compare(names.join(QLatin1Char(';')), Qt::CaseInsensitive) == 0) {
+                    options = d.options;
+                    break;
+                }
+            }
+        }
+        addParts(names, options, true);
+    }
+    m_order = RecordOrder(parts);
+    m_range.clear();
+    m_recordsInOrder = false;
+}
+
+// ---------------------------------------------------------------- filters
+
+void DataSet::setFilterText(const QString& text) {
+    if (isActive()) {
+        checkBrowseMode();
+        m_filterExpression = text.trimmed().isEmpty() ? nullptr : FilterExpression::parse(text, *this);
+    }
+    m_filterText = text;
+    if (isActive() && m_filtered)
+        applyViewChange(false);
+}
+
+void DataSet::setFiltered(bool filtered) {
+    if (m_filtered == filtered)
+        return;
+    if (isActive())
+        checkBrowseMode();
+    m_filtered = filtered;
+    if (isActive())
+        applyViewChange(false);
+}
+
+void DataSet::setFilterCaseInsensitive(bool on) {
+    if (m_filterCaseInsensitive == on)
+        return;
+    if (isActive())
+        checkBrowseMode();
+    m_filterCaseInsensitive = on;
+    if (isActive() && m_filtered)
+        applyViewChange(false);
+}
+
+void DataSet::refilter() {
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    applyViewChange(false);
+}
+
+// ---------------------------------------------------------------- ranges
+
+void DataSet::setRange(const QVariantList& start, const QVariantList& end, KeyRange::Mode mode) {
+    requireActive();
+    checkBrowseMode();
+    if (m_order.isEmpty())
+        throw DataSetError(QStringLiteral("%1: A range needs an index").arg(objectName()));
+    const QList<RecordOrder::Part>& parts = m_order.parts();
+    auto typed = [&](const QVariantList& key) {
+        QVariantList out;
+        for (int i = 0; i < key.size() && i < parts.size(); ++i)
+            out.append(normalizeValue(parts[i].field->dataType(), key[i]));
+        return out;
+    };
+    m_range.set(typed(start), typed(end), mode);
+    applyViewChange(false);
+}
+
+void DataSet::cancelRange() {
+    if (!m_range.isSet())
+        return;
+    m_range.clear();
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    applyViewChange(true);
+}
+
+// ---------------------------------------------------------------- master-detail
+
+void DataSet::setMasterSource(DataSet* master, const QString& masterFields, const QString& detailFields) {
+    if (master == this)
+        throw DataSetError(QStringLiteral("%1: A dataset cannot be its own master").arg(objectName()));
+    if (isActive())
+        checkBrowseMode();
+    m_masterLink.reset();
+    if (master) {
+        auto split = [](const QString& s) {
+            QStringList out;
+            for (const QString& p : s.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                if (!p.trimmed().isEmpty())
+                    out.append(p.trimmed());
+            return out;
+        };
+        m_masterLink = std::make_unique<MasterLink>(this, master, split(masterFields), split(detailFields));
+    }
+    if (!isActive())
+        return;
+    if (m_masterLink)
+        m_masterLink->update();
+    applyViewChange(false);
+}
+
+DataSet* DataSet::masterSource() const { return m_masterLink ? m_masterLink->master() : nullptr; }
+
+QStringList DataSet::masterFields() const { return m_masterLink ? m_masterLink->masterFields() : QStringList(); }
+
+QStringList DataSet::detailFields() const { return m_masterLink ? m_masterLink->detailFields() : QStringList(); }
+
+void DataSet::notifyDetails() {
+    for (DataSet* detail : std::vector<DataSet*>(m_details))
+        detail->relinkToMaster();
+}
+
+void DataSet::relinkToMaster() {
+    if (!isActive() || !m_masterLink || !m_masterLink->changed())
+        return;
+    // A pending detail row belongs to the master row it was started under: post it first.
+    if (isEditing())
+        checkBrowseMode();
+    m_masterLink->apply();
+    applyViewChange(false);
+}
+
+// ---------------------------------------------------------------- search
+
+bool DataSet::matchesLocate(const DataRecord& record, const QList<Field*>& fields, const QVariantList& values,
+                            LocateOptions options) const {
+    const bool ci = options.testFlag(LocateOption::CaseInsensitive);
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field& f = *fields[i];
+        const QVariant v = valueOf(record, f);
+        const QVariant& key = values[i];
+        if (!key.isValid()) {
+            if (v.isValid())
+                return false;
+            continue;
+        }
+        if (!v.isValid())
+            return false;
+        if (isTextType(f.dataType())) {
+            const QString k = key.toString();
+            QString s = v.toString();
+            if (options.testFlag(LocateOption::PartialKey))
+                s.truncate(k.size());
+            if (compareText(s, k, ci) != 0)
+                return false;
+        } else if (compareValues(f.dataType(), v, key, false) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOptions options) {
+    requireActive();
+    checkBrowseMode();
+    const QList<Field*> list = fieldList(fields);
+    if (list.size() != values.size())
+        throw DataSetError(QStringLiteral("%1: Locate needs one value per field").arg(objectName()));
+    QVariantList keys;
+    for (int i = 0; i < list.size(); ++i)
+        keys.append(isTextType(list[i]->dataType()) ? values[i] : normalizeValue(list[i]->dataType(), values[i]));
+    for (int row = 0; row < int(m_view.size()); ++row) {
+        if (matchesLocate(*m_view[size_t(row)], list, keys, options)) {
+            moveCursorTo(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DataSet::locate(const QString& field, const QVariant& value, LocateOptions options) {
+    return locate(field, QVariantList{value}, options);
+}
+
+QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, const QString& resultFields) {
+    if (!isActive())
+        return {};
+    const QList<Field*> keys = fieldList(keyFields);
+    if (keys.size() != values.size())
+        throw DataSetError(QStringLiteral("%1: Lookup needs one value per key field").arg(objectName()));
+    auto keyText = [&](const QVariantList& vals) {
+        QString text;
+        for (int i = 0; i < keys.size(); ++i) {
+            const QVariant v = normalizeValue(keys[i]->dataType(), vals[i]);
+            text += v.isValid() ? QLatin1Char('=') + v.toString() : QStringLiteral("-");
+            text += QChar(0x1f);
+        }
+        return text;
+    };
+    if (m_lookupCacheFields != keyFields || m_lookupCacheStamp != m_changeStamp) {
+        m_lookupCache.clear();
+        for (const DataRecord* r : m_view) {
+            if (r == m_buffer.get())
+                continue;
+            QVariantList vals;
+            for (const Field* k : keys)
+                vals.append(valueOf(*r, *k));
+            const QString text = keyText(vals);
+            if (!m_lookupCache.contains(text))
+                m_lookupCache.insert(text, r);
+        }
+        m_lookupCacheFields = keyFields;
+        m_lookupCacheStamp = m_changeStamp;
+    }
+    const DataRecord* found = m_lookupCache.value(keyText(values));
+    if (!found)
+        return {};
+    const QList<Field*> results = fieldList(resultFields);
+    if (results.size() == 1)
+        return valueOf(*found, *results.front());
+    QVariantList out;
+    for (const Field* f : results)
+        out.append(valueOf(*found, *f));
+    return out;
+}
+
+// ---------------------------------------------------------------- bookmarks
+
+Bookmark DataSet::bookmark() const {
+    if (m_cursor < 0 || m_state == DataSetState::Insert)
+        return {};
+    const DataRecord* r = m_view[size_t(m_cursor)];
+    return {r->serial, r->rowId};
+}
+
+int DataSet::findRow(const Bookmark& bookmark) const {
+    if (!bookmark.isValid())
+        return -1;
+    for (size_t i = 0; i < m_view.size(); ++i)
+        if (m_view[i]->serial == bookmark.serial)
+            return int(i);
+    if (bookmark.rowId != 0)
+        for (size_t i = 0; i < m_view.size(); ++i)
+            if (m_view[i]->rowId == bookmark.rowId)
+                return int(i);
+    return -1;
+}
+
+bool DataSet::bookmarkValid(const Bookmark& bookmark) const { return findRow(bookmark) >= 0; }
+
+bool DataSet::gotoBookmark(const Bookmark& bookmark) {
+    requireActive();
+    checkBrowseMode();
+    const int row = findRow(bookmark);
+    if (row < 0)
+        return false;
+    moveCursorTo(row);
+    return true;
+}
+
+} // namespace vak

@@ -1,0 +1,83 @@
+#pragma once
+// The local database: one SQLite file per database folder, both on one connection, spoken to in the
+// original SQL dialect (translated) and through row-level calls for datasets.
+#include "platform/db/DbError.h"
+#include "platform/db/Params.h"
+#include "platform/db/ResultSet.h"
+#include "platform/db/TableDef.h"
+#include "platform/db/TableRef.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+namespace vak {
+
+class Catalogue;
+class DatabaseCore;
+
+// How long a statement waits for a lock another process holds: retryCount waits of waitMs each.
+struct DbLockSettings {
+    int retryCount = 15;
+    int waitMs = 100;
+};
+
+class Database {
+public:
+    using LockSettings = DbLockSettings;
+
+    static inline const QString DataFileName = QStringLiteral("vaktavle.db");
+    static inline const QString SystemFileName = QStringLiteral("system.db");
+
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens <dataFolder>/vaktavle.db and attaches <systemFolder>/system.db (each created when missing;
+    // the folders must exist). A file that is not ours or is damaged gives a DbError and stays untouched.
+    void open(const QString& dataFolder, const QString& systemFolder, LockSettings locks = {});
+    void close();
+    bool isOpen() const;
+    QString dataFolder() const;
+    QString systemFolder() const;
+
+    // Original-dialect SQL, translated. Throws DbError.
+    qint64 exec(const QString& sql, const Params& params = {});   // rows changed
+    ResultSet query(const QString& sql, const Params& params = {});
+    QStringList parameterNames(const QString& sql) const;        // ":NAME" parameters in order, unique
+    qint64 lastInsertRowId() const;
+
+    // Row-level access for datasets, by logical table name ("MEMORY\x" for memory tables, quoted paths
+    // allowed). Values as in ResultSet; writes convert them to the column's storage form.
+    // orderByColumns: "A;B" (or "A,B"; a column may carry DESC); where: a dialect condition.
+    ResultSet readTable(const QString& table, const QString& orderByColumns = {}, const QString& where = {},
+                        const Params& params = {});
+    qint64 insertRow(const QString& table, const QVariantMap& values);   // returns the row id
+    void updateRow(const QString& table, qint64 rowId, const QVariantMap& values);
+    void deleteRow(const QString& table, qint64 rowId);
+    QVector<QVariant> readRow(const QString& table, qint64 rowId);      // empty when the row is gone
+
+    TableDef tableDef(const QString& table) const;   // columns with logical types, indexes
+    // Rebuilds a table to a changed definition (columns matched by name keep their values).
+    void restructure(const QString& table, const TableDef& newDef);
+    Catalogue& catalogue();
+    // Resolves a table name as statements do (path, MEMORY\, Data first then System).
+    TableRef resolveTable(const QString& table) const;
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+    // Observers: datasets on this database reload after a rollback.
+    int addRollbackListener(std::function<void()> listener);
+    void removeRollbackListener(int id);
+
+private:
+    std::unique_ptr<DatabaseCore> m_core;
+    std::unique_ptr<Catalogue> m_catalogue;
+};
+
+} // namespace vak

@@ -1,0 +1,563 @@
+#include "platform/db/DatabaseCore.h"
+
+#include "platform/db/DanishCollation.h"
+#include "platform/db/SqlDdlParser.h"
+#include "platform/db/StorageValue.h"
+#include "platform/db/TableDefCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+#include <sqlite3.h>
+
+namespace vak {
+
+namespace {
+
+constexpr int MaxCachedStatements = 256;
+constexpr int MaxCachedTranslations = 1024;
+
+DbLocation locationOfSchema(const QString& schema) {
+    if (schema == QLatin1String("main"))
+        return DbLocation::Data;
+    if (schema == QLatin1String("sys"))
+        return DbLocation::System;
+    if (schema == QLatin1String("temp"))
+        return DbLocation::Memory;
+    return DbLocation::Unresolved;
+}
+
+int busyHandler(void* context, int count) {
+    const auto* locks = static_cast<const Database::LockSettings*>(context);
+    if (count >= locks->retryCount)
+        return 0;
+    QThread::msleep(ulong(qMax(0, locks->waitMs)));
+    return 1;
+}
+
+// The type of a value-derived result column.
+ColumnDef deriveColumn(const QString& name, const QList<QVector<QVariant>>& rows, int c) {
+    ColumnDef column;
+    column.name = name;
+    bool anyInt = false, anyFloat = false, anyText = false, anyBlob = false;
+    bool allDates = true, allDateTimes = true, bigInt = false;
+    int maxLength = 0;
+    for (const QVector<QVariant>& row : rows) {
+        const QVariant& v = row[c];
+        if (v.isNull())
+            continue;
+        switch (v.typeId()) {
+        case QMetaType::LongLong: {
+            anyInt = true;
+            const qint64 n = v.toLongLong();
+            bigInt = bigInt || n > std::numeric_limits<qint32>::max() || n < std::numeric_limits<qint32>::min();
+            break;
+        }
+        case QMetaType::Double: anyFloat = true; break;
+        case QMetaType::QByteArray: anyBlob = true; break;
+        default: {
+            anyText = true;
+            const QString s = v.toString();
+            maxLength = qMax(maxLength, int(s.size()));
+            if (allDates && !(s.size() == 10 && StorageValue::parseDate(s).isValid()))
+                allDates = false;
+            if (allDateTimes && !(s.size() == 19 && StorageValue::parseDateTime(s).isValid()))
+                allDateTimes = false;
+        }
+        }
+    }
+    if (anyBlob)
+        column.type = FieldType::Blob;
+    else if (anyText && !anyInt && !anyFloat && allDates)
+        column.type = FieldType::Date;
+    else if (anyText && !anyInt && !anyFloat && allDateTimes)
+        column.type = FieldType::DateTime;
+    else if (anyText || (!anyInt && !anyFloat)) {
+        column.type = FieldType::String;
+        column.size = qMax(1, maxLength);
+    } else if (anyFloat)
+        column.type = FieldType::Float;
+    else
+        column.type = bigInt ? FieldType::LargeInt : FieldType::Integer;
+    return column;
+}
+
+} // namespace
+
+// --- StatementLease --------------------------------------------------------------------------
+
+StatementLease::StatementLease(DatabaseCore& core, const QString& sql) {
+    core.ensureOpen();
+    auto it = core.m_statements.find(sql);
+    if (it != core.m_statements.end() && !it->second.inUse) {
+        it->second.inUse = true;
+        m_inUse = &it->second.inUse;
+        m_stmt = it->second.stmt.get();
+        return;
+    }
+    if (it == core.m_statements.end()) {
+        if (core.m_statements.size() >= MaxCachedStatements) {
+            for (auto i = core.m_statements.begin(); i != core.m_statements.end();)
+                i = i->second.inUse ? std::next(i) : core.m_statements.erase(i);
+        }
+        auto stmt = std::make_unique<SqliteStatement>(core.m_db, sql, true);
+        m_stmt = stmt.get();
+        auto entry = core.m_statements.emplace(sql, DatabaseCore::CachedStatement{std::move(stmt), true});
+        m_inUse = &entry.first->second.inUse;
+        return;
+    }
+    m_owned = std::make_unique<SqliteStatement>(core.m_db, sql);
+    m_stmt = m_owned.get();
+}
+
+StatementLease::~StatementLease() {
+    m_stmt->reset();
+    if (m_inUse)
+        *m_inUse = false;
+}
+
+// --- open / close ------------------------------------------------------------------------------
+
+DatabaseCore::DatabaseCore() = default;
+
+DatabaseCore::~DatabaseCore() { close(); }
+
+void DatabaseCore::ensureOpen() const {
+    if (!m_db)
+        throw DbError(DbErrorCode::NotOpen, QStringLiteral("The local database is not open"));
+}
+
+QString DatabaseCore::filePath(DbLocation location) const {
+    if (location == DbLocation::System)
+        return m_systemFolder + QLatin1Char('/') + Database::SystemFileName;
+    if (location == DbLocation::Data)
+        return m_dataFolder + QLatin1Char('/') + Database::DataFileName;
+    return {};
+}
+
+void DatabaseCore::open(const QString& dataFolder, const QString& systemFolder, Database::LockSettings locks) {
+    close();
+    for (const QString& folder : {dataFolder, systemFolder})
+        if (folder.isEmpty() || !QDir(folder).exists())
+            throw DbError(DbErrorCode::Io, QStringLiteral("The database folder %1 does not exist").arg(folder));
+    m_dataFolder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
+    m_systemFolder = QDir::cleanPath(QFileInfo(systemFolder).absoluteFilePath());
+    m_locks = locks;
+    m_translator = SqlTranslator(m_dataFolder, m_systemFolder);
+    try {
+        openFile(filePath(DbLocation::Data), QStringLiteral("main"));
+        openFile(filePath(DbLocation::System), QStringLiteral("sys"));
+        execute(QStringLiteral("PRAGMA main.journal_mode=DELETE"));
+        execute(QStringLiteral("PRAGMA sys.journal_mode=DELETE"));
+        execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+// Refuses a file that is not an SQLite database before SQLite sees it, so nothing is written to it.
+static void checkHeader(const QString& path) {
+    QFile file(path);
+    if (!file.exists() || file.size() == 0)
+        return;
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(DbErrorCode::Io, QStringLiteral("The database file %1 cannot be read").arg(path));
+    const QByteArray header = file.read(16);
+    if (header != QByteArray("SQLite format 3\0", 16))
+        throw DbError(DbErrorCode::NotOurFile,
+                      QStringLiteral("The file %1 is not a database file of this program").arg(path));
+}
+
+void DatabaseCore::openFile(const QString& path, const QString& schema) {
+    checkHeader(path);
+    const bool isNew = !QFile::exists(path) || QFileInfo(path).size() == 0;
+    if (schema == QLatin1String("main")) {
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                       nullptr);
+        if (rc != SQLITE_OK) {
+            const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw DbError(DbErrorCode::Io, QStringLiteral("The database file %1 cannot be opened: %2").arg(path, text));
+        }
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_busy_handler(m_db, busyHandler, &m_locks);
+        DanishCollation::registerWith(m_db);
+    } else {
+        SqliteStatement attach(m_db, QStringLiteral("ATTACH DATABASE ?1 AS ") + schema);
+        attach.bind(1, path);
+        attach.step();
+    }
+    checkOrInitialise(schema, isNew, path);
+}
+
+void DatabaseCore::checkOrInitialise(const QString& schema, bool isNew, const QString& path) {
+    if (isNew) {
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            execute(QStringLiteral("PRAGMA %1.application_id=%2").arg(schema).arg(ApplicationId));
+            execute(QStringLiteral("PRAGMA %1.user_version=%2").arg(schema).arg(StorageFormat));
+            execute(QStringLiteral("CREATE TABLE %1.%2 (name TEXT PRIMARY KEY COLLATE NOCASE, "
+                                   "user_major_version INTEGER NOT NULL DEFAULT 0, options TEXT NOT NULL DEFAULT '', "
+                                   "columns TEXT NOT NULL, indexes TEXT NOT NULL)")
+                        .arg(schema, CatalogueTable));
+            execute(QStringLiteral("COMMIT"));
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        return;
+    }
+    try {
+        SqliteStatement id(m_db, QStringLiteral("PRAGMA %1.application_id").arg(schema));
+        id.step();
+        if (id.int64(0) != ApplicationId)
+            throw DbError(DbErrorCode::NotOurFile,
+                          QStringLiteral("The file %1 is a database of another program").arg(path));
+        SqliteStatement version(m_db, QStringLiteral("PRAGMA %1.user_version").arg(schema));
+        version.step();
+        if (version.int64(0) > StorageFormat)
+            throw DbError(DbErrorCode::NotOurFile,
+                          QStringLiteral("The file %1 was made by a newer version of this program").arg(path));
+        SqliteStatement catalogue(m_db, QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = '%2'")
+                                            .arg(schema, CatalogueTable));
+        catalogue.step();
+        if (catalogue.int64(0) != 1)
+            throw DbError(DbErrorCode::Corrupt, QStringLiteral("The file %1 has lost its table catalogue").arg(path));
+    } catch (const DbError& e) {
+        if (e.code() == DbErrorCode::Corrupt || e.code() == DbErrorCode::NotOurFile)
+            throw DbError(e.code(), QStringLiteral("%1: %2").arg(path, e.message()));
+        throw;
+    }
+}
+
+void DatabaseCore::close() {
+    m_statements.clear();
+    m_translations.clear();
+    m_definitions.clear();
+    m_memoryTables.clear();
+    ++m_generation;
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+// --- statements -------------------------------------------------------------------------------
+
+void DatabaseCore::execute(const QString& sql) {
+    ensureOpen();
+    char* error = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK)
+        throwSqliteError(m_db, rc, sql);
+}
+
+std::shared_ptr<const QList<Translation>> DatabaseCore::translations(const QString& sql) {
+    auto it = m_translations.constFind(sql);
+    if (it != m_translations.constEnd())
+        return *it;
+    auto translated = std::make_shared<const QList<Translation>>(m_translator.translate(sql));
+    if (m_translations.size() >= MaxCachedTranslations)
+        m_translations.clear();
+    m_translations.insert(sql, translated);
+    return translated;
+}
+
+qint64 DatabaseCore::changes() const { return sqlite3_changes64(m_db); }
+
+FieldType DatabaseCore::hintType(const Translation& t, const ParamHint& hint) const {
+    if (hint.column.isEmpty() && hint.position < 0)
+        return FieldType::Unknown;
+    for (const StatementTable& table : t.tables) {
+        if (!hint.qualifier.isEmpty() && hint.qualifier.compare(table.alias, Qt::CaseInsensitive) != 0 &&
+            hint.qualifier.compare(table.ref.name, Qt::CaseInsensitive) != 0)
+            continue;
+        const TableRef ref = resolve(table.ref);
+        if (ref.location == DbLocation::Unresolved)
+            continue;
+        const std::optional<TableDef> def = definition(ref);
+        if (!def)
+            continue;
+        if (hint.position >= 0) {
+            if (hint.position < def->columns.size())
+                return def->columns[hint.position].type;
+            continue;
+        }
+        if (const ColumnDef* column = def->column(hint.column))
+            return column->type;
+    }
+    return FieldType::Unknown;
+}
+
+const QList<FieldType>& DatabaseCore::hintTypes(const Translation& t) {
+    if (t.hintGeneration != m_generation) {
+        t.hintTypeCache.clear();
+        for (const ParamHint& hint : t.hints)
+            t.hintTypeCache.append(hintType(t, hint));
+        t.hintGeneration = m_generation;
+    }
+    return t.hintTypeCache;
+}
+
+void DatabaseCore::bindParameters(SqliteStatement& stmt, const Translation& t, const Params& params) {
+    const QList<FieldType>& types = hintTypes(t);
+    for (int i = 0; i < t.params.size(); ++i) {
+        if (!params.contains(t.params[i]))
+            throw DbError(DbErrorCode::MissingParameter, QStringLiteral("Parameter %1 has no value").arg(t.params[i]));
+        stmt.bind(i + 1, StorageValue::toStorage(params.value(t.params[i]), types.value(i)));
+    }
+}
+
+ResultSet DatabaseCore::readResult(SqliteStatement& stmt, const Translation* t) {
+    ResultSet result;
+    const bool live = t && t->live;
+    const int first = live ? 1 : 0;
+    const int count = stmt.columnCount();
+    QVector<FieldType> types;
+    QVector<bool> derived;
+    for (int c = first; c < count; ++c) {
+        ColumnDef column;
+        column.name = stmt.columnName(c);
+        const QString origin = stmt.columnOrigin(c);
+        bool fromTable = false;
+        if (!origin.isEmpty()) {
+            const TableRef ref{locationOfSchema(stmt.columnDatabase(c)), stmt.columnTable(c)};
+            if (const std::optional<TableDef> def = definition(ref)) {
+                if (const ColumnDef* declared = def->column(origin)) {
+                    column = *declared;
+                    column.name = stmt.columnName(c);
+                    column.required = false;
+                    column.defaultText.clear();
+                    fromTable = true;
+                }
+            }
+        }
+        result.columns.append(column);
+        types.append(column.type);
+        derived.append(!fromTable);
+    }
+    while (stmt.step()) {
+        QVector<QVariant> row;
+        row.reserve(count - first);
+        for (int c = first; c < count; ++c)
+            row.append(StorageValue::fromStorage(stmt.value(c), types[c - first]));
+        result.rows.append(std::move(row));
+        if (live)
+            result.rowIds.append(stmt.int64(0));
+    }
+    for (int c = 0; c < derived.size(); ++c) {
+        if (!derived[c])
+            continue;
+        result.columns[c] = deriveColumn(result.columns[c].name, result.rows, c);
+        const FieldType type = result.columns[c].type;
+        for (QVector<QVariant>& row : result.rows)
+            row[c] = StorageValue::fromStorage(row[c], type);
+    }
+    if (live)
+        result.sourceTable = resolve(t->tables.first().ref).displayName();
+    return result;
+}
+
+// --- tables -----------------------------------------------------------------------------------
+
+TableRef DatabaseCore::resolve(const QString& name) const { return resolve(m_translator.resolveTableName(name)); }
+
+TableRef DatabaseCore::resolve(const TableRef& ref) const {
+    if (ref.location != DbLocation::Unresolved)
+        return ref;
+    for (DbLocation location : {DbLocation::Data, DbLocation::System}) {
+        const TableRef candidate{location, ref.name};
+        if (exists(candidate))
+            return candidate;
+    }
+    return ref;
+}
+
+TableRef DatabaseCore::resolveExisting(const QString& name) const {
+    return resolveExisting(m_translator.resolveTableName(name));
+}
+
+TableRef DatabaseCore::resolveExisting(const TableRef& ref) const {
+    const TableRef resolved = resolve(ref);
+    if (resolved.location == DbLocation::Unresolved || !exists(resolved))
+        throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Table %1 does not exist").arg(ref.displayName()));
+    return resolved;
+}
+
+bool DatabaseCore::exists(const TableRef& ref) const {
+    ensureOpen();
+    if (ref.location == DbLocation::Unresolved)
+        return resolve(ref).location != DbLocation::Unresolved;
+    const QString master = ref.location == DbLocation::Memory ? QStringLiteral("temp.sqlite_master")
+                                                              : ref.schema() + QStringLiteral(".sqlite_master");
+    SqliteStatement stmt(m_db, QStringLiteral("SELECT 1 FROM %1 WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
+                                   .arg(master));
+    stmt.bind(1, ref.name);
+    return stmt.step();
+}
+
+QString DatabaseCore::cacheKey(const TableRef& ref) const { return ref.schema() + QLatin1Char(':') + ref.name.toLower(); }
+
+std::optional<TableDef> DatabaseCore::definition(const TableRef& ref) const {
+    if (ref.location == DbLocation::Unresolved)
+        return std::nullopt;
+    const QString key = cacheKey(ref);
+    auto cached = m_definitions.constFind(key);
+    if (cached != m_definitions.constEnd())
+        return *cached;
+    std::optional<TableDef> def;
+    if (ref.location == DbLocation::Memory) {
+        auto it = m_memoryTables.constFind(ref.name.toLower());
+        if (it != m_memoryTables.constEnd())
+            def = it->def;
+        else if (exists(ref))
+            def = definitionFromSchema(ref);
+    } else {
+        SqliteStatement stmt(m_db, QStringLiteral("SELECT name, user_major_version, columns, indexes FROM %1.%2 "
+                                                  "WHERE name = ?1")
+                                       .arg(ref.schema(), CatalogueTable));
+        stmt.bind(1, ref.name);
+        if (stmt.step()) {
+            def = TableDefCodec::decode(stmt.value(0).toString(), stmt.value(2).toString(), stmt.value(3).toString());
+            def->userMajorVersion = quint32(stmt.int64(1));
+        } else if (exists(ref)) {
+            def = definitionFromSchema(ref);
+        }
+    }
+    m_definitions.insert(key, def);
+    return def;
+}
+
+// The layout of a table that has no catalogue row, read from SQLite's own declarations.
+TableDef DatabaseCore::definitionFromSchema(const TableRef& ref) const {
+    TableDef def;
+    def.name = ref.name;
+    SqliteStatement stmt(m_db, QStringLiteral("SELECT name, type, \"notnull\" FROM pragma_table_info(?1, ?2)"));
+    stmt.bind(1, ref.name);
+    stmt.bind(2, ref.schema());
+    while (stmt.step()) {
+        ColumnDef column;
+        column.name = stmt.value(0).toString();
+        const QString declared = stmt.value(1).toString().toUpper();
+        const FieldType byWord = SqlDdlParser::typeOfWord(declared.section(QLatin1Char('('), 0, 0).trimmed());
+        if (byWord != FieldType::Unknown)
+            column.type = byWord;
+        else if (declared.contains(QLatin1String("INT")))
+            column.type = FieldType::LargeInt;
+        else if (declared.contains(QLatin1String("REAL")) || declared.contains(QLatin1String("FLOA")) ||
+                 declared.contains(QLatin1String("DOUB")))
+            column.type = FieldType::Float;
+        else if (declared.contains(QLatin1String("BLOB")))
+            column.type = FieldType::Blob;
+        else
+            column.type = FieldType::Memo;
+        column.required = stmt.int64(2) != 0;
+        def.columns.append(column);
+    }
+    return def;
+}
+
+TableDef DatabaseCore::requireDefinition(const TableRef& ref) const {
+    const TableRef resolved = resolveExisting(ref);
+    std::optional<TableDef> def = definition(resolved);
+    if (!def)
+        throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Table %1 does not exist").arg(ref.displayName()));
+    return *def;
+}
+
+QStringList DatabaseCore::engineOptions(const TableRef& ref) const {
+    if (ref.location == DbLocation::Memory)
+        return m_memoryTables.value(ref.name.toLower()).options;
+    SqliteStatement stmt(m_db, QStringLiteral("SELECT options FROM %1.%2 WHERE name = ?1").arg(ref.schema(), CatalogueTable));
+    stmt.bind(1, ref.name);
+    if (!stmt.step())
+        return {};
+    return stmt.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList DatabaseCore::tableNames(DbLocation location) const {
+    ensureOpen();
+    QStringList names;
+    if (location == DbLocation::Memory) {
+        SqliteStatement stmt(m_db, QStringLiteral("SELECT name FROM temp.sqlite_master WHERE type = 'table'"));
+        while (stmt.step())
+            names << stmt.value(0).toString();
+    } else {
+        SqliteStatement stmt(m_db, QStringLiteral("SELECT name FROM %1.%2").arg(TableRef::schemaOf(location), CatalogueTable));
+        while (stmt.step())
+            names << stmt.value(0).toString();
+    }
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+void DatabaseCore::storeDefinition(const TableRef& ref, const TableDef& def, const QStringList& options) {
+    if (ref.location == DbLocation::Memory) {
+        m_memoryTables.insert(ref.name.toLower(), MemoryTable{def, options});
+    } else {
+        const auto encoded = TableDefCodec::encode(def);
+        SqliteStatement stmt(m_db, QStringLiteral("INSERT OR REPLACE INTO %1.%2 (name, user_major_version, options, "
+                                                  "columns, indexes) VALUES (?1, ?2, ?3, ?4, ?5)")
+                                       .arg(ref.schema(), CatalogueTable));
+        stmt.bind(1, def.name);
+        stmt.bind(2, qint64(def.userMajorVersion));
+        stmt.bind(3, options.join(QLatin1Char('\n')));
+        stmt.bind(4, encoded.first);
+        stmt.bind(5, encoded.second);
+        stmt.step();
+    }
+    m_definitions.remove(cacheKey(ref));
+    ++m_generation;
+}
+
+void DatabaseCore::removeDefinition(const TableRef& ref) {
+    if (ref.location == DbLocation::Memory) {
+        m_memoryTables.remove(ref.name.toLower());
+    } else {
+        SqliteStatement stmt(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE name = ?1").arg(ref.schema(), CatalogueTable));
+        stmt.bind(1, ref.name);
+        stmt.step();
+    }
+    m_definitions.remove(cacheKey(ref));
+    ++m_generation;
+}
+
+void DatabaseCore::setUserMajorVersion(const TableRef& ref, quint32 version) {
+    TableDef def = requireDefinition(ref);
+    def.userMajorVersion = version;
+    storeDefinition(ref, def, engineOptions(ref));
+}
+
+void DatabaseCore::schemaChanged() {
+    m_definitions.clear();
+    ++m_generation;
+}
+
+// --- transactions -----------------------------------------------------------------------------
+
+bool DatabaseCore::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+
+int DatabaseCore::addRollbackListener(std::function<void()> listener) {
+    const int id = m_nextListenerId++;
+    m_rollbackListeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void DatabaseCore::removeRollbackListener(int id) { m_rollbackListeners.erase(id); }
+
+void DatabaseCore::afterRollback() {
+    schemaChanged();
+    for (auto it = m_memoryTables.begin(); it != m_memoryTables.end();)
+        it = exists(TableRef{DbLocation::Memory, it->def.name}) ? std::next(it) : m_memoryTables.erase(it);
+    const auto listeners = m_rollbackListeners;   // a listener may remove itself
+    for (const auto& entry : listeners)
+        entry.second();
+}
+
+} // namespace vak

@@ -1,0 +1,115 @@
+#pragma once
+// The connection behind Database and Catalogue: the two files on one SQLite connection, the
+// catalogue rows with the logical table layouts, and the caches of translations and statements.
+#include "platform/db/Database.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/SqliteStatement.h"
+
+#include <QHash>
+#include <map>
+#include <unordered_map>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+namespace vak {
+
+class DatabaseCore;
+
+// A prepared statement borrowed from the cache; reset and returned when the lease ends.
+class StatementLease {
+public:
+    StatementLease(DatabaseCore& core, const QString& sql);
+    ~StatementLease();
+    StatementLease(const StatementLease&) = delete;
+    StatementLease& operator=(const StatementLease&) = delete;
+    SqliteStatement& operator*() { return *m_stmt; }
+    SqliteStatement* operator->() { return m_stmt; }
+
+private:
+    SqliteStatement* m_stmt = nullptr;
+    bool* m_inUse = nullptr;                    // the cache entry's flag
+    std::unique_ptr<SqliteStatement> m_owned;   // when the cached one is busy
+};
+
+class DatabaseCore {
+public:
+    static constexpr int ApplicationId = 0x56414B33;   // marks our files
+    static constexpr int StorageFormat = 1;            // user_version of a current file
+    static inline const QString CatalogueTable = QStringLiteral("vak_catalogue");
+
+    DatabaseCore();
+    ~DatabaseCore();
+
+    void open(const QString& dataFolder, const QString& systemFolder, Database::LockSettings locks);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    void ensureOpen() const;
+    sqlite3* handle() const { return m_db; }
+    QString dataFolder() const { return m_dataFolder; }
+    QString systemFolder() const { return m_systemFolder; }
+    QString filePath(DbLocation location) const;
+    const SqlTranslator& translator() const { return m_translator; }
+
+    // Statements
+    void execute(const QString& sql);   // uncached, no parameters, no result
+    std::shared_ptr<const QList<Translation>> translations(const QString& sql);
+    void bindParameters(SqliteStatement& stmt, const Translation& t, const Params& params);
+    ResultSet readResult(SqliteStatement& stmt, const Translation* t);
+    qint64 changes() const;
+
+    // Tables
+    TableRef resolve(const QString& name) const;               // as statements resolve it; may stay Unresolved
+    TableRef resolve(const TableRef& ref) const;               // Unresolved: Data first, then System
+    TableRef resolveExisting(const QString& name) const;       // throws NoSuchTable
+    TableRef resolveExisting(const TableRef& ref) const;
+    bool exists(const TableRef& resolved) const;
+    std::optional<TableDef> definition(const TableRef& resolved) const;
+    TableDef requireDefinition(const TableRef& resolved) const;
+    QStringList engineOptions(const TableRef& resolved) const;
+    QStringList tableNames(DbLocation location) const;
+    void storeDefinition(const TableRef& resolved, const TableDef& def, const QStringList& engineOptions);
+    void removeDefinition(const TableRef& resolved);
+    void setUserMajorVersion(const TableRef& resolved, quint32 version);
+    void schemaChanged();   // forget cached layouts and translations
+
+    // Transactions
+    bool inTransaction() const;
+    int addRollbackListener(std::function<void()> listener);
+    void removeRollbackListener(int id);
+    void afterRollback();
+
+private:
+    friend class StatementLease;
+    struct CachedStatement {
+        std::unique_ptr<SqliteStatement> stmt;
+        bool inUse = false;
+    };
+    struct MemoryTable {
+        TableDef def;
+        QStringList options;
+    };
+
+    void openFile(const QString& path, const QString& schema);
+    void checkOrInitialise(const QString& schema, bool isNew, const QString& path);
+    QString cacheKey(const TableRef& resolved) const;
+    const QList<FieldType>& hintTypes(const Translation& t);
+    FieldType hintType(const Translation& t, const ParamHint& hint) const;
+    TableDef definitionFromSchema(const TableRef& resolved) const;
+
+    sqlite3* m_db = nullptr;
+    QString m_dataFolder;
+    QString m_systemFolder;
+    Database::LockSettings m_locks;
+    SqlTranslator m_translator;
+    std::unordered_map<QString, CachedStatement> m_statements;
+    QHash<QString, std::shared_ptr<const QList<Translation>>> m_translations;
+    quint64 m_generation = 1;   // raised whenever a table layout may have changed
+    mutable QHash<QString, std::optional<TableDef>> m_definitions;
+    QHash<QString, MemoryTable> m_memoryTables;
+    std::map<int, std::function<void()>> m_rollbackListeners;
+    int m_nextListenerId = 1;
+};
+
+} // namespace vak

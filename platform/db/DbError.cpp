@@ -1,0 +1,8 @@
+#include "platform/db/DbError.h"
+
+namespace vak {
+
+DbError::DbError(int code, const QString& message)
+    : std::runtime_error(message.toStdString()), m_code(code), m_message(message) {}
+
+} // namespace vak

@@ -1,0 +1,51 @@
+#pragma once
+// The part that tables and queries of the local database share: the rows of a result held in
+// memory, posts written through to one table by row id (with the row read back, so values the
+// store sets show at once), and a reload after a rollback of the database.
+#include "platform/db/DataSet.h"
+#include "platform/db/ResultSet.h"
+
+namespace vak {
+
+class Database;
+
+class LocalDataSet : public DataSet {
+    Q_OBJECT
+public:
+    ~LocalDataSet() override;
+
+    // The database must outlive its open datasets.
+    Database* database() const { return m_database; }
+    void setDatabase(Database* database);
+
+protected:
+    LocalDataSet(Database* database, QObject* parent);
+
+    Database& db() const;
+    // Binds fields to the columns (unless only the rows are read again) and takes the rows (with
+    // their row ids) as the dataset's rows.
+    void adoptResult(ResultSet& result, const QList<ColumnDef>& columns, bool bindFields = true);
+    // The table posts are written to; empty: the dataset is read-only.
+    void setWriteTable(const QString& table);
+    QString writeTable() const { return m_writeTable; }
+    // Reloads the rows when the database rolls a transaction back (until closed).
+    void watchRollback();
+
+    void closeData() override;
+    bool isModifiable() const override { return !m_writeTable.isEmpty(); }
+    void writeInsert(DataRecord& record) override;
+    void writeUpdate(const DataRecord& current, DataRecord& changed, const QList<Field*>& changedFields) override;
+    void writeDelete(const DataRecord& record) override;
+
+private:
+    bool isTableColumn(const Field& field) const;
+    void readBack(DataRecord& record);
+    void unwatchRollback();
+
+    Database* m_database = nullptr;
+    QString m_writeTable;
+    TableDef m_writeDef;
+    int m_rollbackListener = -1;
+};
+
+} // namespace vak

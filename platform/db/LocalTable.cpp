@@ -1,0 +1,37 @@
+#include "platform/db/LocalTable.h"
+
+#include "platform/db/DataSetError.h"
+#include "platform/db/Database.h"
+
+namespace vak {
+
+LocalTable::LocalTable(Database* database, QObject* parent) : LocalDataSet(database, parent) {}
+
+void LocalTable::setTableName(const QString& name) {
+    if (isActive())
+        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(objectName()));
+    m_tableName = name;
+}
+
+void LocalTable::openData() {
+    if (m_tableName.isEmpty())
+        throw DataSetError(QStringLiteral("%1: No table name is set").arg(objectName()), DbErrorCode::NoSuchTable);
+    m_def = db().tableDef(m_tableName);
+    setIndexDefs(m_def.indexes);
+    setWriteTable(m_tableName);
+    readRows(true);
+    watchRollback();
+}
+
+void LocalTable::reloadData() { readRows(false); }
+
+void LocalTable::readRows(bool bindFields) {
+    QString primary;
+    for (const IndexDef& index : m_def.indexes)
+        if (index.isPrimary())
+            primary = index.fieldList().join(QLatin1Char(';'));
+    ResultSet result = db().readTable(m_tableName, primary);
+    adoptResult(result, m_def.columns, bindFields);
+}
+
+} // namespace vak

@@ -1,0 +1,51 @@
+#pragma once
+// The link of a detail dataset to its master: the detail shows the rows whose detail fields equal
+// the master's current values of the master fields.
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+
+namespace vak {
+
+class DataSet;
+class Field;
+struct DataRecord;
+
+class MasterLink {
+public:
+    MasterLink(DataSet* detail, DataSet* master, const QStringList& masterFields, const QStringList& detailFields);
+    ~MasterLink();
+    MasterLink(const MasterLink&) = delete;
+    MasterLink& operator=(const MasterLink&) = delete;
+
+    DataSet* master() const { return m_master; }
+    QStringList masterFields() const { return m_masterFields; }
+    QStringList detailFields() const { return m_detailFields; }
+    // True while the master is open; an inactive link limits nothing.
+    bool isActive() const;
+    // Reads the master's current values; true when they differ from the ones in use.
+    bool changed();
+    // Takes the values read by the last changed().
+    void apply();
+    // changed() and apply() in one.
+    bool update();
+    bool accepts(const DataRecord& record) const;
+    // The detail fields and the master values a new detail row starts with.
+    QList<Field*> linkedFields() const { return m_fields; }
+    QVariantList values() const { return m_values; }
+
+private:
+    void resolveFields();
+
+    DataSet* m_detail;
+    QPointer<DataSet> m_master;
+    QStringList m_masterFields;
+    QStringList m_detailFields;
+    QList<Field*> m_fields;
+    QVariantList m_values;
+    bool m_active = false;
+    QVariantList m_readValues;
+    bool m_readActive = false;
+};
+
+} // namespace vak

@@ -1,0 +1,40 @@
+#include "platform/db/Params.h"
+
+namespace vak {
+
+Params::Params(std::initializer_list<QPair<QString, QVariant>> values) {
+    for (const auto& v : values)
+        set(v.first, v.second);
+}
+
+int Params::find(const QString& name) const {
+    for (int i = 0; i < m_values.size(); ++i)
+        if (m_values[i].first.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Params& Params::set(const QString& name, const QVariant& value) {
+    const int i = find(name);
+    if (i < 0)
+        m_values.append({name, value});
+    else
+        m_values[i].second = value;
+    return *this;
+}
+
+QVariant Params::value(const QString& name) const {
+    const int i = find(name);
+    return i < 0 ? QVariant() : m_values[i].second;
+}
+
+bool Params::contains(const QString& name) const { return find(name) >= 0; }
+
+QStringList Params::names() const {
+    QStringList result;
+    for (const auto& v : m_values)
+        result << v.first;
+    return result;
+}
+
+} // namespace vak

@@ -1,0 +1,29 @@
+#pragma once
+// Named statement parameters; names compare without regard to case.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace vak {
+
+class Params {
+public:
+    Params() = default;
+    Params(std::initializer_list<QPair<QString, QVariant>> values);
+
+    // Values: QDate, QTime, QDateTime, bool, qint64/int, double, QString, QByteArray or null.
+    Params& set(const QString& name, const QVariant& value);
+    QVariant value(const QString& name) const;   // null when missing
+    bool contains(const QString& name) const;
+    QStringList names() const;                   // in the order first set
+    bool isEmpty() const { return m_values.isEmpty(); }
+    void clear() { m_values.clear(); }
+
+private:
+    int find(const QString& name) const;
+    QList<QPair<QString, QVariant>> m_values;
+};
+
+} // namespace vak

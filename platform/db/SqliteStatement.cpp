@@ -1,0 +1,168 @@
+#include "platform/db/SqliteStatement.h"
+
+#include "platform/db/DbError.h"
+
+#include <sqlite3.h>
+
+namespace vak {
+
+namespace {
+
+int codeFor(int extended) {
+    switch (extended) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID:
+        return KeyViolationCode;
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return DbErrorCode::RequiredField;
+    default:
+        break;
+    }
+    switch (extended & 0xff) {
+    case SQLITE_CONSTRAINT: return DbErrorCode::Constraint;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return DbErrorCode::Locked;
+    case SQLITE_CORRUPT: return DbErrorCode::Corrupt;
+    case SQLITE_NOTADB: return DbErrorCode::NotOurFile;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return DbErrorCode::Io;
+    default: return DbErrorCode::General;
+    }
+}
+
+QString messageFor(int code, const QString& engineText) {
+    if (code == KeyViolationCode)
+        return QStringLiteral("Key violation: a row with the same key values exists already (%1)").arg(engineText);
+    if (code == DbErrorCode::RequiredField)
+        return QStringLiteral("A required field has no value (%1)").arg(engineText);
+    if (code == DbErrorCode::Locked)
+        return QStringLiteral("The table is locked by another user or program (%1)").arg(engineText);
+    if (code == DbErrorCode::Corrupt)
+        return QStringLiteral("The database file is damaged (%1)").arg(engineText);
+    if (code == DbErrorCode::NotOurFile)
+        return QStringLiteral("The file is not a database of this program (%1)").arg(engineText);
+    return engineText;
+}
+
+} // namespace
+
+void throwSqliteError(sqlite3* db, int rc, const QString& context) {
+    const int extended = db ? sqlite3_extended_errcode(db) : rc;
+    const int useCode = (extended & 0xff) == (rc & 0xff) ? extended : rc;
+    QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    if (!context.isEmpty())
+        text += QStringLiteral(" [") + context + QLatin1Char(']');
+    const int code = codeFor(useCode);
+    throw DbError(code, messageFor(code, text));
+}
+
+SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql, bool persistent) : m_db(db), m_sql(sql) {
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), persistent ? SQLITE_PREPARE_PERSISTENT : 0,
+                                      &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        throwSqliteError(db, rc, sql);
+    }
+    if (!m_stmt)
+        throw DbError(DbErrorCode::Syntax, QStringLiteral("Empty statement"));
+}
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_stmt); }
+
+void SqliteStatement::bind(int index, const QVariant& v) {
+    int rc = SQLITE_OK;
+    if (v.isNull() || !v.isValid()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(m_stmt, index, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        throwSqliteError(m_db, rc, m_sql);
+}
+
+int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(m_stmt); }
+
+bool SqliteStatement::step() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt);
+    throwSqliteError(m_db, rc, m_sql);
+}
+
+void SqliteStatement::reset() {
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int SqliteStatement::columnCount() const { return sqlite3_column_count(m_stmt); }
+
+static QString utf8OrEmpty(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+
+QString SqliteStatement::columnName(int c) const { return utf8OrEmpty(sqlite3_column_name(m_stmt, c)); }
+QString SqliteStatement::columnDatabase(int c) const { return utf8OrEmpty(sqlite3_column_database_name(m_stmt, c)); }
+QString SqliteStatement::columnTable(int c) const { return utf8OrEmpty(sqlite3_column_table_name(m_stmt, c)); }
+QString SqliteStatement::columnOrigin(int c) const { return utf8OrEmpty(sqlite3_column_origin_name(m_stmt, c)); }
+QString SqliteStatement::columnDeclType(int c) const { return utf8OrEmpty(sqlite3_column_decltype(m_stmt, c)); }
+
+QVariant SqliteStatement::value(int c) const {
+    switch (sqlite3_column_type(m_stmt, c)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(m_stmt, c)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, c));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, c)));
+    }
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, c));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, c)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+bool SqliteStatement::isNull(int c) const { return sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
+
+qint64 SqliteStatement::int64(int c) const { return sqlite3_column_int64(m_stmt, c); }
+
+bool SqliteStatement::isReadOnly() const { return sqlite3_stmt_readonly(m_stmt) != 0; }
+
+} // namespace vak
