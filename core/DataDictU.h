@@ -2,6 +2,8 @@
 // The data dictionary: the program's own description of the local database, for each table its columns
 // (name, type, size, required flag, default text) and its indexes (name, fields, options). Built once
 // and read by the dictionary upgrade pass and the version stamping at start-up.
+#include "platform/db/FieldType.h"
+
 #include <QAnyStringView>
 #include <QString>
 
@@ -11,19 +13,7 @@
 namespace vak::dict {
 
 // The dataset field-type numbers the dictionary declares (the platform's numbering).
-enum class FieldType : int {
-    String = 1,
-    SmallInt = 2,
-    Integer = 3,
-    Boolean = 5,
-    Date = 9,
-    Time = 10,
-    DateTime = 11,
-    AutoInc = 14,
-    Memo = 16,
-    LargeInt = 25,
-    TimeStamp = 36,
-};
+using FieldType = vak::FieldType;
 
 // Index-option bits.
 inline constexpr int Primary = 1;

@@ -27,3 +27,14 @@ QString TVaktavleDatabaseSettings::TableName(int kind) const { return TableNameF
 QString TVaktavleDatabaseSettings::QuotedTableName(int kind) const {
     return QLatin1Char('"') + TableName(kind) + QLatin1Char('"');
 }
+
+bool IsValidDatabaseName(const QString& name) {
+    if (name.trimmed().isEmpty() || name.contains(QStringLiteral("..")))
+        return false;
+    static const QString refused = QStringLiteral("/\\\"'`=[];:*?<>|");
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control || refused.contains(c))
+            return false;
+    }
+    return true;
+}

@@ -27,3 +27,8 @@ public:
 private:
     QString m_name;
 };
+
+// Whether a database name can be used: not empty, and nothing that could name another folder or
+// table or break a statement or the settings file (path separators, "..", quotes, "=", brackets,
+// ";", control characters).
+bool IsValidDatabaseName(const QString& name);

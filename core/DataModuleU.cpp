@@ -1,0 +1,125 @@
+#include "core/DataModuleU.h"
+
+#include "core/DataModuleHelpers.h"
+#include "core/MemQuery.h"
+#include "core/ProgramVersion.h"
+#include "core/VakError.h"
+#include "core/VakMessages.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/WindowMessages.h"
+#include "platform/util/VersionInfo.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+
+TVakDataModule* VakDataModule = nullptr;
+
+namespace {
+
+vak::LocalTable* makeTable(TVakDataModule* owner, const QString& objectName, const QString& tableName) {
+    auto* table = new vak::LocalTable(&owner->LocalDatabase, owner);
+    table->setObjectName(objectName);
+    table->setTableName(tableName);
+    return table;
+}
+
+} // namespace
+
+TVakDataModule::TVakDataModule(const QString& programFile, QObject* parent)
+    : QObject(parent), ProgramFile(QFileInfo(programFile).absoluteFilePath()) {
+    setObjectName(QStringLiteral("VakDataModule"));
+    tblSystem = makeTable(this, QStringLiteral("tblSystem"), QStringLiteral("SYSTEM"));
+    tblArtData = makeTable(this, QStringLiteral("tblArtData"), QStringLiteral("ARTDATA"));
+    tblMetode = makeTable(this, QStringLiteral("tblMetode"), QStringLiteral("METODE"));
+    tblAdf = makeTable(this, QStringLiteral("tblAdf"), QStringLiteral("ADF"));
+    tblAlder = makeTable(this, QStringLiteral("tblAlder"), QStringLiteral("ALDER"));
+    tblDragt = makeTable(this, QStringLiteral("tblDragt"), QStringLiteral("DRAGT"));
+    tblObser = makeTable(this, QStringLiteral("tblObser"), QStringLiteral("OBSERDATA"));
+    tblLokalitet = makeTable(this, QStringLiteral("tblLokalitet"), QStringLiteral("LOKALITETDATA"));
+    tblFugleData = makeTable(this, QStringLiteral("tblFugleData"), QStringLiteral("fugledata"));
+    tblTurData = makeTable(this, QStringLiteral("tblTurData"), QStringLiteral("turdata"));
+    tblDataEntry = makeTable(this, QStringLiteral("tblDataEntry"), QStringLiteral("dataentry"));
+    tblYngleData = makeTable(this, QStringLiteral("tblYngleData"), QStringLiteral("yngledata"));
+    tblYnglepar = makeTable(this, QStringLiteral("tblYnglepar"), QStringLiteral("ynglepar"));
+    tblMemLok = new vak::MemTable(this);
+    tblMemLok->setObjectName(QStringLiteral("tblMemLok"));
+    qryLokLookup = new vak::LocalQuery(&LocalDatabase, this);
+    qryLokLookup->setObjectName(QStringLiteral("qryLokLookup"));
+
+    // The open-time repairs run before the tables that hold master data and surveys open.
+    for (vak::LocalTable* t : {tblArtData, tblLokalitet, tblObser, tblDragt, tblAlder, tblAdf, tblMetode,
+                               tblSystem, tblYnglepar})
+        t->beforeOpen = [this](vak::DataSet& ds) { OnBeforeTableOpen(ds); };
+    tblSystem->afterPost = [this](vak::DataSet& ds) { tblSystemAfterPost(ds); };
+
+    DataModuleCreate();
+}
+
+TVakDataModule::~TVakDataModule() {
+    try {
+        DataModuleDestroy();
+    } catch (...) {
+        // Already reported by DataModuleDestroy.
+    }
+    if (VakDataModule == this)
+        VakDataModule = nullptr;
+}
+
+QList<vak::DataSet*> TVakDataModule::SharedTables() const {
+    return {tblSystem,    tblArtData,   tblMetode,    tblAdf,      tblAlder,    tblDragt,
+            tblObser,     tblLokalitet, tblFugleData, tblTurData,  tblDataEntry, tblYngleData,
+            tblYnglepar,  qryLokLookup};
+}
+
+void TVakDataModule::DataModuleCreate() {
+    // Account passwords of the central server are settings, read where the connections are made.
+    OwnerUserId = 0;
+    MergeMode = false;
+    ConversionMode = false;
+    AllowTestVersions = false;
+
+    ProgramFolder = QFileInfo(ProgramFile).absolutePath();
+    if (!ProgramFolder.endsWith(QLatin1Char('/')))
+        ProgramFolder += QLatin1Char('/');
+    QDir().mkpath(ProgramFolder + QStringLiteral("Temp"));
+
+    TVersionInfo info;
+    GetVersionInfo(ProgramFile, info);
+    const QString fileVersion = info.FileVersion.isEmpty() ? QStringLiteral("0.0.0.0") : info.FileVersion;
+    ProgramVersionNumber = VersionToInt(fileVersion);
+    ProgramVersion = PadVersionLastPart(fileVersion);
+
+    emit mainCaptionChanged(QStringLiteral("Vaktavlen 3 ") + GetEditionCaption() +
+                            QStringLiteral("      -      Aktiv database: <ikke åbnet>"));
+
+    FeatureFlags |= ffPointCounts | ffTrimExport | ffBreedingPairs | ffIbaData;
+    DatabaseSettings = TVaktavleDatabaseSettings();
+
+    if (QWidget* active = QApplication::activeWindow())
+        vak::PostMessage(active, WM_VAK_SPLASH_VERSION);
+}
+
+void TVakDataModule::CloseAllDataSets() {
+    for (vak::DataSet* ds : SharedTables())
+        ds->close();
+    for (vak::DataSet* ds : findChildren<vak::DataSet*>())
+        ds->close();
+}
+
+void TVakDataModule::DataModuleDestroy() {
+    try {
+        CloseAllDataSets();
+        LocalDatabase.close();
+    } catch (const std::exception& e) {
+        vak::MessageDlg(QStringLiteral("Fejl under nedlukning af database:\r") + ExceptionMessage(e),
+                        vak::DialogType::Error, vak::mbOK);
+        throw;
+    }
+}
+
+QString TVakDataModule::MainCaption(const QString& databaseName) const {
+    return QStringLiteral("Vaktavlen 3 ") + GetEditionCaption() + QStringLiteral("      -      Aktiv database: ") +
+           databaseName;
+}

@@ -1,0 +1,143 @@
+#pragma once
+// The data module: owner of the local database and the tables several windows share, of the program's
+// settings, log and owner, and of the routines through which windows reach shared data. One instance,
+// VakDataModule, lives for the whole run. Each group of routines is implemented in a source file of its
+// own (start-up, settings and owner, dictionary pass, named databases, query helper, ...).
+#include "core/NamedDatabaseSettings.h"
+#include "platform/db/Database.h"
+#include "platform/db/LocalQuery.h"
+#include "platform/db/LocalTable.h"
+#include "platform/db/MemTable.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/LogFile.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class TDictionaryTable;
+class TMemQuery;
+
+// Feature bits of FeatureFlags.
+enum TFeatureFlag : quint8 {
+    ffPointCounts = 2,
+    ffTrimExport = 4,
+    ffBreedingPairs = 8,
+    ffIbaData = 16,
+    ffIbaMigrating = 32,
+};
+
+class TVakDataModule : public QObject {
+    Q_OBJECT
+public:
+    // programFile: the running program's full path (its folder is the program folder).
+    explicit TVakDataModule(const QString& programFile, QObject* parent = nullptr);
+    ~TVakDataModule() override;
+
+    // --- values set at creation
+    QString ProgramFile;          // full path of the program file
+    QString ProgramFolder;        // ends with "/"
+    QString ProgramVersion;       // "3.1.3.07"
+    int ProgramVersionNumber = 0; // 31307
+    quint8 FeatureFlags = 0;
+    bool AllowTestVersions = false;
+    int OwnerUserId = 0;
+    bool MergeMode = false;
+    bool ConversionMode = false;
+    TVaktavleDatabaseSettings DatabaseSettings;
+    QString ActiveDatabaseName;
+
+    // --- the local database and its shared tables
+    vak::Database LocalDatabase;
+    vak::LocalTable* tblSystem;
+    vak::LocalTable* tblArtData;
+    vak::LocalTable* tblMetode;
+    vak::LocalTable* tblAdf;
+    vak::LocalTable* tblAlder;
+    vak::LocalTable* tblDragt;
+    vak::LocalTable* tblObser;
+    vak::LocalTable* tblLokalitet;
+    vak::LocalTable* tblFugleData;
+    vak::LocalTable* tblTurData;
+    vak::LocalTable* tblDataEntry;
+    vak::LocalTable* tblYngleData;
+    vak::LocalTable* tblYnglepar;
+    vak::MemTable* tblMemLok;
+    vak::LocalQuery* qryLokLookup;
+
+    // Every shared table of the data module (for closing them all).
+    QList<vak::DataSet*> SharedTables() const;
+
+    // --- start-up and shutdown
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    void OpenLocalDatabase();
+    bool IsLocalDatabaseOpen() const { return tblSystem->isActive(); }
+    void DatabaseAfterConnect();
+    bool RepairAndUpgradeTables(const QStringList& tables);
+    void StampTableVersion(const QString& tableName);
+    // Closes every dataset of the local database.
+    void CloseAllDataSets();
+    // The locality memory table: loaded from "_QLOK.MT" in the program's Data folder, or rebuilt.
+    void LoadLocalityMemTable();
+    QString LocalityMemTableFile() const { return ProgramFolder + QStringLiteral("Data/_QLOK.MT"); }
+
+    // --- settings, log and owner
+    QString GetIniFileName() const;
+    vak::IniFile GetIniFile() const;
+    QString ReadIniString(const QString& section, const QString& key, const QString& defaultValue) const;
+    void WriteIniString(const QString& section, const QString& key, const QString& value) const;
+    QString GetLogFileName() const;
+    vak::LogFile GetLogFile() const;
+    void WriteLog(const QString& event, const QString& text) const;
+    int GetUserId();
+    void SetUserId(int userId) { OwnerUserId = userId; }
+    QString GetOwnerCode();
+    QString GetObserverCode(int observerId);
+    void tblSystemAfterPost(vak::DataSet& dataSet);
+
+    // --- dictionary pass
+    void UpgradeFromDictionary();
+    void UpgradeTableFromDictionary(const TDictionaryTable& table, bool stampOnly);
+    bool IsDatabaseVersionCurrent(int& storedNumber) const;
+    void OnBeforeTableOpen(vak::DataSet& dataSet);
+    void AddEditTimeColumn(const QString& tableName);
+
+    // --- named databases
+    void SelectActiveDatabase(const QString& name = {});
+    void CreateDatabase(const QString& name);
+    void RenameDatabase(const QString& oldName, const QString& newName, const QString& description);
+    void CreateDatabaseTables(const QString& name);
+    void DeleteDatabase(const QString& name);
+    int CountObservations(const QString& name);
+    QString QuotedTableName(int kind) const { return DatabaseSettings.QuotedTableName(kind); }
+    // The main-window caption for the active database name.
+    QString MainCaption(const QString& databaseName) const;
+
+    // --- query helper
+    vak::LocalQuery* NewLocalQuery(QObject* owner = nullptr);
+    qint64 ExecLocalSQL(const QString& sqlText);
+    vak::LocalTable* NewTable(const QString& tableName);
+    TMemQuery* NewMemQuery(QObject* owner, bool remote);
+    TMemQuery* RunMemQuery(const QString& sql, bool remote);
+    TMemQuery* GetMemResult1();
+    TMemQuery* GetMemResult2();
+    TMemQuery* GetMemResult3();
+    TMemQuery* GetMemResult4();
+    vak::MemTable* CreateMemTable(QObject* owner, const QVariantList& fieldPairs, const QStringList& indexPairs);
+    // One entry per LOKGRP row of the group type, ordered by refkode: (navn, id).
+    QList<QPair<QString, int>> GetLocalityGroups(int groupType);
+
+signals:
+    // A start-up or maintenance status line for the splash window.
+    void statusLine(const QString& text);
+    // The main window's caption changed.
+    void mainCaptionChanged(const QString& caption);
+
+private:
+    TMemQuery* memResult(int slot);
+    TMemQuery* m_memResults[4] = {nullptr, nullptr, nullptr, nullptr};
+};
+
+// The one data module of the running program (null before it is created).
+extern TVakDataModule* VakDataModule;
