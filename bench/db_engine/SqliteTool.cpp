@@ -13,10 +13,13 @@ double median(QList<double> values) {
     return values.isEmpty() ? 0.0 : values[values.size() / 2];
 }
 
-QString sqliteTool() { return QStandardPaths::findExecutable(QStringLiteral("sqlite3")); }
+QString sqliteTool() {
+    return QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+}
 
 double sqliteToolMilliseconds(const QString& tool, const QString& file, const QString& sql, int runs) {
-    const QString toolSql = QString(sql).replace(QStringLiteral("COLLATE DANISH"), QStringLiteral("COLLATE NOCASE"));
+    const QString toolSql =
+        QString(sql).replace(QStringLiteral("COLLATE DANISH"), QStringLiteral("COLLATE NOCASE"));
     auto timeScript = [&](int copies) {
         QString script = QStringLiteral(".output /dev/null\n");
         for (int i = 0; i < copies; ++i)

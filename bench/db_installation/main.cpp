@@ -58,7 +58,8 @@ public:
         }
         const QString sql = m_translator.translate(dialectSql).first().sql;
         const double toolMs = bench::sqliteToolMilliseconds(m_tool, m_dataFile, sql, Runs);
-        std::printf("%-52s %10.1f %10.1f %7.2f\n", what, layerMs, toolMs, toolMs > 0 ? layerMs / toolMs : 0.0);
+        std::printf("%-52s %10.1f %10.1f %7.2f\n", what, layerMs, toolMs,
+                    toolMs > 0 ? layerMs / toolMs : 0.0);
     }
 
 private:
@@ -87,11 +88,13 @@ int main(int argc, char** argv) {
     const QDir dir(folder);
 
     QStringList made;
-    const double installMs = milliseconds([&] { made = vak::InstallationDatabase(folder, Version).create(); });
+    const double installMs =
+        milliseconds([&] { made = vak::InstallationDatabase(folder, Version).create(); });
     bench::BenchSize size;
     qint64 fillMs = 0;
     {
-        bench::BenchDatabase data(dir.filePath(QStringLiteral("Data")), dir.filePath(QStringLiteral("System")), size);
+        bench::BenchDatabase data(dir.filePath(QStringLiteral("Data")),
+                                  dir.filePath(QStringLiteral("System")), size);
         fillMs = data.fill();
     }
     std::printf("db_installation: %d localities, %d trips, %d observations in a complete installation\n\n",
@@ -120,7 +123,8 @@ int main(int argc, char** argv) {
         "FROM \"fugledata_Data\" F, \"turdata_Data\" T, LOKALITETDATA L "
         "WHERE (F.TURID = T.TURID) AND (T.LOKNR = L.LOKNR) AND (L.SHOWSTATUS = 0) "
         "GROUP BY F.ARTNR ORDER BY OBS DESC, F.ARTNR");
-    report.compared("grouped query: species totals", medianMs([&] { dm->LocalDatabase.query(grouped); }), grouped);
+    report.compared("grouped query: species totals", medianMs([&] { dm->LocalDatabase.query(grouped); }),
+                    grouped);
     report.compared("  the same into a TMemQuery result table",
                     medianMs([&] { std::unique_ptr<TMemQuery>(dm->RunMemQuery(grouped, false)); }), grouped);
 
@@ -128,8 +132,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<TMemQuery> result;
     report.compared("60 000 observations into a TMemQuery result table",
                     medianMs([&] { result.reset(dm->RunMemQuery(rows, false)); }), rows);
-    const QString file = dir.filePath(QStringLiteral("Temp/result.kbm"));
-    report.line("save the 60 000-row memory table", medianMs([&] { result->ResultTable()->saveToFile(file); }));
+    const QString file = dir.filePath(QStringLiteral("Temp/result.mt"));
+    report.line("save the 60 000-row memory table",
+                medianMs([&] { result->ResultTable()->saveToFile(file); }));
     vak::MemTable loaded;
     report.line("load the 60 000-row memory table", medianMs([&] { loaded.loadFromFile(file); }));
     if (loaded.recordCount() != 60000) {

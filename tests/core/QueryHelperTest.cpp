@@ -28,14 +28,17 @@ protected:
 };
 
 TEST_F(QueryHelper, RunMemQueryCopiesStructureAndRows) {
-    std::unique_ptr<TMemQuery> none(dm->RunMemQuery(QStringLiteral("SELECT * FROM ADF WHERE KODE = 'X'"), false));
+    std::unique_ptr<TMemQuery> none(
+        dm->RunMemQuery(QStringLiteral("SELECT * FROM ADF WHERE KODE = 'X'"), false));
     vak::MemTable* empty = none->ResultTable();
     EXPECT_TRUE(empty->isActive());
     EXPECT_EQ(empty->recordCount(), 0);
-    EXPECT_EQ(empty->fieldNames(), (QStringList{QStringLiteral("KODE"), QStringLiteral("KODENR"), QStringLiteral("BESKRIVELSE")}));
+    EXPECT_EQ(empty->fieldNames(),
+              (QStringList{QStringLiteral("KODE"), QStringLiteral("KODENR"), QStringLiteral("BESKRIVELSE")}));
     EXPECT_EQ(empty->fieldByName(QStringLiteral("KODENR"))->dataType(), vak::FieldType::Integer);
 
-    std::unique_ptr<TMemQuery> all(dm->RunMemQuery(QStringLiteral("SELECT KODE, KODENR FROM ADF ORDER BY KODENR"), false));
+    std::unique_ptr<TMemQuery> all(
+        dm->RunMemQuery(QStringLiteral("SELECT KODE, KODENR FROM ADF ORDER BY KODENR"), false));
     EXPECT_TRUE(all->Query()->isActive());
     all->Close();
     EXPECT_FALSE(all->Query()->isActive());
@@ -99,7 +102,8 @@ TEST_F(QueryHelper, DateAndBooleanParametersAndStatements) {
 }
 
 TEST_F(QueryHelper, SharedResultSlotsAreNamedAndKept) {
-    TMemQuery* shared[] = {dm->GetMemResult1(), dm->GetMemResult2(), dm->GetMemResult3(), dm->GetMemResult4()};
+    TMemQuery* shared[] = {dm->GetMemResult1(), dm->GetMemResult2(), dm->GetMemResult3(),
+                           dm->GetMemResult4()};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(shared[i]->ResultTable()->objectName(), QStringLiteral("MemResult%1").arg(i + 1));
         EXPECT_EQ(shared[i]->parent(), dm.get());
@@ -141,7 +145,8 @@ TEST_F(QueryHelper, LocalityGroupsOfOneTypeInReferenceOrder) {
     db().exec(QStringLiteral("INSERT INTO LOKGRP (id, navn, grptype, refkode) VALUES (5, 'Vest', 1, 'B')"));
     db().exec(QStringLiteral("INSERT INTO LOKGRP (id, navn, grptype, refkode) VALUES (6, 'Øst', 1, 'A')"));
     db().exec(QStringLiteral("INSERT INTO LOKGRP (id, navn, grptype, refkode) VALUES (7, 'Amt', 2, 'C')"));
-    EXPECT_EQ(dm->GetLocalityGroups(1), (QList<QPair<QString, int>>{{QStringLiteral("Øst"), 6}, {QStringLiteral("Vest"), 5}}));
+    EXPECT_EQ(dm->GetLocalityGroups(1),
+              (QList<QPair<QString, int>>{{QStringLiteral("Øst"), 6}, {QStringLiteral("Vest"), 5}}));
     EXPECT_TRUE(dm->GetLocalityGroups(3).isEmpty());
 }
 
@@ -172,9 +177,8 @@ TEST_F(QueryHelper, SwitchingToRemoteRunsTheNextOpenOnTheServer) {
     ProgramFolder serverFolder;
     auto server = serverFolder.connectedDataModule();
     server->LocalDatabase.exec(QStringLiteral("INSERT INTO METODE (METODEID, NAVN) VALUES (1, 'Optælling')"));
-    TMemQuery::SetRemoteQueryFactory([&](QObject* owner) {
-        return std::make_unique<OtherDatabaseQuery>(&server->LocalDatabase, owner);
-    });
+    TMemQuery::SetRemoteQueryFactory(
+        [&](QObject* owner) { return std::make_unique<OtherDatabaseQuery>(&server->LocalDatabase, owner); });
     struct Uninstall {
         ~Uninstall() { TMemQuery::SetRemoteQueryFactory({}); }
     } uninstall;
@@ -189,9 +193,11 @@ TEST_F(QueryHelper, SwitchingToRemoteRunsTheNextOpenOnTheServer) {
     query->SQL().append(QStringLiteral("SELECT METODEID, NAVN FROM METODE WHERE METODEID = :ID"));
     query->Params().SetInteger(QStringLiteral("ID"), 1);
     query->Open();
-    EXPECT_EQ(query->ResultTable()->fieldNames(), (QStringList{QStringLiteral("METODEID"), QStringLiteral("NAVN")}));
-    EXPECT_EQ(query->ResultTable()->fieldByName(QStringLiteral("NAVN"))->asString(), QStringLiteral("Optælling"));
-    EXPECT_TRUE(query->LocalQuery()->isActive());   // the local query is left as it was
+    EXPECT_EQ(query->ResultTable()->fieldNames(),
+              (QStringList{QStringLiteral("METODEID"), QStringLiteral("NAVN")}));
+    EXPECT_EQ(query->ResultTable()->fieldByName(QStringLiteral("NAVN"))->asString(),
+              QStringLiteral("Optælling"));
+    EXPECT_TRUE(query->LocalQuery()->isActive()); // the local query is left as it was
 
     query->SetRemote(false);
     EXPECT_EQ(query->SQL(), QStringList{QStringLiteral("SELECT KODE FROM ADF")});
