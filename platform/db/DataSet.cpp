@@ -25,6 +25,7 @@ bool sameValue(FieldType type, const QVariant& a, const QVariant& b) {
 DataSet::DataSet(QObject* parent) : QObject(parent) {}
 
 DataSet::~DataSet() {
+    touchDerived();  // lookups into this dataset end here
     m_masterLink.reset();
     for (DataSet* detail : std::vector<DataSet*>(m_details))
         detail->m_masterLink.reset();
@@ -40,9 +41,7 @@ void DataSet::open() {
     fire(beforeOpen);
     try {
         openData();
-        const bool inOrder = m_recordsInOrder;
         updateOrder();
-        m_recordsInOrder = inOrder;
         m_filterExpression = m_filterText.isEmpty() ? nullptr : FilterExpression::parse(m_filterText, *this);
     } catch (...) {
         closeData();
@@ -313,9 +312,8 @@ std::unique_ptr<DataRecord> DataSet::newRecord(QVector<QVariant> values, qint64 
     return record;
 }
 
-void DataSet::adoptRecords(std::vector<std::unique_ptr<DataRecord>> records, bool inOrder) {
+void DataSet::adoptRecords(std::vector<std::unique_ptr<DataRecord>> records) {
     m_records = std::move(records);
-    m_recordsInOrder = inOrder;
 }
 
 void DataSet::setIndexDefs(const QList<IndexDef>& defs) { m_indexDefs = defs; }
@@ -638,7 +636,6 @@ void DataSet::post() {
         m_buffer.reset();
     }
     record->derivedStamp = 0;
-    m_recordsInOrder = false;
     m_modified = false;
     ++m_changeStamp;
     touchDerived();

@@ -46,7 +46,7 @@ public:
 
     // --- opening and state
     void open();
-    void close();  // posts a pending edit first
+    void close();  // a pending edit is settled first, as by checkBrowseMode
     bool isActive() const { return m_state != DataSetState::Inactive; }
     void setActive(bool active) { active ? open() : close(); }
     DataSetState state() const { return m_state; }
@@ -63,8 +63,9 @@ public:
     Field* findField(const QString& name) const;   // case-insensitive; null when there is none
     Field* fieldByName(const QString& name) const; // throws DataSetError when there is none
     int fieldIndex(const Field* field) const;
-    // Declared fields stay across close and open. Declaring a data field makes the field list
-    // fixed: open then binds the declared fields to the data by name and adds no others.
+    // Open makes a field per column of the data; such fields, with their properties and handlers,
+    // stay across close and open while their column exists. Declaring a data field makes the
+    // field list fixed: open then binds the declared fields to the data by name and adds none.
     Field* addField(const QString& name, FieldType type, int size = 0, bool required = false);
     Field* addCalculatedField(const QString& name, FieldType type, int size = 0);
     Field* addLookupField(const QString& name, FieldType type, int size, const QString& keyFields,
@@ -93,7 +94,9 @@ public:
     void post();
     void cancel();
     void deleteRecord();
-    void checkBrowseMode();  // posts a pending edit
+    // Settles a pending edit: posts it when a value was set, else drops it (a new row nobody
+    // typed into goes away). Every cursor move, order, filter or range change starts with it.
+    void checkBrowseMode();
     bool modified() const { return m_modified; }
 
     // --- events (assign handlers; a handler may throw SilentAbort or an error to stop the operation)
@@ -192,13 +195,13 @@ protected:
 
     // Binds fields to the data's columns (in this order); unknown declared fields throw.
     void bindColumns(const QList<ColumnDef>& columns);
-    // Takes rows whose values follow the bound columns. inOrder: they already follow the
-    // current order (read sorted from the store), so no sorting is needed.
-    void adoptRecords(std::vector<std::unique_ptr<DataRecord>> records, bool inOrder = false);
+    // Takes rows whose values follow the bound columns, in entry order.
+    void adoptRecords(std::vector<std::unique_ptr<DataRecord>> records);
     std::unique_ptr<DataRecord> newRecord(QVector<QVariant> values = {}, qint64 rowId = 0);
     void setIndexDefs(const QList<IndexDef>& defs);
     int columnCount() const { return m_columnCount; }
     const std::vector<std::unique_ptr<DataRecord>>& records() const { return m_records; }
+    const std::vector<DataRecord*>& viewRecords() const { return m_view; }
     std::vector<std::unique_ptr<DataRecord>>& mutableRecords() { return m_records; }
     void rebuildView();                // applies order, filter, range and link anew
     void reloadKeepingPosition();      // drops a pending edit, reloadData(), back to the same row
@@ -271,7 +274,6 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<DataRecord>> m_records;  // every row, in entry order
     std::vector<DataRecord*> m_view;                     // rows shown, in order
-    bool m_recordsInOrder = false;                       // m_records already follow m_order
     std::unique_ptr<DataRecord> m_buffer;                // the row being edited or inserted
     DataSetState m_state = DataSetState::Inactive;
     int m_cursor = -1;

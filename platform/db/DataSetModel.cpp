@@ -125,6 +125,9 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     Field* field = fieldAt(index.column());
     if (role != Qt::EditRole || !field || !m_dataSet || !m_dataSet->isActive())
         return false;
+    // An editor closed without a change leaves the row alone.
+    if (value.typeId() == QMetaType::QString && value.toString() == m_dataSet->textAt(index.row(), *field))
+        return true;
     try {
         if (m_dataSet->currentRow() != index.row())
             m_dataSet->setCurrentRow(index.row());

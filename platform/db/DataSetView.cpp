@@ -36,8 +36,7 @@ void DataSet::rebuildView() {
     for (const auto& r : m_records)
         if (accepts(*r))
             m_view.push_back(r.get());
-    if (!m_recordsInOrder)
-        m_order.sort(*this, m_view);
+    m_order.sort(*this, m_view);
     ++m_changeStamp;
 }
 
@@ -60,6 +59,7 @@ void DataSet::applyViewChange(bool keepCurrent) {
 void DataSet::dataChanged() {
     if (!isActive())
         return;
+    checkBrowseMode();
     ++m_changeStamp;
     touchDerived();
     applyViewChange(true);
@@ -197,7 +197,6 @@ void DataSet::updateOrder() {
     }
     m_order = RecordOrder(parts);
     m_range.clear();
-    m_recordsInOrder = false;
 }
 
 // ---------------------------------------------------------------- filters
@@ -371,10 +370,16 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, c
     const QList<Field*> keys = fieldList(keyFields);
     if (keys.size() != values.size())
         throw DataSetError(QStringLiteral("%1: Lookup needs one value per key field").arg(objectName()));
+    // Values that do not fit the key fields' types match no row.
     auto keyText = [&](const QVariantList& vals) {
         QString text;
         for (int i = 0; i < keys.size(); ++i) {
-            const QVariant v = normalizeValue(keys[i]->dataType(), vals[i]);
+            QVariant v;
+            try {
+                v = normalizeValue(keys[i]->dataType(), vals[i]);
+            } catch (const DataSetError&) {
+                return QString();
+            }
             text += v.isValid() ? QLatin1Char('=') + v.toString() : QStringLiteral("-");
             text += QChar(0x1f);
         }
@@ -395,7 +400,8 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, c
         m_lookupCacheFields = keyFields;
         m_lookupCacheStamp = m_changeStamp;
     }
-    const DataRecord* found = m_lookupCache.value(keyText(values));
+    const QString wanted = keyText(values);
+    const DataRecord* found = wanted.isEmpty() ? nullptr : m_lookupCache.value(wanted);
     if (!found)
         return {};
     const QList<Field*> results = fieldList(resultFields);

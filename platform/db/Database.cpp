@@ -140,6 +140,11 @@ TableDef Database::tableDef(const QString& table) const {
     return m_core->requireDefinition(m_core->resolve(table));
 }
 
+void Database::createTable(const QString& table, const TableDef& def) {
+    m_core->ensureOpen();
+    SchemaEditor(*m_core).createTable(m_core->translator().resolveTableName(table), def, {}, false);
+}
+
 void Database::restructure(const QString& table, const TableDef& newDef) {
     m_core->ensureOpen();
     SchemaEditor(*m_core).rebuild(m_core->resolveExisting(table), newDef);

@@ -61,6 +61,8 @@ public:
     QVector<QVariant> readRow(const QString& table, qint64 rowId);      // empty when the row is gone
 
     TableDef tableDef(const QString& table) const;   // columns with logical types, indexes
+    // Creates a table from a definition (as CREATE TABLE would); DbError when it exists.
+    void createTable(const QString& table, const TableDef& def);
     // Rebuilds a table to a changed definition (columns matched by name keep their values).
     void restructure(const QString& table, const TableDef& newDef);
     Catalogue& catalogue();

@@ -241,6 +241,7 @@ void DatabaseCore::close() {
     m_memoryTables.clear();
     ++m_generation;
     if (m_db) {
+        sqlite3_exec(m_db, "PRAGMA optimize", nullptr, nullptr, nullptr);
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
@@ -393,12 +394,12 @@ bool DatabaseCore::exists(const TableRef& ref) const {
     ensureOpen();
     if (ref.location == DbLocation::Unresolved)
         return resolve(ref).location != DbLocation::Unresolved;
-    const QString master = ref.location == DbLocation::Memory ? QStringLiteral("temp.sqlite_master")
-                                                              : ref.schema() + QStringLiteral(".sqlite_master");
-    SqliteStatement stmt(m_db, QStringLiteral("SELECT 1 FROM %1 WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
-                                   .arg(master));
-    stmt.bind(1, ref.name);
-    return stmt.step();
+    // Cached statement: row writes and reads resolve their table on every call.
+    StatementLease stmt(const_cast<DatabaseCore&>(*this),
+                        QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
+                            .arg(ref.schema()));
+    stmt->bind(1, ref.name);
+    return stmt->step();
 }
 
 QString DatabaseCore::cacheKey(const TableRef& ref) const { return ref.schema() + QLatin1Char(':') + ref.name.toLower(); }

@@ -20,6 +20,8 @@ QVariant asType(FieldType target, const QVariant& value) {
 Field::Field(DataSet* dataSet, const QString& name, FieldType type, FieldKind kind)
     : m_dataSet(dataSet), m_name(name), m_type(type), m_kind(kind) {}
 
+DataSet* Field::lookupDataSet() const { return m_lookupDataSet; }
+
 int Field::index() const { return m_dataSet->fieldIndex(this); }
 
 void Field::setIndex(int position) { m_dataSet->moveField(this, position); }

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QTime>
 #include <QVariant>
@@ -61,7 +62,7 @@ public:
     // Lookup fields: the value of resultField in the lookup dataset's row whose lookupKeyFields
     // equal this dataset's keyFields (lists separated by ";").
     QString keyFields() const { return m_keyFields; }
-    DataSet* lookupDataSet() const { return m_lookupDataSet; }
+    DataSet* lookupDataSet() const;
     QString lookupKeyFields() const { return m_lookupKeyFields; }
     QString lookupResultField() const { return m_lookupResultField; }
 
@@ -127,7 +128,7 @@ private:
     int m_displayWidth = 0;
     QString m_displayValues;
     QString m_keyFields;
-    DataSet* m_lookupDataSet = nullptr;
+    QPointer<DataSet> m_lookupDataSet;
     QString m_lookupKeyFields;
     QString m_lookupResultField;
 

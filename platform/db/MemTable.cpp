@@ -196,11 +196,16 @@ MemTableImage MemTable::image() {
     }
     image.indexes = indexDefs();
     image.indexName = indexName();
+    // Every row in the current order: the view when it shows them all in that order.
     std::vector<DataRecord*> ordered;
-    ordered.reserve(records().size());
-    for (const auto& r : records())
-        ordered.push_back(r.get());
-    currentOrder().sort(*this, ordered);
+    if (m_indexesEnabled && viewRecords().size() == records().size()) {
+        ordered = viewRecords();
+    } else {
+        ordered.reserve(records().size());
+        for (const auto& r : records())
+            ordered.push_back(r.get());
+        currentOrder().sort(*this, ordered);
+    }
     image.rows.reserve(qsizetype(ordered.size()));
     for (const DataRecord* r : ordered) {
         QVector<QVariant> row;

@@ -30,7 +30,7 @@ void prepare(QDataStream& s) {
 }
 
 void writeValue(QDataStream& s, FieldType type, const QVariant& stored) {
-    const QVariant v = normalizeValue(type, stored);
+    const QVariant& v = stored;
     s << quint8(v.isValid() ? 1 : 0);
     if (!v.isValid())
         return;
@@ -46,7 +46,7 @@ void writeValue(QDataStream& s, FieldType type, const QVariant& stored) {
         break;
     }
     case FieldCategory::Bytes: s << v.toByteArray(); break;
-    default: s << v.toString(); break;
+    default: s << v.toString().toUtf8(); break;
     }
 }
 
@@ -68,7 +68,7 @@ QVariant readValue(QDataStream& s, FieldType type) {
         return QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms));
     }
     case FieldCategory::Bytes: { QByteArray b; s >> b; return b; }
-    default: { QString t; s >> t; return t; }
+    default: { QByteArray t; s >> t; return QString::fromUtf8(t); }
     }
 }
 

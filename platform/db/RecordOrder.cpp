@@ -1,8 +1,11 @@
 #include "platform/db/RecordOrder.h"
 
+#include "platform/db/DanishCollation.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValue.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 
@@ -36,13 +39,100 @@ int RecordOrder::compareKey(const DataSet& dataSet, const DataRecord& record, co
     return 0;
 }
 
+namespace {
+
+// A record's value for one part of the order, taken out once so that sorting compares plain keys.
+struct SortKey {
+    enum Kind : quint8 { Null, Number, Real, Text, Other } kind = Null;
+    qint64 number = 0;
+    double real = 0;
+    QByteArray text;  // UTF-8, as the Danish collation reads it
+    QVariant other;
+};
+
+SortKey keyOf(FieldType type, const QVariant& v) {
+    SortKey k;
+    if (!v.isValid())
+        return k;
+    switch (fieldCategory(type)) {
+    case FieldCategory::Integer:
+    case FieldCategory::Boolean:
+        k.kind = SortKey::Number;
+        k.number = v.toLongLong();
+        break;
+    case FieldCategory::Date:
+        k.kind = SortKey::Number;
+        k.number = v.toDate().toJulianDay();
+        break;
+    case FieldCategory::Time:
+        k.kind = SortKey::Number;
+        k.number = v.toTime().msecsSinceStartOfDay();
+        break;
+    case FieldCategory::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        k.kind = SortKey::Number;
+        k.number = dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
+        break;
+    }
+    case FieldCategory::Float:
+        k.kind = SortKey::Real;
+        k.real = v.toDouble();
+        break;
+    case FieldCategory::Text:
+        k.kind = SortKey::Text;
+        k.text = v.toString().toUtf8();
+        break;
+    default:
+        k.kind = SortKey::Other;
+        k.other = v;
+        break;
+    }
+    return k;
+}
+
+template <typename T> int threeWay(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+int compareKeys(const SortKey& a, const SortKey& b, const RecordOrder::Part& part) {
+    if (a.kind == SortKey::Null || b.kind == SortKey::Null)
+        return threeWay(a.kind != SortKey::Null, b.kind != SortKey::Null);
+    switch (a.kind) {
+    case SortKey::Number: return threeWay(a.number, b.number);
+    case SortKey::Real: return threeWay(a.real, b.real);
+    case SortKey::Text: {
+        const int c = DanishCollation::compareUtf8(a.text.constData(), int(a.text.size()), b.text.constData(),
+                                                   int(b.text.size()));
+        return c != 0 || part.caseInsensitive ? c : threeWay(a.text, b.text);
+    }
+    default: return compareValues(part.field->dataType(), a.other, b.other, part.caseInsensitive);
+    }
+}
+
+} // namespace
+
 void RecordOrder::sort(const DataSet& dataSet, std::vector<DataRecord*>& records) const {
-    if (m_parts.isEmpty())
+    if (m_parts.isEmpty() || records.size() < 2)
         return;
-    std::stable_sort(records.begin(), records.end(), [&](const DataRecord* a, const DataRecord* b) {
-        const int c = compare(dataSet, *a, *b);
-        return c != 0 ? c < 0 : a->serial < b->serial;
+    const size_t width = size_t(m_parts.size());
+    std::vector<SortKey> keys(records.size() * width);
+    std::vector<size_t> order(records.size());
+    for (size_t r = 0; r < records.size(); ++r) {
+        order[r] = r;
+        for (size_t p = 0; p < width; ++p)
+            keys[r * width + p] = keyOf(m_parts[p].field->dataType(), dataSet.valueOf(*records[r], *m_parts[p].field));
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (size_t p = 0; p < width; ++p) {
+            const int c = compareKeys(keys[a * width + p], keys[b * width + p], m_parts[p]);
+            if (c != 0)
+                return m_parts[p].descending ? c > 0 : c < 0;
+        }
+        return records[a]->serial < records[b]->serial;
     });
+    std::vector<DataRecord*> sorted;
+    sorted.reserve(records.size());
+    for (size_t i : order)
+        sorted.push_back(records[i]);
+    records.swap(sorted);
 }
 
 } // namespace vak

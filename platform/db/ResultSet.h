@@ -9,13 +9,13 @@
 namespace vak {
 
 struct ResultSet {
-    QList<ColumnDef> columns;        // logical types from the catalogue where the column maps to a table
+    QList<ColumnDef> columns{};      // logical types from the catalogue where the column maps to a table
                                      // column; otherwise derived from the values
-    QList<QVector<QVariant>> rows;   // dates as QDate, times as QTime, date-times as QDateTime, booleans
+    QList<QVector<QVariant>> rows{}; // dates as QDate, times as QTime, date-times as QDateTime, booleans
                                      // as bool, integers as qint64, floats as double, text as QString,
                                      // binary as QByteArray, null as QVariant()
-    QString sourceTable;             // set when the SELECT reads one table only (live result)
-    QList<qint64> rowIds;            // with sourceTable: the hidden row id of each row
+    QString sourceTable{};           // set when the SELECT reads one table only (live result)
+    QList<qint64> rowIds{};          // with sourceTable: the hidden row id of each row
 
     int columnIndex(const QString& name) const;   // case-insensitive; -1 when missing
     QVariant value(int row, const QString& column) const;

@@ -346,6 +346,9 @@ void SchemaEditor::repair(const TableRef& ref) {
     if (!remaining.isEmpty())
         throw DbError(DbErrorCode::Corrupt, QStringLiteral("Table %1 is damaged and could not be repaired: %2")
                                                 .arg(place.displayName(), remaining.join(QStringLiteral("; "))));
+    // Fresh statistics let the query planner choose indexes by their real selectivity.
+    if (place.location != DbLocation::Memory)
+        m_core.execute(QStringLiteral("ANALYZE ") + qualified(place));
 }
 
 void SchemaEditor::upgrade(const TableRef& ref) {

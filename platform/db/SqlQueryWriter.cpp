@@ -113,7 +113,7 @@ QString SqlQueryWriter::write(int from, int to) {
             continue;
         }
         const int start = i;
-        r += (i == from ? QString() : m_s.lead(i)) + m_before.value(i);
+        r += m_before.value(i) + (i == from ? QString() : m_s.lead(i));
         r += writeToken(i);
         r += m_after.value(start);
     }
@@ -153,7 +153,7 @@ QString SqlQueryWriter::writeToken(int& i) {
         return t.text;
     case SqlToken::Kind::Word: {
         const bool qualified = m_s.isSymbol(i - 1, ".");
-        if (!qualified && m_s.isSymbol(i + 1, "(")) {
+        if (!qualified && !isKeyword(t) && m_s.isSymbol(i + 1, "(")) {
             const int open = i + 1;
             const int close = m_s.closing(open);
             const QString text = writeFunction(i, open, close);
@@ -216,7 +216,7 @@ QString SqlQueryWriter::writeFunction(int nameIndex, int open, int close) {
         fn = QStringLiteral("upper");
     else if (name.isWord("LCASE"))
         fn = QStringLiteral("lower");
-    return fn + QLatin1Char('(') + writeArgs(from, to) + QLatin1Char(')');
+    return fn + m_s.lead(open) + write(open, close + 1);
 }
 
 QString SqlQueryWriter::writeExtract(int from, int to) {

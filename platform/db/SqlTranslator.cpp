@@ -193,6 +193,24 @@ Translation SqlTranslator::translateQuery(const SqlTokenStream& s, Translation::
     SqlQueryWriter writer(s, t, resolver);
     const int n = s.size();
 
+    // ORDER BY follows the Danish order for text (numbers and the ISO date texts keep their order).
+    for (int i = 0; i + 1 < n; ++i) {
+        if (!s.isWord(i, "ORDER") || !s.isWord(i + 1, "BY"))
+            continue;
+        const int d = s.depth(i);
+        int end = i + 2;
+        while (end < n && s.depth(end) >= d &&
+               !(s.depth(end) == d && (s.isWord(end, "LIMIT") || s.isWord(end, "TOP") || isCompoundWord(s.at(end)))))
+            ++end;
+        for (const auto& term : s.splitAtCommas(i + 2, end)) {
+            if (term.first >= term.second || s.findWord(term.first, term.second, "COLLATE") >= 0)
+                continue;
+            const int last = term.second - 1;
+            const bool direction = s.depth(last) == d && (s.isWord(last, "ASC") || s.isWord(last, "DESC"));
+            writer.insertBefore(direction ? last : term.second, QStringLiteral(" COLLATE DANISH"));
+        }
+    }
+
     // TOP n of every SELECT (after SELECT or at its end) becomes LIMIT n at the end of that SELECT.
     for (int i = 0; i < n; ++i) {
         if (!s.isWord(i, "SELECT"))

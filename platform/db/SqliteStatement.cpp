@@ -56,7 +56,17 @@ void throwSqliteError(sqlite3* db, int rc, const QString& context) {
     QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (!context.isEmpty())
         text += QStringLiteral(" [") + context + QLatin1Char(']');
-    const int code = codeFor(useCode);
+    int code = codeFor(useCode);
+    if (code == DbErrorCode::General) {
+        if (text.startsWith(QLatin1String("no such table")))
+            code = DbErrorCode::NoSuchTable;
+        else if (text.startsWith(QLatin1String("no such column")))
+            code = DbErrorCode::NoSuchColumn;
+        else if (text.startsWith(QLatin1String("no such function")))
+            code = DbErrorCode::Unsupported;   // a function of the dialect that has no counterpart
+        else if (text.contains(QLatin1String("syntax error")))
+            code = DbErrorCode::Syntax;
+    }
     throw DbError(code, messageFor(code, text));
 }
 

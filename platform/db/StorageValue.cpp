@@ -64,7 +64,50 @@ QString timeText(const QTime& t) {
 
 QString dateTimeText(const QDateTime& dt) { return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
+namespace {
+
+// Digits at [pos, pos + count) as a number; -1 when any is not a digit.
+int digits(const QString& s, int pos, int count) {
+    int n = 0;
+    for (int i = pos; i < pos + count; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// The stored forms, read without the general parser: yyyy-mm-dd, hh:mm[:ss], yyyy-mm-dd hh:mm:ss.
+QDate fastDate(const QString& s) {
+    if (s.size() < 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
+        return {};
+    const int y = digits(s, 0, 4), m = digits(s, 5, 2), d = digits(s, 8, 2);
+    return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
+}
+
+QTime fastTime(const QString& s, int pos) {
+    const int length = int(s.size()) - pos;
+    if ((length != 5 && length != 8) || s[pos + 2] != QLatin1Char(':'))
+        return {};
+    const int h = digits(s, pos, 2), m = digits(s, pos + 3, 2);
+    int sec = 0;
+    if (length == 8) {
+        if (s[pos + 5] != QLatin1Char(':'))
+            return {};
+        sec = digits(s, pos + 6, 2);
+    }
+    return h < 0 || m < 0 || sec < 0 ? QTime() : QTime(h, m, sec);
+}
+
+} // namespace
+
 QDate parseDate(const QString& text) {
+    if (text.size() == 10) {
+        const QDate fast = fastDate(text);
+        if (fast.isValid())
+            return fast;
+    }
     const QString t = text.trimmed();
     QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
@@ -73,6 +116,9 @@ QDate parseDate(const QString& text) {
 }
 
 QTime parseTime(const QString& text) {
+    const QTime fast = fastTime(text, 0);
+    if (fast.isValid())
+        return fast;
     const QString t = text.trimmed();
     QTime time = QTime::fromString(t, QStringLiteral("hh:mm"));
     if (!time.isValid())
@@ -85,6 +131,12 @@ QTime parseTime(const QString& text) {
 }
 
 QDateTime parseDateTime(const QString& text) {
+    if (text.size() == 19 && text[10] == QLatin1Char(' ')) {
+        const QDate d = fastDate(text);
+        const QTime t = fastTime(text, 11);
+        if (d.isValid() && t.isValid())
+            return QDateTime(d, t);
+    }
     const QString t = text.trimmed();
     QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     if (!dt.isValid())

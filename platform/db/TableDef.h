@@ -11,15 +11,15 @@ namespace vak {
 enum class CharCase : int { Unchanged = 0, Upper = 1, Lower = 2 };
 
 struct ColumnDef {
-    QString name;
+    QString name{};
     FieldType type = FieldType::Unknown;
     int size = 0;               // characters for strings, 0 otherwise
     bool required = false;
-    QString defaultText;        // as declared, without quotes; empty = no default
+    QString defaultText{};      // as declared, without quotes; empty = no default
     // Column rules the engine enforces (empty / Unchanged = none):
     CharCase charCase = CharCase::Unchanged;
-    QString minText;
-    QString maxText;
+    QString minText{};
+    QString maxText{};
 };
 
 // IndexDef::options bits
@@ -31,8 +31,8 @@ inline constexpr int CaseInsensitive = 8;
 } // namespace IndexOption
 
 struct IndexDef {
-    QString name;     // empty for the primary index
-    QString fields;   // "A;B" as declared (also "A,B" or quoted names)
+    QString name{};     // empty for the primary index
+    QString fields{};   // "A;B" as declared (also "A,B" or quoted names)
     int options = 0;
 
     // The field names of `fields`, unquoted, in order (";" or "," separated).
@@ -41,9 +41,9 @@ struct IndexDef {
 };
 
 struct TableDef {
-    QString name;
-    QList<ColumnDef> columns;
-    QList<IndexDef> indexes;
+    QString name{};
+    QList<ColumnDef> columns{};
+    QList<IndexDef> indexes{};
     quint32 userMajorVersion = 0;
 
     // Position of a column, compared without regard to case; -1 when missing.

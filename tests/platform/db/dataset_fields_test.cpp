@@ -262,6 +262,8 @@ TEST(Field, LookupFieldsFollowTheKeyAndTheLookupTable) {
     species->post();
     EXPECT_EQ(name->asString(), QStringLiteral("Knopsvane (ad.)"));
     EXPECT_TRUE(name->readOnly());
+    species.reset();
+    EXPECT_TRUE(name->isNull());
 }
 
 } // namespace

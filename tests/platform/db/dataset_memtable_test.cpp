@@ -30,7 +30,7 @@ const QVariantList SampleValues = {
     QStringLiteral("Ærø Ålborg ØSTER"), qint64(-32768), qint64(2147483647), qint64(65535), true, 3.25, 1234.5,
     QDate(1799, 12, 31), QTime(23, 59, 1), QDateTime(QDate(2024, 2, 29), QTime(6, 30)), QByteArray("\x00\x01\xff", 3),
     qint64(41), QByteArray(1000, 'x'), QStringLiteral("Første linje\r\nanden linje med \"citat\" og æøå"),
-    QStringLiteral("DK"), QStringLiteral("ß€"), qint64(9007199254740993LL), QDateTime(QDate(2000, 1, 1), QTime(0, 0))};
+    QString(""), QStringLiteral("ß€"), qint64(9007199254740993LL), QDateTime(QDate(2000, 1, 1), QTime(0, 0))};
 
 std::unique_ptr<MemTable> allTypesTable() {
     auto t = std::make_unique<MemTable>();

@@ -105,6 +105,8 @@ TEST(DataSetModel, TypedValuesGoThroughTheFieldCheck) {
             throw DataSetError(QStringLiteral("Der er indtastet et ugyldigt tegn i notefeltet (\")"));
     };
     QSignalSpy refused(&g.model, &DataSetModel::editRefused);
+    g.type(1, 1, QStringLiteral("Skagen"));  // unchanged: no edit begins
+    EXPECT_EQ(g.table->state(), DataSetState::Browse);
     g.type(1, 1, QStringLiteral("Skagen \"Gren\""));
     ASSERT_EQ(refused.count(), 1);
     EXPECT_EQ(refused.takeFirst().at(0).toString(), QStringLiteral("Der er indtastet et ugyldigt tegn i notefeltet (\")"));

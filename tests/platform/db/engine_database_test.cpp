@@ -1,45 +1,270 @@
-// The database connection: files, statements across both files, row access, transactions.
+// The database connection: the two files, statements across them, row access, transactions, and files
+// that are damaged or not ours.
 #include "platform/db/Catalogue.h"
 #include "platform/db/Database.h"
-#include "tests/support/TestSupport.h"
+#include "tests/platform/db/EngineFixture.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace vak;
+using enginetest::Folders;
 
 namespace {
 
-struct Folders {
-    vaktest::ScratchDir scratch;
-    QString data = scratch.path() + QStringLiteral("/Data");
-    QString system = scratch.path() + QStringLiteral("/System");
-    Folders() {
-        QDir().mkpath(data);
-        QDir().mkpath(system);
-    }
-};
+QString trip(int loknr) {
+    return QStringLiteral("INSERT INTO TURDATA_Data (OBSER_KODE, DATO, LOKNR, OBSERID) VALUES ('AB', '2024-05-01', %1, 1)")
+        .arg(loknr);
+}
 
 } // namespace
 
-TEST(EngineDatabase, CreatesTablesInBothFilesAndJoinsThem) {
+TEST(EngineDatabase, StatementsSpanTheDataAndSystemFiles) {
     Folders f;
     Database db;
     db.open(f.data, f.system);
-    db.exec(QStringLiteral("CREATE TABLE \"TURDATA_Data\" (\"TURID\" AUTOINC NOT NULL, \"DATO\" DATE NOT NULL, "
-                           "\"LOKNR\" INTEGER NOT NULL, PRIMARY KEY (\"TURID\") COMPRESS NONE LOCALE CODE 1030 "
-                           "ENCRYPTED WITH 'abcd' USER MAJOR VERSION 1)"));
+    enginetest::createObservationTables(db, QStringLiteral("Data"));
     db.exec(QStringLiteral("CREATE TABLE SYSTEM (USERID INTEGER, PASSWRD VARCHAR(20))"));
     db.exec(QStringLiteral("INSERT INTO SYSTEM (USERID, PASSWRD) VALUES (7, 'x')"));
-    const qint64 id = db.insertRow(QStringLiteral("TURDATA_Data"),
-                                   {{QStringLiteral("DATO"), QDate(2024, 5, 1)}, {QStringLiteral("LOKNR"), 7}});
-    EXPECT_EQ(id, 1);
+    db.exec(trip(7));
     const ResultSet rs = db.query(QStringLiteral("SELECT T.DATO, S.PASSWRD FROM TURDATA_Data T, SYSTEM S "
                                                  "WHERE T.LOKNR = S.USERID AND T.DATO >= :D"),
-                                  {{QStringLiteral("d"), QDateTime(QDate(2024, 1, 1), QTime(10, 0))}});
+                                  {{QStringLiteral("d"), QDateTime(QDate(2024, 5, 1), QTime(10, 0))}});
     ASSERT_EQ(rs.rowCount(), 1);
     EXPECT_EQ(rs.rows[0][0], QVariant(QDate(2024, 5, 1)));
     EXPECT_EQ(rs.columns[0].type, FieldType::Date);
-    EXPECT_EQ(db.catalogue().userMajorVersion(QStringLiteral("turdata_data")), 1u);
-    EXPECT_TRUE(QFile::exists(f.system + QStringLiteral("/system.db")));
+    EXPECT_EQ(db.resolveTable(QStringLiteral("system")).location, DbLocation::System);
+    EXPECT_EQ(db.resolveTable(QStringLiteral("turdata_data")).location, DbLocation::Data);
+    db.close();
+
+    // The tables are in their own files: the System file alone holds SYSTEM.
+    Database again;
+    again.open(f.data, f.system);
+    EXPECT_EQ(again.catalogue().match(QStringLiteral("*"), DbLocation::System), QStringList{QStringLiteral("SYSTEM")});
+    EXPECT_EQ(again.query(QStringLiteral("SELECT PASSWRD FROM \"%1/SYSTEM.DAT\"").arg(f.system)).rows[0][0],
+              QVariant(QStringLiteral("x")));
+}
+
+TEST(EngineDatabase, ValuesKeepTheirLogicalTypes) {
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    db.exec(QStringLiteral("CREATE TABLE YP (id AUTOINC, datofra DATE, tid TIME, edittime TIMESTAMP, hemmelig BOOLEAN "
+                           "DEFAULT FALSE, antal SMALLINT, noter MEMO, PRIMARY KEY (id))"));
+    db.exec(QStringLiteral("INSERT INTO YP (datofra, tid, edittime, antal, noter) VALUES (:d, :t, :e, :n, :m)"),
+            {{QStringLiteral("D"), QDateTime(QDate(2023, 6, 2), QTime(13, 45))},
+             {QStringLiteral("t"), QTime(7, 30)},
+             {QStringLiteral("e"), QDateTime(QDate(2023, 6, 2), QTime(13, 45, 10))},
+             {QStringLiteral("n"), QStringLiteral("12")},
+             {QStringLiteral("m"), QStringLiteral("Ærø")}});
+    // A date value 0 is the platform's day zero.
+    db.exec(QStringLiteral("INSERT INTO YP (datofra, hemmelig) VALUES (:d, :h)"),
+            {{QStringLiteral("d"), 0}, {QStringLiteral("h"), true}});
+    const ResultSet rs = db.readTable(QStringLiteral("YP"), QStringLiteral("id"));
+    ASSERT_EQ(rs.rowCount(), 2);
+    const QVector<QVariant>& first = rs.rows[0];
+    EXPECT_EQ(first[1], QVariant(QDate(2023, 6, 2)));
+    EXPECT_EQ(first[2], QVariant(QTime(7, 30)));
+    EXPECT_EQ(first[3], QVariant(QDateTime(QDate(2023, 6, 2), QTime(13, 45, 10))));
+    EXPECT_EQ(first[4], QVariant(false));
+    EXPECT_EQ(first[5], QVariant(qint64(12)));
+    EXPECT_EQ(first[6], QVariant(QStringLiteral("Ærø")));
+    EXPECT_EQ(rs.rows[1][1], QVariant(QDate(1899, 12, 30)));
+    EXPECT_EQ(rs.rows[1][4], QVariant(true));
+    EXPECT_EQ(rs.columns[2].type, FieldType::Time);
+    EXPECT_EQ(rs.rowIds, (QList<qint64>{1, 2}));
+    // Expression columns get their type from the values.
+    const ResultSet range = db.query(QStringLiteral("SELECT MIN(datofra) AS MIN_DATE, COUNT(*) AS CNT FROM YP"));
+    EXPECT_EQ(range.columns[0].type, FieldType::Date);
+    EXPECT_EQ(range.rows[0][0], QVariant(QDate(1899, 12, 30)));
+    EXPECT_EQ(range.columns[1].type, FieldType::Integer);
+    EXPECT_TRUE(range.sourceTable.isEmpty());
+}
+
+TEST(EngineDatabase, RowAccessWritesThroughByRowId) {
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    enginetest::createObservationTables(db, QStringLiteral("Data"));
+    const qint64 id = db.insertRow(QStringLiteral("TURDATA_Data"), {{QStringLiteral("OBSER_KODE"), QStringLiteral("AB")},
+                                                                    {QStringLiteral("DATO"), QDate(2024, 1, 2)},
+                                                                    {QStringLiteral("loknr"), 5},
+                                                                    {QStringLiteral("OBSERID"), 1}});
+    QVector<QVariant> row = db.readRow(QStringLiteral("TURDATA_Data"), id);
+    const TableDef def = db.tableDef(QStringLiteral("TURDATA_Data"));
+    EXPECT_EQ(row[def.columnIndex(QStringLiteral("TURID"))], QVariant(qint64(id)));
+    EXPECT_EQ(row[def.columnIndex(QStringLiteral("METODE"))], QVariant(qint64(1)));   // default
+
+    const ResultSet live = db.query(QStringLiteral("SELECT * FROM TURDATA_Data WHERE LOKNR = :L"), {{QStringLiteral("l"), 5}});
+    ASSERT_EQ(live.sourceTable, QStringLiteral("TURDATA_Data"));
+    db.updateRow(live.sourceTable, live.rowIds[0], {{QStringLiteral("LOKNR"), 6}});
+    EXPECT_EQ(db.readRow(QStringLiteral("TURDATA_Data"), id)[def.columnIndex(QStringLiteral("LOKNR"))], QVariant(qint64(6)));
+    db.deleteRow(live.sourceTable, live.rowIds[0]);
+    EXPECT_TRUE(db.readRow(QStringLiteral("TURDATA_Data"), id).isEmpty());
+    try {
+        db.updateRow(QStringLiteral("TURDATA_Data"), id, {{QStringLiteral("LOKNR"), 7}});
+        ADD_FAILURE() << "update of a deleted row succeeded";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.code(), DbErrorCode::RowNotFound);
+    }
+    // Auto-increment values are not reused after a delete.
+    EXPECT_GT(db.insertRow(QStringLiteral("TURDATA_Data"), {{QStringLiteral("OBSER_KODE"), QStringLiteral("AB")},
+                                                             {QStringLiteral("DATO"), QDate(2024, 1, 3)},
+                                                             {QStringLiteral("LOKNR"), 5},
+                                                             {QStringLiteral("OBSERID"), 1}}),
+              id);
+}
+
+TEST(EngineDatabase, TransactionSpansBothFilesAndRollsBack) {
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    enginetest::createObservationTables(db, QStringLiteral("Data"));
+    db.exec(QStringLiteral("CREATE TABLE Import22 (SOURCELINE MEMO, TRANS BOOLEAN)"));
+    int reloads = 0;
+    const int listener = db.addRollbackListener([&] { ++reloads; });
+
+    db.startTransaction();
+    EXPECT_TRUE(db.inTransaction());
+    db.exec(trip(1));
+    db.exec(QStringLiteral("INSERT INTO Import22 (SOURCELINE, TRANS) VALUES ('x', FALSE)"));
+    EXPECT_THROW(db.startTransaction(), DbError);
+    db.rollback();
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) FROM TURDATA_Data")).rows[0][0], QVariant(qint64(0)));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) FROM Import22")).rows[0][0], QVariant(qint64(0)));
+
+    db.startTransaction();
+    db.exec(trip(1));
+    db.exec(QStringLiteral("INSERT INTO Import22 (SOURCELINE, TRANS) VALUES ('x', FALSE)"));
+    db.commit();
+    db.removeRollbackListener(listener);
+    Database other;
+    other.open(f.data, f.system);
+    EXPECT_EQ(other.query(QStringLiteral("SELECT COUNT(*) FROM TURDATA_Data T, Import22 I")).rows[0][0],
+              QVariant(qint64(1)));
+    EXPECT_THROW(db.commit(), DbError);
+}
+
+TEST(EngineDatabase, UniqueKeysReportTheKeyViolationCode) {
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    enginetest::createObservationTables(db, QStringLiteral("Data"));
+    const QString insert = QStringLiteral("INSERT INTO FUGLEDATA_Data (TURID, ARTNR, ANTAL, ADF, USERID) "
+                                          "VALUES (1, :ART, 2, :ADF, 9)");
+    db.exec(insert, {{QStringLiteral("ART"), QStringLiteral("01234")}, {QStringLiteral("ADF"), QStringLiteral("yp")}});
+    struct Duplicate {
+        const char* art;
+        const char* adf;
+    } duplicates[] = {
+        {"01234", "yp"},   // same values, TID empty in both
+        {"01234", "YP"},   // the index ignores letter case
+    };
+    for (const Duplicate& d : duplicates) {
+        try {
+            db.exec(insert, {{QStringLiteral("ART"), QString::fromUtf8(d.art)}, {QStringLiteral("ADF"), QString::fromUtf8(d.adf)}});
+            ADD_FAILURE() << "duplicate accepted: " << d.adf;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.code(), KeyViolationCode);
+            EXPECT_TRUE(e.isKeyViolation());
+        }
+    }
+    // Another time of day is another key.
+    db.exec(QStringLiteral("INSERT INTO FUGLEDATA_Data (TURID, ARTNR, ANTAL, ADF, USERID, TID) VALUES (1, '01234', 2, 'yp', 9, '10:00')"));
+
+    db.exec(QStringLiteral("CREATE TABLE ARTDATA (ARTNR VARCHAR(5) NOT NULL, ARTNAVN VARCHAR(50), PRIMARY KEY (ARTNR))"));
+    db.insertRow(QStringLiteral("ARTDATA"), {{QStringLiteral("ARTNR"), QStringLiteral("00010")}});
+    try {
+        db.insertRow(QStringLiteral("ARTDATA"), {{QStringLiteral("ARTNR"), QStringLiteral("00010")}});
+        ADD_FAILURE() << "duplicate primary key accepted";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.code(), KeyViolationCode);
+    }
+}
+
+TEST(EngineDatabase, ColumnRulesAreEnforced) {
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    enginetest::createObservationTables(db, QStringLiteral("Data"));
+    db.exec(QStringLiteral("INSERT INTO FUGLEDATA_Data (TURID, ARTNR, SHORTCUT, ANTAL, USERID) VALUES (1, 'ab1', 'ænd', 2, 9)"));
+    const ResultSet rs = db.query(QStringLiteral("SELECT ARTNR, SHORTCUT, HEMMELIG, SEX, FUGLWEB_ID FROM FUGLEDATA_Data"));
+    EXPECT_EQ(rs.rows[0][0], QVariant(QStringLiteral("AB1")));   // CHARCASE UPPER
+    EXPECT_EQ(rs.rows[0][1], QVariant(QStringLiteral("ÆND")));
+    EXPECT_EQ(rs.rows[0][2], QVariant(false));                   // DEFAULT 'FALSE'
+    EXPECT_EQ(rs.rows[0][3], QVariant(QStringLiteral("-")));
+    EXPECT_EQ(rs.rows[0][4], QVariant(qint64(-1)));
+
+    struct Refusal {
+        const char* sql;
+        int code;
+        const char* named;
+    } refusals[] = {
+        {"INSERT INTO FUGLEDATA_Data (TURID, ARTNR, USERID) VALUES (1, 'X', 9)", DbErrorCode::RequiredField, "ANTAL"},
+        {"INSERT INTO TURDATA_Data (OBSER_KODE, DATO, LOKNR, OBSERID, SKYDAEKKE) VALUES ('A', '2024-01-01', 1, 1, 9)",
+         DbErrorCode::Constraint, "SKYDAEKKE"},
+        {"INSERT INTO TURDATA_Data (OBSER_KODE, DATO, LOKNR, OBSERID, SKYDAEKKE) VALUES ('A', '2024-01-01', 1, 1, -1)",
+         DbErrorCode::Constraint, "SKYDAEKKE"},
+        {"SELECT * FROM NOSUCHTABLE", DbErrorCode::NoSuchTable, "NOSUCHTABLE"},
+        {"SELECT * FROM TURDATA_Data WHERE LOKNR = :MISSING", DbErrorCode::MissingParameter, "MISSING"},
+    };
+    for (const Refusal& r : refusals) {
+        try {
+            db.exec(QString::fromUtf8(r.sql));
+            ADD_FAILURE() << "accepted: " << r.sql;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.code(), r.code) << r.sql << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(r.named))) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(EngineDatabase, RefusesFilesThatAreDamagedOrNotOurs) {
+    struct FileCase {
+        const char* what;
+        int code;
+        std::function<void(const Folders&)> spoil;
+    } cases[] = {
+        {"text file", DbErrorCode::NotOurFile,
+         [](const Folders& f) { enginetest::writeBytes(f.dataFile(), QByteArray("TURDATA;FUGLEDATA\n").repeated(300)); }},
+        {"damaged pages", DbErrorCode::Corrupt,
+         [](const Folders& f) {
+             QByteArray bytes = enginetest::fileBytes(f.dataFile());
+             for (int i = 100; i < bytes.size(); ++i)
+                 bytes[i] = char(0xA5);
+             enginetest::writeBytes(f.dataFile(), bytes);
+         }},
+        {"another program's database", DbErrorCode::NotOurFile,
+         [](const Folders& f) {
+             QByteArray bytes = enginetest::fileBytes(f.systemFile());
+             bytes[68] = 0x12;   // the application id in the header
+             enginetest::writeBytes(f.systemFile(), bytes);
+         }},
+    };
+    for (const FileCase& c : cases) {
+        Folders f;
+        {
+            Database db;
+            db.open(f.data, f.system);
+            enginetest::createObservationTables(db, QStringLiteral("Data"));
+        }
+        c.spoil(f);
+        const QByteArray dataBefore = enginetest::fileBytes(f.dataFile());
+        const QByteArray systemBefore = enginetest::fileBytes(f.systemFile());
+        Database db;
+        try {
+            db.open(f.data, f.system);
+            ADD_FAILURE() << c.what << " opened";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.what << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral(".db"))) << e.message().toStdString();
+        }
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_EQ(enginetest::fileBytes(f.dataFile()), dataBefore) << c.what;
+        EXPECT_EQ(enginetest::fileBytes(f.systemFile()), systemBefore) << c.what;
+    }
+    Database db;
+    EXPECT_THROW(db.open(QStringLiteral("/nonexistent/Data"), QStringLiteral("/nonexistent/System")), DbError);
+    EXPECT_THROW(db.query(QStringLiteral("SELECT 1")), DbError);
 }

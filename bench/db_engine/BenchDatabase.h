@@ -1,0 +1,33 @@
+#pragma once
+// A local database with observations, trips and localities shaped like the dictionary's tables.
+#include "platform/db/Database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace bench {
+
+struct BenchSize {
+    int localities = 20000;
+    int trips = 10000;
+    int observations = 100000;
+    int species = 300;
+};
+
+class BenchDatabase {
+public:
+    explicit BenchDatabase(BenchSize size = {});
+    // Creates the tables and fills them in one transaction; returns the milliseconds it took.
+    qint64 fill();
+
+    vak::Database& db() { return m_db; }
+    QString dataFile() const;
+    const BenchSize& size() const { return m_size; }
+
+private:
+    QTemporaryDir m_dir;
+    BenchSize m_size;
+    vak::Database m_db;
+};
+
+} // namespace bench

@@ -1,0 +1,110 @@
+// Benchmark of the local database engine: grouped queries through our layer (translation, prepared
+// statement, typed result) against the same SQL run by the sqlite3 tool on the same file.
+#include "bench/db_engine/BenchDatabase.h"
+#include "platform/db/SqlTranslator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr double Target = 1.5;
+constexpr int Runs = 15;
+
+struct Query {
+    const char* title;
+    const char* dialect;   // as the program writes it; the tool runs our translation of it
+};
+
+const Query queries[] = {
+    {"species per year",
+     "SELECT EXTRACT(YEAR FROM T.DATO) AS AAR, F.ARTNR, COUNT(*) AS OBS, SUM(F.ANTAL) AS ANTAL "
+     "FROM \"FUGLEDATA_Data\" F, \"TURDATA_Data\" T, LOKALITETDATA L "
+     "WHERE (F.TURID = T.TURID) AND (T.LOKNR = L.LOKNR) AND (L.SHOWSTATUS <> 1) "
+     "GROUP BY AAR, F.ARTNR ORDER BY AAR, F.ARTNR"},
+    {"observations per municipality",
+     "SELECT L.KOMMUNE, COUNT(*) AS CNT, MIN(T.DATO) AS FOERST, MAX(T.DATO) AS SIDST "
+     "FROM \"TURDATA_Data\" T, \"FUGLEDATA_Data\" F, LOKALITETDATA L "
+     "WHERE (T.TURID = F.TURID) AND (L.LOKNR = T.LOKNR) AND (F.ANTAL > 5) "
+     "GROUP BY L.KOMMUNE ORDER BY CNT DESC"},
+};
+
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0.0 : values[values.size() / 2];
+}
+
+// Milliseconds per run of `sql` in the sqlite3 tool: a script with `Runs` copies minus an empty script.
+double toolMilliseconds(const QString& tool, const QString& file, const QString& sql) {
+    auto timeScript = [&](int copies) {
+        QString script = QStringLiteral(".output /dev/null\n");
+        for (int i = 0; i < copies; ++i)
+            script += sql + QStringLiteral(";\n");
+        QElapsedTimer timer;
+        QProcess process;
+        timer.start();
+        process.start(tool, {file});
+        process.write(script.toUtf8());
+        process.closeWriteChannel();
+        process.waitForFinished(-1);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const QByteArray errors = process.readAllStandardError();
+        if (!errors.isEmpty())
+            std::fprintf(stderr, "sqlite3: %s\n", errors.constData());
+        return ms;
+    };
+    QList<double> totals, empties;
+    for (int i = 0; i < 3; ++i) {
+        totals << timeScript(Runs);
+        empties << timeScript(0);
+    }
+    return (median(totals) - median(empties)) / Runs;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    bench::BenchDatabase data;
+    const qint64 fillMs = data.fill();
+    const bench::BenchSize& size = data.size();
+    out << "db_engine: " << size.observations << " observations in " << size.trips << " trips, " << size.localities
+        << " localities\n";
+    out << "  fill through the layer (parameterised INSERTs, one transaction): " << fillMs << " ms\n";
+
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    bool withinTarget = true;
+    for (const Query& q : queries) {
+        const QString sql = QString::fromUtf8(q.dialect);
+        data.db().query(sql);   // warm the caches of both sides
+        QList<double> layer;
+        int rows = 0;
+        for (int i = 0; i < Runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            rows = data.db().query(sql).rowCount();
+            layer << double(timer.nsecsElapsed()) / 1e6;
+        }
+        const double layerMs = median(layer);
+        out << "  " << q.title << " (" << rows << " rows): layer " << QString::number(layerMs, 'f', 2) << " ms";
+        if (tool.isEmpty()) {
+            out << ", sqlite3 tool not found\n";
+            continue;
+        }
+        const vak::SqlTranslator translator(data.db().dataFolder(), data.db().systemFolder());
+        const QString sqliteSql = translator.translate(sql).first().sql;
+        const double toolMs = toolMilliseconds(tool, data.dataFile(), sqliteSql);
+        const double ratio = toolMs > 0 ? layerMs / toolMs : 0;
+        withinTarget = withinTarget && ratio <= Target;
+        out << ", sqlite3 " << QString::number(toolMs, 'f', 2) << " ms, ratio " << QString::number(ratio, 'f', 2)
+            << " (target <= " << Target << ")\n";
+    }
+    out.flush();
+    return withinTarget ? 0 : 1;
+}
