@@ -20,19 +20,7 @@ namespace vak {
 
 namespace {
 
-const QString IncompleteMaskMessage = QStringLiteral("Invalid input value. Press Esc to abandon the change");
-
 QString nameKey(const QString& fieldName) { return fieldName.toUpper(); }
-
-bool isPlain(const QKeyEvent* e) {
-    return !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-}
-
-bool isTabKey(const QKeyEvent* e) { return e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab; }
-
-bool isForwardTab(const QKeyEvent* e) { return e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier); }
-
-bool typesText(const QKeyEvent* e) { return isPlain(e) && !e->text().isEmpty() && e->text().at(0).isPrint(); }
 
 QItemSelectionModel::SelectionFlags selectionFlags(bool rows) {
     return QItemSelectionModel::ClearAndSelect | (rows ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
@@ -152,8 +140,10 @@ void DBGrid::onSectionResized(int column, int, int newSize) {
 
 void DBGrid::setFrozenColumns(int count) {
     m_frozen = std::max(0, count);
-    if (m_frozen > 0 && !m_frozenView)
+    if (m_frozen > 0 && !m_frozenView) {
         m_frozenView = new GridFrozenColumns(this);
+        applyTitleColor();
+    }
     if (m_frozenView)
         m_frozenView->updateLayout(m_frozen);
     if (selectedIndex() >= 0 && selectedIndex() < m_frozen)
@@ -206,12 +196,18 @@ void DBGrid::setFixedColor(const QColor& color) {
 
 void DBGrid::setTitleColor(const QColor& color) {
     m_titleColor = color;
+    applyTitleColor();
+}
+
+void DBGrid::applyTitleColor() {
+    if (!m_titleColor.isValid())
+        return;
     for (QHeaderView* header : {horizontalHeader(), m_frozenView ? m_frozenView->horizontalHeader() : nullptr}) {
         if (!header)
             continue;
         QPalette p = header->palette();
-        p.setColor(QPalette::Button, color);
-        p.setColor(QPalette::Window, color);
+        p.setColor(QPalette::Button, m_titleColor);
+        p.setColor(QPalette::Window, m_titleColor);
         header->setPalette(p);
     }
 }
@@ -282,12 +278,12 @@ bool DBGrid::isImageColumn(int column) const {
     return f && m_imageFields.contains(nameKey(f->fieldName()));
 }
 
-QIcon DBGrid::cellImage(int row, int column) const {
+QList<QIcon> DBGrid::cellImages(int row, int column) const {
     Field* f = fieldAt(column);
     if (!f || !dataSet())
         return {};
     const ImageFunction images = m_imageFields.value(nameKey(f->fieldName()));
-    return images ? images(dataSet()->displayTextAt(row, *f)) : QIcon();
+    return images ? images(dataSet()->displayTextAt(row, *f)) : QList<QIcon>();
 }
 
 bool DBGrid::toggleCheckBox(int column) {
@@ -319,7 +315,7 @@ void DBGrid::refuse(const QString& message, bool refocusEditor) {
     });
 }
 
-template <class F> bool DBGrid::attempt(F&& action, bool refocusEditor) {
+bool DBGrid::attempt(const std::function<void()>& action, bool refocusEditor) {
     try {
         action();
         return true;
@@ -337,320 +333,6 @@ bool DBGrid::isEditableDataSet() const {
 bool DBGrid::canEdit(const QModelIndex& index) const {
     return index.isValid() && isEditableDataSet() && index.column() >= m_frozen && !isCheckBoxColumn(index.column()) &&
            !isImageColumn(index.column()) && (m_model->flags(index) & Qt::ItemIsEditable);
-}
-
-// ---------------------------------------------------------------- the cell editor
-
-void DBGrid::editorCreated(QLineEdit* editor, const QModelIndex& index) {
-    m_editor = editor;
-    m_editorIndex = index;
-    m_editorRefused = false;
-    connect(editor, &QLineEdit::textEdited, this, &DBGrid::editorTextEdited);
-}
-
-void DBGrid::editorDestroyed() {
-    m_editor = nullptr;
-    m_editorIndex = QPersistentModelIndex();
-    m_editorRefused = false;
-}
-
-QLineEdit* DBGrid::cellEditor() const { return m_editor; }
-
-bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    if (m_editor)
-        return index == m_editorIndex;
-    if (!canEdit(index))
-        return false;
-    return QTableView::edit(index, trigger, event);
-}
-
-bool DBGrid::openEditor(const QString& typed) {
-    const QModelIndex current = currentIndex();
-    if (!m_editor && canEdit(current))
-        edit(current);
-    if (!m_editor)
-        return false;
-    m_editor->setFocus();
-    if (!typed.isEmpty()) {
-        m_editor->selectAll();
-        m_editor->insert(typed);
-        editorTextEdited();
-    }
-    return true;
-}
-
-void DBGrid::editorTextEdited() {
-    DataSet* ds = dataSet();
-    if (!ds || ds->isEditing())
-        return;
-    if (!attempt([ds] { ds->edit(); }))
-        cancelEditor();
-}
-
-// Writes the editor's text through its field; the editor stays open.
-bool DBGrid::writeEditor() {
-    if (!m_editor || !m_editor->isModified())
-        return true;
-    DataSet* ds = dataSet();
-    Field* field = fieldAt(m_editorIndex.column());
-    if (!ds || !field)
-        return true;
-    if (!DBGridDelegate::editorComplete(m_editor)) {
-        m_editorRefused = true;
-        refuse(IncompleteMaskMessage, true);
-        return false;
-    }
-    const QString text = DBGridDelegate::editorValue(m_editor);
-    const int row = m_editorIndex.row();
-    m_editorRefused = !attempt(
-        [&] {
-            if (ds->currentRow() != row)
-                ds->setCurrentRow(row);
-            ds->edit();
-            field->setText(text);
-        },
-        true);
-    if (!m_editorRefused && m_editor)
-        m_editor->setModified(false);
-    return !m_editorRefused;
-}
-
-void DBGrid::closeOpenEditor() {
-    if (!m_editor)
-        return;
-    QLineEdit* editor = m_editor;
-    m_editorRefused = false;
-    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-}
-
-bool DBGrid::commitEditor() {
-    if (!writeEditor())
-        return false;
-    closeOpenEditor();
-    return true;
-}
-
-void DBGrid::cancelEditor() { closeOpenEditor(); }
-
-void DBGrid::commitData(QWidget* editor) {
-    if (editor == m_editor)
-        writeEditor();
-}
-
-void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    // A refused text stays in its editor to be put right or given up with Esc.
-    if (editor == m_editor && m_editorRefused)
-        return;
-    QTableView::closeEditor(editor, hint);
-}
-
-void DBGrid::editorFocusLost() {
-    const QWidget* now = QApplication::focusWidget();
-    // Focus inside the grid, or to another window (a message box), leaves the editor as it is.
-    if (!m_editor || !now || now->window() != window() || now == this || isAncestorOf(now))
-        return;
-    commitEditor();
-}
-
-bool DBGrid::editorKey(QKeyEvent* event) {
-    if (!m_keyForwarded && onKeyDown && onKeyDown(*event))
-        return true;
-    if (!m_editor)
-        return false;
-    const int key = event->key();
-    if (isTabKey(event) && isPlain(event)) {
-        tabKey(isForwardTab(event));
-        return true;
-    }
-    if (!isPlain(event))
-        return false;
-    switch (key) {
-    case Qt::Key_Escape:
-        if (m_editor->isModified()) {
-            m_editor->setText(m_model->data(m_editorIndex, Qt::EditRole).toString());
-            m_editorRefused = false;
-            if (!m_alwaysShowEditor)
-                closeOpenEditor();
-        } else if (m_alwaysShowEditor) {
-            cancelRow();
-        } else {
-            closeOpenEditor();
-        }
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (commitEditor() && m_alwaysShowEditor)
-            openEditor();
-        return true;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        const bool atEdge = !m_editor->hasSelectedText() &&
-                            (key == Qt::Key_Left ? m_editor->cursorPosition() == 0
-                                                 : m_editor->cursorPosition() >= m_editor->displayText().size());
-        if (!atEdge)
-            return false;
-        [[fallthrough]];
-    }
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        if (commitEditor() && !gridKey(event)) {
-            QTableView::keyPressEvent(event);
-            if (m_alwaysShowEditor)
-                openEditor();
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-// ---------------------------------------------------------------- keys
-
-bool DBGrid::event(QEvent* event) {
-    // Tab and Shift+Tab are the grid's keys, not focus moves.
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (isTabKey(key) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            keyPressEvent(key);
-            return true;
-        }
-    }
-    return QTableView::event(event);
-}
-
-bool DBGrid::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
-
-void DBGrid::keyboardSearch(const QString&) {}
-
-void DBGrid::keyPressEvent(QKeyEvent* event) {
-    // Keys an open editor let through have been offered to the hook already.
-    const bool fromEditor = m_editor && m_editor->hasFocus();
-    if (!fromEditor && onKeyDown && onKeyDown(*event)) {
-        event->accept();
-        return;
-    }
-    if (gridKey(event)) {
-        event->accept();
-        return;
-    }
-    if (isTabKey(event)) {
-        QWidget::focusNextPrevChild(isForwardTab(event));
-        return;
-    }
-    m_keyForwarded = true;
-    QTableView::keyPressEvent(event);
-    m_keyForwarded = false;
-    if (m_reverted)
-        selectCurrent();
-    m_reverted = false;
-}
-
-bool DBGrid::gridKey(QKeyEvent* event) {
-    DataSet* ds = dataSet();
-    const int key = event->key();
-    if (isTabKey(event) && m_tabMovesColumns && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        tabKey(isForwardTab(event));
-        return true;
-    }
-    if (!isPlain(event))
-        return false;
-    switch (key) {
-    case Qt::Key_Escape:
-        return ds && ds->isActive() && ds->isEditing() && (cancelRow(), true);
-    case Qt::Key_Down:
-        return isLastRow() && appendRow();
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (isCheckBoxColumn(selectedIndex()))
-            return toggleCheckBox(selectedIndex()), true;
-        return openEditor();
-    case Qt::Key_Space:
-        return isCheckBoxColumn(selectedIndex()) && (toggleCheckBox(selectedIndex()), true);
-    case Qt::Key_Insert:
-        return isEditableDataSet() && (attempt([ds] { ds->insert(); }), true);
-    default:
-        // Typing into an empty grid starts a new row to type into.
-        if (typesText(event) && m_model->rowCount() == 0)
-            appendRow();
-        return false;
-    }
-}
-
-void DBGrid::tabKey(bool forward) {
-    if (!commitEditor())
-        return;
-    const QModelIndex current = currentIndex();
-    if (!current.isValid()) {
-        if (!(forward && m_model->rowCount() == 0 && appendRow()))
-            QWidget::focusNextPrevChild(forward);
-        return;
-    }
-    const int next = nextTabStop(current.column(), forward);
-    if (next >= 0) {
-        setCurrentIndex(m_model->index(current.row(), next));
-    } else if (forward) {
-        const int first = nextTabStop(-1, true);
-        if (isLastRow()) {
-            if (!m_appendAllowed || !isEditableDataSet()) {
-                QWidget::focusNextPrevChild(true);
-                return;
-            }
-            if (!appendRow())
-                return;
-            if (first >= 0)
-                setSelectedIndex(first);
-        } else {
-            setCurrentIndex(m_model->index(current.row() + 1, first >= 0 ? first : current.column()));
-        }
-    } else {
-        if (current.row() == 0) {
-            QWidget::focusNextPrevChild(false);
-            return;
-        }
-        const int last = nextTabStop(dataColumnCount(), false);
-        setCurrentIndex(m_model->index(current.row() - 1, last >= 0 ? last : current.column()));
-    }
-    if (m_reverted)
-        selectCurrent();
-    m_reverted = false;
-    if (m_alwaysShowEditor)
-        openEditor();
-}
-
-bool DBGrid::isTabStopColumn(int column) const {
-    const Field* f = fieldAt(column);
-    return f && column >= m_frozen && (!tabStop || tabStop(*f));
-}
-
-int DBGrid::nextTabStop(int column, bool forward) const {
-    for (int c = column + (forward ? 1 : -1); c >= 0 && c < dataColumnCount(); c += forward ? 1 : -1)
-        if (isTabStopColumn(c))
-            return c;
-    return -1;
-}
-
-bool DBGrid::isLastRow() const {
-    return m_model->rowCount() == 0 || currentIndex().row() == m_model->rowCount() - 1;
-}
-
-bool DBGrid::appendRow() {
-    DataSet* ds = dataSet();
-    if (!m_appendAllowed || !isEditableDataSet())
-        return false;
-    if (!commitEditor())
-        return true;
-    // A new row nobody has typed into yet is where a further row would start.
-    if (ds->state() == DataSetState::Insert && !ds->modified() && isLastRow())
-        return true;
-    return attempt([ds] { ds->append(); });
-}
-
-bool DBGrid::cancelRow() {
-    DataSet* ds = dataSet();
-    closeOpenEditor();
-    return ds && attempt([ds] { ds->cancel(); });
 }
 
 // ---------------------------------------------------------------- mouse and focus

@@ -58,8 +58,9 @@ public:
     // Paints the cell's contents itself and returns true, or returns false for the grid's own.
     using CellPaintHandler = std::function<bool(const GridCellPaint& cell)>;
     using TitleStyleHandler = std::function<void(const Field& field, CellAppearance& look)>;
-    // The picture of an image cell for the field's display text; a null icon draws nothing.
-    using ImageFunction = std::function<QIcon(const QString& text)>;
+    // The pictures of an image cell for the field's display text, drawn side by side from the
+    // left; null icons leave their place empty.
+    using ImageFunction = std::function<QList<QIcon>(const QString& text)>;
 
     explicit DBGrid(QWidget* parent = nullptr);
     ~DBGrid() override;
@@ -129,10 +130,10 @@ public:
     void setCheckBoxField(const QString& fieldName, const QString& checkedText, const QString& uncheckedText);
     void setBooleanCheckBoxes(bool on);
     bool isCheckBoxColumn(int column) const;
-    // The cell shows the picture for its text instead of the text.
+    // The cell shows the pictures for its text instead of the text.
     void setImageField(const QString& fieldName, ImageFunction images);
     bool isImageColumn(int column) const;
-    QIcon cellImage(int row, int column) const;
+    QList<QIcon> cellImages(int row, int column) const;
     bool isCellChecked(int row, int column) const;
 
     // --- editing
@@ -204,6 +205,7 @@ private:
     void editorTextEdited();
     CellAppearance cellAppearance(const QModelIndex& index, const QFont& font) const;
     CellAppearance titleAppearance(const Field& field) const;
+    void applyTitleColor();
 
     // keys and moves
     bool gridKey(QKeyEvent* event);
@@ -217,7 +219,8 @@ private:
     void revertCurrent(const QModelIndex& previous);
     void selectCurrent();
     void refuse(const QString& message, bool refocusEditor);
-    template <class F> bool attempt(F&& action, bool refocusEditor = false);
+    // Runs a dataset action; a refusal is reported and gives false.
+    bool attempt(const std::function<void()>& action, bool refocusEditor = false);
     bool canEdit(const QModelIndex& index) const;
     bool isEditableDataSet() const;
 

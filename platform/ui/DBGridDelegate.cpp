@@ -51,11 +51,12 @@ void DBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         if (m_grid->isCheckBoxColumn(column)) {
             paintCheckBox(painter, opt, m_grid->isCellChecked(index.row(), column));
         } else if (m_grid->isImageColumn(column)) {
-            const QIcon icon = m_grid->cellImage(index.row(), column);
-            if (!icon.isNull()) {
-                const int side = std::min(opt.rect.height() - 2, 16);
-                const QRect target(opt.rect.left() + 2, opt.rect.top() + (opt.rect.height() - side) / 2, side, side);
-                icon.paint(painter, target);
+            const int side = std::min(opt.rect.height() - 2, 16);
+            int left = opt.rect.left() + 2;
+            for (const QIcon& icon : m_grid->cellImages(index.row(), column)) {
+                if (!icon.isNull())
+                    icon.paint(painter, QRect(left, opt.rect.top() + (opt.rect.height() - side) / 2, side, side));
+                left += side + 1;
             }
         } else {
             painter->save();

@@ -337,6 +337,41 @@ TEST(DBGrid, OpenEditorWithATypedCharacterStartsTheEdit) {
     EXPECT_EQ(g.value(0, "NOTER"), QStringLiteral("Krage"));
 }
 
+TEST(DBGrid, AlwaysShownEditorFollowsTheCursor) {
+    GridWindow g;
+    g.grid->setAlwaysShowEditor(true);
+    g.go(0, "NOTER");
+    ASSERT_TRUE(g.grid->isEditorOpen());
+    EXPECT_EQ(focused(), g.grid->cellEditor());
+    press(Qt::Key_Down);
+    ASSERT_TRUE(g.grid->isEditorOpen());
+    EXPECT_EQ(g.grid->currentIndex(), g.cell(1, "NOTER"));
+    EXPECT_EQ(g.grid->cellEditor()->text(), QStringLiteral("Note 2"));
+    g.grid->cellEditor()->selectAll();
+    type(QStringLiteral("Ny"));
+    press(Qt::Key_Escape);                   // the typed text goes, the editor stays
+    ASSERT_TRUE(g.grid->isEditorOpen());
+    EXPECT_EQ(g.grid->cellEditor()->text(), QStringLiteral("Note 2"));
+    EXPECT_EQ(g.table->state(), DataSetState::Edit);
+    press(Qt::Key_Escape);                   // nothing typed: the row is given up
+    EXPECT_EQ(g.table->state(), DataSetState::Browse);
+}
+
+TEST(DBGrid, TypingIntoAnEmptyGridStartsARow) {
+    GridWindow g(0);
+    EXPECT_EQ(g.grid->model()->rowCount(), 0);
+    type(QStringLiteral("4"));
+    EXPECT_EQ(g.table->state(), DataSetState::Insert);
+    ASSERT_TRUE(g.grid->isEditorOpen());
+    press(Qt::Key_Tab);
+    type(QStringLiteral("00120"));
+    press(Qt::Key_Return);
+    g.table->post();
+    EXPECT_EQ(g.table->recordCount(), 1);
+    EXPECT_EQ(g.value(0, "OBSNR"), QStringLiteral("4"));
+    EXPECT_EQ(g.value(0, "ARTNR"), QStringLiteral("00120"));
+}
+
 TEST(DBGrid, ABigTableOpensWithoutReadingEveryRowAndPaintsThroughTheHooks) {
     vaktest::ScriptedPrompts prompts;
     auto table = observations(100000);
@@ -354,7 +389,10 @@ TEST(DBGrid, ABigTableOpensWithoutReadingEveryRowAndPaintsThroughTheHooks) {
     grid->setImageField(QStringLiteral("OBSNR"), [](const QString& text) {
         QPixmap marker(12, 12);
         marker.fill(text.toInt() % 2 ? Qt::darkGreen : Qt::red);
-        return QIcon(marker);
+        QList<QIcon> icons{QIcon(marker)};
+        if (text.toInt() % 3 == 0)
+            icons << QIcon(marker);
+        return icons;
     });
     int painted = 0;
     grid->onCellStyle = [](const Field& f, int row, CellAppearance& look) {
@@ -382,6 +420,8 @@ TEST(DBGrid, ABigTableOpensWithoutReadingEveryRowAndPaintsThroughTheHooks) {
     EXPECT_GT(painted, 0);
     EXPECT_LT(painted, 500);
     EXPECT_EQ(grid->currentIndex().row(), 49999);
+    EXPECT_EQ(grid->cellImages(49999, 0).size(), 1);   // OBSNR 50000
+    EXPECT_EQ(grid->cellImages(49997, 0).size(), 2);   // OBSNR 49998
     EXPECT_EQ(grid->model()->headerData(49999, Qt::Vertical).toString(), QString(QChar(0x25B6)));
     const QString folder = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
     if (!folder.isEmpty())
