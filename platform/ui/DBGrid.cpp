@@ -57,8 +57,10 @@ DBGrid::~DBGrid() = default;
 // ---------------------------------------------------------------- dataset and columns
 
 void DBGrid::setDataSet(DataSet* dataSet) {
-    if (DataSet* old = m_model->dataSet())
+    if (DataSet* old = m_model->dataSet()) {
         disconnect(old, nullptr, this, nullptr);
+        disconnect(old, nullptr, m_model, nullptr);
+    }
     m_model->setDataSet(dataSet);
     if (dataSet) {
         connect(dataSet, &DataSet::currentRowChanged, this, &DBGrid::followDataSet);
@@ -378,11 +380,14 @@ bool DBGrid::moveDataSet(int row) {
 }
 
 void DBGrid::revertCurrent(const QModelIndex& previous) {
-    m_reverting = true;
-    if (previous.isValid())
-        selectionModel()->setCurrentIndex(previous, selectionFlags(m_rowSelect));
-    m_reverting = false;
     m_reverted = true;
+    if (!previous.isValid()) {
+        followDataSet();
+        return;
+    }
+    m_reverting = true;
+    selectionModel()->setCurrentIndex(previous, selectionFlags(m_rowSelect));
+    m_reverting = false;
 }
 
 void DBGrid::selectCurrent() {

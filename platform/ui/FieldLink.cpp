@@ -52,7 +52,11 @@ bool FieldLink::canModify() const {
 bool FieldLink::isEditing() const { return m_dataSet && m_dataSet->isEditing(); }
 
 void FieldLink::notify(bool wholeRecord) {
-    if (!m_quiet)
+    // A change of another field of the row leaves the control alone (and typed text in it).
+    const QString now = text();
+    const bool changed = wholeRecord || now != m_lastText;
+    m_lastText = now;
+    if (changed && !m_quiet)
         emit dataChanged(wholeRecord);
 }
 

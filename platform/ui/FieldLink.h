@@ -47,7 +47,7 @@ public:
 
 signals:
     // The control should show the field anew. wholeRecord: another row, an opened or closed
-    // dataset, an ended edit; otherwise a value of the current row changed.
+    // dataset, an ended edit; otherwise the field's value in the current row changed.
     void dataChanged(bool wholeRecord);
     // A refused value or edit (the message is empty for a silent abort).
     void refused(const QString& message);
@@ -58,6 +58,7 @@ private:
 
     QPointer<DataSet> m_dataSet;
     QString m_fieldName;
+    QString m_lastText;   // the field's text when last notified
     QList<QMetaObject::Connection> m_connections;
     bool m_quiet = false;
 };

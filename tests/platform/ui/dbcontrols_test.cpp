@@ -30,8 +30,6 @@ struct Controls {
 
     Controls() {
         table->fieldByName(QStringLiteral("DATO"))->setEditMask(QStringLiteral("!99/99/0000;1;_"));
-        const QList<QPair<QWidget*, const char*>> bound = {{date, "DATO"}, {count, "ANTAL"}, {notes, "NOTER"},
-                                                           {secret, "HEMMELIG"}, {species, "ARTNR"}, {label, "ARTNR"}};
         species->setItems({QStringLiteral("00010"), QStringLiteral("00120"), QStringLiteral("01840")});
         date->setDataSet(table.get());
         date->setDataField(QStringLiteral("DATO"));
@@ -45,8 +43,8 @@ struct Controls {
         species->setDataField(QStringLiteral("ARTNR"));
         label->setDataSet(table.get());
         label->setDataField(QStringLiteral("ARTNR"));
-        for (const auto& [widget, name] : bound)
-            window.add(widget);
+        for (QWidget* control : std::initializer_list<QWidget*>{date, count, notes, secret, species, label})
+            window.add(control);
         window.show();
     }
 
@@ -114,6 +112,19 @@ TEST(DBEdit, RefusedValueKeepsTheFocusAndEscGivesTheValueBack) {
     settle();
     EXPECT_EQ(focused(), c.window.elsewhere);
     EXPECT_EQ(c.errors().size(), 2);
+}
+
+TEST(DBEdit, TypedTextSurvivesChangesToOtherFieldsButNotToItsOwn) {
+    Controls c;
+    c.count->setFocus();
+    c.count->selectAll();
+    type(QStringLiteral("8"));
+    c.field("NOTER")->setAsString(QStringLiteral("Fra koden"));   // a command sets another field
+    EXPECT_EQ(c.count->text(), QStringLiteral("8"));
+    EXPECT_TRUE(c.count->isDirty());
+    c.field("ANTAL")->setAsInteger(12);                          // a ditto sets this one
+    EXPECT_EQ(c.count->text(), QStringLiteral("12"));
+    EXPECT_FALSE(c.count->isDirty());
 }
 
 TEST(DataAwareControls, FollowTheCursorAndTheValues) {
