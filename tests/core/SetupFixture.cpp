@@ -36,7 +36,7 @@ Installation::Installation() {
         std::make_shared<vak::SecretStore>(vak::SecretStore::Backend::KeyFile, file(QStringLiteral("keys"))));
     m_dm->LocalDatabase.open(file(QStringLiteral("Data")), file(QStringLiteral("System")));
     for (const char* sql : kTables)
-        exec(QString::fromUtf8(sql).arg(file(QStringLiteral("System"))));
+        exec(QString::fromUtf8(sql).replace(QStringLiteral("%1"), file(QStringLiteral("System"))));
     m_dm->CreateDatabaseTables(QStringLiteral("Data"));
     m_dm->tblSystem->open();
     m_dm->tblObser->open();
@@ -91,6 +91,7 @@ void Installation::addOwner(int userId, const QString& password) const {
                                             "VALUES (:ID, 'Ole', 'Olsen', :PW)"),
                              p);
     m_dm->tblSystem->refresh();
+    m_dm->tblSystem->first();
 }
 
 } // namespace setuptest
