@@ -1,6 +1,7 @@
 // Named databases: creation, renaming, deletion and the names that are refused.
 #include "core/VakError.h"
 #include "platform/db/Catalogue.h"
+#include "platform/settings/IniFile.h"
 #include "tests/core/SetupFixture.h"
 
 #include <QDir>
@@ -131,11 +132,14 @@ TEST(NamedDatabases, ChangingOnlyTheDescriptionOfAnotherDatabaseRenamesNothing) 
     Installation inst;
     inst.dm().CreateDatabaseTables(QStringLiteral("Felt"));
     inst.writeSetting(QStringLiteral("DATABASE"), QStringLiteral("Felt"), QStringLiteral("Gammel"));
+    vak::IniFile(inst.iniFile()).EraseSection(QStringLiteral("DATABSEVERSION"));
     inst.dm().RenameDatabase(QStringLiteral("Felt"), QStringLiteral("Felt"), QStringLiteral("Ny tekst"));
 
     EXPECT_EQ(inst.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Felt")), QStringLiteral("Ny tekst"));
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Felt")), 5);
     EXPECT_EQ(inst.dm().ActiveDatabaseName, QStringLiteral("Data"));
+    // The full dictionary pass ran: it stamps the active database with this version.
+    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Data")), QStringLiteral("31307"));
 }
 
 TEST(NamedDatabases, RenameMovesTablesAndSettings) {
@@ -150,9 +154,9 @@ TEST(NamedDatabases, RenameMovesTablesAndSettings) {
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Felt")), 0);
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Mark")), 5);
     EXPECT_EQ(inst.scalar(QStringLiteral("SELECT COUNT(*) FROM \"TURDATA_Mark\"")).toInt(), 1);
-    EXPECT_EQ(inst.settingKeys(QStringLiteral("DATABASE")), QStringList{QStringLiteral("Mark")});
+    EXPECT_EQ(inst.settingKeys(QStringLiteral("DATABASE")), (QStringList{QStringLiteral("Data"), QStringLiteral("Mark")}));
     EXPECT_EQ(inst.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Mark")), QStringLiteral("Ny"));
-    EXPECT_EQ(inst.settingKeys(QStringLiteral("DATABSEVERSION")), QStringList{QStringLiteral("Mark")});
+    EXPECT_FALSE(inst.settingKeys(QStringLiteral("DATABSEVERSION")).contains(QStringLiteral("Felt")));
     EXPECT_EQ(inst.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Mark")), QStringLiteral("31307"));
     EXPECT_EQ(inst.dm().ActiveDatabaseName, QStringLiteral("Data"));
 }
@@ -182,7 +186,7 @@ TEST(NamedDatabases, ARenameThatFailsHalfwayRenamesNothing) {
                      .isEmpty());
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Felt")), 4);
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Mark")), 0);
-    EXPECT_EQ(inst.settingKeys(QStringLiteral("DATABASE")), QStringList{QStringLiteral("Felt")});
+    EXPECT_EQ(inst.settingKeys(QStringLiteral("DATABASE")), (QStringList{QStringLiteral("Data"), QStringLiteral("Felt")}));
 }
 
 TEST(NamedDatabases, NamesThatCouldEscapeOrBreakAreRefused) {

@@ -1,43 +1,20 @@
 #include "tests/core/SetupFixture.h"
 
+#include "core/installation/InstallationDatabase.h"
 #include "platform/db/Catalogue.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/SecretStore.h"
 
-#include <QDir>
-
 namespace setuptest {
 
-namespace {
-
-const char* const kTables[] = {
-    R"(CREATE TABLE "%1/SYSTEM.dat" ("ID" AUTOINC NOT NULL, "USERID" INTEGER NOT NULL, "FORNAVN" VARCHAR(35),
-       "EFTERNAVN" VARCHAR(35), "POSTNR" VARCHAR(5), "BY" VARCHAR(50), "TLF" VARCHAR(10), "ADRESSE" VARCHAR(50),
-       "EMAIL" VARCHAR(50), "PASSWRD" VARCHAR(30), PRIMARY KEY ("ID")))",
-    R"(CREATE TABLE "obserdata" ("OBSERID" INTEGER NOT NULL, "INITIALER" VARCHAR(4) NOT NULL,
-       "OBSERKODE" VARCHAR(8) NOT NULL, "AREA" VARCHAR(50), "FORNAVN" VARCHAR(25) NOT NULL,
-       "EFTERNAVN" VARCHAR(25) NOT NULL, "ADRESSE" VARCHAR(50), "POSTNR" VARCHAR(5) NOT NULL, "CITY" VARCHAR(50),
-       "LAND" VARCHAR(25), "TELEFON" VARCHAR(10), "EMAIL" VARCHAR(50), PRIMARY KEY ("OBSERID")))",
-    R"(CREATE INDEX "INITIALER" ON "obserdata" ("INITIALER"))",
-    R"(CREATE TABLE "lokgrp" ("id" INTEGER NOT NULL, "navn" VARCHAR(50) NOT NULL, "grptype" INTEGER NOT NULL,
-       "refkode" VARCHAR(10), PRIMARY KEY ("id")))",
-    R"(CREATE TABLE "lokgrptype" ("id" INTEGER NOT NULL, "navn" VARCHAR(50) NOT NULL, PRIMARY KEY ("id")))",
-};
-
-} // namespace
-
 Installation::Installation() {
-    for (const char* folder : {"Data", "System", "Temp"})
-        QDir().mkpath(file(QString::fromLatin1(folder)));
+    vak::InstallationDatabase(path(), QStringLiteral("3.1.3.7")).create();
     m_dm = std::make_unique<TVakDataModule>(file(QStringLiteral("Vaktavle3")));
     m_dm->ProgramVersion = QStringLiteral("3.1.3.07");
     m_dm->ProgramVersionNumber = 31307;
     m_dm->SetOwnerSecrets(
         std::make_shared<vak::SecretStore>(vak::SecretStore::Backend::KeyFile, file(QStringLiteral("keys"))));
     m_dm->LocalDatabase.open(file(QStringLiteral("Data")), file(QStringLiteral("System")));
-    for (const char* sql : kTables)
-        exec(QString::fromUtf8(sql).replace(QStringLiteral("%1"), file(QStringLiteral("System"))));
-    m_dm->CreateDatabaseTables(QStringLiteral("Data"));
     m_dm->tblSystem->open();
     m_dm->tblObser->open();
     m_dm->SelectActiveDatabase();

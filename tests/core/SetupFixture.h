@@ -1,10 +1,13 @@
 #pragma once
-// A scratch program folder with the tables the database set-up and owner windows work on, and a
-// data module connected to it.
+// A scratch program folder with a complete installation, and a data module connected to it.
 #include "core/DataModuleU.h"
 #include "tests/support/TestSupport.h"
 
 #include <memory>
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace setuptest {
 
