@@ -81,7 +81,7 @@ void TVakDataModule::ConnectOwnerEvents() {
     };
     tblSystem->beforeDelete = [this](vak::DataSet& ds) {
         const vak::Field* password = ds.findField(kPassword);
-        m_replacedOwnerSecret = password ? password->value().toString() : QString();
+        m_replacedOwnerSecret = password ? password->oldValue().toString() : QString();
     };
     tblSystem->afterDelete = [this](vak::DataSet&) {
         OwnerSecrets().forget(std::exchange(m_replacedOwnerSecret, QString()));

@@ -18,11 +18,13 @@ Installation::Installation() {
     m_dm->tblSystem->open();
     m_dm->tblObser->open();
     m_dm->SelectActiveDatabase();
+    VakDataModule = m_dm.get();
 }
 
 Installation::~Installation() {
     m_dm->CloseAllDataSets();
     m_dm.reset();
+    VakDataModule = nullptr;
 }
 
 QString Installation::readSetting(const QString& section, const QString& key, const QString& defaultValue) const {

@@ -20,8 +20,9 @@ public:
     QString file(const QString& relative) const { return m_dir.file(relative); }
     QString iniFile() const { return file(QStringLiteral("Vaktavle3.ini")); }
 
-    // The data module on the folder: local database open, the "Data" database active, the owner and
-    // observer tables open, passwords kept in a key file of the folder.
+    // The data module on the folder (also the program's VakDataModule): local database open, the
+    // "Data" database active, the owner and observer tables open, passwords kept in a key file of the
+    // folder.
     TVakDataModule& dm() { return *m_dm; }
 
     QString readSetting(const QString& section, const QString& key, const QString& defaultValue = {}) const;
