@@ -8,6 +8,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
+#include "platform/ui/ListGrid.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,19 +34,11 @@ void showError(const std::exception& e) {
     vak::MessageDlg(ExceptionMessage(e), vak::DialogType::Error, vak::mbOK);
 }
 
-// A report-style list: one column, whole rows selected, no tree lines.
-QTreeWidget* makeList(QWidget* parent, const QString& objectName, const QString& title) {
-    auto* list = new QTreeWidget(parent);
+vak::ListGrid* makeList(QWidget* parent, const QString& objectName, const QString& title) {
+    auto* list = new vak::ListGrid(parent);
     list->setObjectName(objectName);
-    list->setColumnCount(1);
-    list->setHeaderLabels({title});
-    list->setRootIsDecorated(false);
-    list->setItemsExpandable(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setAlternatingRowColors(false);
+    list->setColumns({title});
     list->header()->setSectionsClickable(false);
-    list->header()->setStretchLastSection(true);
     list->setStyleSheet(QStringLiteral("QTreeView::item { padding: 2px 3px; }"));
     return list;
 }
@@ -139,7 +132,7 @@ TSetupForm::TSetupForm(QWidget* owner) : vak::Form(owner), m_refreshTarget(owner
 }
 
 void TSetupForm::LoadDatabaseList(const QString& requested) {
-    GridDatabases->clear();
+    GridDatabases->clearRows();
     const QString name = requested.isEmpty()
                              ? VakDataModule->ReadIniString(kSystem, QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"))
                              : requested;
@@ -151,7 +144,7 @@ void TSetupForm::LoadDatabaseList(const QString& requested) {
     }
     QTreeWidgetItem* selected = nullptr;
     for (const QString& database : names) {
-        auto* item = new QTreeWidgetItem(GridDatabases, {database});
+        QTreeWidgetItem* item = GridDatabases->topLevelItem(GridDatabases->addRow({database}));
         if (none || database == name)
             selected = item;
     }
@@ -193,15 +186,15 @@ void TSetupForm::GridDatabasesSelect() {
 }
 
 QTreeWidgetItem* TSetupForm::addGroupRow(const QString& name, int value, const QColor& colour) {
-    auto* item = new QTreeWidgetItem(GridGroups, {name});
+    const int row = GridGroups->addRow({name});
+    GridGroups->setRowColors(row, colour);
+    QTreeWidgetItem* item = GridGroups->topLevelItem(row);
     item->setData(0, ValueRole, value);
-    if (colour.isValid())
-        item->setBackground(0, colour);
     return item;
 }
 
 void TSetupForm::LoadLocalityGroups() {
-    GridGroups->clear();
+    GridGroups->clearRows();
     addGroupRow(QStringLiteral("<Alle lokaliteter>"), -1, AllLocalitiesColor);
     try {
         std::unique_ptr<TMemQuery> types(

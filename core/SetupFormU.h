@@ -7,11 +7,11 @@
 
 class QLabel;
 class QPlainTextEdit;
-class QTreeWidget;
 class QTreeWidgetItem;
 namespace vak {
 class GradientButton;
 class GradientPanel;
+class ListGrid;
 } // namespace vak
 
 class TSetupForm : public vak::Form {
@@ -34,7 +34,7 @@ public:
     static const QColor GroupTypeColor;
 
     QLabel* LabelDatabaser;
-    QTreeWidget* GridDatabases;
+    vak::ListGrid* GridDatabases;
     QLabel* LabelBeskrivelse;
     QPlainTextEdit* MemoBeskrivelse;
     vak::GradientButton* BtnOpret;
@@ -42,7 +42,7 @@ public:
     vak::GradientButton* BtnAktiver;
     vak::GradientButton* BtnSlet;
     QLabel* LabelGrupper;
-    QTreeWidget* GridGroups;
+    vak::ListGrid* GridGroups;
     vak::GradientPanel* PanelButtons;
     vak::GradientButton* BtnAfslut;
 

@@ -4,6 +4,7 @@
 #include "core/VakMessages.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/GradientButton.h"
+#include "platform/ui/ListGrid.h"
 #include "tests/core/SetupFixture.h"
 #include "tests/core/WindowDriver.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -237,7 +238,7 @@ TEST_F(SetupFormTest, LocalityGroupsAndThePreferredGroup) {
         inst.exec(QString::fromUtf8(sql));
     inst.writeSetting(QStringLiteral("SYSTEM"), QStringLiteral("PRIMARY_AREA"), QStringLiteral("11"));
     open();
-    QTreeWidget* groups = form->GridGroups;
+    vak::ListGrid* groups = form->GridGroups;
     EXPECT_EQ(rowTexts(groups), (QStringList{QStringLiteral("<Alle lokaliteter>"), QStringLiteral("IBA-områder"),
                                              QStringLiteral("Vejlerne"), QStringLiteral("Amter"),
                                              QStringLiteral("Århus Amt"), QStringLiteral("Viborg Amt")}));
