@@ -22,6 +22,11 @@ namespace {
 class SetupFormTest : public ::testing::Test {
 protected:
     void SetUp() override { QApplication::setQuitOnLastWindowClosed(false); }
+    // Windows free themselves later; they go before the installation does.
+    void TearDown() override {
+        delete form;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     // A shown set-up window whose main window is the sink.
     TSetupForm* open() {
