@@ -130,11 +130,11 @@ public:
     void setCheckBoxField(const QString& fieldName, const QString& checkedText, const QString& uncheckedText);
     void setBooleanCheckBoxes(bool on);
     bool isCheckBoxColumn(int column) const;
+    bool isCellChecked(int row, int column) const;
     // The cell shows the pictures for its text instead of the text.
     void setImageField(const QString& fieldName, ImageFunction images);
     bool isImageColumn(int column) const;
     QList<QIcon> cellImages(int row, int column) const;
-    bool isCellChecked(int row, int column) const;
 
     // --- editing
     bool isEditorOpen() const { return m_editor != nullptr; }
@@ -163,6 +163,11 @@ public:
     // Repaints the titles after a change that only the title hook knows of.
     void refreshTitles();
 
+    // Keeps a scrolled-to cell clear of the frozen columns.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // Typed text never searches the rows (a read-only grid leaves typing to its key hook).
+    void keyboardSearch(const QString& search) override;
+
 signals:
     void columnEnter(vak::Field* field);
     void columnExit(vak::Field* field);
@@ -176,12 +181,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void updateGeometries() override;
-    void keyboardSearch(const QString& search) override;
 
 protected slots:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;

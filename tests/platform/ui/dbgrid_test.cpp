@@ -159,6 +159,10 @@ TEST(DBGrid, EscUndoesTheFieldThenASecondEscTheRow) {
     press(Qt::Key_Escape);
     EXPECT_EQ(g.table->state(), DataSetState::Browse);
     EXPECT_EQ(g.value(1, "ANTAL"), QStringLiteral("10"));
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Backspace, Qt::Key_Delete})
+        press(key);                        // nothing to undo: no editor, no edit
+    EXPECT_FALSE(g.grid->isEditorOpen());
+    EXPECT_EQ(g.table->state(), DataSetState::Browse);
     EXPECT_TRUE(g.errors().isEmpty());
 }
 
