@@ -15,9 +15,12 @@ QString TVakDataModule::GetIniFileName() const {
     return program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".ini");
 }
 
-vak::IniFile TVakDataModule::GetIniFile() const { return vak::IniFile(GetIniFileName()); }
+vak::IniFile TVakDataModule::GetIniFile() const {
+    return vak::IniFile(GetIniFileName());
+}
 
-QString TVakDataModule::ReadIniString(const QString& section, const QString& key, const QString& defaultValue) const {
+QString TVakDataModule::ReadIniString(const QString& section, const QString& key,
+                                      const QString& defaultValue) const {
     return GetIniFile().ReadString(section, key, defaultValue);
 }
 
@@ -30,7 +33,9 @@ QString TVakDataModule::GetLogFileName() const {
     return program.absolutePath() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral(".log");
 }
 
-vak::LogFile TVakDataModule::GetLogFile() const { return vak::LogFile(GetLogFileName()); }
+vak::LogFile TVakDataModule::GetLogFile() const {
+    return vak::LogFile(GetLogFileName());
+}
 
 void TVakDataModule::WriteLog(const QString& event, const QString& text) const {
     GetLogFile().WriteEvent(event, text);

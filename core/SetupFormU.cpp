@@ -76,11 +76,13 @@ TSetupForm::TSetupForm(QWidget* owner) : vak::Form(owner), m_refreshTarget(owner
     MemoBeskrivelse->setReadOnly(true);
     MemoBeskrivelse->setToolTip(QStringLiteral("Bemærkninger til den aktive database"));
     MemoBeskrivelse->setFixedHeight(64);
-    BtnOpret = makeButton(this, QStringLiteral("BtnOpret"), QStringLiteral("Opret"), QStringLiteral("Opret en ny database"));
+    BtnOpret = makeButton(this, QStringLiteral("BtnOpret"), QStringLiteral("Opret"),
+                          QStringLiteral("Opret en ny database"));
     BtnOmdoeb = makeButton(this, QStringLiteral("BtnOmdoeb"), QStringLiteral("Omdøb"),
                            QStringLiteral("Omdøb den valgte database"));
     BtnAktiver = makeButton(this, QStringLiteral("BtnAktiver"), QStringLiteral("Aktivér"));
-    BtnSlet = makeButton(this, QStringLiteral("BtnSlet"), QStringLiteral("Slet"), QStringLiteral("Slet den valgte database"));
+    BtnSlet = makeButton(this, QStringLiteral("BtnSlet"), QStringLiteral("Slet"),
+                         QStringLiteral("Slet den valgte database"));
     LabelGrupper = makeHeading(this, QStringLiteral("Lokalitetsgruppe i lokalitetsopslaget"));
     GridGroups = makeList(this, QStringLiteral("GridGroups"), QStringLiteral("Navn"));
     PanelButtons = new vak::GradientPanel(this);
@@ -133,14 +135,16 @@ TSetupForm::TSetupForm(QWidget* owner) : vak::Form(owner), m_refreshTarget(owner
 
 void TSetupForm::LoadDatabaseList(const QString& requested) {
     GridDatabases->clearRows();
-    const QString name = requested.isEmpty()
-                             ? VakDataModule->ReadIniString(kSystem, QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"))
-                             : requested;
+    const QString name =
+        requested.isEmpty()
+            ? VakDataModule->ReadIniString(kSystem, QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"))
+            : requested;
     QStringList names = VakDataModule->GetIniFile().ReadSection(kDatabaseSection);
     const bool none = names.isEmpty();
     if (none) {
         names << QStringLiteral("Data");
-        VakDataModule->WriteIniString(kDatabaseSection, QStringLiteral("Data"), QStringLiteral("Default database"));
+        VakDataModule->WriteIniString(kDatabaseSection, QStringLiteral("Data"),
+                                      QStringLiteral("Default database"));
     }
     QTreeWidgetItem* selected = nullptr;
     for (const QString& database : names) {
@@ -177,9 +181,10 @@ QString TSetupForm::SelectedDatabase() const {
 
 void TSetupForm::GridDatabasesSelect() {
     const QString name = SelectedDatabase();
-    MemoBeskrivelse->setPlainText(name.isEmpty() ? QString()
-                                                 : VakDataModule->ReadIniString(kDatabaseSection, name, QString()));
-    const QString active = VakDataModule->ReadIniString(kSystem, QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
+    MemoBeskrivelse->setPlainText(
+        name.isEmpty() ? QString() : VakDataModule->ReadIniString(kDatabaseSection, name, QString()));
+    const QString active =
+        VakDataModule->ReadIniString(kSystem, QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
     const bool other = !name.isEmpty() && name != active && GridDatabases->topLevelItemCount() >= 2;
     BtnAktiver->setEnabled(other);
     BtnSlet->setEnabled(other);
@@ -197,10 +202,11 @@ void TSetupForm::LoadLocalityGroups() {
     GridGroups->clearRows();
     addGroupRow(QStringLiteral("<Alle lokaliteter>"), -1, AllLocalitiesColor);
     try {
-        std::unique_ptr<TMemQuery> types(
-            VakDataModule->RunMemQuery(QStringLiteral("SELECT * FROM LOKGRPTYPE WHERE ID <> 3 ORDER BY ID DESC"), false));
+        std::unique_ptr<TMemQuery> types(VakDataModule->RunMemQuery(
+            QStringLiteral("SELECT * FROM LOKGRPTYPE WHERE ID <> 3 ORDER BY ID DESC"), false));
         std::unique_ptr<TMemQuery> groups(VakDataModule->NewMemQuery(nullptr, false));
-        groups->SQL().append(QStringLiteral("SELECT * FROM LOKGRP WHERE GRPTYPE = :GRPTYPE ORDER BY REFKODE"));
+        groups->SQL().append(
+            QStringLiteral("SELECT * FROM LOKGRP WHERE GRPTYPE = :GRPTYPE ORDER BY REFKODE"));
         vak::MemTable& typeRows = *types->ResultTable();
         for (typeRows.first(); !typeRows.eof(); typeRows.next()) {
             const int type = typeRows.fieldByName(QStringLiteral("ID"))->asInteger();
@@ -219,7 +225,8 @@ void TSetupForm::LoadLocalityGroups() {
     } catch (const std::exception& e) {
         showError(e);
     }
-    const int primary = VakDataModule->ReadIniString(kSystem, QStringLiteral("PRIMARY_AREA"), QStringLiteral("0")).toInt();
+    const int primary =
+        VakDataModule->ReadIniString(kSystem, QStringLiteral("PRIMARY_AREA"), QStringLiteral("0")).toInt();
     for (int row = 0; row < GridGroups->topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = GridGroups->topLevelItem(row);
         if (item->data(0, ValueRole).toInt() == primary) {
@@ -230,7 +237,9 @@ void TSetupForm::LoadLocalityGroups() {
     }
 }
 
-void TSetupForm::refreshMainWindow() { vak::PostMessage(m_refreshTarget, WM_VAK_REFRESH_DATABASES); }
+void TSetupForm::refreshMainWindow() {
+    vak::PostMessage(m_refreshTarget, WM_VAK_REFRESH_DATABASES);
+}
 
 void TSetupForm::BtnOpretClick() {
     TCreateDatabaseForm dialog(this);
@@ -289,7 +298,9 @@ void TSetupForm::BtnSletClick() {
     refreshMainWindow();
 }
 
-void TSetupForm::FormShow() { GridDatabases->setFocus(); }
+void TSetupForm::FormShow() {
+    GridDatabases->setFocus();
+}
 
 void TSetupForm::FormClose(vak::CloseAction& action) {
     action = vak::CloseAction::Free;

@@ -39,8 +39,9 @@ public:
         Table->setReadOnly(true);
         Table->open();
         if (tableName.compare(QStringLiteral("OBSERDATA"), Qt::CaseInsensitive) == 0) {
-            static const QStringList shown = {kObserId, QStringLiteral("INITIALER"), QStringLiteral("OBSERKODE"),
-                                              QStringLiteral("FORNAVN"), QStringLiteral("EFTERNAVN")};
+            static const QStringList shown = {kObserId, QStringLiteral("INITIALER"),
+                                              QStringLiteral("OBSERKODE"), QStringLiteral("FORNAVN"),
+                                              QStringLiteral("EFTERNAVN")};
             for (vak::Field* f : Table->fields())
                 f->setVisible(shown.contains(f->fieldName(), Qt::CaseInsensitive));
             Table->setIndexName(QStringLiteral("INITIALER"));
@@ -61,8 +62,11 @@ public:
         Grid->setRowSelect(true);
         Grid->setAppendAllowed(false);
         Grid->setDataSet(Table);
-        for (const auto& [field, width] : {std::pair{"OBSERID", 70}, {"INITIALER", 70}, {"OBSERKODE", 90},
-                                           {"FORNAVN", 120}, {"EFTERNAVN", 130}})
+        for (const auto& [field, width] : {std::pair{"OBSERID", 70},
+                                           {"INITIALER", 70},
+                                           {"OBSERKODE", 90},
+                                           {"FORNAVN", 120},
+                                           {"EFTERNAVN", 130}})
             if (Table->findField(QString::fromLatin1(field)))
                 Grid->setColumnWidth(QString::fromLatin1(field), width);
         Grid->onKeyDown = [this](QKeyEvent& event) { return handleKey(event); };
@@ -184,9 +188,10 @@ TStamDataForm::TStamDataForm(QWidget* owner) : vak::Form(owner) {
     LabelNote = new QLabel(this);
     LabelNote->setObjectName(QStringLiteral("LabelNote"));
     LabelNote->setWordWrap(true);
-    LabelNote->setText(QStringLiteral("Ændringer, der foretages her vil medføre at oplysningerne i den centrale "
-                                      "database bliver ajourført, næste gang der synkroniseres med den centrale "
-                                      "database."));
+    LabelNote->setText(
+        QStringLiteral("Ændringer, der foretages her vil medføre at oplysningerne i den centrale "
+                       "database bliver ajourført, næste gang der synkroniseres med den centrale "
+                       "database."));
     LabelNote->setStyleSheet(QStringLiteral("QLabel { color: #404040; }"));
 
     LabelWelcome = new QLabel(this);
@@ -196,11 +201,12 @@ TStamDataForm::TStamDataForm(QWidget* owner) : vak::Form(owner) {
     LabelWelcome->setMargin(10);
     LabelWelcome->setFixedWidth(250);
     LabelWelcome->setTextFormat(Qt::PlainText);
-    LabelWelcome->setText(QStringLiteral("Velkommen til Vaktavlen\n\nFor at kunne indtaste observationer skal "
-                                         "programmet \"registreres\", så det er muligt at se, hvor observationerne "
-                                         "kommer fra. Det gøres ved at klikke på den lille knap øverst i dette vindue. "
-                                         "Dernæst finder man sig selv i listen og trykker Enter. \nKan man ikke finde "
-                                         "sig selv i listen, så henvises til Online-hjælpen (F1)."));
+    LabelWelcome->setText(
+        QStringLiteral("Velkommen til Vaktavlen\n\nFor at kunne indtaste observationer skal "
+                       "programmet \"registreres\", så det er muligt at se, hvor observationerne "
+                       "kommer fra. Det gøres ved at klikke på den lille knap øverst i dette vindue. "
+                       "Dernæst finder man sig selv i listen og trykker Enter. \nKan man ikke finde "
+                       "sig selv i listen, så henvises til Online-hjælpen (F1)."));
     LabelWelcome->setStyleSheet(
         QStringLiteral("QLabel { background: #FFF36B; color: black; border: 1px solid #C9B400; }"));
     LabelWelcome->setVisible(false);
@@ -311,7 +317,8 @@ bool TStamDataForm::WriteTypedText() {
     return true;
 }
 
-bool TStamDataForm::PickFromList(vak::Field* target, const QString& lookupTableName, const QString& keyFieldName) {
+bool TStamDataForm::PickFromList(vak::Field* target, const QString& lookupTableName,
+                                 const QString& keyFieldName) {
     PickList list(this, lookupTableName);
     if (list.ShowModal() != vak::mrOk || !list.Picked)
         return false;
@@ -333,17 +340,22 @@ void TStamDataForm::BtnPickClick() {
             return tblObserData->fieldByName(QString::fromLatin1(field))->asString();
         };
         const QString name = observer("FORNAVN") + QLatin1Char(' ') + observer("EFTERNAVN");
-        if (vak::MessageDlg(QStringLiteral("Skal \"") + name + QStringLiteral("\" vælges om ejer af dette program?"),
+        if (vak::MessageDlg(QStringLiteral("Skal \"") + name +
+                                QStringLiteral("\" vælges om ejer af dette program?"),
                             vak::DialogType::Confirmation, vak::mbYesNo) != vak::mrYes) {
             system.cancel();
             return;
         }
         system.edit();
-        for (const auto& [ownerField, observerField] :
-             {std::pair{"FORNAVN", "FORNAVN"}, {"EFTERNAVN", "EFTERNAVN"}, {"ADRESSE", "ADRESSE"},
-              {"POSTNR", "POSTNR"}, {"BY", "CITY"}, {"TLF", "TELEFON"}, {"EMAIL", "EMAIL"}})
-            system.fieldByName(QString::fromLatin1(ownerField))->setValue(tblObserData->fieldByName(
-                QString::fromLatin1(observerField))->value());
+        for (const auto& [ownerField, observerField] : {std::pair{"FORNAVN", "FORNAVN"},
+                                                        {"EFTERNAVN", "EFTERNAVN"},
+                                                        {"ADRESSE", "ADRESSE"},
+                                                        {"POSTNR", "POSTNR"},
+                                                        {"BY", "CITY"},
+                                                        {"TLF", "TELEFON"},
+                                                        {"EMAIL", "EMAIL"}})
+            system.fieldByName(QString::fromLatin1(ownerField))
+                ->setValue(tblObserData->fieldByName(QString::fromLatin1(observerField))->value());
         system.fieldByName(QStringLiteral("PASSWRD"))->setAsString(QString());
     } catch (const std::exception& e) {
         showError(e);
@@ -359,15 +371,18 @@ void TStamDataForm::BtnGemClick() {
         if (system.isEditing() && !userId->isNull()) {
             system.post();
             // An owner id without an observer row leaves the entry windows' observer code alone.
-            const QVariant code = tblObserData->lookup(kObserId, {userId->value()}, QStringLiteral("OBSERKODE"));
+            const QVariant code =
+                tblObserData->lookup(kObserId, {userId->value()}, QStringLiteral("OBSERKODE"));
             if (!code.isNull()) {
-                VakDataModule->WriteIniString(QStringLiteral("Default"), QStringLiteral("OBSER_KODE"), code.toString());
-                VakDataModule->WriteIniString(QStringLiteral("DATAENTRY_DEFAULT"), QStringLiteral("OBSER_KODE"),
+                VakDataModule->WriteIniString(QStringLiteral("Default"), QStringLiteral("OBSER_KODE"),
                                               code.toString());
+                VakDataModule->WriteIniString(QStringLiteral("DATAENTRY_DEFAULT"),
+                                              QStringLiteral("OBSER_KODE"), code.toString());
             }
         }
         tblObserData->close();
-        VakDataModule->WriteIniString(kSystem, kDebug, CheckDebug->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        VakDataModule->WriteIniString(kSystem, kDebug,
+                                      CheckDebug->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     } catch (const std::exception& e) {
         showError(e);
         return;

@@ -16,8 +16,9 @@ using setuptest::Installation;
 
 namespace {
 
-const QStringList kWords = {QStringLiteral("TURDATA"), QStringLiteral("FUGLEDATA"), QStringLiteral("DATAENTRY"),
-                            QStringLiteral("YNGLEDATA"), QStringLiteral("YNGLEPAR")};
+const QStringList kWords = {QStringLiteral("TURDATA"), QStringLiteral("FUGLEDATA"),
+                            QStringLiteral("DATAENTRY"), QStringLiteral("YNGLEDATA"),
+                            QStringLiteral("YNGLEPAR")};
 
 // How many of a database's five tables exist.
 int tablesOf(const Installation& inst, const QString& name) {
@@ -33,8 +34,7 @@ QByteArray fileBytes(const QString& path) {
 }
 
 // The message of the error the call raises; empty when it raises none.
-template <class F>
-QString errorOf(F&& call) {
+template <class F> QString errorOf(F&& call) {
     try {
         call();
     } catch (const std::exception& e) {
@@ -54,8 +54,10 @@ TEST(NamedDatabases, CreateMakesTheFiveTablesAndActivatesThem) {
 
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Felt")), 5);
     EXPECT_EQ(inst.dm().ActiveDatabaseName, QStringLiteral("Felt"));
-    EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")), QStringLiteral("Felt"));
-    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Felt")), QStringLiteral("31307"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")),
+              QStringLiteral("Felt"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Felt")),
+              QStringLiteral("31307"));
     EXPECT_EQ(inst.dm().tblFugleData->tableName(), QStringLiteral("fugledata_Felt"));
     EXPECT_EQ(inst.dm().QuotedTableName(1), QStringLiteral("\"turdata_Felt\""));
     ASSERT_FALSE(captions.isEmpty());
@@ -63,7 +65,8 @@ TEST(NamedDatabases, CreateMakesTheFiveTablesAndActivatesThem) {
               QStringLiteral("Vaktavlen 3       -      Aktiv database: Felt"));
 
     // The new tables take rows with their defaults.
-    inst.exec(QStringLiteral("INSERT INTO \"FUGLEDATA_Felt\" (TURID, ARTNR, ANTAL, USERID) VALUES (1, '01234', 2, 7)"));
+    inst.exec(QStringLiteral(
+        "INSERT INTO \"FUGLEDATA_Felt\" (TURID, ARTNR, ANTAL, USERID) VALUES (1, '01234', 2, 7)"));
     EXPECT_EQ(inst.scalar(QStringLiteral("SELECT FUGLWEB_ID FROM \"FUGLEDATA_Felt\"")).toInt(), -1);
     EXPECT_EQ(inst.dm().CountObservations(QStringLiteral("Felt")), 1);
     EXPECT_EQ(inst.dm().CountObservations(QStringLiteral("Data")), 0);
@@ -109,10 +112,12 @@ TEST(NamedDatabases, RenamingToTheActiveNameIsRefused) {
     const QByteArray before = fileBytes(inst.iniFile());
     const QString used = QStringLiteral("Databasenavnet er brugt i forvejen!");
 
-    EXPECT_EQ(errorOf([&] { inst.dm().RenameDatabase(QStringLiteral("Felt"), QStringLiteral("Data"), {}); }), used);
+    EXPECT_EQ(errorOf([&] { inst.dm().RenameDatabase(QStringLiteral("Felt"), QStringLiteral("Data"), {}); }),
+              used);
     // Changing only the description of the active database: its old and new names are the active name.
     EXPECT_EQ(errorOf([&] {
-                  inst.dm().RenameDatabase(QStringLiteral("Data"), QStringLiteral("Data"), QStringLiteral("Ny"));
+                  inst.dm().RenameDatabase(QStringLiteral("Data"), QStringLiteral("Data"),
+                                           QStringLiteral("Ny"));
               }),
               used);
     EXPECT_EQ(fileBytes(inst.iniFile()), before);
@@ -135,11 +140,13 @@ TEST(NamedDatabases, ChangingOnlyTheDescriptionOfAnotherDatabaseRenamesNothing) 
     vak::IniFile(inst.iniFile()).EraseSection(QStringLiteral("DATABSEVERSION"));
     inst.dm().RenameDatabase(QStringLiteral("Felt"), QStringLiteral("Felt"), QStringLiteral("Ny tekst"));
 
-    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Felt")), QStringLiteral("Ny tekst"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Felt")),
+              QStringLiteral("Ny tekst"));
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Felt")), 5);
     EXPECT_EQ(inst.dm().ActiveDatabaseName, QStringLiteral("Data"));
     // The full dictionary pass ran: it stamps the active database with this version.
-    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Data")), QStringLiteral("31307"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Data")),
+              QStringLiteral("31307"));
 }
 
 TEST(NamedDatabases, RenameMovesTablesAndSettings) {
@@ -154,10 +161,12 @@ TEST(NamedDatabases, RenameMovesTablesAndSettings) {
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Felt")), 0);
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Mark")), 5);
     EXPECT_EQ(inst.scalar(QStringLiteral("SELECT COUNT(*) FROM \"TURDATA_Mark\"")).toInt(), 1);
-    EXPECT_EQ(inst.settingKeys(QStringLiteral("DATABASE")), (QStringList{QStringLiteral("Data"), QStringLiteral("Mark")}));
+    EXPECT_EQ(inst.settingKeys(QStringLiteral("DATABASE")),
+              (QStringList{QStringLiteral("Data"), QStringLiteral("Mark")}));
     EXPECT_EQ(inst.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Mark")), QStringLiteral("Ny"));
     EXPECT_FALSE(inst.settingKeys(QStringLiteral("DATABSEVERSION")).contains(QStringLiteral("Felt")));
-    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Mark")), QStringLiteral("31307"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Mark")),
+              QStringLiteral("31307"));
     EXPECT_EQ(inst.dm().ActiveDatabaseName, QStringLiteral("Data"));
 }
 
@@ -171,7 +180,8 @@ TEST(NamedDatabases, RenamingTheActiveDatabaseFollowsIt) {
     inst.dm().RenameDatabase(QStringLiteral("Felt"), QStringLiteral("Mark"), QString());
     EXPECT_EQ(inst.dm().ActiveDatabaseName, QStringLiteral("Mark"));
     EXPECT_EQ(inst.dm().QuotedTableName(2), QStringLiteral("\"fugledata_Mark\""));
-    EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")), QStringLiteral("Mark"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")),
+              QStringLiteral("Mark"));
     ASSERT_EQ(captions.size(), 1);
     EXPECT_TRUE(captions.first().at(0).toString().endsWith(QStringLiteral("Aktiv database: Mark")));
 }
@@ -182,11 +192,13 @@ TEST(NamedDatabases, ARenameThatFailsHalfwayRenamesNothing) {
     inst.exec(QStringLiteral("DROP TABLE \"YNGLEPAR_Felt\""));
     inst.writeSetting(QStringLiteral("DATABASE"), QStringLiteral("Felt"), QStringLiteral("Gammel"));
 
-    EXPECT_FALSE(errorOf([&] { inst.dm().RenameDatabase(QStringLiteral("Felt"), QStringLiteral("Mark"), {}); })
-                     .isEmpty());
+    EXPECT_FALSE(errorOf([&] {
+                     inst.dm().RenameDatabase(QStringLiteral("Felt"), QStringLiteral("Mark"), {});
+                 }).isEmpty());
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Felt")), 4);
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Mark")), 0);
-    EXPECT_EQ(inst.settingKeys(QStringLiteral("DATABASE")), (QStringList{QStringLiteral("Data"), QStringLiteral("Felt")}));
+    EXPECT_EQ(inst.settingKeys(QStringLiteral("DATABASE")),
+              (QStringList{QStringLiteral("Data"), QStringLiteral("Felt")}));
 }
 
 TEST(NamedDatabases, NamesThatCouldEscapeOrBreakAreRefused) {
@@ -255,14 +267,15 @@ TEST(NamedDatabases, AFolderThatCannotBeDeletedKeepsTheSetting) {
     if (root && QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
         GTEST_SKIP() << "no way to make a file undeletable here";
     if (!root)
-        QFile::setPermissions(inst.file(QStringLiteral("Data/Felt")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(inst.file(QStringLiteral("Data/Felt")),
+                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
     const QString error = errorOf([&] { inst.dm().DeleteDatabase(QStringLiteral("Felt")); });
     if (root)
         QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
     else
-        QFile::setPermissions(inst.file(QStringLiteral("Data/Felt")), QFileDevice::ReadOwner |
-                                                                        QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(inst.file(QStringLiteral("Data/Felt")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(error, QStringLiteral("Databasen kunne ikke slettes!"));
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Felt")), 0);
     EXPECT_EQ(inst.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Felt")), QStringLiteral("Marken"));

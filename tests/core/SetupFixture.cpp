@@ -27,7 +27,8 @@ Installation::~Installation() {
     VakDataModule = nullptr;
 }
 
-QString Installation::readSetting(const QString& section, const QString& key, const QString& defaultValue) const {
+QString Installation::readSetting(const QString& section, const QString& key,
+                                  const QString& defaultValue) const {
     return vak::IniFile(iniFile()).ReadString(section, key, defaultValue);
 }
 
@@ -39,25 +40,31 @@ QStringList Installation::settingKeys(const QString& section) const {
     return vak::IniFile(iniFile()).ReadSection(section);
 }
 
-void Installation::exec(const QString& sql) const { m_dm->LocalDatabase.exec(sql); }
+void Installation::exec(const QString& sql) const {
+    m_dm->LocalDatabase.exec(sql);
+}
 
 QVariant Installation::scalar(const QString& sql) const {
     const vak::ResultSet result = m_dm->LocalDatabase.query(sql);
     return result.rows.isEmpty() ? QVariant() : result.rows.first().value(0);
 }
 
-bool Installation::tableExists(const QString& table) const { return m_dm->LocalDatabase.catalogue().exists(table); }
+bool Installation::tableExists(const QString& table) const {
+    return m_dm->LocalDatabase.catalogue().exists(table);
+}
 
-void Installation::addObserver(int id, const QString& code, const QString& firstName, const QString& lastName) const {
+void Installation::addObserver(int id, const QString& code, const QString& firstName,
+                               const QString& lastName) const {
     vak::Params p;
     p.set(QStringLiteral("ID"), qint64(id));
     p.set(QStringLiteral("KODE"), code);
     p.set(QStringLiteral("FORNAVN"), firstName);
     p.set(QStringLiteral("EFTERNAVN"), lastName);
     m_dm->LocalDatabase.exec(
-        QStringLiteral("INSERT INTO OBSERDATA (OBSERID, INITIALER, OBSERKODE, AREA, FORNAVN, EFTERNAVN, ADRESSE, "
-                       "POSTNR, CITY, TELEFON, EMAIL) VALUES (:ID, 'XX', :KODE, 'DK', :FORNAVN, :EFTERNAVN, "
-                       "'Engvej 3', '8000', 'Aarhus', '86123456', 'fugl@example.dk')"),
+        QStringLiteral(
+            "INSERT INTO OBSERDATA (OBSERID, INITIALER, OBSERKODE, AREA, FORNAVN, EFTERNAVN, ADRESSE, "
+            "POSTNR, CITY, TELEFON, EMAIL) VALUES (:ID, 'XX', :KODE, 'DK', :FORNAVN, :EFTERNAVN, "
+            "'Engvej 3', '8000', 'Aarhus', '86123456', 'fugl@example.dk')"),
         p);
     m_dm->tblObser->refresh();
 }

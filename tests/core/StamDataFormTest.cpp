@@ -83,6 +83,29 @@ TEST_F(StamDataFormTest, WithoutOwnerTheWelcomeNoteShows) {
     EXPECT_TRUE(form->DBEditUserId->isReadOnly());
     EXPECT_EQ(form->DBEditPassword->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(form->tblObserData->isActive());
+    // F1 (the application's key filter) finds the window's help topic here.
+    EXPECT_EQ(form->property("helpContext").toInt(), 7001);
+    form->close();
+}
+
+TEST_F(StamDataFormTest, EscInThePickListPicksNothing) {
+    open();
+    onNextModal<QDialog>([](QDialog& list) {
+        QTest::keyClick(list.findChild<vak::DBGrid*>(QStringLiteral("Grid")), Qt::Key_Escape);
+    });
+    QTest::mouseClick(form->BtnPick, Qt::LeftButton);
+    EXPECT_TRUE(prompts.asked.isEmpty());
+    EXPECT_FALSE(inst.dm().tblSystem->isEditing());
+    EXPECT_EQ(form->DBEditUserId->text(), QString());
+    form->close();
+}
+
+TEST_F(StamDataFormTest, ResettingAnEmptyOwnerTableShowsTheError) {
+    open();
+    QTest::keyClick(form->DBEditFornavn, Qt::Key_F12, Qt::ControlModifier);
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked.first().type, vak::DialogType::Error);
+    EXPECT_TRUE(form->isVisible());
     form->close();
 }
 
@@ -126,8 +149,10 @@ TEST_F(StamDataFormTest, PickAnsweredYesRegistersTheOwnerOnSave) {
     // The after-post rule counts the new owner at once.
     EXPECT_EQ(inst.dm().OwnerUserId, 412);
     EXPECT_EQ(inst.dm().GetUserId(), 412);
-    EXPECT_EQ(inst.readSetting(QStringLiteral("Default"), QStringLiteral("OBSER_KODE")), QStringLiteral("OLO"));
-    EXPECT_EQ(inst.readSetting(QStringLiteral("DATAENTRY_DEFAULT"), QStringLiteral("OBSER_KODE")), QStringLiteral("OLO"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("Default"), QStringLiteral("OBSER_KODE")),
+              QStringLiteral("OLO"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("DATAENTRY_DEFAULT"), QStringLiteral("OBSER_KODE")),
+              QStringLiteral("OLO"));
     EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG")), QStringLiteral("0"));
 
     QCoreApplication::processEvents();

@@ -42,8 +42,7 @@ inline QStringList rowTexts(const QTreeWidget* list) {
 }
 
 // Runs `work` on the next modal window of class W once it is shown (within five seconds).
-template <class W>
-void onNextModal(std::function<void(W&)> work) {
+template <class W> void onNextModal(std::function<void(W&)> work) {
     auto* timer = new QTimer;
     auto* clock = new QElapsedTimer;
     clock->start();
