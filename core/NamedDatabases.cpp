@@ -221,12 +221,9 @@ void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newNa
         ini.WriteString(QStringLiteral("DATABSEVERSION"), newName, version);
     }
 
-    if (ActiveDatabaseName == oldName) {
-        WriteIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), newName);
-        emit mainCaptionChanged(MainCaption(newName));
-        ActiveDatabaseName = newName;
-        DatabaseSettings.SetName(newName);
-    }
+    // The active database's tables follow it under their new names.
+    if (ActiveDatabaseName == oldName)
+        SelectActiveDatabase(newName);
     UpgradeFromDictionary();
 }
 

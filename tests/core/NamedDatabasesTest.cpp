@@ -173,8 +173,7 @@ TEST(NamedDatabases, RenameMovesTablesAndSettings) {
 TEST(NamedDatabases, RenamingTheActiveDatabaseFollowsIt) {
     Installation inst;
     inst.dm().CreateDatabase(QStringLiteral("Felt"));
-    // The settings file names another database as active, so the rename is allowed.
-    inst.writeSetting(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
+    inst.dm().tblTurData->open();
     QSignalSpy captions(&inst.dm(), &TVakDataModule::mainCaptionChanged);
 
     inst.dm().RenameDatabase(QStringLiteral("Felt"), QStringLiteral("Mark"), QString());
@@ -184,6 +183,11 @@ TEST(NamedDatabases, RenamingTheActiveDatabaseFollowsIt) {
               QStringLiteral("Mark"));
     ASSERT_EQ(captions.size(), 1);
     EXPECT_TRUE(captions.first().at(0).toString().endsWith(QStringLiteral("Aktiv database: Mark")));
+    // The shared tables open on the renamed tables.
+    EXPECT_FALSE(inst.dm().tblTurData->isActive());
+    EXPECT_EQ(inst.dm().tblTurData->tableName(), QStringLiteral("turdata_Mark"));
+    inst.dm().tblTurData->open();
+    inst.dm().tblYnglepar->open();
 }
 
 TEST(NamedDatabases, ARenameThatFailsHalfwayRenamesNothing) {
