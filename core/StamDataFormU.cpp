@@ -150,6 +150,7 @@ TStamDataForm::TStamDataForm(QWidget* owner) : vak::Form(owner) {
     tblObserData->setObjectName(QStringLiteral("tblObserData"));
     tblObserData->setTableName(QStringLiteral("OBSERDATA"));
     tblObserData->setReadOnly(true);
+    tblObserData->setIndexFieldNames(kObserId);
 
     vak::DataSet* system = VakDataModule->tblSystem;
     auto edit = [&](const QString& field, int maxWidth = 0) {
@@ -184,6 +185,7 @@ TStamDataForm::TStamDataForm(QWidget* owner) : vak::Form(owner) {
     DBEditEmail = edit(QStringLiteral("EMAIL"));
     DBEditPassword = edit(QStringLiteral("PASSWRD"), 200);
     DBEditPassword->setEchoMode(QLineEdit::Password);
+    DBEditPassword->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
 
     LabelNote = new QLabel(this);
     LabelNote->setObjectName(QStringLiteral("LabelNote"));
