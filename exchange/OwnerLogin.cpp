@@ -1,0 +1,19 @@
+#include "exchange/OwnerLogin.h"
+
+#include "core/DataModuleU.h"
+#include "platform/db/Field.h"
+
+OwnerLogin OwnerLogin::read(TVakDataModule& dataModule) {
+    OwnerLogin login;
+    vak::LocalTable* system = dataModule.tblSystem;
+    if (!system->isActive())
+        return login;
+    system->first();
+    if (system->isEmpty())
+        return login;
+    if (const vak::Field* userId = system->findField(QStringLiteral("USERID")); userId && !userId->isNull())
+        login.userId = userId->asInteger();
+    if (const vak::Field* password = system->findField(QStringLiteral("PASSWRD")); password && !password->isNull())
+        login.password = password->asString();
+    return login;
+}
