@@ -1,15 +1,12 @@
 // The dictionary upgrade pass and the open-time repairs.
 #include "core/DataDictU.h"
 #include "core/DataModuleU.h"
-#include "core/MemQuery.h"
 #include "core/ProgramVersion.h"
 #include "platform/db/Catalogue.h"
 #include "platform/db/SqlTokenizer.h"
 #include "platform/ui/Prompts.h"
 
 #include <QFileInfo>
-
-#include <memory>
 
 namespace {
 
@@ -99,11 +96,9 @@ void TVakDataModule::UpgradeTableFromDictionary(const TDictionaryTable& table, b
             continue;
         }
 
-        const vak::ResultSet firstRow =
-            LocalDatabase.query(QStringLiteral("SELECT * FROM ") + quoted(upperPath) + QStringLiteral(" TOP 1"));
-        QStringList columns;
-        for (const vak::ColumnDef& column : firstRow.columns)
-            columns << column.name;
+        // The table's own column list (a cached statement's columns can lag behind a column added
+        // earlier in the same run).
+        const QStringList columns = LocalDatabase.tableDef(upperPath).columnNames();
         for (const TFldDef& field : table.FieldDefs()) {
             if (columns.contains(field.Name, Qt::CaseInsensitive))
                 continue;
@@ -200,10 +195,7 @@ void TVakDataModule::AddEditTimeColumn(const QString& tableName) {
     if (!upper.contains(QStringLiteral("IBATAELLING")) && !upper.contains(QStringLiteral("YNGLEPAR")))
         return;
     try {
-        std::unique_ptr<TMemQuery> firstRow(
-            RunMemQuery(QStringLiteral("SELECT * FROM ") + quoted(tableName) + QStringLiteral(" TOP 1"), false));
-        if (!firstRow->ResultTable()->findField(QStringLiteral("EDITTIME"))) {
-            firstRow->Close();
+        if (LocalDatabase.tableDef(tableName).columnIndex(QStringLiteral("EDITTIME")) < 0) {
             ExecLocalSQL(QStringLiteral("ALTER TABLE ") + quoted(tableName) + QStringLiteral(" ADD EDITTIME TIMESTAMP"));
             WriteLog(QStringLiteral("DB_UPGRADE ") + tableName, ProgramVersion);
         }

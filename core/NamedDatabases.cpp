@@ -4,9 +4,12 @@
 #include "core/ProgramVersion.h"
 #include "core/VakError.h"
 #include "platform/db/Catalogue.h"
+#include "platform/db/SqlTokenizer.h"
+#include "platform/util/VakUtilsU.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 
 namespace {
 
@@ -22,12 +25,13 @@ struct BusyCursor {
     }
 };
 
-QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+QString quoted(const QString& name) { return vak::SqlTokenizer::quoteName(name); }
 
-QString sqlText(const QString& text) {
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+// The kind words of the five tables, in the order they are renamed and dropped.
+const QStringList& kindWords() {
+    static const QStringList words = {QStringLiteral("TURDATA"), QStringLiteral("FUGLEDATA"), QStringLiteral("DATAENTRY"),
+                                      QStringLiteral("YNGLEDATA"), QStringLiteral("YNGLEPAR")};
+    return words;
 }
 
 void refuseInvalidName(const QString& name) {
@@ -37,18 +41,25 @@ void refuseInvalidName(const QString& name) {
 
 } // namespace
 
+bool TVakDataModule::ClosePerDatabaseTables() {
+    if (!(tblFugleData->isActive() || tblDataEntry->isActive() || tblTurData->isActive()))
+        return false;
+    for (vak::DataSet* t : {tblFugleData, tblTurData, tblDataEntry, tblYngleData, tblYnglepar})
+        t->close();
+    return true;
+}
+
 void TVakDataModule::SelectActiveDatabase(const QString& requested) {
     QString name = requested;
     if (name.isEmpty())
         name = ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
     if (name.isEmpty())
         name = QStringLiteral("Data");
+    // The name ends up in every statement on the five tables.
+    refuseInvalidName(name);
     DatabaseSettings.SetName(name);
     BusyCursor busy;
-    if (tblFugleData->isActive() || tblDataEntry->isActive() || tblTurData->isActive()) {
-        for (vak::DataSet* t : {tblFugleData, tblTurData, tblDataEntry, tblYngleData, tblYnglepar})
-            t->close();
-    }
+    ClosePerDatabaseTables();
     tblFugleData->setTableName(DatabaseSettings.TableName(tkFugleData));
     tblTurData->setTableName(DatabaseSettings.TableName(tkTurData));
     tblDataEntry->setTableName(DatabaseSettings.TableName(tkDataEntry));
@@ -62,12 +73,7 @@ void TVakDataModule::SelectActiveDatabase(const QString& requested) {
 void TVakDataModule::CreateDatabase(const QString& name) {
     refuseInvalidName(name);
     BusyCursor busy;
-    bool reopen = false;
-    if (tblFugleData->isActive() || tblDataEntry->isActive() || tblTurData->isActive()) {
-        for (vak::DataSet* t : {tblFugleData, tblTurData, tblDataEntry, tblYngleData, tblYnglepar})
-            t->close();
-        reopen = true;
-    }
+    const bool reopen = ClosePerDatabaseTables();
     if (LocalDatabase.catalogue().exists(QStringLiteral("TURDATA_") + name))
         throw EVakError(QStringLiteral("Databasen findes i forvejen!"));
     CreateDatabaseTables(name);
@@ -82,7 +88,8 @@ void TVakDataModule::CreateDatabase(const QString& name) {
 
 void TVakDataModule::CreateDatabaseTables(const QString& name) {
     refuseInvalidName(name);
-    const QString password = sqlText(ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("TABLE_PASSWORD"), {}));
+    const QString password =
+        vak::SqlTokenizer::quoteString(ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("TABLE_PASSWORD"), {}));
     auto table = [&](const QString& base, const QString& columns, const QString& key, bool encrypted) {
         QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(base + QLatin1Char('_') + name) +
                       QStringLiteral(" (") + columns + QStringLiteral(", PRIMARY KEY (") + quoted(key) +
@@ -169,12 +176,10 @@ void TVakDataModule::CreateDatabaseTables(const QString& name) {
 }
 
 void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newName, const QString& description) {
+    refuseInvalidName(oldName);
     refuseInvalidName(newName);
     BusyCursor busy;
-    if (tblFugleData->isActive() || tblDataEntry->isActive() || tblTurData->isActive()) {
-        for (vak::DataSet* t : {tblFugleData, tblTurData, tblDataEntry, tblYngleData, tblYnglepar})
-            t->close();
-    }
+    ClosePerDatabaseTables();
     const QString activeSetting =
         ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
     if ((oldName != newName && LocalDatabase.catalogue().exists(QStringLiteral("TURDATA_") + newName)) ||
@@ -183,8 +188,7 @@ void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newNa
 
     if (oldName != newName) {
         LocalTransaction transaction(LocalDatabase);
-        for (const QString& word : {QStringLiteral("TURDATA"), QStringLiteral("FUGLEDATA"), QStringLiteral("DATAENTRY"),
-                                    QStringLiteral("YNGLEDATA"), QStringLiteral("YNGLEPAR")})
+        for (const QString& word : kindWords())
             LocalDatabase.catalogue().rename(word + QLatin1Char('_') + oldName, word + QLatin1Char('_') + newName);
         transaction.commit();
     }
@@ -192,9 +196,11 @@ void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newNa
     vak::IniFile ini = GetIniFile();
     ini.DeleteKey(QStringLiteral("DATABASE"), oldName);
     ini.WriteString(QStringLiteral("DATABASE"), newName, description);
-    const QString version = ini.ReadString(QStringLiteral("DATABSEVERSION"), oldName, QString());
-    ini.DeleteKey(QStringLiteral("DATABSEVERSION"), oldName);
-    ini.WriteString(QStringLiteral("DATABSEVERSION"), newName, version);
+    if (ini.ValueExists(QStringLiteral("DATABSEVERSION"), oldName)) {
+        const QString version = ini.ReadString(QStringLiteral("DATABSEVERSION"), oldName, QString());
+        ini.DeleteKey(QStringLiteral("DATABSEVERSION"), oldName);
+        ini.WriteString(QStringLiteral("DATABSEVERSION"), newName, version);
+    }
 
     if (ActiveDatabaseName == oldName) {
         WriteIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), newName);
@@ -207,20 +213,23 @@ void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newNa
 
 void TVakDataModule::DeleteDatabase(const QString& name) {
     refuseInvalidName(name);
-    if (!LocalDatabase.catalogue().exists(QStringLiteral("turdata_") + name))
-        return;
-    LocalTransaction transaction(LocalDatabase);
-    for (const QString& word : {QStringLiteral("TURDATA_"), QStringLiteral("FUGLEDATA_"), QStringLiteral("DATAENTRY_"),
-                                QStringLiteral("YNGLEDATA_"), QStringLiteral("YNGLEPAR_")})
-        LocalDatabase.exec(QStringLiteral("DROP TABLE ") + quoted(word + name));
-    transaction.commit();
+    if (LocalDatabase.catalogue().exists(QStringLiteral("turdata_") + name)) {
+        LocalTransaction transaction(LocalDatabase);
+        for (const QString& word : kindWords())
+            ExecLocalSQL(QStringLiteral("DROP TABLE ") + quoted(word + QLatin1Char('_') + name));
+        transaction.commit();
+    }
+    const QString folder = ProgramFolder + QStringLiteral("Data/") + name;
+    if (QFileInfo(folder).isDir() && !DeleteFolder(folder))
+        throw EVakError(QStringLiteral("Databasen kunne ikke slettes!"));
+    GetIniFile().DeleteKey(QStringLiteral("DATABASE"), name);
 }
 
 int TVakDataModule::CountObservations(const QString& name) {
     if (!LocalDatabase.isOpen())
         return 0;
     const QString table = name.isEmpty() ? QStringLiteral("FugleData") : QStringLiteral("FugleData_") + name;
-    if (!IsValidDatabaseName(name.isEmpty() ? QStringLiteral("x") : name) || !LocalDatabase.catalogue().exists(table))
+    if ((!name.isEmpty() && !IsValidDatabaseName(name)) || !LocalDatabase.catalogue().exists(table))
         return 0;
     const vak::ResultSet result = LocalDatabase.query(QStringLiteral("SELECT COUNT(*) as CNT from ") + quoted(table));
     return result.rows.isEmpty() ? 0 : result.rows.first().value(0).toInt();

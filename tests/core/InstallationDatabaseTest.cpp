@@ -2,6 +2,7 @@
 #include "core/DataDictU.h"
 #include "core/installation/InstallationDatabase.h"
 #include "platform/db/Catalogue.h"
+#include "platform/db/LocalTable.h"
 #include "tests/core/ProgramFolderFixture.h"
 
 #include <QCryptographicHash>
@@ -78,6 +79,19 @@ TEST(InstallationDatabase, MakesEveryTableInItsFullTypes) {
     EXPECT_EQ(queryParam.indexes.at(queryParam.indexIndex(QStringLiteral("SortIdx"))).fieldList(),
               (QStringList{QStringLiteral("QueryID"), QStringLiteral("ControlTop"), QStringLiteral("ControlLeft")}));
     EXPECT_EQ(db.tableDef(QStringLiteral("SYSTEM")).column(QStringLiteral("BY"))->size, 50);
+}
+
+TEST(InstallationDatabase, EveryTableOpensAsATable) {
+    ProgramFolder folder;
+    auto dm = folder.connectedDataModule();
+    for (vak::DbLocation location : {vak::DbLocation::Data, vak::DbLocation::System}) {
+        for (const QString& name : dm->LocalDatabase.catalogue().match(QStringLiteral("*"), location)) {
+            vak::LocalTable table(&dm->LocalDatabase);
+            table.setTableName(name);
+            EXPECT_NO_THROW(table.open()) << name.toStdString();
+            EXPECT_TRUE(table.isEmpty()) << name.toStdString();
+        }
+    }
 }
 
 TEST(InstallationDatabase, SecondRunChangesNothing) {
