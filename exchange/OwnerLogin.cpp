@@ -13,7 +13,6 @@ OwnerLogin OwnerLogin::read(TVakDataModule& dataModule) {
         return login;
     if (const vak::Field* userId = system->findField(QStringLiteral("USERID")); userId && !userId->isNull())
         login.userId = userId->asInteger();
-    if (const vak::Field* password = system->findField(QStringLiteral("PASSWRD")); password && !password->isNull())
-        login.password = password->asString();
+    login.password = dataModule.GetOwnerPassword();
     return login;
 }

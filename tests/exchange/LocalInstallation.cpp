@@ -1,6 +1,7 @@
 #include "tests/exchange/LocalInstallation.h"
 
 #include "core/installation/InstallationDatabase.h"
+#include "platform/settings/SecretStore.h"
 
 namespace exchangetest {
 
@@ -9,6 +10,8 @@ LocalInstallation::LocalInstallation() {
     m_dm = std::make_unique<TVakDataModule>(m_dir.file(QStringLiteral("Vaktavle3")));
     m_dm->ProgramVersion = QStringLiteral("3.1.3.07");
     m_dm->ProgramVersionNumber = 31307;
+    m_dm->SetOwnerSecrets(
+        std::make_shared<vak::SecretStore>(vak::SecretStore::Backend::KeyFile, m_dir.file(QStringLiteral("keys"))));
     m_dm->LocalDatabase.open(m_dir.file(QStringLiteral("Data")), m_dir.file(QStringLiteral("System")));
     m_dm->SelectActiveDatabase(QStringLiteral("Data"));
     VakDataModule = m_dm.get();

@@ -41,8 +41,8 @@ public:
         int antal = 1;
         QString adf = QStringLiteral("-"), alder = QStringLiteral("-"), dragt = QStringLiteral("-");
         QString sex = QStringLiteral("-");
-        QVariant tid;
-        QVariant noter;
+        QVariant tid{};
+        QVariant noter{};
         int userId = OwnerId;
     };
     qint64 addObservation(qint64 turId, const Observation& observation);

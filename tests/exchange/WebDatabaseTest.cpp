@@ -1,6 +1,7 @@
 // Login, version gate, rights and caretaker localities against a central test database of its own.
 #include "core/VakError.h"
 #include "exchange/WebDatabase.h"
+#include "platform/settings/SecretStore.h"
 #include "tests/exchange/CentralTestDatabase.h"
 #include "tests/exchange/LocalInstallation.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -92,7 +93,8 @@ TEST_F(WebDatabaseTest, LoginAndVersionGate) {
 }
 
 TEST_F(WebDatabaseTest, LoginRecordOnlyWhenTheCallOpensTheConnection) {
-    m_local.dm().ProgramVersion = QStringLiteral("3.1.3.07");
+    // The owner's password is read back from its protected form.
+    EXPECT_TRUE(vak::SecretStore::isProtected(m_local.value(QStringLiteral("SELECT PASSWRD FROM SYSTEM")).toString()));
     EXPECT_EQ(connect(), QStringLiteral("true"));
     EXPECT_EQ(logins(), 1);
     const auto row = m_server.sql().query(QStringLiteral("SELECT obserid, ldate, ver FROM SYS_PRG_LOGIN"));
