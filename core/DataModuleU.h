@@ -13,11 +13,14 @@
 #include "platform/settings/IniFile.h"
 #include "platform/settings/LogFile.h"
 
+#include <QDate>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
 class TDictionaryTable;
+class TFieldRules;
 class TMemQuery;
 namespace vak {
 class SecretStore;
@@ -98,6 +101,11 @@ public:
     // The locality memory table: loaded from "_QLOK.MT" in the program's Data folder, or rebuilt.
     void LoadLocalityMemTable();
     QString LocalityMemTableFile() const { return ProgramFolder + QStringLiteral("Data/_QLOK.MT"); }
+    // Fills tblMemLok from the rows of the locality query (qryLokLookup's after-open event).
+    void BuildLocalityIndex(vak::DataSet& query);
+    void qryLokLookupAfterOpen(vak::DataSet& query);
+    // Receives the gauge messages of a locality-table build (the main window); may be null.
+    QPointer<QObject> MainWindowTarget;
 
     // --- settings, log and owner
     QString GetIniFileName() const;
@@ -117,6 +125,20 @@ public:
     // Where the owner's password is kept protected; the user's own store unless one was set.
     vak::SecretStore& OwnerSecrets();
     void SetOwnerSecrets(std::shared_ptr<vak::SecretStore> store) { m_ownerSecrets = std::move(store); }
+
+    // --- field checks and save rules of the entry tables (TFieldRules)
+    TFieldRules& FieldRules() const { return *m_fieldRules; }
+    bool FindSpecies(const QString& value, QString& speciesNumber, QString& speciesShortcut);
+    void RememberLastValues(vak::DataSet& table);
+    QVariant GetLastValue(const QString& tableName, int fieldIndex) const;
+    static QString NormalizeTime(const QString& text);
+    void GetTripDateRange(QDate& firstDate, QDate& lastDate);
+    int GetCodeNumber(const QString& tableName, const QString& code);
+    void SetConversionMode(bool on) { ConversionMode = on; }
+
+    // --- entry field set-up from and to the settings file
+    void ApplyFieldSetup(vak::DataSet& dataSet, const vak::IniFile& ini, const QString& tableWord);
+    void SaveFieldSetup(vak::DataSet& dataSet, vak::IniFile& ini, const QString& prefixWord);
 
     // --- dictionary pass
     void UpgradeFromDictionary();
@@ -160,6 +182,7 @@ signals:
     void mainCaptionChanged(const QString& caption);
 
 private:
+    std::unique_ptr<TFieldRules> m_fieldRules;
     TMemQuery* memResult(int slot);
     void ConnectOwnerEvents();
     std::shared_ptr<vak::SecretStore> m_ownerSecrets;
