@@ -3,8 +3,10 @@
 #include "core/DataModuleHelpers.h"
 #include "core/DataModuleU.h"
 #include "core/IntList.h"
+#include "core/MemQuery.h"
 #include "core/NamedDatabaseSettings.h"
 #include "platform/db/LocalQuery.h"
+#include "platform/db/MemTable.h"
 
 namespace {
 
@@ -154,4 +156,29 @@ QList<QPair<QString, int>> ListUploadObservers(TVakDataModule& dataModule) {
                               text(q, "EFTERNAVN"),
                           q.fieldByName(QStringLiteral("OBSERID"))->asInteger()});
     return observers;
+}
+
+std::unique_ptr<vak::LocalQuery> SelectUploadAssessments(TVakDataModule& dataModule, bool SkipUploaded) {
+    auto q = std::make_unique<vak::LocalQuery>(&dataModule.LocalDatabase);
+    q->setSql(QStringLiteral("SELECT Y.*, a.artnavn, l.loknavn FROM ") + dataModule.QuotedTableName(tkYnglePar) +
+              QStringLiteral(" Y, ARTDATA a, LOKALITETDATA l WHERE (Y.artnr = a.ARTNR) AND (Y.loknr = l.LOKNR)") +
+              (SkipUploaded ? QStringLiteral(" AND (ypweb_id <= 0)") : QString()) +
+              QStringLiteral(" ORDER BY Y.artnr, Y.ypyear, Y.loknr"));
+    q->open();
+    return q;
+}
+
+QStringList ClosedLocalities(TVakDataModule& dataModule, const TIntlist& LokNumbers) {
+    if (LokNumbers.Count() == 0)
+        return {};
+    // The list holds integers only, so the text can carry nothing but digits and commas.
+    std::unique_ptr<TMemQuery> query(dataModule.RunMemQuery(
+        QStringLiteral("SELECT LOKNR FROM LOKALITETER WHERE LOKNR IN(") + LokNumbers.CommaText() +
+            QStringLiteral(") AND vis = 1"),
+        true));
+    vak::MemTable& result = *query->ResultTable();
+    QStringList closed;
+    for (result.first(); !result.eof(); result.next())
+        closed << result.field(0)->asString();
+    return closed;
 }

@@ -29,6 +29,14 @@ QStringList SelectUploadData(TVakDataModule& dataModule, int FirstLokNr, int Las
                              std::unique_ptr<vak::LocalQuery>& ObservationResult,
                              std::unique_ptr<vak::LocalQuery>& BreedingResult);
 
+// The active database's breeding-pair assessments with species and locality names (every column of
+// the table, "artnavn" and "loknavn"); with SkipUploaded only those not uploaded or deleted locally.
+std::unique_ptr<vak::LocalQuery> SelectUploadAssessments(TVakDataModule& dataModule, bool SkipUploaded);
+
+// The localities among the numbers that the central database has closed (its LOKALITETER rows with
+// vis = 1), asked through the query helper on the observation database.
+QStringList ClosedLocalities(TVakDataModule& dataModule, const TIntlist& LokNumbers);
+
 // One entry per distinct primary observer of the active database's trips: "<code> <first> <last>"
 // with the observer id.
 QList<QPair<QString, int>> ListUploadObservers(TVakDataModule& dataModule);
