@@ -10,7 +10,9 @@
 
 namespace {
 
-QString quoted(const QString& name) { return vak::SqlTokenizer::quoteName(name); }
+QString quoted(const QString& name) {
+    return vak::SqlTokenizer::quoteName(name);
+}
 
 // Species numbers that changed: old number, new number.
 const QList<QPair<QString, QString>> RenumberedSpecies = {
@@ -64,7 +66,8 @@ void TVakDataModule::UpgradeFromDictionary() {
     const bool hasShowStatus =
         tblLokalitet->isActive()
             ? tblLokalitet->findField(QStringLiteral("SHOWSTATUS")) != nullptr
-            : LocalDatabase.tableDef(tblLokalitet->tableName()).columnIndex(QStringLiteral("SHOWSTATUS")) >= 0;
+            : LocalDatabase.tableDef(tblLokalitet->tableName()).columnIndex(QStringLiteral("SHOWSTATUS")) >=
+                  0;
     if (!hasShowStatus) {
         tblLokalitet->close();
         ExecLocalSQL(QStringLiteral("ALTER TABLE LOKALITETDATA ADD SHOWSTATUS INT DEFAULT 0"));
@@ -102,18 +105,19 @@ void TVakDataModule::UpgradeTableFromDictionary(const TDictionaryTable& table, b
         for (const TFldDef& field : table.FieldDefs()) {
             if (columns.contains(field.Name, Qt::CaseInsensitive))
                 continue;
-            ExecLocalSQL(QStringLiteral("ALTER TABLE ") + quoted(path) + QStringLiteral(" ADD ") + ColumnSql(field));
-            WriteLog(QStringLiteral("DB_UPGRADE"),
-                     QStringLiteral("Datadictionary caused ") + path + QLatin1Char('.') + field.Name +
-                         QStringLiteral(" to be added"));
+            ExecLocalSQL(QStringLiteral("ALTER TABLE ") + quoted(path) + QStringLiteral(" ADD ") +
+                         ColumnSql(field));
+            WriteLog(QStringLiteral("DB_UPGRADE"), QStringLiteral("Datadictionary caused ") + path +
+                                                       QLatin1Char('.') + field.Name +
+                                                       QStringLiteral(" to be added"));
         }
 
         if (file.contains(QStringLiteral("FUGLEDATA"), Qt::CaseInsensitive) &&
             ReadIniString(QStringLiteral("DATA_CONVERSION"), QStringLiteral("200702"), QStringLiteral("F")) ==
                 QStringLiteral("T")) {
             for (const auto& [oldNumber, newNumber] : RenumberedSpecies)
-                ExecLocalSQL(QStringLiteral("UPDATE ") + quoted(path) + QStringLiteral(" SET ARTNR = '") + newNumber +
-                             QStringLiteral("' WHERE ARTNR = '") + oldNumber + QLatin1Char('\''));
+                ExecLocalSQL(QStringLiteral("UPDATE ") + quoted(path) + QStringLiteral(" SET ARTNR = '") +
+                             newNumber + QStringLiteral("' WHERE ARTNR = '") + oldNumber + QLatin1Char('\''));
         }
     }
 
@@ -146,8 +150,10 @@ void TVakDataModule::OnBeforeTableOpen(vak::DataSet& dataSet) {
         try {
             vak::TableDef def = LocalDatabase.tableDef(name);
             const int unik = def.indexIndex(QStringLiteral("unik"));
-            if (unik >= 0 && !def.indexes[unik].fieldList().contains(QStringLiteral("ypyear"), Qt::CaseInsensitive)) {
-                def.indexes[unik].fields = (def.indexes[unik].fieldList() << QStringLiteral("ypyear")).join(QLatin1Char(';'));
+            if (unik >= 0 &&
+                !def.indexes[unik].fieldList().contains(QStringLiteral("ypyear"), Qt::CaseInsensitive)) {
+                def.indexes[unik].fields =
+                    (def.indexes[unik].fieldList() << QStringLiteral("ypyear")).join(QLatin1Char(';'));
                 LocalDatabase.restructure(name, def);
             }
         } catch (...) {
@@ -163,7 +169,8 @@ void TVakDataModule::OnBeforeTableOpen(vak::DataSet& dataSet) {
                 // Each statement stands alone; the table opens either way.
             }
         };
-        attempt(QStringLiteral("DROP INDEX IF EXISTS ") + quoted(name) + QLatin1Char('.') + quoted(QStringLiteral("UNIK")));
+        attempt(QStringLiteral("DROP INDEX IF EXISTS ") + quoted(name) + QLatin1Char('.') +
+                quoted(QStringLiteral("UNIK")));
         attempt(QStringLiteral("CREATE UNIQUE INDEX UNIK ON IBAYNGLEPAR "
                                "(datofra, datotil, ibaid, obserkode, metodeid, artnr, ypyear)"));
         WriteLog(QStringLiteral("DB_UPGRADE ") + name, ProgramVersion);
@@ -177,8 +184,8 @@ void TVakDataModule::OnBeforeTableOpen(vak::DataSet& dataSet) {
                 if (fields.contains(QStringLiteral("VIS"), Qt::CaseInsensitive))
                     continue;
                 if (def.columnIndex(QStringLiteral("VIS")) < 0)
-                    def.columns.append(vak::ColumnDef{QStringLiteral("VIS"), vak::FieldType::Boolean, 0, false,
-                                                      QStringLiteral("TRUE")});
+                    def.columns.append(vak::ColumnDef{QStringLiteral("VIS"), vak::FieldType::Boolean, 0,
+                                                      false, QStringLiteral("TRUE")});
                 index.fields = (fields << QStringLiteral("VIS")).join(QLatin1Char(';'));
                 LocalDatabase.restructure(name, def);
             }
@@ -196,7 +203,8 @@ void TVakDataModule::AddEditTimeColumn(const QString& tableName) {
         return;
     try {
         if (LocalDatabase.tableDef(tableName).columnIndex(QStringLiteral("EDITTIME")) < 0) {
-            ExecLocalSQL(QStringLiteral("ALTER TABLE ") + quoted(tableName) + QStringLiteral(" ADD EDITTIME TIMESTAMP"));
+            ExecLocalSQL(QStringLiteral("ALTER TABLE ") + quoted(tableName) +
+                         QStringLiteral(" ADD EDITTIME TIMESTAMP"));
             WriteLog(QStringLiteral("DB_UPGRADE ") + tableName, ProgramVersion);
         }
     } catch (...) {

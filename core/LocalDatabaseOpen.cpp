@@ -13,7 +13,9 @@
 
 namespace {
 
-QString quoted(const QString& name) { return vak::SqlTokenizer::quoteName(name); }
+QString quoted(const QString& name) {
+    return vak::SqlTokenizer::quoteName(name);
+}
 
 } // namespace
 
@@ -22,7 +24,8 @@ QString TVakDataModule::TableFileMask(const QString& tableName) {
                                             QStringLiteral("DATAENTRY"), QStringLiteral("YNGLEDATA"),
                                             QStringLiteral("YNGLEPAR")};
     const QString base = QFileInfo(tableName).completeBaseName();
-    return perDatabase.contains(base.toUpper()) ? base + QStringLiteral("*.dat") : base + QStringLiteral(".dat");
+    return perDatabase.contains(base.toUpper()) ? base + QStringLiteral("*.dat")
+                                                : base + QStringLiteral(".dat");
 }
 
 QString TVakDataModule::DataTablePath(const QString& table) const {
@@ -34,14 +37,15 @@ void TVakDataModule::OpenLocalDatabase() {
         return;
 
     vak::IniFile ini(ProgramFolder + QStringLiteral("Vaktavle3.ini"));
-    const QString databasePath =
-        ini.ReadString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_PATH"), ProgramFolder + QStringLiteral("Data"));
+    const QString databasePath = ini.ReadString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_PATH"),
+                                                ProgramFolder + QStringLiteral("Data"));
     AllowTestVersions = ini.ReadBool(QStringLiteral("SYSTEM"), QStringLiteral("ALLOW_TEST_VERSIONS"), false);
 
     if (!QFileInfo(databasePath).isDir())
-        throw EVakError(QStringLiteral("Biblioteket med databasen eksisterer ikke!!!\rProgrammet vil ikke kunne køre "
-                                       "korrekt. Kontroller at biblioteket \"") +
-                        databasePath + QStringLiteral("\" eksisterer"));
+        throw EVakError(
+            QStringLiteral("Biblioteket med databasen eksisterer ikke!!!\rProgrammet vil ikke kunne køre "
+                           "korrekt. Kontroller at biblioteket \"") +
+            databasePath + QStringLiteral("\" eksisterer"));
 
     if (LocalDatabase.isOpen()) {
         CloseAllDataSets();
@@ -56,7 +60,8 @@ void TVakDataModule::OpenLocalDatabase() {
     for (int i = 0; i < DataDictionary().Count(); ++i)
         StampTableVersion(DataDictionary().Tables(i).Name());
 
-    for (vak::LocalTable* t : {tblSystem, tblArtData, tblMetode, tblAdf, tblAlder, tblDragt, tblObser, tblLokalitet})
+    for (vak::LocalTable* t :
+         {tblSystem, tblArtData, tblMetode, tblAdf, tblAlder, tblDragt, tblObser, tblLokalitet})
         t->open();
 
     SelectActiveDatabase();
@@ -64,14 +69,15 @@ void TVakDataModule::OpenLocalDatabase() {
 }
 
 void TVakDataModule::DatabaseAfterConnect() {
-    const int last = VersionToInt(
-        ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"), QStringLiteral("0.0.0.0")));
+    const int last = VersionToInt(ReadIniString(
+        QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"), QStringLiteral("0.0.0.0")));
     const int current = VersionToInt(ProgramVersion);
     if (!(last < current || vak::Prompts::instance().ctrlHeld()))
         return;
 
     auto tablesOf = [this](vak::DbLocation location) {
-        const QDir folder(location == vak::DbLocation::System ? LocalDatabase.systemFolder() : LocalDatabase.dataFolder());
+        const QDir folder(location == vak::DbLocation::System ? LocalDatabase.systemFolder()
+                                                              : LocalDatabase.dataFolder());
         QStringList paths;
         for (const QString& table : LocalDatabase.catalogue().match(QStringLiteral("*"), location))
             paths << folder.filePath(table + QStringLiteral(".dat"));
@@ -81,7 +87,8 @@ void TVakDataModule::DatabaseAfterConnect() {
     if (ok)
         ok = RepairAndUpgradeTables(tablesOf(vak::DbLocation::Data));
     if (ok)
-        WriteIniString(QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"), ProgramVersion);
+        WriteIniString(QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"),
+                       ProgramVersion);
 }
 
 bool TVakDataModule::RepairAndUpgradeTables(const QStringList& tables) {
@@ -112,7 +119,8 @@ bool TVakDataModule::RepairAndUpgradeTables(const QStringList& tables) {
             emit statusLine(QStringLiteral("Errors on UpgradeTable(first try) ") + fileName);
 
         // The second try decides: a failure fails the pass, a success after a failed first try is reported.
-        auto secondTry = [&](bool first, const QString& sql, const QString& okText, const QString& errorText) {
+        auto secondTry = [&](bool first, const QString& sql, const QString& okText,
+                             const QString& errorText) {
             if (!attempt(sql)) {
                 emit statusLine(errorText + fileName);
                 result = false;
@@ -129,11 +137,12 @@ bool TVakDataModule::RepairAndUpgradeTables(const QStringList& tables) {
 }
 
 void TVakDataModule::StampTableVersion(const QString& tableName) {
-    for (const QString& table : LocalDatabase.catalogue().match(TableFileMask(tableName), vak::DbLocation::Data)) {
+    for (const QString& table :
+         LocalDatabase.catalogue().match(TableFileMask(tableName), vak::DbLocation::Data)) {
         const QString path = DataTablePath(table);
         if (!LocalDatabase.catalogue().isWritable(path))
             continue;
-        LocalDatabase.exec(QStringLiteral("ALTER TABLE ") + quoted(path) + QStringLiteral(" USER MAJOR VERSION ") +
-                           QString::number(ProgramVersionNumber));
+        LocalDatabase.exec(QStringLiteral("ALTER TABLE ") + quoted(path) +
+                           QStringLiteral(" USER MAJOR VERSION ") + QString::number(ProgramVersionNumber));
     }
 }

@@ -14,7 +14,9 @@ vak::RemoteQueryFactory& remoteQueryFactory() {
     return factory;
 }
 
-QString sqlText(const QStringList& lines) { return lines.join(QLatin1Char('\n')); }
+QString sqlText(const QStringList& lines) {
+    return lines.join(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -24,7 +26,9 @@ TMemQuery::TMemQuery(TVakDataModule& dataModule, QObject* owner)
 
 TMemQuery::~TMemQuery() = default;
 
-void TMemQuery::SetRemoteQueryFactory(vak::RemoteQueryFactory factory) { remoteQueryFactory() = std::move(factory); }
+void TMemQuery::SetRemoteQueryFactory(vak::RemoteQueryFactory factory) {
+    remoteQueryFactory() = std::move(factory);
+}
 
 vak::RemoteQueryAdapter& TMemQuery::remoteQuery() {
     if (!m_remoteQuery) {
@@ -88,12 +92,22 @@ void TMemQuery::setParam(const QString& name, const QVariant& value) {
         m_local->setParam(name, value);
 }
 
-int TVAKQueryParams::IndexOf(const QString& name) const { return m_owner.paramIndex(name); }
+int TVAKQueryParams::IndexOf(const QString& name) const {
+    return m_owner.paramIndex(name);
+}
 
-void TVAKQueryParams::SetInteger(const QString& name, int value) { m_owner.setParam(name, qint64(value)); }
+void TVAKQueryParams::SetInteger(const QString& name, int value) {
+    m_owner.setParam(name, qint64(value));
+}
 
-void TVAKQueryParams::SetString(const QString& name, const QString& value) { m_owner.setParam(name, value); }
+void TVAKQueryParams::SetString(const QString& name, const QString& value) {
+    m_owner.setParam(name, value);
+}
 
-void TVAKQueryParams::SetDateTime(const QString& name, const QDateTime& value) { m_owner.setParam(name, value); }
+void TVAKQueryParams::SetDateTime(const QString& name, const QDateTime& value) {
+    m_owner.setParam(name, value);
+}
 
-void TVAKQueryParams::SetBoolean(const QString& name, bool value) { m_owner.setParam(name, value); }
+void TVAKQueryParams::SetBoolean(const QString& name, bool value) {
+    m_owner.setParam(name, value);
+}

@@ -42,13 +42,21 @@ TMemQuery* TVakDataModule::memResult(int slot) {
     return m_memResults[slot];
 }
 
-TMemQuery* TVakDataModule::GetMemResult1() { return memResult(0); }
-TMemQuery* TVakDataModule::GetMemResult2() { return memResult(1); }
-TMemQuery* TVakDataModule::GetMemResult3() { return memResult(2); }
-TMemQuery* TVakDataModule::GetMemResult4() { return memResult(3); }
+TMemQuery* TVakDataModule::GetMemResult1() {
+    return memResult(0);
+}
+TMemQuery* TVakDataModule::GetMemResult2() {
+    return memResult(1);
+}
+TMemQuery* TVakDataModule::GetMemResult3() {
+    return memResult(2);
+}
+TMemQuery* TVakDataModule::GetMemResult4() {
+    return memResult(3);
+}
 
 vak::MemTable* TVakDataModule::CreateMemTable(QObject* owner, const QVariantList& fieldPairs,
-                                             const QStringList& indexPairs) {
+                                              const QStringList& indexPairs) {
     if (fieldPairs.size() % 2 != 0 || indexPairs.size() % 2 != 0)
         throw std::invalid_argument("CreateMemTable: field and index lists hold pairs");
     auto table = std::make_unique<vak::MemTable>(owner);

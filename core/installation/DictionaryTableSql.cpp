@@ -10,7 +10,9 @@ namespace vak {
 
 namespace {
 
-QString quoted(const QString& name) { return SqlTokenizer::quoteName(name); }
+QString quoted(const QString& name) {
+    return SqlTokenizer::quoteName(name);
+}
 
 QString typeWord(const TFldDef& field) {
     switch (field.DataType) {
@@ -36,13 +38,15 @@ QString typeWord(const TFldDef& field) {
     case FieldType::Memo:
         return QStringLiteral("MEMO");
     default:
-        throw std::logic_error("The dictionary declares a field type without a column type: " + field.Name.toStdString());
+        throw std::logic_error("The dictionary declares a field type without a column type: " +
+                               field.Name.toStdString());
     }
 }
 
 QString defaultValue(const TFldDef& field) {
     const QString upper = field.Default.toUpper();
-    if (field.DataType == FieldType::Boolean && (upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE")))
+    if (field.DataType == FieldType::Boolean &&
+        (upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE")))
         return upper;
     return SqlTokenizer::quoteString(field.Default);
 }
@@ -66,7 +70,8 @@ QString fieldList(const TIndexDef& index) {
 
 } // namespace
 
-QStringList DictionaryTableStatements(const TDictionaryTable& table, const QString& tableName, quint32 userMajorVersion) {
+QStringList DictionaryTableStatements(const TDictionaryTable& table, const QString& tableName,
+                                      quint32 userMajorVersion) {
     QStringList parts;
     for (const TFldDef& field : table.FieldDefs())
         parts << columnText(field);
@@ -75,7 +80,8 @@ QStringList DictionaryTableStatements(const TDictionaryTable& table, const QStri
         if (index.Options & dict::Primary) {
             // Over "RecordID" the table has no key of its own: the row id serves, no key clause.
             if (index.Fields.compare(QLatin1String("RecordID"), Qt::CaseInsensitive) != 0)
-                parts << QStringLiteral("PRIMARY KEY (") + fieldList(index) + QStringLiteral(") COMPRESS NONE");
+                parts << QStringLiteral("PRIMARY KEY (") + fieldList(index) +
+                             QStringLiteral(") COMPRESS NONE");
             continue;
         }
         QString kind;
@@ -83,12 +89,13 @@ QStringList DictionaryTableStatements(const TDictionaryTable& table, const QStri
             kind += QStringLiteral("UNIQUE ");
         if (index.Options & dict::CaseInsensitive)
             kind += QStringLiteral("NOCASE ");
-        indexes << QStringLiteral("CREATE ") + kind + QStringLiteral("INDEX IF NOT EXISTS ") + quoted(index.Name) +
-                       QStringLiteral(" ON ") + quoted(tableName) + QStringLiteral(" (") + fieldList(index) +
-                       QLatin1Char(')');
+        indexes << QStringLiteral("CREATE ") + kind + QStringLiteral("INDEX IF NOT EXISTS ") +
+                       quoted(index.Name) + QStringLiteral(" ON ") + quoted(tableName) +
+                       QStringLiteral(" (") + fieldList(index) + QLatin1Char(')');
     }
-    const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(tableName) + QStringLiteral(" (") +
-                           parts.join(QStringLiteral(", ")) + QStringLiteral(" LOCALE CODE 0 USER MAJOR VERSION ") +
+    const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(tableName) +
+                           QStringLiteral(" (") + parts.join(QStringLiteral(", ")) +
+                           QStringLiteral(" LOCALE CODE 0 USER MAJOR VERSION ") +
                            QString::number(userMajorVersion) + QLatin1Char(')');
     return QStringList{create} + indexes;
 }

@@ -9,6 +9,7 @@ namespace vak {
 
 // The table statement, then one statement per named index. `tableName` is how the statements name the
 // table (a quoted path picks the file); the table carries `userMajorVersion`.
-QStringList DictionaryTableStatements(const TDictionaryTable& table, const QString& tableName, quint32 userMajorVersion);
+QStringList DictionaryTableStatements(const TDictionaryTable& table, const QString& tableName,
+                                      quint32 userMajorVersion);
 
 } // namespace vak

@@ -17,16 +17,22 @@ namespace vak {
 namespace {
 
 // The dictionary's entries for the tables every named database has its own copy of.
-bool isPerDatabaseTable(const QString& name) { return TVakDataModule::TableFileMask(name).contains(QLatin1Char('*')); }
+bool isPerDatabaseTable(const QString& name) {
+    return TVakDataModule::TableFileMask(name).contains(QLatin1Char('*'));
+}
 
 } // namespace
 
 InstallationDatabase::InstallationDatabase(const QString& programFolder, const QString& programVersion)
     : m_programFolder(QDir(programFolder).absolutePath()), m_programVersion(programVersion) {}
 
-QString InstallationDatabase::settingsFile() const { return QDir(m_programFolder).filePath(QStringLiteral("Vaktavle3.ini")); }
+QString InstallationDatabase::settingsFile() const {
+    return QDir(m_programFolder).filePath(QStringLiteral("Vaktavle3.ini"));
+}
 
-QString InstallationDatabase::programFile() const { return QDir(m_programFolder).filePath(QStringLiteral("Vaktavle3")); }
+QString InstallationDatabase::programFile() const {
+    return QDir(m_programFolder).filePath(QStringLiteral("Vaktavle3"));
+}
 
 void InstallationDatabase::writeDefaultSettings() const {
     IniFile ini(settingsFile());
@@ -63,12 +69,14 @@ QStringList InstallationDatabase::create() {
         const TDictionaryTable& table = dictionary.Tables(i);
         if (isPerDatabaseTable(table.Name()) || !catalogue.match(table.Name(), DbLocation::Data).isEmpty())
             continue;
-        for (const QString& sql : DictionaryTableStatements(table, dataModule.DataTablePath(table.Name()), version))
+        for (const QString& sql :
+             DictionaryTableStatements(table, dataModule.DataTablePath(table.Name()), version))
             db.exec(sql);
         made << QStringLiteral("Data/") + table.Name();
     }
 
-    QString name = dataModule.ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QString());
+    QString name =
+        dataModule.ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QString());
     if (name.isEmpty())
         name = QStringLiteral("Data");
     TVaktavleDatabaseSettings names;
@@ -89,7 +97,8 @@ QStringList InstallationDatabase::create() {
     for (const QString& table : SystemTableNames()) {
         if (!catalogue.match(table, DbLocation::System).isEmpty())
             continue;
-        for (const QString& sql : SystemTableStatements(table, system.filePath(table + QStringLiteral(".dat")), version))
+        for (const QString& sql :
+             SystemTableStatements(table, system.filePath(table + QStringLiteral(".dat")), version))
             db.exec(sql);
         made << QStringLiteral("System/") + table;
     }

@@ -18,7 +18,7 @@ public:
 
     QString programFolder() const { return m_programFolder; }
     QString settingsFile() const;
-    QString programFile() const;   // the main program's path in the folder
+    QString programFile() const; // the main program's path in the folder
 
 private:
     void writeDefaultSettings() const;

@@ -10,9 +10,9 @@ namespace {
 
 struct Layout {
     const char* name;
-    const char* columns;   // column declarations, names quoted
+    const char* columns; // column declarations, names quoted
     const char* primaryKey;
-    QList<QPair<const char*, const char*>> indexes;   // name, quoted fields
+    QList<QPair<const char*, const char*>> indexes; // name, quoted fields
 };
 
 const QList<Layout>& layouts() {
@@ -61,7 +61,9 @@ const QList<Layout>& layouts() {
     return tables;
 }
 
-QString quoted(const QString& name) { return SqlTokenizer::quoteName(name); }
+QString quoted(const QString& name) {
+    return SqlTokenizer::quoteName(name);
+}
 
 } // namespace
 
@@ -77,8 +79,9 @@ QStringList SystemTableStatements(const QString& table, const QString& tableName
         if (table.compare(QLatin1String(layout.name), Qt::CaseInsensitive) != 0)
             continue;
         const QString columns = QString::fromUtf8(layout.columns).simplified();
-        QStringList statements{QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(tableName) + QStringLiteral(" (") +
-                               columns + QStringLiteral(", PRIMARY KEY (") + quoted(QLatin1String(layout.primaryKey)) +
+        QStringList statements{QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(tableName) +
+                               QStringLiteral(" (") + columns + QStringLiteral(", PRIMARY KEY (") +
+                               quoted(QLatin1String(layout.primaryKey)) +
                                QStringLiteral(") COMPRESS NONE LOCALE CODE 1030 USER MAJOR VERSION ") +
                                QString::number(userMajorVersion) + QLatin1Char(')')};
         for (const auto& [name, fields] : layout.indexes)

@@ -17,7 +17,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     try {
-        const QStringList made = vak::InstallationDatabase(args[1], QStringLiteral(VAK_PROGRAM_VERSION)).create();
+        const QStringList made =
+            vak::InstallationDatabase(args[1], QStringLiteral(VAK_PROGRAM_VERSION)).create();
         for (const QString& table : made)
             out << "created " << table << '\n';
         out << made.size() << " tables created in " << args[1] << '\n';
