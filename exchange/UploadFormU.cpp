@@ -245,6 +245,9 @@ void TUploadForm::btnSearchClick() {
             return;
         CheckListBox2->addItems(lines);
 
+        m_assessments.reset();
+        CheckListBox3->clear();
+        pnlAssessments->hide();
         if (CheckBox6->isChecked()) {
             TIntlist assessmentLocalities;
             const int listed = loadAssessments(assessmentLocalities);
@@ -271,7 +274,6 @@ void TUploadForm::btnSearchClick() {
 }
 
 int TUploadForm::loadAssessments(TIntlist& localities) {
-    CheckListBox3->clear();
     m_assessments = SelectUploadAssessments(m_dm, CheckBox2->isChecked());
     collectLocalities(*m_assessments, QStringLiteral("loknr"), localities);
     const int owner = m_dm.GetUserId();
