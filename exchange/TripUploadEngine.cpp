@@ -148,6 +148,8 @@ TripUploadEngine::Outcome TripUploadEngine::run(vak::DataSet& rows) {
     m_uploaded = 0;
     m_claimedTrips.clear();
     m_claimedRecords.clear();
+    if (!rows.isActive() || rows.isEmpty())
+        return Outcome::Uploaded;
     m_progress.setStatus(m_sql.startStatus);
     const Columns columns(rows, m_kind);
     if (!caretakerCheckPasses(rows, columns))
@@ -201,11 +203,10 @@ bool TripUploadEngine::caretakerCheckPasses(vak::DataSet& rows, const Columns& c
     }
     if (lines.isEmpty())
         return true;
-    vak::MessageDlg(QStringLiteral("Der er angivet \"IBA-tælling\" på lokaliteter, som programmets ejer ikke er "
-                                   "caretaker for:\r\n") +
-                        lines.join(QStringLiteral("\r\n")) +
-                        QStringLiteral("\r\n\r\nDer kan intet uploades, før det er rettet!"),
-                    vak::DialogType::Warning, vak::mbOK);
+    vak::ShowMessage(QStringLiteral("Der er angivet \"IBA-tælling\" på lokaliteter, som programmets ejer ikke er "
+                                    "caretaker for:\r\n") +
+                     lines.join(QStringLiteral("\r\n")) +
+                     QStringLiteral("\r\n\r\nDer kan intet uploades, før det er rettet!"));
     return false;
 }
 

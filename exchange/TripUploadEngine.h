@@ -30,8 +30,8 @@ public:
 
     TripUploadEngine(TVakDataModule& dataModule, Kind kind, UploadProgress progress = {});
 
-    // The rows: one per observation (breeding record) with its trip's columns, ordered by trip id.
-    // Raises on failure, with both transactions rolled back.
+    // The rows: one per observation (breeding record) with its trip's columns, ordered by trip id; an
+    // empty or closed selection does nothing. Raises on failure, with both transactions rolled back.
     Outcome run(vak::DataSet& rows);
 
     // Rows sent in the last run (not those skipped as someone else's).
