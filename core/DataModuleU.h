@@ -8,6 +8,8 @@
 #include "platform/db/LocalQuery.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
+#include "platform/remote/CentralServerSettings.h"
+#include "platform/remote/RemoteDatabase.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/LogFile.h"
 
@@ -70,6 +72,14 @@ public:
     vak::LocalTable* tblYnglepar;
     vak::MemTable* tblMemLok;
     vak::LocalQuery* qryLokLookup;
+
+    // --- the central server's observation database and IBA database; each connects with the
+    // settings current at that moment (keys: platform/remote/CentralServerSettings.h)
+    vak::RemoteDatabase mySQLDatabase1{[this] { return CentralServerParams(vak::CentralDatabase::Observations); }};
+    vak::RemoteDatabase mySQLDatabase2{[this] { return CentralServerParams(vak::CentralDatabase::Iba); }};
+    vak::RemoteServerParams CentralServerParams(vak::CentralDatabase database) const {
+        return vak::CentralServerSettings::read(GetIniFile()).params(database);
+    }
 
     // Every shared table of the data module (for closing them all).
     QList<vak::DataSet*> SharedTables() const;
