@@ -221,6 +221,25 @@ TEST(LocalTable, ATableKeyedByTheRowIdOpensInRowIdOrderAndWritesThrough) {
     }
 }
 
+TEST(LocalTable, ReadingAgainAfterALayoutChangeKeepsValuesInTheirFields) {
+    LocalDb d;
+    auto obs = d.table(QStringLiteral("FUGLEDATA_Test"));
+    obs->open();
+    d.db.exec(QStringLiteral("ALTER TABLE FUGLEDATA_Test DROP ANTAL, ADD NOTER VARCHAR(10)"));
+    obs->refresh();
+    EXPECT_EQ(column(*obs, QStringLiteral("ARTNR")), QStringLiteral("00120,00010,00120"));
+    EXPECT_EQ(column(*obs, QStringLiteral("ANTAL")), QStringLiteral(",,"));   // the column is gone
+    EXPECT_EQ(column(*obs, QStringLiteral("HEMMELIG")), QStringLiteral("False,False,False"));
+    obs->first();
+    obs->edit();
+    obs->fieldByName(QStringLiteral("MARKERING"))->setAsString(QStringLiteral("ny"));
+    obs->post();   // the row read back lands in the right fields
+    EXPECT_EQ(obs->fieldByName(QStringLiteral("MARKERING"))->asString(), QStringLiteral("NY"));
+    EXPECT_EQ(obs->fieldByName(QStringLiteral("ARTNR"))->asString(), QStringLiteral("00120"));
+    EXPECT_EQ(obs->fieldByName(QStringLiteral("HEMMELIG"))->value(), QVariant(false));
+    EXPECT_EQ(d.count(QStringLiteral("OBSNR = 1 AND MARKERING = 'NY' AND ARTNR = '00120'")), 1);
+}
+
 TEST(LocalQuery, ASingleTableSelectIsLiveAndWritesThrough) {
     LocalDb d;
     LocalQuery q(&d.db);
