@@ -1,0 +1,12 @@
+#pragma once
+// The pictures of the main and splash windows, drawn in the house colours.
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+// The active database's marker in the database list.
+QIcon ActiveDatabaseImage();
+// The image of the menu bar's status item while it shows a text.
+QIcon StatusImage();
+// A bird in flight, the program's emblem.
+QPixmap BirdPicture(int size, const QColor& color);
