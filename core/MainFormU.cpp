@@ -437,7 +437,9 @@ qintptr TMainForm::windowMessage(int message, qintptr wParam, qintptr) {
         XiButton6->show();
         if (wParam != 0) {
             auto* thread = reinterpret_cast<QThread*>(wParam);
+            // The thread has done its work when it posts; ask it to end either way and wait for it.
             thread->requestInterruption();
+            thread->quit();
             thread->wait();
             delete thread;
         }
