@@ -18,6 +18,11 @@ TDatabaseGrid::TDatabaseGrid(QWidget* parent) : QTreeWidget(parent) {
     setAllColumnsShowFocus(true);
     setAlternatingRowColors(true);
     setIconSize(QSize(16, 16));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Highlight, QColor(0x76, 0x9b, 0xa3));
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::AlternateBase, QColor(0xee, 0xf3, 0xf4));
+    setPalette(pal);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(ImageColumn, QHeaderView::Fixed);
     header()->resizeSection(ImageColumn, 26);

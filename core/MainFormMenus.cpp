@@ -3,8 +3,54 @@
 #include "core/MainFormU.h"
 
 #include <QAction>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <memory>
+
+namespace {
+
+// Menu-bar items show their image or their text; the status item shows its image in its leading blanks.
+class MenuBarStyle : public QProxyStyle {
+public:
+    explicit MenuBarStyle(QObject* owner) : QProxyStyle() { setParent(owner); }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (const auto* item = textAndIcon(type == CT_MenuBarItem, option)) {
+            // The menu bar measured the image only.
+            const QSize text = item->fontMetrics.size(Qt::TextShowMnemonic, item->text);
+            return QProxyStyle::sizeFromContents(type, withoutIcon(*item).get(), text, widget);
+        }
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = textAndIcon(element == CE_MenuBarItem, option);
+        if (!item)
+            return QProxyStyle::drawControl(element, option, painter, widget);
+        QProxyStyle::drawControl(element, withoutIcon(*item).get(), painter, widget);
+        const QRect icon(item->rect.left() + 6, item->rect.center().y() - 7, 16, 16);
+        painter->drawPixmap(icon, item->icon.pixmap(16, 16));
+    }
+
+private:
+    static const QStyleOptionMenuItem* textAndIcon(bool menuBarItem, const QStyleOption* option) {
+        const auto* item = menuBarItem ? qstyleoption_cast<const QStyleOptionMenuItem*>(option) : nullptr;
+        return item && !item->icon.isNull() && !item->text.trimmed().isEmpty() ? item : nullptr;
+    }
+    static std::unique_ptr<QStyleOptionMenuItem> withoutIcon(const QStyleOptionMenuItem& item) {
+        auto copy = std::make_unique<QStyleOptionMenuItem>(item);
+        copy->icon = QIcon();
+        return copy;
+    }
+};
+
+} // namespace
 
 void TMainForm::CreateMenus() {
     QMenuBar* bar = menuBar();
@@ -83,6 +129,12 @@ void TMainForm::CreateMenus() {
     bar->addAction(mBlank);
     mStatus = new QAction(StatusItemText(QString()), this);
     bar->addAction(mStatus);
+    bar->setStyle(new MenuBarStyle(bar));
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Window, QColor(0xbc, 0xd0, 0xd3));
+    pal.setColor(QPalette::Button, QColor(0xbc, 0xd0, 0xd3));
+    bar->setPalette(pal);
+    bar->setAutoFillBackground(true);
 
     pmIBA = new QMenu(this);
     pmIBA->addAction(ActIBARast);
