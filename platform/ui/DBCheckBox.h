@@ -1,0 +1,43 @@
+#pragma once
+// A check box bound to a field: a Boolean field is ticked when true; any other field when its
+// text equals the checked value (default "True"). A click writes through the field's checks at
+// once; a refused click shows the field's value again.
+#include <QCheckBox>
+
+namespace vak {
+
+class DataSet;
+class Field;
+class FieldLink;
+
+class DBCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit DBCheckBox(QWidget* parent = nullptr);
+
+    void setDataSet(DataSet* dataSet);
+    DataSet* dataSet() const;
+    void setDataField(const QString& fieldName);
+    QString dataField() const;
+    Field* field() const;
+    FieldLink* link() const { return m_link; }
+
+    // Texts written to a field that is not Boolean.
+    void setValueChecked(const QString& text);
+    QString valueChecked() const { return m_checkedText; }
+    void setValueUnchecked(const QString& text);
+    QString valueUnchecked() const { return m_uncheckedText; }
+
+signals:
+    void refused(const QString& message);
+
+private:
+    void load();
+    void onClicked(bool checked);
+
+    FieldLink* m_link;
+    QString m_checkedText = QStringLiteral("True");
+    QString m_uncheckedText = QStringLiteral("False");
+};
+
+} // namespace vak
