@@ -76,6 +76,10 @@ public:
     void DatabaseAfterConnect();
     bool RepairAndUpgradeTables(const QStringList& tables);
     void StampTableVersion(const QString& tableName);
+    // "<name>.dat", or "<name>*.dat" for the tables every named database has its own copy of.
+    static QString TableFileMask(const QString& tableName);
+    // How statements name a table of the Data file: "<Data folder>/<table>.dat".
+    QString DataTablePath(const QString& table) const;
     // Closes every dataset of the local database.
     void CloseAllDataSets();
     // The locality memory table: loaded from "_QLOK.MT" in the program's Data folder, or rebuilt.

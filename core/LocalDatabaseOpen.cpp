@@ -5,6 +5,7 @@
 #include "core/ProgramVersion.h"
 #include "core/VakError.h"
 #include "platform/db/Catalogue.h"
+#include "platform/db/SqlTokenizer.h"
 #include "platform/ui/Prompts.h"
 
 #include <QDir>
@@ -12,30 +13,39 @@
 
 namespace {
 
-const QStringList PerDatabaseBases = {QStringLiteral("FUGLEDATA"), QStringLiteral("TURDATA"),
-                                      QStringLiteral("DATAENTRY"), QStringLiteral("YNGLEDATA"),
-                                      QStringLiteral("YNGLEPAR")};
-
-// "<folder>/<TABLE>.dat": how statements name a table of a database folder.
-QString tablePath(const QString& folder, const QString& table) {
-    return QDir(folder).filePath(table + QStringLiteral(".dat"));
+QString quoted(const QString& name) {
+    return vak::SqlTokenizer::quoteName(name);
 }
 
 } // namespace
+
+QString TVakDataModule::TableFileMask(const QString& tableName) {
+    static const QStringList perDatabase = {QStringLiteral("FUGLEDATA"), QStringLiteral("TURDATA"),
+                                            QStringLiteral("DATAENTRY"), QStringLiteral("YNGLEDATA"),
+                                            QStringLiteral("YNGLEPAR")};
+    const QString base = QFileInfo(tableName).completeBaseName();
+    return perDatabase.contains(base.toUpper()) ? base + QStringLiteral("*.dat")
+                                                : base + QStringLiteral(".dat");
+}
+
+QString TVakDataModule::DataTablePath(const QString& table) const {
+    return QDir(LocalDatabase.dataFolder()).filePath(table + QStringLiteral(".dat"));
+}
 
 void TVakDataModule::OpenLocalDatabase() {
     if (tblSystem->isActive())
         return;
 
     vak::IniFile ini(ProgramFolder + QStringLiteral("Vaktavle3.ini"));
-    const QString databasePath =
-        ini.ReadString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_PATH"), ProgramFolder + QStringLiteral("Data"));
+    const QString databasePath = ini.ReadString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_PATH"),
+                                                ProgramFolder + QStringLiteral("Data"));
     AllowTestVersions = ini.ReadBool(QStringLiteral("SYSTEM"), QStringLiteral("ALLOW_TEST_VERSIONS"), false);
 
     if (!QFileInfo(databasePath).isDir())
-        throw EVakError(QStringLiteral("Biblioteket med databasen eksisterer ikke!!!\rProgrammet vil ikke kunne køre "
-                                       "korrekt. Kontroller at biblioteket \"") +
-                        databasePath + QStringLiteral("\" eksisterer"));
+        throw EVakError(
+            QStringLiteral("Biblioteket med databasen eksisterer ikke!!!\rProgrammet vil ikke kunne køre "
+                           "korrekt. Kontroller at biblioteket \"") +
+            databasePath + QStringLiteral("\" eksisterer"));
 
     if (LocalDatabase.isOpen()) {
         CloseAllDataSets();
@@ -50,7 +60,8 @@ void TVakDataModule::OpenLocalDatabase() {
     for (int i = 0; i < DataDictionary().Count(); ++i)
         StampTableVersion(DataDictionary().Tables(i).Name());
 
-    for (vak::LocalTable* t : {tblSystem, tblArtData, tblMetode, tblAdf, tblAlder, tblDragt, tblObser, tblLokalitet})
+    for (vak::LocalTable* t :
+         {tblSystem, tblArtData, tblMetode, tblAdf, tblAlder, tblDragt, tblObser, tblLokalitet})
         t->open();
 
     SelectActiveDatabase();
@@ -58,38 +69,38 @@ void TVakDataModule::OpenLocalDatabase() {
 }
 
 void TVakDataModule::DatabaseAfterConnect() {
-    const int last = VersionToInt(
-        ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"), QStringLiteral("0.0.0.0")));
+    const int last = VersionToInt(ReadIniString(
+        QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"), QStringLiteral("0.0.0.0")));
     const int current = VersionToInt(ProgramVersion);
     if (!(last < current || vak::Prompts::instance().ctrlHeld()))
         return;
 
     auto tablesOf = [this](vak::DbLocation location) {
+        const QDir folder(location == vak::DbLocation::System ? LocalDatabase.systemFolder()
+                                                              : LocalDatabase.dataFolder());
         QStringList paths;
-        const QString folder = location == vak::DbLocation::System ? LocalDatabase.systemFolder()
-                                                                    : LocalDatabase.dataFolder();
         for (const QString& table : LocalDatabase.catalogue().match(QStringLiteral("*"), location))
-            paths << tablePath(folder, table);
+            paths << folder.filePath(table + QStringLiteral(".dat"));
         return paths;
     };
     bool ok = RepairAndUpgradeTables(tablesOf(vak::DbLocation::System));
     if (ok)
         ok = RepairAndUpgradeTables(tablesOf(vak::DbLocation::Data));
     if (ok)
-        WriteIniString(QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"), ProgramVersion);
+        WriteIniString(QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"),
+                       ProgramVersion);
 }
 
 bool TVakDataModule::RepairAndUpgradeTables(const QStringList& tables) {
     bool result = true;
     for (const QString& path : tables) {
         const QString fileName = QFileInfo(path).fileName();
-        if (fileName.contains(QStringLiteral("UNINS"), Qt::CaseSensitive))
+        if (fileName.contains(QStringLiteral("UNINS"), Qt::CaseInsensitive))
             continue;
         if (!LocalDatabase.catalogue().isWritable(path))
             continue;
         emit statusLine(QStringLiteral("Opgraderer ") + fileName);
 
-        const QString quoted = QLatin1Char('"') + path + QLatin1Char('"');
         auto attempt = [this](const QString& sql) {
             try {
                 LocalDatabase.exec(sql);
@@ -98,50 +109,40 @@ bool TVakDataModule::RepairAndUpgradeTables(const QStringList& tables) {
                 return false;
             }
         };
-        const bool repair1 = attempt(QStringLiteral("REPAIR TABLE ") + quoted);
-        const bool upgrade1 = attempt(QStringLiteral("UPGRADE TABLE ") + quoted);
-        const bool repair2 = attempt(QStringLiteral("REPAIR TABLE ") + quoted);
-        const bool upgrade2 = attempt(QStringLiteral("UPGRADE TABLE ") + quoted);
-
+        const QString repair = QStringLiteral("REPAIR TABLE ") + quoted(path);
+        const QString upgrade = QStringLiteral("UPGRADE TABLE ") + quoted(path);
+        const bool repair1 = attempt(repair);
         if (!repair1)
             emit statusLine(QStringLiteral(" Errors on RepairTable(first try) ") + fileName);
+        const bool upgrade1 = attempt(upgrade);
         if (!upgrade1)
             emit statusLine(QStringLiteral("Errors on UpgradeTable(first try) ") + fileName);
-        if (!repair1) {
-            if (repair2) {
-                emit statusLine(QStringLiteral(" RepairTable(second try) OK ") + fileName);
-            } else {
-                emit statusLine(QStringLiteral("Errors on RepairTable(second try) ") + fileName);
+
+        // The second try decides: a failure fails the pass, a success after a failed first try is reported.
+        auto secondTry = [&](bool first, const QString& sql, const QString& okText,
+                             const QString& errorText) {
+            if (!attempt(sql)) {
+                emit statusLine(errorText + fileName);
                 result = false;
+            } else if (!first) {
+                emit statusLine(okText + fileName);
             }
-        } else if (!repair2) {
-            emit statusLine(QStringLiteral("Errors on RepairTable(second try) ") + fileName);
-            result = false;
-        }
-        if (!upgrade1) {
-            if (upgrade2) {
-                emit statusLine(QStringLiteral(" UpgradeTable(second try) OK ") + fileName);
-            } else {
-                emit statusLine(QStringLiteral("Errors on UpgradeTable(second try) ") + fileName);
-                result = false;
-            }
-        } else if (!upgrade2) {
-            emit statusLine(QStringLiteral("Errors on UpgradeTable(second try) ") + fileName);
-            result = false;
-        }
+        };
+        secondTry(repair1, repair, QStringLiteral(" RepairTable(second try) OK "),
+                  QStringLiteral("Errors on RepairTable(second try) "));
+        secondTry(upgrade1, upgrade, QStringLiteral(" UpgradeTable(second try) OK "),
+                  QStringLiteral("Errors on UpgradeTable(second try) "));
     }
     return result;
 }
 
 void TVakDataModule::StampTableVersion(const QString& tableName) {
-    const QString base = QFileInfo(tableName).completeBaseName();
-    const QString mask = PerDatabaseBases.contains(base.toUpper()) ? base + QStringLiteral("*.dat")
-                                                                   : base + QStringLiteral(".dat");
-    for (const QString& table : LocalDatabase.catalogue().match(mask, vak::DbLocation::Data)) {
-        const QString path = tablePath(LocalDatabase.dataFolder(), table);
+    for (const QString& table :
+         LocalDatabase.catalogue().match(TableFileMask(tableName), vak::DbLocation::Data)) {
+        const QString path = DataTablePath(table);
         if (!LocalDatabase.catalogue().isWritable(path))
             continue;
-        LocalDatabase.exec(QStringLiteral("ALTER TABLE \"") + path + QStringLiteral("\" USER MAJOR VERSION ") +
-                           QString::number(ProgramVersionNumber));
+        LocalDatabase.exec(QStringLiteral("ALTER TABLE ") + quoted(path) +
+                           QStringLiteral(" USER MAJOR VERSION ") + QString::number(ProgramVersionNumber));
     }
 }

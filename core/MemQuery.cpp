@@ -7,69 +7,107 @@
 
 #include <QDateTime>
 
+namespace {
+
+vak::RemoteQueryFactory& remoteQueryFactory() {
+    static vak::RemoteQueryFactory factory;
+    return factory;
+}
+
+QString sqlText(const QStringList& lines) {
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 TMemQuery::TMemQuery(TVakDataModule& dataModule, QObject* owner)
-    : QObject(owner), m_dataModule(dataModule), m_local(new vak::LocalQuery(&dataModule.LocalDatabase, this)),
+    : QObject(owner), m_local(new vak::LocalQuery(&dataModule.LocalDatabase, this)),
       m_result(new vak::MemTable(this)), m_params(*this) {}
 
 TMemQuery::~TMemQuery() = default;
 
-void TMemQuery::SetRemote(bool remote) { m_remote = remote; }
+void TMemQuery::SetRemoteQueryFactory(vak::RemoteQueryFactory factory) {
+    remoteQueryFactory() = std::move(factory);
+}
 
-QStringList& TMemQuery::SQL() { return m_remote ? m_remoteSql : m_localSql; }
-
-void TMemQuery::syncLocalSql() {
-    const QString text = m_localSql.join(QLatin1Char('\n'));
-    if (m_local->sql() != text)
-        m_local->setSql(text);
+vak::RemoteQueryAdapter& TMemQuery::remoteQuery() {
+    if (!m_remoteQuery) {
+        if (!remoteQueryFactory())
+            throw EVakError(QStringLiteral("Forbindelsen til den centrale database er ikke tilgængelig"));
+        m_remoteQuery = remoteQueryFactory()(this);
+    }
+    return *m_remoteQuery;
 }
 
 vak::DataSet* TMemQuery::Query() {
-    if (m_remote)
-        throw EVakError(QStringLiteral("Forbindelsen til den centrale database er ikke tilgængelig"));
-    syncLocalSql();
+    if (m_remote) {
+        vak::RemoteQueryAdapter& remote = remoteQuery();
+        const QString text = sqlText(m_remoteSql);
+        if (text != m_remoteSqlText) {
+            remote.setSql(text);
+            m_remoteSqlText = text;
+        }
+        return &remote.dataSet();
+    }
+    const QString text = sqlText(m_localSql);
+    if (m_local->sql() != text)
+        m_local->setSql(text);
     return m_local;
 }
 
 void TMemQuery::Open() {
     vak::DataSet* query = Query();
-    m_local->close();
+    query->close();
     query->open();
     m_result->loadFromDataSet(*query, vak::MemTable::CopyStructure);
-    if (!m_result->isActive())
-        m_result->open();
 }
 
 void TMemQuery::ExecSQL() {
     Query();
-    m_local->execSql();
+    if (m_remote)
+        remoteQuery().execSql();
+    else
+        m_local->execSql();
 }
 
 void TMemQuery::Close() {
-    if (!m_remote)
+    if (m_remote) {
+        if (m_remoteQuery)
+            m_remoteQuery->dataSet().close();
+    } else {
         m_local->close();
+    }
+}
+
+int TMemQuery::paramIndex(const QString& name) {
+    Query();
+    return m_remote ? remoteQuery().paramIndex(name) : m_local->paramIndex(name);
+}
+
+void TMemQuery::setParam(const QString& name, const QVariant& value) {
+    Query();
+    if (m_remote)
+        remoteQuery().setParam(name, value);
+    else
+        m_local->setParam(name, value);
 }
 
 int TVAKQueryParams::IndexOf(const QString& name) const {
-    m_owner.Query();
-    return m_owner.m_local->paramIndex(name);
+    return m_owner.paramIndex(name);
 }
 
 void TVAKQueryParams::SetInteger(const QString& name, int value) {
-    m_owner.Query();
-    m_owner.m_local->setParam(name, qint64(value));
+    m_owner.setParam(name, qint64(value));
 }
 
 void TVAKQueryParams::SetString(const QString& name, const QString& value) {
-    m_owner.Query();
-    m_owner.m_local->setParam(name, value);
+    m_owner.setParam(name, value);
 }
 
 void TVAKQueryParams::SetDateTime(const QString& name, const QDateTime& value) {
-    m_owner.Query();
-    m_owner.m_local->setParam(name, value);
+    m_owner.setParam(name, value);
 }
 
 void TVAKQueryParams::SetBoolean(const QString& name, bool value) {
-    m_owner.Query();
-    m_owner.m_local->setParam(name, value);
+    m_owner.setParam(name, value);
 }

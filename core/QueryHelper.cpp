@@ -2,6 +2,8 @@
 #include "core/DataModuleU.h"
 #include "core/MemQuery.h"
 
+#include <stdexcept>
+
 vak::LocalQuery* TVakDataModule::NewLocalQuery(QObject* owner) {
     return new vak::LocalQuery(&LocalDatabase, owner ? owner : this);
 }
@@ -40,21 +42,31 @@ TMemQuery* TVakDataModule::memResult(int slot) {
     return m_memResults[slot];
 }
 
-TMemQuery* TVakDataModule::GetMemResult1() { return memResult(0); }
-TMemQuery* TVakDataModule::GetMemResult2() { return memResult(1); }
-TMemQuery* TVakDataModule::GetMemResult3() { return memResult(2); }
-TMemQuery* TVakDataModule::GetMemResult4() { return memResult(3); }
+TMemQuery* TVakDataModule::GetMemResult1() {
+    return memResult(0);
+}
+TMemQuery* TVakDataModule::GetMemResult2() {
+    return memResult(1);
+}
+TMemQuery* TVakDataModule::GetMemResult3() {
+    return memResult(2);
+}
+TMemQuery* TVakDataModule::GetMemResult4() {
+    return memResult(3);
+}
 
 vak::MemTable* TVakDataModule::CreateMemTable(QObject* owner, const QVariantList& fieldPairs,
-                                             const QStringList& indexPairs) {
-    auto* table = new vak::MemTable(owner);
+                                              const QStringList& indexPairs) {
+    if (fieldPairs.size() % 2 != 0 || indexPairs.size() % 2 != 0)
+        throw std::invalid_argument("CreateMemTable: field and index lists hold pairs");
+    auto table = std::make_unique<vak::MemTable>(owner);
     for (qsizetype i = 0; i + 1 < fieldPairs.size(); i += 2)
         table->addFieldDef(fieldPairs.at(i).toString(), vak::fieldTypeFromCode(fieldPairs.at(i + 1).toInt()));
     table->createTable();
     for (qsizetype i = 0; i + 1 < indexPairs.size(); i += 2)
         table->addIndexDef(indexPairs.at(i), indexPairs.at(i + 1));
     table->open();
-    return table;
+    return table.release();
 }
 
 QList<QPair<QString, int>> TVakDataModule::GetLocalityGroups(int groupType) {

@@ -1,5 +1,7 @@
 #include "bench/db_engine/BenchDatabase.h"
 
+#include "platform/db/Catalogue.h"
+
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,11 +17,13 @@ BenchDatabase::BenchDatabase(BenchSize size) : m_size(size) {
     m_db.open(m_dir.path() + QStringLiteral("/Data"), m_dir.path() + QStringLiteral("/System"));
 }
 
-QString BenchDatabase::dataFile() const { return m_dir.path() + QStringLiteral("/Data/vaktavle.db"); }
+BenchDatabase::BenchDatabase(const QString& dataFolder, const QString& systemFolder, BenchSize size) : m_size(size) {
+    m_db.open(dataFolder, systemFolder);
+}
 
-qint64 BenchDatabase::fill() {
-    QElapsedTimer timer;
-    timer.start();
+QString BenchDatabase::dataFile() const { return QDir(m_db.dataFolder()).filePath(vak::Database::DataFileName); }
+
+void BenchDatabase::createTables() {
     m_db.exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS \"LOKALITETDATA\" (\"LOKNR\" INTEGER NOT NULL,\"LOKNAVN\" VARCHAR(50) NOT NULL,"
         "\"UTM32NORD\" INTEGER,\"UTM32OST\" INTEGER,\"KOMMUNE\" VARCHAR(50),\"AMTSKODE\" SMALLINT,"
@@ -48,6 +52,13 @@ qint64 BenchDatabase::fill() {
     m_db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"TUR\" ON \"FUGLEDATA_Data\" (\"TURID\")"));
     m_db.exec(QStringLiteral("CREATE UNIQUE NOCASE INDEX IF NOT EXISTS \"UNIK-INDEX\" ON \"FUGLEDATA_Data\" "
                              "(\"TURID\",\"ARTNR\",\"TID\",\"SEX\",\"ALDER\",\"DRAGT\",\"ADF\")"));
+}
+
+qint64 BenchDatabase::fill() {
+    QElapsedTimer timer;
+    timer.start();
+    if (!m_db.catalogue().exists(QStringLiteral("FUGLEDATA_Data")))
+        createTables();
 
     QRandomGenerator random(20240501);
     m_db.startTransaction();

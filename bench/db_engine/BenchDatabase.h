@@ -16,8 +16,12 @@ struct BenchSize {
 
 class BenchDatabase {
 public:
+    // A new database in a temporary folder.
     explicit BenchDatabase(BenchSize size = {});
-    // Creates the tables and fills them in one transaction; returns the milliseconds it took.
+    // The database of existing Data and System folders (an installation's).
+    BenchDatabase(const QString& dataFolder, const QString& systemFolder, BenchSize size = {});
+    // Creates the tables unless they exist and fills them in one transaction; returns the milliseconds
+    // it took.
     qint64 fill();
 
     vak::Database& db() { return m_db; }
@@ -25,6 +29,8 @@ public:
     const BenchSize& size() const { return m_size; }
 
 private:
+    void createTables();
+
     QTemporaryDir m_dir;
     BenchSize m_size;
     vak::Database m_db;

@@ -1,15 +1,12 @@
 // Benchmark of the local database engine: grouped queries through our layer (translation, prepared
 // statement, typed result) against the same SQL run by the sqlite3 tool on the same file.
 #include "bench/db_engine/BenchDatabase.h"
+#include "bench/db_engine/SqliteTool.h"
 #include "platform/db/SqlTranslator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTextStream>
-#include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -34,38 +31,6 @@ const Query queries[] = {
      "GROUP BY L.KOMMUNE ORDER BY CNT DESC"},
 };
 
-double median(QList<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0.0 : values[values.size() / 2];
-}
-
-// Milliseconds per run of `sql` in the sqlite3 tool: a script with `Runs` copies minus an empty script.
-double toolMilliseconds(const QString& tool, const QString& file, const QString& sql) {
-    auto timeScript = [&](int copies) {
-        QString script = QStringLiteral(".output /dev/null\n");
-        for (int i = 0; i < copies; ++i)
-            script += sql + QStringLiteral(";\n");
-        QElapsedTimer timer;
-        QProcess process;
-        timer.start();
-        process.start(tool, {file});
-        process.write(script.toUtf8());
-        process.closeWriteChannel();
-        process.waitForFinished(-1);
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        const QByteArray errors = process.readAllStandardError();
-        if (!errors.isEmpty())
-            std::fprintf(stderr, "sqlite3: %s\n", errors.constData());
-        return ms;
-    };
-    QList<double> totals, empties;
-    for (int i = 0; i < 3; ++i) {
-        totals << timeScript(Runs);
-        empties << timeScript(0);
-    }
-    return (median(totals) - median(empties)) / Runs;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +43,7 @@ int main(int argc, char** argv) {
         << " localities\n";
     out << "  fill through the layer (parameterised INSERTs, one transaction): " << fillMs << " ms\n";
 
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    const QString tool = bench::sqliteTool();
     bool withinTarget = true;
     for (const Query& q : queries) {
         const QString sql = QString::fromUtf8(q.dialect);
@@ -91,7 +56,7 @@ int main(int argc, char** argv) {
             rows = data.db().query(sql).rowCount();
             layer << double(timer.nsecsElapsed()) / 1e6;
         }
-        const double layerMs = median(layer);
+        const double layerMs = bench::median(layer);
         out << "  " << q.title << " (" << rows << " rows): layer " << QString::number(layerMs, 'f', 2) << " ms";
         if (tool.isEmpty()) {
             out << ", sqlite3 tool not found\n";
@@ -99,7 +64,7 @@ int main(int argc, char** argv) {
         }
         const vak::SqlTranslator translator(data.db().dataFolder(), data.db().systemFolder());
         const QString sqliteSql = translator.translate(sql).first().sql;
-        const double toolMs = toolMilliseconds(tool, data.dataFile(), sqliteSql);
+        const double toolMs = bench::sqliteToolMilliseconds(tool, data.dataFile(), sqliteSql, Runs);
         const double ratio = toolMs > 0 ? layerMs / toolMs : 0;
         withinTarget = withinTarget && ratio <= Target;
         out << ", sqlite3 " << QString::number(toolMs, 'f', 2) << " ms, ratio " << QString::number(ratio, 'f', 2)
