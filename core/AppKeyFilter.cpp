@@ -1,6 +1,7 @@
 #include "core/AppKeyFilter.h"
 
 #include "core/ContextHelp.h"
+#include "platform/ui/DataAware.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -46,12 +47,12 @@ bool AppKeyFilter::isEntryWindow(const QWidget* window) {
 }
 
 bool AppKeyFilter::isDataEditOrGrid(const QWidget* widget) {
+    if (isDataAwareEditOrGrid(widget))
+        return true;
+    // Another data-aware control (memo, check box, ...) keeps its Enter; any other grid takes it.
+    if (dataAwareControl(widget))
+        return false;
     for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        if (w->property("vakDataAware").toBool()) {
-            const QString kind = w->property("vakDataAwareKind").toString();
-            return kind.isEmpty() || kind == QLatin1String("edit") || kind == QLatin1String("combobox") ||
-                   kind == QLatin1String("grid");
-        }
         if (qobject_cast<const QAbstractItemView*>(w))
             return true;
     }

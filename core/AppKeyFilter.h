@@ -22,7 +22,7 @@ public:
     static void setEntryWindowClasses(const QStringList& classNames);
     static bool isEntryWindow(const QWidget* window);
 
-    // A data-aware edit box or combo box, a grid, or a part of one (a grid's cell editor).
+    // A data-aware edit box, combo box or grid, any other grid, or a part of one (a cell editor).
     static bool isDataEditOrGrid(const QWidget* widget);
 
 protected:

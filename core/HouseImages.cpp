@@ -16,6 +16,13 @@ QPixmap canvas(int size) {
 
 } // namespace
 
+QList<QIcon> MainFormImages() {
+    QList<QIcon> images(ImageActiveDatabase + 1);
+    images[ImageStatus] = StatusImage();
+    images[ImageActiveDatabase] = ActiveDatabaseImage();
+    return images;
+}
+
 QIcon ActiveDatabaseImage() {
     QPixmap pixmap = canvas(16);
     QPainter p(&pixmap);

@@ -343,7 +343,7 @@ void TMainForm::ChangeActiveDatabase(int row) {
 
 void TMainForm::SetStatusText(const QString& text) {
     mStatus->setText(StatusItemText(text));
-    mStatus->setIcon(text.isEmpty() ? QIcon() : StatusImage());
+    mStatus->setIcon(text.isEmpty() ? QIcon() : MainFormImages().at(ImageStatus));
 }
 
 void TMainForm::LinkControlToAction(QWidget* control, QAction* action) {

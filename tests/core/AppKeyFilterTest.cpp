@@ -1,6 +1,7 @@
 // The application-wide key filter: Enter as Tab in entry windows, F1 for context help.
 #include "core/AppKeyFilter.h"
 #include "core/ContextHelp.h"
+#include "platform/ui/DataAware.h"
 #include "tests/core/StandInForms.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestSupport.h"
@@ -36,10 +37,8 @@ Controls fill(vak::Form& form) {
     for (QWidget* w : {static_cast<QWidget*>(c.dataEdit), static_cast<QWidget*>(c.plainEdit),
                        static_cast<QWidget*>(c.lastEdit), static_cast<QWidget*>(c.grid)})
         layout->addWidget(w);
-    c.dataEdit->setProperty("vakDataAware", true);
-    c.dataEdit->setProperty("vakDataAwareKind", QStringLiteral("edit"));
-    c.lastEdit->setProperty("vakDataAware", true);
-    c.lastEdit->setProperty("vakDataAwareKind", QStringLiteral("edit"));
+    vak::markDataAware(c.dataEdit, vak::DataAwareKind::Edit);
+    vak::markDataAware(c.lastEdit, vak::DataAwareKind::Edit);
     return c;
 }
 
@@ -102,10 +101,9 @@ TEST_F(AppKeyFilterTest, EntryWindowsAreKnownByClassName) {
     EXPECT_FALSE(vak::AppKeyFilter::isEntryWindow(nullptr));
     QLineEdit edit;
     EXPECT_FALSE(vak::AppKeyFilter::isDataEditOrGrid(&edit));
-    edit.setProperty("vakDataAware", true);
-    edit.setProperty("vakDataAwareKind", QStringLiteral("memo"));
+    vak::markDataAware(&edit, vak::DataAwareKind::Memo);
     EXPECT_FALSE(vak::AppKeyFilter::isDataEditOrGrid(&edit));
-    edit.setProperty("vakDataAwareKind", QStringLiteral("combobox"));
+    vak::markDataAware(&edit, vak::DataAwareKind::ComboBox);
     EXPECT_TRUE(vak::AppKeyFilter::isDataEditOrGrid(&edit));
 }
 

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using vaktest::StandInForm;
 
 namespace {
@@ -63,13 +65,18 @@ TEST_F(StartUpTest, FreshInstallationGoesThroughTheStartUpInOrder) {
     ASSERT_EQ(MainForm->GridView1->RowCount(), 1);
     EXPECT_EQ(MainForm->GridView1->Count(0), 0);
 
-    // The repair pass of a first start, then the locality table.
+    // The repair pass of a first start, then the dictionary pass, then the locality table.
     const QStringList lines = memoLines(VakAboutForm->Memo1);
     EXPECT_TRUE(VakAboutForm->Panel1->isVisible());
     ASSERT_GE(lines.size(), 3);
-    EXPECT_TRUE(lines.contains(QStringLiteral("Opgraderer SYSTEM.dat"))) << lines.join(QLatin1Char('|')).toStdString();
-    for (int i = 0; i < lines.size() - 2; ++i)
-        EXPECT_TRUE(lines[i].startsWith(QStringLiteral("Opgraderer "))) << lines[i].toStdString();
+    const auto repair = [](const QString& line) { return line.startsWith(QStringLiteral("Opgraderer ")); };
+    const qsizetype firstOther = std::find_if_not(lines.begin(), lines.end(), repair) - lines.begin();
+    EXPECT_TRUE(std::none_of(lines.begin() + firstOther, lines.end(), repair));
+    // The System folder before the Data folder.
+    const qsizetype system = lines.indexOf(QStringLiteral("Opgraderer SYSTEM.dat"));
+    const qsizetype data = lines.indexOf(QStringLiteral("Opgraderer ARTDATA.dat"));
+    EXPECT_GE(system, 0);
+    EXPECT_GT(data, system) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Loader lokaliteter..."));
     EXPECT_EQ(lines.last(), QStringLiteral("Søgeindekser til lokaliterer opdateres..."));
 

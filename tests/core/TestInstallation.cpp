@@ -2,6 +2,7 @@
 
 #include "core/DataModuleU.h"
 #include "core/StartUp.h"
+#include "core/installation/InstallationDatabase.h"
 #include "platform/db/MemTable.h"
 #include "platform/settings/IniFile.h"
 #include "platform/util/VersionRecordFormat.h"
@@ -22,32 +23,13 @@ VAK_VERSION_RECORD(VAK_VERSION_RECORD_MAGIC "\0"
 namespace vaktest {
 
 TestInstallation::TestInstallation() {
-    QDir root(m_dir.path());
-    for (const char* sub : {"Data", "System", "Temp"})
-        root.mkpath(QString::fromLatin1(sub));
     QFile::link(QCoreApplication::applicationFilePath(), programFile());
     setIni(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
     setIni(QStringLiteral("DATABASE"), QStringLiteral("Data"), QStringLiteral("Standarddatabase"));
 
-    withDatabase([this](TVakDataModule& dm) {
-        vak::Database& db = dm.LocalDatabase;
-        const QString system = QLatin1Char('"') + db.systemFolder() + QStringLiteral("/SYSTEM.dat\"");
-        db.exec(QStringLiteral("CREATE TABLE ") + system +
-                QStringLiteral(" (\"ID\" AUTOINC, \"USERID\" INTEGER, \"FORNAVN\" CHARACTER(35), "
-                               "\"EFTERNAVN\" CHARACTER(35), \"PASSWRD\" CHARACTER(30), PRIMARY KEY (\"ID\"))"));
-        db.exec(QStringLiteral("CREATE TABLE \"OBSERDATA\" (\"OBSERID\" INTEGER NOT NULL, \"OBSERKODE\" CHARACTER(8), "
-                               "\"NAVN\" CHARACTER(50), PRIMARY KEY (\"OBSERID\"))"));
-        db.exec(QStringLiteral("CREATE TABLE \"ARTDATA\" (\"ARTNR\" CHARACTER(6) NOT NULL, \"NAVN\" CHARACTER(50), "
-                               "PRIMARY KEY (\"ARTNR\"))"));
-        db.exec(QStringLiteral("CREATE TABLE \"LOKALITETDATA\" (\"LOKNR\" INTEGER NOT NULL, \"NAVN\" CHARACTER(50), "
-                               "PRIMARY KEY (\"LOKNR\"))"));
-        for (const char* code : {"METODE", "ADF", "ALDER", "DRAGT"})
-            db.exec(QStringLiteral("CREATE TABLE \"%1\" (\"KODE\" CHARACTER(10) NOT NULL, \"TEKST\" CHARACTER(50), "
-                                   "PRIMARY KEY (\"KODE\"))")
-                        .arg(QLatin1String(code)));
-        dm.CreateDatabaseTables(QStringLiteral("Data"));
-    });
+    vak::InstallationDatabase(folder(), QStringLiteral("3.1.3.7")).create();
 
+    // The locality table comes from its file (its rebuild is not part of these tests).
     vak::MemTable localities;
     localities.addFieldDef(QStringLiteral("LOKNR"), vak::FieldType::Integer);
     localities.addFieldDef(QStringLiteral("NAVN"), vak::FieldType::String, 50);
@@ -66,7 +48,10 @@ void TestInstallation::setOwner(int userId, const QString& observerCode) const {
         p.set(QStringLiteral("ID"), qint64(userId));
         p.set(QStringLiteral("KODE"), observerCode);
         dm.LocalDatabase.exec(QStringLiteral("INSERT INTO \"SYSTEM\" (\"USERID\", \"FORNAVN\") VALUES (:ID, 'Ejer')"), p);
-        dm.LocalDatabase.exec(QStringLiteral("INSERT INTO \"OBSERDATA\" (\"OBSERID\", \"OBSERKODE\") VALUES (:ID, :KODE)"), p);
+        dm.LocalDatabase.exec(QStringLiteral("INSERT INTO \"OBSERDATA\" (\"OBSERID\", \"INITIALER\", \"OBSERKODE\", "
+                                             "\"AREA\", \"FORNAVN\", \"EFTERNAVN\", \"POSTNR\") "
+                                             "VALUES (:ID, 'EJ', :KODE, 'DK', 'Ejer', 'Ejersen', '9990')"),
+                              p);
     });
 }
 

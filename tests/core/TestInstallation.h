@@ -1,7 +1,7 @@
 #pragma once
-// A scratch installation for the start-up and main-window tests: a program folder whose "Vaktavle3" is
-// this test program (it carries the version record 3.1.3.7), the settings file, Data/ and System/ with
-// the tables the start-up opens, the named database "Data" and the locality memory-table file.
+// A scratch installation for the start-up and main-window tests: a complete, empty installation whose
+// "Vaktavle3" is this test program (it carries the version record 3.1.3.7), with the locality
+// memory-table file.
 #include "tests/support/TestSupport.h"
 
 #include <functional>
