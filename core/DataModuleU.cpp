@@ -52,7 +52,7 @@ TVakDataModule::TVakDataModule(const QString& programFile, QObject* parent)
     for (vak::LocalTable* t : {tblArtData, tblLokalitet, tblObser, tblDragt, tblAlder, tblAdf, tblMetode,
                                tblSystem, tblYnglepar})
         t->beforeOpen = [this](vak::DataSet& ds) { OnBeforeTableOpen(ds); };
-    tblSystem->afterPost = [this](vak::DataSet& ds) { tblSystemAfterPost(ds); };
+    ConnectOwnerEvents();
 
     DataModuleCreate();
 }

@@ -17,6 +17,9 @@
 
 class TDictionaryTable;
 class TMemQuery;
+namespace vak {
+class SecretStore;
+}
 
 // Feature bits of FeatureFlags.
 enum TFeatureFlag : quint8 {
@@ -99,6 +102,11 @@ public:
     QString GetOwnerCode();
     QString GetObserverCode(int observerId);
     void tblSystemAfterPost(vak::DataSet& dataSet);
+    // The owner's password in the clear (for the login); empty when there is no owner row or password.
+    QString GetOwnerPassword();
+    // Where the owner's password is kept protected; the user's own store unless one was set.
+    vak::SecretStore& OwnerSecrets();
+    void SetOwnerSecrets(std::shared_ptr<vak::SecretStore> store) { m_ownerSecrets = std::move(store); }
 
     // --- dictionary pass
     void UpgradeFromDictionary();
@@ -113,6 +121,9 @@ public:
     void RenameDatabase(const QString& oldName, const QString& newName, const QString& description);
     void CreateDatabaseTables(const QString& name);
     void DeleteDatabase(const QString& name);
+    // Closes the five tables of the active database when the trips, observations or one-line entry
+    // table is open; true when it did.
+    bool ClosePerDatabaseTables();
     int CountObservations(const QString& name);
     QString QuotedTableName(int kind) const { return DatabaseSettings.QuotedTableName(kind); }
     // The main-window caption for the active database name.
@@ -140,6 +151,9 @@ signals:
 
 private:
     TMemQuery* memResult(int slot);
+    void ConnectOwnerEvents();
+    std::shared_ptr<vak::SecretStore> m_ownerSecrets;
+    QString m_replacedOwnerSecret; // the protected password a post or delete of the owner row gives up
     TMemQuery* m_memResults[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
