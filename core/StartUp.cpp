@@ -2,6 +2,7 @@
 
 #include "core/AboutFormU.h"
 #include "core/ContextHelp.h"
+#include "core/CoreForms.h"
 #include "core/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/VakError.h"
@@ -26,6 +27,7 @@ void TVakApplication::unhandledException(const QString& text) { ShowDefaultError
 void StartUp(const QString& programFile) {
     QCoreApplication::setApplicationName(QStringLiteral("Vaktavlen 3"));
     SetApplicationHelpFile(QString());
+    RegisterCoreForms();
 
     MainForm = new TMainForm(programFile);
     VakAboutForm = new TVakAboutForm();

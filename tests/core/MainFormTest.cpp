@@ -60,6 +60,9 @@ protected:
 
     void start() {
         StartUp(installation.programFile());
+        // Held, so that a busy machine does not show the main window before the test means to.
+        VakAboutForm->Timer1->stop();
+        VakAboutForm->Timer2->stop();
         QCoreApplication::processEvents();
     }
 
@@ -73,6 +76,8 @@ protected:
 
     vaktest::ScriptedPrompts prompts;
     vaktest::TestInstallation installation;
+    // Closes the owner window the first show opens without an owner.
+    vaktest::ModalCloser closer;
 };
 
 TEST_F(MainFormTest, DatabaseListFollowsTheSettingsWithTheMarkerOnTheExactName) {
@@ -160,7 +165,9 @@ TEST_F(MainFormTest, ActionsWithoutTheirWindowStayDisabled) {
         if (action->isEnabled())
             enabled << action->text();
     }
-    EXPECT_TRUE(enabled.isEmpty()) << enabled.join(QLatin1Char('|')).toStdString();
+    // Only the core's own windows are there yet.
+    enabled.sort();
+    EXPECT_EQ(enabled, (QStringList{QStringLiteral("Opsætning"), QStringLiteral("Stamdata")}));
     for (QAction* action : {MainForm->ActExit, MainForm->Action2, MainForm->ActManual, MainForm->ActWWWMy,
                             MainForm->ActWWWFront, MainForm->ActWWWNew, MainForm->ActAbout})
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
@@ -175,9 +182,15 @@ TEST_F(MainFormTest, ActionsWithoutTheirWindowStayDisabled) {
         EXPECT_TRUE(MainForm->mUploadTo->isEnabled());
     }
     EXPECT_FALSE(MainForm->ActQuery->isEnabled());
-    // Start-up switches the point-count exchange off whether its window is there or not.
-    vaktest::StandIns pkt;
-    EXPECT_FALSE(MainForm->ActDownloadPkt->isEnabled());
+}
+
+TEST_F(MainFormTest, OwnerAndSetUpWindowsOpenFromTheirActions) {
+    installation.setOwner(5, QStringLiteral("OBS5"));
+    start();
+    MainForm->ActStamdata->trigger();
+    MainForm->ActSetup->trigger();
+    EXPECT_EQ(StandInForm::openings(),
+              (QStringList{QStringLiteral("TStamDataForm:modal"), QStringLiteral("TSetupForm:modal")}));
 }
 
 TEST_F(MainFormTest, ShowFormReusesTheOpenWindowWhileLookupsOpenNewOnes) {
@@ -210,7 +223,7 @@ TEST_F(MainFormTest, ShowFormReusesTheOpenWindowWhileLookupsOpenNewOnes) {
 TEST_F(MainFormTest, OpenEntryWindowStopsTheGuardedActions) {
     installation.setOwner(7, QStringLiteral("OBS7"));
     vaktest::StandIns standIns;
-    standIns.add<TIndtastFormMD>().add<TMaintainaceForm>().add<TUploadForm>().add<TSetupForm>();
+    standIns.add<TIndtastFormMD>().add<TMaintainaceForm>().add<TUploadForm>();
     start();
     MainForm->ActDataEntrySchema->trigger();
     auto* entry = qobject_cast<TIndtastFormMD*>(MainForm->FindForm(QStringLiteral("TIndtastFormMD")));

@@ -28,8 +28,9 @@ TEST(Screens, SplashAndMainWindow) {
     installation.setIni(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"), QStringLiteral("vaktavlen.example"));
 
     StartUp(installation.programFile());
-    QCoreApplication::processEvents();
+    VakAboutForm->Timer1->stop();
     VakAboutForm->Timer2->stop();
+    QCoreApplication::processEvents();
     VakAboutForm->SetGaugeProgress(9);
     EXPECT_TRUE(VakAboutForm->grab().save(folder + QStringLiteral("/splash.png")));
 

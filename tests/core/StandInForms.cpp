@@ -1,5 +1,6 @@
 #include "tests/core/StandInForms.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace vaktest {
@@ -30,6 +31,19 @@ StandIns::~StandIns() {
         if (qobject_cast<StandInForm*>(w))
             delete w;
     }
+}
+
+ModalCloser::ModalCloser() {
+    StandInForm::openings().clear();
+    m_timer.setInterval(10);
+    connect(&m_timer, &QTimer::timeout, this, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || qobject_cast<StandInForm*>(modal) || !modal->isVisible())
+            return;
+        StandInForm::openings().append(QString::fromLatin1(modal->metaObject()->className()) + QStringLiteral(":modal"));
+        modal->close();
+    });
+    m_timer.start();
 }
 
 } // namespace vaktest

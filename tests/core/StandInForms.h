@@ -1,10 +1,12 @@
 #pragma once
 // Stand-ins for windows other parts of the program provide, under the real class names: each records
-// its openings and closes itself at once when shown modally.
+// its openings and closes itself at once when shown modally. Windows that exist already are used as
+// they are, closed by a ModalCloser.
 #include "core/FormRegistry.h"
 #include "platform/ui/Form.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace vaktest {
@@ -41,14 +43,19 @@ private:
     QStringList m_names;
 };
 
+// Closes every modal window of the program's own that opens while it lives (a stand-in closes itself),
+// recording it as "<class>:modal" among the openings.
+class ModalCloser : public QObject {
+public:
+    ModalCloser();
+
+private:
+    QTimer m_timer;
+};
+
 } // namespace vaktest
 
 // The stand-ins, named as the windows they stand in for.
-class TStamDataForm : public vaktest::StandInForm {
-    Q_OBJECT
-public:
-    using StandInForm::StandInForm;
-};
 class TMaintainaceForm : public vaktest::StandInForm {
     Q_OBJECT
 public:
@@ -86,9 +93,4 @@ public:
     using StandInForm::StandInForm;
     int setupRuns = 0;
     Q_INVOKABLE void SetupEntry() { ++setupRuns; }
-};
-class TSetupForm : public vaktest::StandInForm {
-    Q_OBJECT
-public:
-    using StandInForm::StandInForm;
 };

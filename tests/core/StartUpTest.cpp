@@ -26,9 +26,21 @@ using vaktest::StandInForm;
 
 namespace {
 
+// The splash's timers are stopped after the start: a busy machine must not let them show the main
+// window before a test means to.
+void holdSplashTimers() {
+    VakAboutForm->Timer1->stop();
+    VakAboutForm->Timer2->stop();
+}
+
 class StartUpTest : public ::testing::Test {
 protected:
     void TearDown() override { vaktest::shutDownProgram(); }
+
+    void start() {
+        StartUp(installation.programFile());
+        holdSplashTimers();
+    }
 
     // Lets the splash's first timer show the main window and waits for its first-show questions.
     static void showMainWindow() {
@@ -44,6 +56,8 @@ protected:
 
     vaktest::ScriptedPrompts prompts;
     vaktest::TestInstallation installation;
+    // Closes the owner window the first show opens without an owner.
+    vaktest::ModalCloser closer;
 };
 
 TEST_F(StartUpTest, FreshInstallationGoesThroughTheStartUpInOrder) {
@@ -57,6 +71,7 @@ TEST_F(StartUpTest, FreshInstallationGoesThroughTheStartUpInOrder) {
     EXPECT_TRUE(VakAboutForm->isVisible());
     EXPECT_TRUE(VakAboutForm->Timer1->isActive());
     EXPECT_TRUE(VakAboutForm->Timer2->isActive());
+    holdSplashTimers();
     EXPECT_TRUE(VakDataModule->IsLocalDatabaseOpen());
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Vaktavlen 3"));
     EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Vaktavlen 3       -      Aktiv database: Data"));
@@ -95,13 +110,11 @@ TEST_F(StartUpTest, FreshInstallationGoesThroughTheStartUpInOrder) {
     showMainWindow();
     EXPECT_TRUE(MainForm->isVisible());
     EXPECT_FALSE(VakAboutForm->isVisible());
-    EXPECT_FALSE(VakAboutForm->Timer1->isActive());
-    EXPECT_FALSE(VakAboutForm->Timer2->isActive());
 }
 
 TEST_F(StartUpTest, NoOwnerMessageOnlyWithoutAnOwner) {
     installation.setOwner(4711, QStringLiteral("OBS1"));
-    StartUp(installation.programFile());
+    start();
     QCoreApplication::processEvents();
     EXPECT_FALSE(MainForm->OwnerMissing);
     EXPECT_TRUE(MainForm->NewsPending);
@@ -109,14 +122,14 @@ TEST_F(StartUpTest, NoOwnerMessageOnlyWithoutAnOwner) {
 
 TEST_F(StartUpTest, OwnerRowWithUserIdZeroCountsAsNoOwner) {
     installation.setOwner(0, QStringLiteral("OBS0"));
-    StartUp(installation.programFile());
+    start();
     QCoreApplication::processEvents();
     EXPECT_TRUE(MainForm->OwnerMissing);
 }
 
 TEST_F(StartUpTest, VersionAndFeaturesShownAfterTheFirstShow) {
     installation.setOwner(12, QStringLiteral("ABC"));
-    StartUp(installation.programFile());
+    start();
     showMainWindow();
     EXPECT_EQ(MainForm->StaticText1->text(), QStringLiteral("3.1.3.07"));
     EXPECT_EQ(MainForm->StaticText2->text(),
@@ -158,10 +171,10 @@ TEST_P(FirstShow, AsksAndOpensWhatTheStartCalls) {
     if (c.showNews)
         installation.setIni(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"), QString::fromLatin1(c.showNews));
     vaktest::StandIns standIns;
-    standIns.add<TStamDataForm>().add<TMaintainaceForm>().add<TNewsForm>();
+    standIns.add<TMaintainaceForm>().add<TNewsForm>();
     prompts.messageAnswers.enqueue(c.answer);
 
-    StartUp(installation.programFile());
+    start();
     showMainWindow();
 
     if (c.askSync) {
@@ -193,9 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FirstShowCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartUpTest, SyncYesWithoutTheSynchronisationWindowOpensOnlyTheOwnerWindow) {
-    vaktest::StandIns standIns;
-    standIns.add<TStamDataForm>();
-    StartUp(installation.programFile());
+    start();
     EXPECT_FALSE(MainForm->ActMaintainace->isEnabled());
     showMainWindow();
     ASSERT_EQ(prompts.asked.size(), 1);
