@@ -52,9 +52,11 @@ protected:
         title.setBold(true);
         p.setFont(title);
         p.setPen(QColor(0x48, 0x5f, 0x6a));
-        p.drawText(QRect(122, 14, width() - 130, 48), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Vaktavlen 3"));
+        p.drawText(QRect(122, 14, width() - 130, 48), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Vaktavlen 3"));
         p.setPen(Qt::white);
-        p.drawText(QRect(120, 12, width() - 130, 48), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Vaktavlen 3"));
+        p.drawText(QRect(120, 12, width() - 130, 48), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Vaktavlen 3"));
         p.setPen(QColor(0x48, 0x5f, 0x6a));
         p.drawLine(0, height() - 1, width(), height() - 1);
     }
@@ -227,11 +229,17 @@ void TVakAboutForm::SetGaugeMax(int maximum) {
     Gauge1->setValue(qMin(Gauge1->value(), Gauge1->maximum()));
 }
 
-void TVakAboutForm::SetGaugeProgress(int progress) { Gauge1->setValue(qBound(0, progress, Gauge1->maximum())); }
+void TVakAboutForm::SetGaugeProgress(int progress) {
+    Gauge1->setValue(qBound(0, progress, Gauge1->maximum()));
+}
 
-void TVakAboutForm::AddGaugeProgress(int increment) { SetGaugeProgress(Gauge1->value() + increment); }
+void TVakAboutForm::AddGaugeProgress(int increment) {
+    SetGaugeProgress(Gauge1->value() + increment);
+}
 
-int TVakAboutForm::GaugeProgress() const { return Gauge1->value(); }
+int TVakAboutForm::GaugeProgress() const {
+    return Gauge1->value();
+}
 
 void TVakAboutForm::ShowAboutControls() {
     Label9->show();

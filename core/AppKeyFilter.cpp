@@ -18,7 +18,9 @@ QStringList g_entryWindows = {QStringLiteral("TIndtastOldStyleForm"), QStringLit
 
 QPointer<AppKeyFilter> g_filter;
 
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+bool isEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 } // namespace
 
@@ -32,9 +34,13 @@ AppKeyFilter* AppKeyFilter::install() {
     return g_filter;
 }
 
-QStringList AppKeyFilter::entryWindowClasses() { return g_entryWindows; }
+QStringList AppKeyFilter::entryWindowClasses() {
+    return g_entryWindows;
+}
 
-void AppKeyFilter::setEntryWindowClasses(const QStringList& classNames) { g_entryWindows = classNames; }
+void AppKeyFilter::setEntryWindowClasses(const QStringList& classNames) {
+    g_entryWindows = classNames;
+}
 
 bool AppKeyFilter::isEntryWindow(const QWidget* window) {
     if (!window)

@@ -21,9 +21,13 @@ int GetHelpContext(const QWidget* widget) {
     return widget ? widget->property(HelpContextProperty).toInt() : 0;
 }
 
-void SetApplicationHelpFile(const QString& path) { g_helpFile = path; }
+void SetApplicationHelpFile(const QString& path) {
+    g_helpFile = path;
+}
 
-QString ApplicationHelpFile() { return g_helpFile; }
+QString ApplicationHelpFile() {
+    return g_helpFile;
+}
 
 QString HelpTopicFile(const QString& helpFile, int context) {
     if (helpFile.isEmpty() || context <= 0)
@@ -31,7 +35,8 @@ QString HelpTopicFile(const QString& helpFile, int context) {
     const QFileInfo help(helpFile);
     if (help.isDir()) {
         const QDir folder(helpFile);
-        for (const QString& name : {QString::number(context) + QStringLiteral(".htm"), QStringLiteral("index.htm")}) {
+        for (const QString& name :
+             {QString::number(context) + QStringLiteral(".htm"), QStringLiteral("index.htm")}) {
             if (folder.exists(name))
                 return folder.filePath(name);
         }

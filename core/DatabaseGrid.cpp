@@ -5,7 +5,8 @@
 #include <QHeaderView>
 
 TDatabaseGrid::TDatabaseGrid(QWidget* parent) : vak::ListGrid(parent) {
-    setColumns({QString(), QStringLiteral("Database"), QStringLiteral("Beskrivelse"), QStringLiteral("Observationer")});
+    setColumns({QString(), QStringLiteral("Database"), QStringLiteral("Beskrivelse"),
+                QStringLiteral("Observationer")});
     setColumnAlignment(CountColumn, Qt::AlignRight | Qt::AlignVCenter);
     setImages(MainFormImages());
     setAlternatingRowColors(true);
@@ -25,7 +26,9 @@ TDatabaseGrid::TDatabaseGrid(QWidget* parent) : vak::ListGrid(parent) {
     connect(this, &vak::ListGrid::rowActivated, this, &TDatabaseGrid::rowChosen);
 }
 
-void TDatabaseGrid::Clear() { clearRows(); }
+void TDatabaseGrid::Clear() {
+    clearRows();
+}
 
 void TDatabaseGrid::AddRow(const QString& name, const QString& description, int count, bool marked) {
     const int row = addRow({QString(), name, description, QString::number(count)});

@@ -20,7 +20,9 @@ void TFormRegistry::Unregister(const QString& className) {
         emit changed();
 }
 
-bool TFormRegistry::IsRegistered(const QString& className) const { return m_factories.contains(className); }
+bool TFormRegistry::IsRegistered(const QString& className) const {
+    return m_factories.contains(className);
+}
 
 QWidget* TFormRegistry::Create(const QString& className, QWidget* owner, const QVariantMap& args) const {
     const auto it = m_factories.constFind(className);

@@ -2,8 +2,8 @@
 // Windows the main window opens by class name. A window class registers a factory here, so that an
 // action can be wired to a window built in another part of the program; an action whose window has no
 // factory stays disabled.
-#include <QObject>
 #include <QHash>
+#include <QObject>
 #include <QVariantMap>
 
 #include <functional>

@@ -14,7 +14,8 @@
 
 #include <memory>
 
-QAction* TMainForm::NewAction(const QString& caption, const QString& windowClass, const QKeySequence& shortcut) {
+QAction* TMainForm::NewAction(const QString& caption, const QString& windowClass,
+                              const QKeySequence& shortcut) {
     auto* action = new QAction(caption, this);
     action->setShortcut(shortcut);
     // Shortcuts work whether or not the action sits in a menu.
@@ -42,20 +43,28 @@ QAction* TMainForm::ProxyAction(QAction* target, const QString& caption, const Q
 void TMainForm::CreateActions() {
     const QString lookup = QStringLiteral("TLookupBrowseForm");
     const QString lokGrp = QStringLiteral("TfrmLokGrp");
-    ActDataEntrySchema = NewAction(QStringLiteral("Observationer"), QStringLiteral("TIndtastFormMD"), Qt::Key_F5);
-    ActDataEntryOldStyle = NewAction(QStringLiteral("Indtast i tabelform"), QStringLiteral("TIndtastOldStyleForm"));
+    ActDataEntrySchema =
+        NewAction(QStringLiteral("Observationer"), QStringLiteral("TIndtastFormMD"), Qt::Key_F5);
+    ActDataEntryOldStyle =
+        NewAction(QStringLiteral("Indtast i tabelform"), QStringLiteral("TIndtastOldStyleForm"));
     ActStamdata = NewAction(QStringLiteral("Stamdata"), QStringLiteral("TStamDataForm"));
     ActMaintainace = NewAction(QStringLiteral("Vedligehold/Synkronisér"), QStringLiteral("TMaintainaceForm"));
     ActBackup = NewAction(QStringLiteral("Backup"), QStringLiteral("TBackupForm"));
     ActDownload = NewAction(QStringLiteral("Download observationer"), QStringLiteral("TDownloadForm"));
-    ActImportFile = NewAction(QStringLiteral("Indlæs observationer fra diskette eller HD"), QStringLiteral("TImportForm"));
+    ActImportFile = NewAction(QStringLiteral("Indlæs observationer fra diskette eller HD"),
+                              QStringLiteral("TImportForm"));
     ActImport22 = NewAction(QStringLiteral("Importér fra andet program"), QStringLiteral("TImport22Form"));
-    ActDownloadPkt = NewAction(QStringLiteral("Download egne punkttælinger og ruter"), QStringLiteral("TFrmPktUpDownLoad"));
-    ActIBADownload = NewAction(QStringLiteral("Download IBA-bearbejdninger"), QStringLiteral("TfrmIBAWebProgress"));
+    ActDownloadPkt = NewAction(QStringLiteral("Download egne punkttælinger og ruter"),
+                               QStringLiteral("TFrmPktUpDownLoad"));
+    ActIBADownload =
+        NewAction(QStringLiteral("Download IBA-bearbejdninger"), QStringLiteral("TfrmIBAWebProgress"));
     ActUpload = NewAction(QStringLiteral("Upload observationer"), QStringLiteral("TUploadForm"));
-    ActExportFile = NewAction(QStringLiteral("Udlæs observationer til diskette eller HD"), QStringLiteral("TExportDataForm"));
-    ActUploadPkt = NewAction(QStringLiteral("Upload Punkttællingsruter og tællinger"), QStringLiteral("TFrmPktUpDownLoad"));
-    ActIBAUpload = NewAction(QStringLiteral("Upload IBA-bearbejdninger"), QStringLiteral("TfrmIBAWebProgress"));
+    ActExportFile = NewAction(QStringLiteral("Udlæs observationer til diskette eller HD"),
+                              QStringLiteral("TExportDataForm"));
+    ActUploadPkt = NewAction(QStringLiteral("Upload Punkttællingsruter og tællinger"),
+                             QStringLiteral("TFrmPktUpDownLoad"));
+    ActIBAUpload =
+        NewAction(QStringLiteral("Upload IBA-bearbejdninger"), QStringLiteral("TfrmIBAWebProgress"));
     ActOptions = NewAction(QStringLiteral("Indstillinger..."), QStringLiteral("TfrmOptions"));
     ActExit = NewAction(QStringLiteral("Afslut"), QString(), QKeySequence(Qt::ALT | Qt::Key_F4));
     ActQuery = NewAction(QStringLiteral("Søgninger"), QStringLiteral("TQueryForm"));
@@ -75,7 +84,8 @@ void TMainForm::CreateActions() {
     ActIBARast = NewAction(QStringLiteral("Bearbejdning af rastfugle"), QStringLiteral("TfrmIBA_Taellinger"));
     ActIBATraek = NewAction(QStringLiteral("Bearbejdning af trækfugle"), QStringLiteral("TfrmIBA_Traek"));
     ActTrim = NewAction(QStringLiteral("Eksport til Trim"), QStringLiteral("TfrmPktTrim"));
-    ActExport = NewAction(QStringLiteral("Export"), QStringLiteral("TExportForm"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    ActExport = NewAction(QStringLiteral("Export"), QStringLiteral("TExportForm"),
+                          QKeySequence(Qt::CTRL | Qt::Key_A));
     Action2 = NewAction(QStringLiteral("Hjælp"));
     ActManual = NewAction(QStringLiteral("Manual (pdf)"));
     ActNews = NewAction(QStringLiteral("Nyheder"), QStringLiteral("TNewsForm"));
@@ -108,13 +118,18 @@ void TMainForm::CreateActions() {
     on(ActDownload, show(QStringLiteral("TDownloadForm"), true, true));
     on(ActImportFile, show(QStringLiteral("TImportForm"), true, true));
     on(ActImport22, show(QStringLiteral("TImport22Form"), true, false));
-    on(ActDownloadPkt, [this] { OpenNew(QStringLiteral("TFrmPktUpDownLoad"), true, this, {{QStringLiteral("page"), 1}}); });
-    on(ActUploadPkt, [this] { OpenNew(QStringLiteral("TFrmPktUpDownLoad"), true, this, {{QStringLiteral("page"), 0}}); });
+    on(ActDownloadPkt, [this] {
+        OpenNew(QStringLiteral("TFrmPktUpDownLoad"), true, this, {{QStringLiteral("page"), 1}});
+    });
+    on(ActUploadPkt, [this] {
+        OpenNew(QStringLiteral("TFrmPktUpDownLoad"), true, this, {{QStringLiteral("page"), 0}});
+    });
     on(mPktUpDown, [this] { OpenNew(QStringLiteral("TFrmPktUpDownLoad"), true, this); });
     auto iba = [this](int mode) {
         return [this, mode] {
             if (!ShowForm(QStringLiteral("TfrmIBAWebProgress"), false, true))
-                OpenNew(QStringLiteral("TfrmIBAWebProgress"), true, nullptr, {{QStringLiteral("mode"), mode}});
+                OpenNew(QStringLiteral("TfrmIBAWebProgress"), true, nullptr,
+                        {{QStringLiteral("mode"), mode}});
         };
     };
     on(ActIBADownload, iba(1));
@@ -124,20 +139,28 @@ void TMainForm::CreateActions() {
     on(ActOptions, show(QStringLiteral("TfrmOptions"), true, false));
     on(ActExit, [this] { close(); });
     on(ActQuery, show(QStringLiteral("TQueryForm"), false, false));
-    const QList<QPair<QAction*, const char*>> lookups = {
-        {ActOpslagLokaliteter, "LOKALITETDATA"}, {ActOpslagObser, "OBSERDATA"}, {ActOpslagArter, "ARTDATA"},
-        {ActOpslagAdfaerd, "ADF"},               {ActOpslagAlder, "ALDER"},     {ActOpslagDragt, "DRAGT"}};
+    const QList<QPair<QAction*, const char*>> lookups = {{ActOpslagLokaliteter, "LOKALITETDATA"},
+                                                         {ActOpslagObser, "OBSERDATA"},
+                                                         {ActOpslagArter, "ARTDATA"},
+                                                         {ActOpslagAdfaerd, "ADF"},
+                                                         {ActOpslagAlder, "ALDER"},
+                                                         {ActOpslagDragt, "DRAGT"}};
     for (const auto& [action, table] : lookups) {
         const QString tableName = QString::fromLatin1(table);
-        on(action, [this, tableName] { OpenNew(QStringLiteral("TLookupBrowseForm"), false, nullptr, {{QStringLiteral("table"), tableName}}); });
+        on(action, [this, tableName] {
+            OpenNew(QStringLiteral("TLookupBrowseForm"), false, nullptr,
+                    {{QStringLiteral("table"), tableName}});
+        });
     }
     on(actLOKGRP, [this] {
         OpenNew(QStringLiteral("TfrmLokGrp"), false, nullptr,
-                {{QStringLiteral("filter"), QStringLiteral("grptype <> 3")}, {QStringLiteral("showGroupType"), true}});
+                {{QStringLiteral("filter"), QStringLiteral("grptype <> 3")},
+                 {QStringLiteral("showGroupType"), true}});
     });
     on(actIBALOK, [this] {
         OpenNew(QStringLiteral("TfrmLokGrp"), false, nullptr,
-                {{QStringLiteral("filter"), QStringLiteral("grptype = 3")}, {QStringLiteral("caption"), QStringLiteral("IBA-lokaliteter")}});
+                {{QStringLiteral("filter"), QStringLiteral("grptype = 3")},
+                 {QStringLiteral("caption"), QStringLiteral("IBA-lokaliteter")}});
     });
     on(ActSetup, [this] {
         if (EntryFormClosed())
@@ -173,12 +196,15 @@ void TMainForm::UpdateActionStates() {
         const QString windowClass = m_actionWindow.value(action);
         if (windowClass.isEmpty() && !m_notAllowed.contains(action))
             continue;
-        action->setEnabled(!m_notAllowed.contains(action) && (windowClass.isEmpty() || registry.IsRegistered(windowClass)));
+        action->setEnabled(!m_notAllowed.contains(action) &&
+                           (windowClass.isEmpty() || registry.IsRegistered(windowClass)));
     }
     UpdateButtons();
 }
 
-int TMainForm::OwnerId() const { return VakDataModule ? VakDataModule->GetUserId() : 0; }
+int TMainForm::OwnerId() const {
+    return VakDataModule ? VakDataModule->GetUserId() : 0;
+}
 
 bool TMainForm::OwnerRegistered(bool upload) {
     if (OwnerId() > 0)
@@ -220,7 +246,8 @@ void TMainForm::ActUploadExecute() {
 void TMainForm::ActWWWMyExecute() {
     const int userId = OwnerId();
     const QString code = (VakDataModule && userId > 0) ? VakDataModule->GetObserverCode(userId) : QString();
-    OpenUrl(code.isEmpty() ? ServerAddress(ServerHost(), QStringLiteral("/")) : MyObservationsAddress(ServerHost(), code));
+    OpenUrl(code.isEmpty() ? ServerAddress(ServerHost(), QStringLiteral("/"))
+                           : MyObservationsAddress(ServerHost(), code));
 }
 
 void TMainForm::ActManualExecute() {
@@ -238,4 +265,6 @@ void TMainForm::Action2Execute() {
     ShowContextHelp(form ? form : this, QApplication::focusWidget());
 }
 
-void TMainForm::OpenUrl(const QUrl& url) { vak::Prompts::instance().openUrl(url); }
+void TMainForm::OpenUrl(const QUrl& url) {
+    vak::Prompts::instance().openUrl(url);
+}

@@ -109,7 +109,8 @@ void showWindow(QWidget* form, bool modal) {
     }
     auto* vakForm = qobject_cast<vak::Form*>(form);
     auto* dialog = qobject_cast<QDialog*>(form);
-    if ((vakForm && vakForm->isShowingModal()) || (!vakForm && dialog && dialog->isVisible() && dialog->isModal())) {
+    if ((vakForm && vakForm->isShowingModal()) ||
+        (!vakForm && dialog && dialog->isVisible() && dialog->isModal())) {
         form->raise();
         form->activateWindow();
     } else if (vakForm) {
@@ -158,14 +159,18 @@ void TMainForm::CreateControls() {
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    XiButton1 = bigButton(QStringLiteral("Observationer"), QStringLiteral("Indtastning og gennemsyn af observationer"), panel);
-    XiButton3 = bigButton(QStringLiteral("Punkttælling"),
-                          QStringLiteral("Indtastning og gennemsyn af punkttællinger (Kun for punkttællere)"), panel);
-    XiButton2 = bigButton(QStringLiteral("Rapporter"),
-                          QStringLiteral("Forskellige muligheder for at fremsøge oplysninger fra databasen"), panel);
+    XiButton1 = bigButton(QStringLiteral("Observationer"),
+                          QStringLiteral("Indtastning og gennemsyn af observationer"), panel);
+    XiButton3 =
+        bigButton(QStringLiteral("Punkttælling"),
+                  QStringLiteral("Indtastning og gennemsyn af punkttællinger (Kun for punkttællere)"), panel);
+    XiButton2 =
+        bigButton(QStringLiteral("Rapporter"),
+                  QStringLiteral("Forskellige muligheder for at fremsøge oplysninger fra databasen"), panel);
     XiButton4 = bigButton(QStringLiteral("Ynglepar"), QStringLiteral("Bearbejdning af ynglebestande"), panel);
-    XiButton5 = bigButton(QStringLiteral("IBA-data"),
-                          QStringLiteral("Bearbejdning af rastefugle, ynglefugle og trækfugle på IBA-lokaliteter"), panel);
+    XiButton5 = bigButton(
+        QStringLiteral("IBA-data"),
+        QStringLiteral("Bearbejdning af rastefugle, ynglefugle og trækfugle på IBA-lokaliteter"), panel);
     for (vak::GradientButton* b : {XiButton1, XiButton3, XiButton2, XiButton4, XiButton5})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -216,7 +221,8 @@ void TMainForm::CreateControls() {
 void TMainForm::FormCreate() {
     ExceptionFilter();
     const QString helpFolder = ProgramFolder() + QStringLiteral("Help");
-    SetApplicationHelpFile(QFileInfo(helpFolder).isDir() ? helpFolder : ProgramFolder() + QStringLiteral("Vaktavle3.chm"));
+    SetApplicationHelpFile(QFileInfo(helpFolder).isDir() ? helpFolder
+                                                         : ProgramFolder() + QStringLiteral("Vaktavle3.chm"));
     OwnerMissing = false;
     NewsPending = false;
     vak::TShadowHint::install();
@@ -229,7 +235,8 @@ void TMainForm::FormCreate() {
 
 void TMainForm::ExceptionFilter() {
     // Crash reports are taken only while SYSTEM/DEBUG is set and not "0".
-    if (vak::CrashReport::switchedOnBy(ReadSetting(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QString()))) {
+    if (vak::CrashReport::switchedOnBy(
+            ReadSetting(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QString()))) {
         TVersionInfo info;
         GetVersionInfo(m_programFile, info);
         vak::CrashReport::enable(ProgramFolder(), QFileInfo(m_programFile).fileName(), info.FileVersion);
@@ -238,9 +245,12 @@ void TMainForm::ExceptionFilter() {
     }
 }
 
-QString TMainForm::ProgramFolder() const { return QFileInfo(m_programFile).absolutePath() + QLatin1Char('/'); }
+QString TMainForm::ProgramFolder() const {
+    return QFileInfo(m_programFile).absolutePath() + QLatin1Char('/');
+}
 
-QString TMainForm::ReadSetting(const QString& section, const QString& key, const QString& defaultValue) const {
+QString TMainForm::ReadSetting(const QString& section, const QString& key,
+                               const QString& defaultValue) const {
     if (VakDataModule)
         return VakDataModule->ReadIniString(section, key, defaultValue);
     return vak::IniFile(IniFileOfProgram(m_programFile)).ReadString(section, key, defaultValue);
@@ -285,13 +295,16 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::FirstShowQuestions() {
-    if (OwnerMissing || ReadSetting(QStringLiteral("UPGRADE"), QStringLiteral("SYNC"), QString()) == QLatin1String("1")) {
-        if (vak::MessageDlg(SyncQuestionText(), vak::DialogType::Confirmation, vak::mbYesNo, 10001) == vak::mrYes)
+    if (OwnerMissing ||
+        ReadSetting(QStringLiteral("UPGRADE"), QStringLiteral("SYNC"), QString()) == QLatin1String("1")) {
+        if (vak::MessageDlg(SyncQuestionText(), vak::DialogType::Confirmation, vak::mbYesNo, 10001) ==
+            vak::mrYes)
             ActMaintainace->trigger();
         if (OwnerMissing)
             ActStamdata->trigger();
     }
-    if (NewsPending && ReadSetting(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"), QStringLiteral("0")) != QLatin1String("0"))
+    if (NewsPending && ReadSetting(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"),
+                                   QStringLiteral("0")) != QLatin1String("0"))
         ActNews->trigger();
 }
 
@@ -308,8 +321,8 @@ void TMainForm::FillDatabaseList() {
     const QString active = ReadSetting(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QString());
     const QString current = GridView1->Name(GridView1->CurrentRow());
     GridView1->Clear();
-    const QList<TDatabaseEntry> entries =
-        ReadDatabaseEntries(VakDataModule ? VakDataModule->GetIniFileName() : IniFileOfProgram(m_programFile));
+    const QList<TDatabaseEntry> entries = ReadDatabaseEntries(
+        VakDataModule ? VakDataModule->GetIniFileName() : IniFileOfProgram(m_programFile));
     int keep = -1;
     for (const TDatabaseEntry& entry : entries) {
         const int count = VakDataModule ? VakDataModule->CountObservations(entry.name) : 0;
@@ -327,8 +340,8 @@ void TMainForm::ChangeActiveDatabase(int row) {
     if (name == VakDataModule->ActiveDatabaseName || GridView1->HasMarker(row))
         return;
     const int previous = GridView1->MarkedRow();
-    if (vak::MessageDlg(QStringLiteral("Skal den aktive database ændres til ") + name, vak::DialogType::Confirmation,
-                        vak::mbYesNo) != vak::mrYes)
+    if (vak::MessageDlg(QStringLiteral("Skal den aktive database ændres til ") + name,
+                        vak::DialogType::Confirmation, vak::mbYesNo) != vak::mrYes)
         return;
     GridView1->SetMarker(row, true);
     try {
@@ -369,7 +382,9 @@ void TMainForm::UpdateButtons() {
     XiButton5->setEnabled(ActIBARast->isEnabled() || ActYngleIBA->isEnabled() || ActIBATraek->isEnabled());
 }
 
-void TMainForm::XiButton5Click() { pmIBA->popup(XiButton5->mapToGlobal(XiButton5->rect().bottomLeft())); }
+void TMainForm::XiButton5Click() {
+    pmIBA->popup(XiButton5->mapToGlobal(XiButton5->rect().bottomLeft()));
+}
 
 void TMainForm::XiButton6Click() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -388,7 +403,8 @@ void TMainForm::ShowUpdateProgress() {
 }
 
 void TMainForm::ShowUpdateBytes(qint64 count) {
-    glLabel1->setText(QStringLiteral("Bytes : ") + QLocale(QLocale::Danish, QLocale::Denmark).toString(count));
+    glLabel1->setText(QStringLiteral("Bytes : ") +
+                      QLocale(QLocale::Danish, QLocale::Denmark).toString(count));
     glLabel1->repaint();
 }
 
@@ -399,9 +415,13 @@ void TMainForm::ShowUpdateStatus(const QString& text, int kind, int) {
     glLabel1->repaint();
 }
 
-void TMainForm::SetUpdateCheckStarter(Hook starter) { g_updateCheckStarter = std::move(starter); }
+void TMainForm::SetUpdateCheckStarter(Hook starter) {
+    g_updateCheckStarter = std::move(starter);
+}
 
-void TMainForm::SetProgramUpdater(Hook updater) { g_programUpdater = std::move(updater); }
+void TMainForm::SetProgramUpdater(Hook updater) {
+    g_programUpdater = std::move(updater);
+}
 
 qintptr TMainForm::windowMessage(int message, qintptr wParam, qintptr) {
     switch (message) {
@@ -477,8 +497,8 @@ bool TMainForm::LoadNews(QWidget* form, const QString& caption, const QString& f
     if (form->metaObject()->indexOfMethod("LoadNews(QString,QString,QString,QString)") < 0)
         return false;
     bool loaded = false;
-    QMetaObject::invokeMethod(form, "LoadNews", Q_RETURN_ARG(bool, loaded), Q_ARG(QString, caption), Q_ARG(QString, file),
-                              Q_ARG(QString, key), Q_ARG(QString, checkCaption));
+    QMetaObject::invokeMethod(form, "LoadNews", Q_RETURN_ARG(bool, loaded), Q_ARG(QString, caption),
+                              Q_ARG(QString, file), Q_ARG(QString, key), Q_ARG(QString, checkCaption));
     return loaded;
 }
 
@@ -487,14 +507,17 @@ void TMainForm::OpenNews() {
     bool created = false;
     if (!FindOrCreateForm(QStringLiteral("TNewsForm"), &form, &created))
         return;
-    LoadNews(form, QStringLiteral("Nyheder"), ProgramFolder() + QStringLiteral("whatsnew.htm"), QStringLiteral("SHOWNEWS"),
-             QStringLiteral("Vis altid ved opstart"));
+    LoadNews(form, QStringLiteral("Nyheder"), ProgramFolder() + QStringLiteral("whatsnew.htm"),
+             QStringLiteral("SHOWNEWS"), QStringLiteral("Vis altid ved opstart"));
     showWindow(form, true);
 }
 
-QWidget* TMainForm::FindForm(const QString& className) { return FindFormByClass(className); }
+QWidget* TMainForm::FindForm(const QString& className) {
+    return FindFormByClass(className);
+}
 
-bool TMainForm::FindOrCreateForm(const QString& className, QWidget** form, bool* created, const QVariantMap& args) {
+bool TMainForm::FindOrCreateForm(const QString& className, QWidget** form, bool* created,
+                                 const QVariantMap& args) {
     QWidget* found = FindForm(className);
     bool made = false;
     if (!found) {

@@ -22,7 +22,9 @@ void ShowDefaultErrorDialog(const QString& fallbackText) {
     vak::MessageDlg(text, vak::DialogType::Error, vak::mbOK);
 }
 
-void TVakApplication::unhandledException(const QString& text) { ShowDefaultErrorDialog(text); }
+void TVakApplication::unhandledException(const QString& text) {
+    ShowDefaultErrorDialog(text);
+}
 
 void StartUp(const QString& programFile) {
     QCoreApplication::setApplicationName(QStringLiteral("Vaktavlen 3"));

@@ -8,17 +8,19 @@
 #include "platform/settings/IniFile.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
+#include "platform/ui/ShadowHint.h"
 #include "tests/core/StandInForms.h"
 #include "tests/core/TestInstallation.h"
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QAction>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTest>
-#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -54,7 +56,8 @@ QStringList menuLines(const QMenu* menu, const QString& indent = QString()) {
 class MainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        installation.setIni(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"), QStringLiteral("vaktavlen.example"));
+        installation.setIni(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"),
+                            QStringLiteral("vaktavlen.example"));
     }
     void TearDown() override { vaktest::shutDownProgram(); }
 
@@ -145,7 +148,8 @@ TEST_F(MainFormTest, DoubleClickChangesTheActiveDatabaseAfterTheQuestion) {
     EXPECT_TRUE(grid->HasMarker(1));
     EXPECT_EQ(VakDataModule->ActiveDatabaseName, QStringLiteral("Skagen"));
     EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Vaktavlen 3       -      Aktiv database: Skagen"));
-    EXPECT_EQ(vak::IniFile(installation.iniFile()).ReadString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), {}),
+    EXPECT_EQ(vak::IniFile(installation.iniFile())
+                  .ReadString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), {}),
               QStringLiteral("Skagen"));
 
     // Enter on a row does the same.
@@ -217,7 +221,8 @@ TEST_F(MainFormTest, ShowFormReusesTheOpenWindowWhileLookupsOpenNewOnes) {
             tables << lookup->args.value(QStringLiteral("table")).toString();
     }
     tables.sort();
-    EXPECT_EQ(tables, (QStringList{QStringLiteral("ARTDATA"), QStringLiteral("ARTDATA"), QStringLiteral("DRAGT")}));
+    EXPECT_EQ(tables,
+              (QStringList{QStringLiteral("ARTDATA"), QStringLiteral("ARTDATA"), QStringLiteral("DRAGT")}));
 }
 
 TEST_F(MainFormTest, OpenEntryWindowStopsTheGuardedActions) {
@@ -237,11 +242,13 @@ TEST_F(MainFormTest, OpenEntryWindowStopsTheGuardedActions) {
         prompts.asked.clear();
         action->trigger();
         ASSERT_EQ(prompts.asked.size(), 1) << action->text().toStdString();
-        EXPECT_EQ(prompts.asked[0].text, QStringLiteral("Indtastningsvinduet skal afsluttes for den valgte funktion kan udføres!"));
+        EXPECT_EQ(prompts.asked[0].text,
+                  QStringLiteral("Indtastningsvinduet skal afsluttes for den valgte funktion kan udføres!"));
         EXPECT_EQ(prompts.asked[0].type, vak::DialogType::Warning);
         EXPECT_EQ(prompts.asked[0].buttons, vak::mbOK);
     }
-    EXPECT_TRUE(StandInForm::openings().isEmpty()) << StandInForm::openings().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(StandInForm::openings().isEmpty())
+        << StandInForm::openings().join(QLatin1Char('|')).toStdString();
 
     entry->close();
     QCoreApplication::processEvents();
@@ -258,13 +265,15 @@ TEST_F(MainFormTest, EntryAndUploadRefuseWithoutAnOwner) {
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(prompts.asked[0].kind, QStringLiteral("show"));
     EXPECT_EQ(prompts.asked[0].text,
-              QStringLiteral("Indtastning af observationer er ikke muligt uden at registrere programmet til en bruger. "
-                             "Dette gøres under <Program><Stamdata>"));
+              QStringLiteral(
+                  "Indtastning af observationer er ikke muligt uden at registrere programmet til en bruger. "
+                  "Dette gøres under <Program><Stamdata>"));
     MainForm->ActUpload->trigger();
     ASSERT_EQ(prompts.asked.size(), 2);
     EXPECT_EQ(prompts.asked[1].text,
-              QStringLiteral("Det er ikke muligt at uploade til vaktavlen.example, før programmet er blevet registreret "
-                             "til en bruger"));
+              QStringLiteral(
+                  "Det er ikke muligt at uploade til vaktavlen.example, før programmet er blevet registreret "
+                  "til en bruger"));
     EXPECT_EQ(prompts.asked[1].type, vak::DialogType::Warning);
     EXPECT_TRUE(StandInForm::openings().isEmpty());
 }
@@ -274,41 +283,66 @@ TEST_F(MainFormTest, MenuBarCarriesEveryMenuAndItem) {
     QStringList bar;
     for (QAction* a : MainForm->menuBar()->actions())
         bar << a->text();
-    EXPECT_EQ(bar, (QStringList{QStringLiteral("Program"), QStringLiteral("Database"), QStringLiteral("Punkttælling"),
-                                QStringLiteral("Hjælp        "), QStringLiteral(" "), QString(16, QLatin1Char(' '))}));
+    EXPECT_EQ(bar, (QStringList{QStringLiteral("Program"), QStringLiteral("Database"),
+                                QStringLiteral("Punkttælling"), QStringLiteral("Hjælp        "),
+                                QStringLiteral(" "), QString(16, QLatin1Char(' '))}));
     EXPECT_EQ(menuLines(MainForm->mProgram),
-              (QStringList{QStringLiteral("Stamdata"), QStringLiteral("Vedligehold/Synkronisér"), QStringLiteral("Backup"),
-                           QStringLiteral("--Dataudveksling"), QStringLiteral("Importér observationer >"),
+              (QStringList{QStringLiteral("Stamdata"),
+                           QStringLiteral("Vedligehold/Synkronisér"),
+                           QStringLiteral("Backup"),
+                           QStringLiteral("--Dataudveksling"),
+                           QStringLiteral("Importér observationer >"),
                            QStringLiteral("  Download observationer"),
                            QStringLiteral("  Indlæs observationer fra diskette eller HD"),
-                           QStringLiteral("  Importér fra andet program"), QStringLiteral("  --Punkttælling"),
-                           QStringLiteral("  Download egne punkttælinger og ruter"), QStringLiteral("  --IBA"),
-                           QStringLiteral("  Download IBA-bearbejdninger"), QStringLiteral("Exporter observarioner >"),
+                           QStringLiteral("  Importér fra andet program"),
+                           QStringLiteral("  --Punkttælling"),
+                           QStringLiteral("  Download egne punkttælinger og ruter"),
+                           QStringLiteral("  --IBA"),
+                           QStringLiteral("  Download IBA-bearbejdninger"),
+                           QStringLiteral("Exporter observarioner >"),
                            QStringLiteral("  Upload observationer til vaktavlen.example"),
-                           QStringLiteral("  Udlæs observationer til diskette eller HD"), QStringLiteral("  --Punkttælling"),
-                           QStringLiteral("  Upload Punkttællingsruter og tællinger"), QStringLiteral("  --IBA"),
-                           QStringLiteral("  Upload IBA-bearbejdninger"), QStringLiteral("--Program"),
-                           QStringLiteral("Indstillinger..."), QStringLiteral("Afslut")}));
+                           QStringLiteral("  Udlæs observationer til diskette eller HD"),
+                           QStringLiteral("  --Punkttælling"),
+                           QStringLiteral("  Upload Punkttællingsruter og tællinger"),
+                           QStringLiteral("  --IBA"),
+                           QStringLiteral("  Upload IBA-bearbejdninger"),
+                           QStringLiteral("--Program"),
+                           QStringLiteral("Indstillinger..."),
+                           QStringLiteral("Afslut")}));
     EXPECT_EQ(menuLines(MainForm->mDatabase),
-              (QStringList{QStringLiteral("--Indtastning"), QStringLiteral("Observationer og tællinger >"),
-                           QStringLiteral("  Observationer"), QStringLiteral("  Indtast observationer i tabelform"),
-                           QStringLiteral("  IBA-tællinger >"), QStringLiteral("    Rastefugle"),
-                           QStringLiteral("    Trækfugle"), QStringLiteral("    Ynglefugle"), QStringLiteral("--Søgninger"),
-                           QStringLiteral("Søgninger"), QStringLiteral("--Opslagstabeller"), QStringLiteral("Lokaliteter"),
-                           QStringLiteral("Observatører"), QStringLiteral("Arter"), QStringLiteral("Adfærd"),
-                           QStringLiteral("Alder"), QStringLiteral("Dragt"), QStringLiteral("--IBA"),
-                           QStringLiteral("Overlokaliteter"), QStringLiteral("IBA-lokaliteter"), QStringLiteral("--Opsætning"),
+              (QStringList{QStringLiteral("--Indtastning"),
+                           QStringLiteral("Observationer og tællinger >"),
+                           QStringLiteral("  Observationer"),
+                           QStringLiteral("  Indtast observationer i tabelform"),
+                           QStringLiteral("  IBA-tællinger >"),
+                           QStringLiteral("    Rastefugle"),
+                           QStringLiteral("    Trækfugle"),
+                           QStringLiteral("    Ynglefugle"),
+                           QStringLiteral("--Søgninger"),
+                           QStringLiteral("Søgninger"),
+                           QStringLiteral("--Opslagstabeller"),
+                           QStringLiteral("Lokaliteter"),
+                           QStringLiteral("Observatører"),
+                           QStringLiteral("Arter"),
+                           QStringLiteral("Adfærd"),
+                           QStringLiteral("Alder"),
+                           QStringLiteral("Dragt"),
+                           QStringLiteral("--IBA"),
+                           QStringLiteral("Overlokaliteter"),
+                           QStringLiteral("IBA-lokaliteter"),
+                           QStringLiteral("--Opsætning"),
                            QStringLiteral("Opsætning")}));
     EXPECT_EQ(menuLines(MainForm->mPunkt),
-              (QStringList{QStringLiteral("Ruter"), QStringLiteral("Upload / Download"), QStringLiteral("Eksport til Trim")}));
+              (QStringList{QStringLiteral("Ruter"), QStringLiteral("Upload / Download"),
+                           QStringLiteral("Eksport til Trim")}));
     EXPECT_EQ(menuLines(MainForm->mHelp),
               (QStringList{QStringLiteral("Hjælp"), QStringLiteral("Manual (pdf)"), QStringLiteral("Nyheder"),
                            QStringLiteral("Vaktavlens hjemmeside >"), QStringLiteral("  Mine observationer"),
                            QStringLiteral("  Vaktavlen - forsiden"), QStringLiteral("  Nyeste observationer"),
                            QStringLiteral("Om Vaktavlen")}));
-    EXPECT_EQ(menuLines(MainForm->pmIBA),
-              (QStringList{QStringLiteral("Bearbejdning af rastfugle"), QStringLiteral("Bearbejdning af ynglepar"),
-                           QStringLiteral("Bearbejdning af trækfugle")}));
+    EXPECT_EQ(menuLines(MainForm->pmIBA), (QStringList{QStringLiteral("Bearbejdning af rastfugle"),
+                                                       QStringLiteral("Bearbejdning af ynglepar"),
+                                                       QStringLiteral("Bearbejdning af trækfugle")}));
 
     // Shortcuts and the one item that never works.
     EXPECT_EQ(MainForm->ActDataEntrySchema->shortcut(), QKeySequence(Qt::Key_F5));
@@ -323,6 +357,14 @@ TEST_F(MainFormTest, MenuBarCarriesEveryMenuAndItem) {
 
 TEST_F(MainFormTest, ButtonHintsCarryTheShortcutOfTheirAction) {
     start();
+    // Through the application's hint window, as the mouse resting on the button shows it.
+    QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), MainForm->XiButton1->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(MainForm->XiButton1, &rest);
+    ASSERT_NE(vak::TShadowHint::instance(), nullptr);
+    EXPECT_EQ(vak::TShadowHint::instance()->hint(),
+              QStringLiteral("[F5] - Indtastning og gennemsyn af observationer"));
+    vak::TShadowHint::instance()->ReleaseHint();
+
     QString hint = MainForm->XiButton1->toolTip();
     TMainForm::HintWithShortCut(hint, MainForm->XiButton1);
     EXPECT_EQ(hint, QStringLiteral("[F5] - Indtastning og gennemsyn af observationer"));
@@ -351,11 +393,14 @@ TEST_F(MainFormTest, WebActionsOpenPagesOnTheServerHost) {
     MainForm->ActWWWNew->trigger();
     MainForm->ActManual->trigger();
     ASSERT_EQ(prompts.openedUrls.size(), 4);
-    EXPECT_EQ(prompts.openedUrls[0].toString(),
-              QStringLiteral("https://vaktavlen.example/observationer/index.php?visning=fugle&OBSERVATID=ABC&daysnumber=10"));
+    EXPECT_EQ(
+        prompts.openedUrls[0].toString(),
+        QStringLiteral(
+            "https://vaktavlen.example/observationer/index.php?visning=fugle&OBSERVATID=ABC&daysnumber=10"));
     EXPECT_EQ(prompts.openedUrls[1].toString(), QStringLiteral("https://vaktavlen.example/"));
     EXPECT_EQ(prompts.openedUrls[2].toString(), QStringLiteral("https://vaktavlen.example/observationer"));
-    EXPECT_EQ(prompts.openedUrls[3], QUrl::fromLocalFile(installation.folder() + QStringLiteral("Vaktavle3.pdf")));
+    EXPECT_EQ(prompts.openedUrls[3],
+              QUrl::fromLocalFile(installation.folder() + QStringLiteral("Vaktavle3.pdf")));
 }
 
 TEST_F(MainFormTest, OwnPageWithoutAnOwnerIsTheFrontPage) {
@@ -421,11 +466,12 @@ TEST_F(MainFormTest, NewsMessageWhileShowingLoadsTheRequestedPage) {
     QCoreApplication::processEvents();
 
     // A page that does not load is not shown, and the window goes.
-    TFormRegistry::instance().Register(QStringLiteral("TNewsForm"), [](QWidget* owner, const QVariantMap& args) {
-        auto* news = new TNewsForm(owner, args);
-        news->loadResult = false;
-        return news;
-    });
+    TFormRegistry::instance().Register(QStringLiteral("TNewsForm"),
+                                       [](QWidget* owner, const QVariantMap& args) {
+                                           auto* news = new TNewsForm(owner, args);
+                                           news->loadResult = false;
+                                           return news;
+                                       });
     vak::SendMessage(MainForm, WM_VAK_SHOW_NEWS, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(StandInForm::openings().size(), 2);
@@ -447,7 +493,8 @@ TEST_F(MainFormTest, AboutBoxShowsVersionAndClosesWithEsc) {
         EXPECT_FALSE(about->Timer1->isActive());
         EXPECT_TRUE(about->mmSys->isVisible());
         EXPECT_TRUE(about->mmSys->toPlainText().contains(QStringLiteral("Registreret til: ABC")));
-        EXPECT_TRUE(QTest::qWaitFor([about] { return about->Edit1->text() == QStringLiteral("3.1.3.07"); }, 2000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([about] { return about->Edit1->text() == QStringLiteral("3.1.3.07"); }, 2000))
             << about->Edit1->text().toStdString();
         checked = true;
         QTest::keyClick(about, Qt::Key_Escape);

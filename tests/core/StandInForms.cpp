@@ -19,9 +19,13 @@ void StandInForm::FormShow() {
         QTimer::singleShot(0, this, [this] { close(); });
 }
 
-void StandInForm::FormClose(vak::CloseAction& action) { action = vak::CloseAction::Free; }
+void StandInForm::FormClose(vak::CloseAction& action) {
+    action = vak::CloseAction::Free;
+}
 
-StandIns::StandIns() { StandInForm::openings().clear(); }
+StandIns::StandIns() {
+    StandInForm::openings().clear();
+}
 
 StandIns::~StandIns() {
     for (const QString& name : m_names)
@@ -40,7 +44,8 @@ ModalCloser::ModalCloser() {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || qobject_cast<StandInForm*>(modal) || !modal->isVisible())
             return;
-        StandInForm::openings().append(QString::fromLatin1(modal->metaObject()->className()) + QStringLiteral(":modal"));
+        StandInForm::openings().append(QString::fromLatin1(modal->metaObject()->className()) +
+                                       QStringLiteral(":modal"));
         modal->close();
     });
     m_timer.start();

@@ -34,7 +34,8 @@ public:
 
     template <class F> StandIns& add() {
         const QString name = QString::fromLatin1(F::staticMetaObject.className());
-        TFormRegistry::instance().Register(name, [](QWidget* owner, const QVariantMap& args) { return new F(owner, args); });
+        TFormRegistry::instance().Register(
+            name, [](QWidget* owner, const QVariantMap& args) { return new F(owner, args); });
         m_names.append(name);
         return *this;
     }
@@ -67,7 +68,8 @@ public:
     using StandInForm::StandInForm;
     bool loadResult = true;
     QStringList loaded;
-    Q_INVOKABLE bool LoadNews(const QString& caption, const QString& file, const QString& key, const QString& check) {
+    Q_INVOKABLE bool LoadNews(const QString& caption, const QString& file, const QString& key,
+                              const QString& check) {
         loaded = {caption, file, key, check};
         return loadResult;
     }

@@ -1,9 +1,9 @@
 // The start-up road: splash, data module, local database, start messages and the main window's first show.
+#include "core/StartUp.h"
 #include "core/AboutFormU.h"
 #include "core/DataModuleU.h"
 #include "core/DatabaseGrid.h"
 #include "core/MainFormU.h"
-#include "core/StartUp.h"
 #include "core/VakError.h"
 #include "platform/util/CrashReport.h"
 #include "tests/core/StandInForms.h"
@@ -146,18 +146,19 @@ TEST_F(StartUpTest, VersionAndFeaturesShownAfterTheFirstShow) {
     EXPECT_EQ(system[1], QStringLiteral("Programversion: 3.1.3.07"));
     EXPECT_TRUE(system[2].startsWith(QStringLiteral("Programfil dato: ")));
     EXPECT_EQ(system[3], QStringLiteral("Programplacering: ") + installation.folder());
-    EXPECT_EQ(system[4], QStringLiteral("Databaseplacering: ") + installation.folder() + QStringLiteral("Data"));
+    EXPECT_EQ(system[4],
+              QStringLiteral("Databaseplacering: ") + installation.folder() + QStringLiteral("Data"));
     EXPECT_EQ(system[5], QStringLiteral("Registreret til: ABC"));
 }
 
 struct FirstShowCase {
     const char* name;
     bool owner;
-    const char* sync;       // UPGRADE/SYNC, null for none
-    const char* showNews;   // SETUP/SHOWNEWS, null for none
-    int answer;             // answer to the synchronisation question
+    const char* sync;     // UPGRADE/SYNC, null for none
+    const char* showNews; // SETUP/SHOWNEWS, null for none
+    int answer;           // answer to the synchronisation question
     bool askSync;
-    QStringList windows;    // windows opened, in order
+    QStringList windows; // windows opened, in order
 };
 
 class FirstShow : public StartUpTest, public ::testing::WithParamInterface<FirstShowCase> {};
@@ -169,7 +170,8 @@ TEST_P(FirstShow, AsksAndOpensWhatTheStartCalls) {
     if (c.sync)
         installation.setIni(QStringLiteral("UPGRADE"), QStringLiteral("SYNC"), QString::fromLatin1(c.sync));
     if (c.showNews)
-        installation.setIni(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"), QString::fromLatin1(c.showNews));
+        installation.setIni(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"),
+                            QString::fromLatin1(c.showNews));
     vaktest::StandIns standIns;
     standIns.add<TMaintainaceForm>().add<TNewsForm>();
     prompts.messageAnswers.enqueue(c.answer);
@@ -179,10 +181,12 @@ TEST_P(FirstShow, AsksAndOpensWhatTheStartCalls) {
 
     if (c.askSync) {
         ASSERT_EQ(prompts.asked.size(), 1);
-        EXPECT_EQ(prompts.asked[0].text,
-                  QStringLiteral("Hvis Vaktavlen netop er installeret eller opdateret er det en god ide at få sin database "
-                                 "synkroniseret. \rSkal synkronisereingen foretages nu? \r(Der vil blive foretaget et "
-                                 "opkald til internettet, og de nyeste data hentes fra Vaktavlens hjemmeside)"));
+        EXPECT_EQ(
+            prompts.asked[0].text,
+            QStringLiteral(
+                "Hvis Vaktavlen netop er installeret eller opdateret er det en god ide at få sin database "
+                "synkroniseret. \rSkal synkronisereingen foretages nu? \r(Der vil blive foretaget et "
+                "opkald til internettet, og de nyeste data hentes fra Vaktavlens hjemmeside)"));
         EXPECT_EQ(prompts.asked[0].type, vak::DialogType::Confirmation);
         EXPECT_EQ(prompts.asked[0].buttons, vak::mbYesNo);
         EXPECT_EQ(prompts.asked[0].helpContext, 10001);
@@ -195,11 +199,23 @@ TEST_P(FirstShow, AsksAndOpensWhatTheStartCalls) {
 INSTANTIATE_TEST_SUITE_P(
     StartUp, FirstShow,
     ::testing::Values(
-        FirstShowCase{"NoOwnerNo", false, nullptr, nullptr, vak::mrNo, true, {QStringLiteral("TStamDataForm:modal")}},
-        FirstShowCase{"NoOwnerYes", false, nullptr, nullptr, vak::mrYes, true,
+        FirstShowCase{
+            "NoOwnerNo", false, nullptr, nullptr, vak::mrNo, true, {QStringLiteral("TStamDataForm:modal")}},
+        FirstShowCase{"NoOwnerYes",
+                      false,
+                      nullptr,
+                      nullptr,
+                      vak::mrYes,
+                      true,
                       {QStringLiteral("TMaintainaceForm:modal"), QStringLiteral("TStamDataForm:modal")}},
         FirstShowCase{"SyncWithOwner", true, "1", nullptr, vak::mrNo, true, {}},
-        FirstShowCase{"SyncWithOwnerYes", true, "1", nullptr, vak::mrYes, true, {QStringLiteral("TMaintainaceForm:modal")}},
+        FirstShowCase{"SyncWithOwnerYes",
+                      true,
+                      "1",
+                      nullptr,
+                      vak::mrYes,
+                      true,
+                      {QStringLiteral("TMaintainaceForm:modal")}},
         FirstShowCase{"OwnerNoSync", true, "0", nullptr, vak::mrYes, false, {}},
         FirstShowCase{"NewsOff", true, nullptr, "0", vak::mrYes, false, {}},
         FirstShowCase{"NewsOn", true, nullptr, "1", vak::mrYes, false, {QStringLiteral("TNewsForm:modal")}}),
@@ -216,9 +232,10 @@ TEST_F(StartUpTest, SyncYesWithoutTheSynchronisationWindowOpensOnlyTheOwnerWindo
 TEST_F(StartUpTest, MissingDatabaseFolderEndsTheProgramWithTheError) {
     const QString missing = installation.folder() + QStringLiteral("Nowhere");
     installation.setIni(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_PATH"), missing);
-    const QString expected = QStringLiteral("Biblioteket med databasen eksisterer ikke!!!\rProgrammet vil ikke kunne "
-                                            "køre korrekt. Kontroller at biblioteket \"") +
-                             missing + QStringLiteral("\" eksisterer");
+    const QString expected =
+        QStringLiteral("Biblioteket med databasen eksisterer ikke!!!\rProgrammet vil ikke kunne "
+                       "køre korrekt. Kontroller at biblioteket \"") +
+        missing + QStringLiteral("\" eksisterer");
     try {
         StartUp(installation.programFile());
         FAIL() << "no error";

@@ -47,25 +47,29 @@ void TestInstallation::setOwner(int userId, const QString& observerCode) const {
         vak::Params p;
         p.set(QStringLiteral("ID"), qint64(userId));
         p.set(QStringLiteral("KODE"), observerCode);
-        dm.LocalDatabase.exec(QStringLiteral("INSERT INTO \"SYSTEM\" (\"USERID\", \"FORNAVN\") VALUES (:ID, 'Ejer')"), p);
-        dm.LocalDatabase.exec(QStringLiteral("INSERT INTO \"OBSERDATA\" (\"OBSERID\", \"INITIALER\", \"OBSERKODE\", "
-                                             "\"AREA\", \"FORNAVN\", \"EFTERNAVN\", \"POSTNR\") "
-                                             "VALUES (:ID, 'EJ', :KODE, 'DK', 'Ejer', 'Ejersen', '9990')"),
-                              p);
+        dm.LocalDatabase.exec(
+            QStringLiteral("INSERT INTO \"SYSTEM\" (\"USERID\", \"FORNAVN\") VALUES (:ID, 'Ejer')"), p);
+        dm.LocalDatabase.exec(
+            QStringLiteral("INSERT INTO \"OBSERDATA\" (\"OBSERID\", \"INITIALER\", \"OBSERKODE\", "
+                           "\"AREA\", \"FORNAVN\", \"EFTERNAVN\", \"POSTNR\") "
+                           "VALUES (:ID, 'EJ', :KODE, 'DK', 'Ejer', 'Ejersen', '9990')"),
+            p);
     });
 }
 
-void TestInstallation::addNamedDatabase(const QString& name, const QString& description, int observations) const {
+void TestInstallation::addNamedDatabase(const QString& name, const QString& description,
+                                        int observations) const {
     withDatabase([&](TVakDataModule& dm) {
         if (name != QLatin1String("Data"))
             dm.CreateDatabaseTables(name);
         for (int i = 0; i < observations; ++i) {
             vak::Params p;
             p.set(QStringLiteral("ARTNR"), QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0')));
-            dm.LocalDatabase.exec(QStringLiteral("INSERT INTO \"FUGLEDATA_%1\" (\"TURID\", \"ARTNR\", \"ANTAL\", \"USERID\") "
-                                                 "VALUES (1, :ARTNR, 2, 1)")
-                                      .arg(name),
-                                  p);
+            dm.LocalDatabase.exec(
+                QStringLiteral("INSERT INTO \"FUGLEDATA_%1\" (\"TURID\", \"ARTNR\", \"ANTAL\", \"USERID\") "
+                               "VALUES (1, :ARTNR, 2, 1)")
+                    .arg(name),
+                p);
         }
     });
     setIni(QStringLiteral("DATABASE"), name, description);
@@ -78,6 +82,8 @@ void TestInstallation::withDatabase(const std::function<void(TVakDataModule&)>& 
     dm.LocalDatabase.close();
 }
 
-void shutDownProgram() { ShutDown(); }
+void shutDownProgram() {
+    ShutDown();
+}
 
 } // namespace vaktest
