@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMetaMethod>
 #include <QUrl>
 
 #include <memory>

@@ -11,13 +11,17 @@
 
 #include <QThread>
 
+#include <exception>
+
 void ShowDefaultErrorDialog(const QString& fallbackText) {
     QString text = fallbackText;
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        text = ExceptionMessage(e);
-    } catch (...) {
+    if (std::current_exception()) {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            text = ExceptionMessage(e);
+        } catch (...) {
+        }
     }
     vak::MessageDlg(text, vak::DialogType::Error, vak::mbOK);
 }
