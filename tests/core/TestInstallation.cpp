@@ -29,13 +29,11 @@ TestInstallation::TestInstallation() {
 
     vak::InstallationDatabase(folder(), QStringLiteral("3.1.3.7")).create();
 
-    // The locality table comes from its file (its rebuild is not part of these tests).
-    vak::MemTable localities;
-    localities.addFieldDef(QStringLiteral("LOKNR"), vak::FieldType::Integer);
-    localities.addFieldDef(QStringLiteral("NAVN"), vak::FieldType::String, 50);
-    localities.createTable();
-    localities.open();
-    localities.saveToFile(folder() + QStringLiteral("Data/_QLOK.MT"));
+    // The locality table comes from its file, built the way the program builds it.
+    withDatabase([](TVakDataModule& dm) {
+        dm.qryLokLookup->open();
+        dm.qryLokLookup->close();
+    });
 }
 
 void TestInstallation::setIni(const QString& section, const QString& key, const QString& value) const {
