@@ -1,9 +1,11 @@
 // Vaktavle3: the main program.
 #include "core/StartUp.h"
+#include "exchange/RemoteMemQuery.h"
 
 int main(int argc, char** argv) {
     TVakApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vaktavlen"));
+    vak::InstallRemoteMemQueries();
     if (!StartProgram(QCoreApplication::applicationFilePath())) {
         ShutDown();
         return 1;
