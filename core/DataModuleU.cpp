@@ -1,6 +1,8 @@
 #include "core/DataModuleU.h"
 
 #include "core/DataModuleHelpers.h"
+#include "core/FieldRules.h"
+#include "core/LocalityLookup.h"
 #include "core/MemQuery.h"
 #include "core/ProgramVersion.h"
 #include "core/VakError.h"
@@ -53,6 +55,10 @@ TVakDataModule::TVakDataModule(const QString& programFile, QObject* parent)
                                tblSystem, tblYnglepar})
         t->beforeOpen = [this](vak::DataSet& ds) { OnBeforeTableOpen(ds); };
     tblSystem->afterPost = [this](vak::DataSet& ds) { tblSystemAfterPost(ds); };
+    m_fieldRules = std::make_unique<TFieldRules>(*this);
+    m_fieldRules->Install();
+    qryLokLookup->setSql(vak::LocalityLookup::QuerySql());
+    qryLokLookup->afterOpen = [this](vak::DataSet& ds) { qryLokLookupAfterOpen(ds); };
 
     DataModuleCreate();
 }

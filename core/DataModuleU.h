@@ -11,11 +11,14 @@
 #include "platform/settings/IniFile.h"
 #include "platform/settings/LogFile.h"
 
+#include <QDate>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
 class TDictionaryTable;
+class TFieldRules;
 class TMemQuery;
 
 // Feature bits of FeatureFlags.
@@ -85,6 +88,11 @@ public:
     // The locality memory table: loaded from "_QLOK.MT" in the program's Data folder, or rebuilt.
     void LoadLocalityMemTable();
     QString LocalityMemTableFile() const { return ProgramFolder + QStringLiteral("Data/_QLOK.MT"); }
+    // Fills tblMemLok from the rows of the locality query (qryLokLookup's after-open event).
+    void BuildLocalityIndex(vak::DataSet& query);
+    void qryLokLookupAfterOpen(vak::DataSet& query);
+    // Receives the gauge messages of a locality-table build (the main window); may be null.
+    QPointer<QObject> MainWindowTarget;
 
     // --- settings, log and owner
     QString GetIniFileName() const;
@@ -99,6 +107,20 @@ public:
     QString GetOwnerCode();
     QString GetObserverCode(int observerId);
     void tblSystemAfterPost(vak::DataSet& dataSet);
+
+    // --- field checks and save rules of the entry tables (TFieldRules)
+    TFieldRules& FieldRules() const { return *m_fieldRules; }
+    bool FindSpecies(const QString& value, QString& speciesNumber, QString& speciesShortcut);
+    void RememberLastValues(vak::DataSet& table);
+    QVariant GetLastValue(const QString& tableName, int fieldIndex) const;
+    static QString NormalizeTime(const QString& text);
+    void GetTripDateRange(QDate& firstDate, QDate& lastDate);
+    int GetCodeNumber(const QString& tableName, const QString& code);
+    void SetConversionMode(bool on) { ConversionMode = on; }
+
+    // --- entry field set-up from and to the settings file
+    void ApplyFieldSetup(vak::DataSet& dataSet, const vak::IniFile& ini, const QString& tableWord);
+    void SaveFieldSetup(vak::DataSet& dataSet, vak::IniFile& ini, const QString& prefixWord);
 
     // --- dictionary pass
     void UpgradeFromDictionary();
@@ -139,6 +161,7 @@ signals:
     void mainCaptionChanged(const QString& caption);
 
 private:
+    std::unique_ptr<TFieldRules> m_fieldRules;
     TMemQuery* memResult(int slot);
     TMemQuery* m_memResults[4] = {nullptr, nullptr, nullptr, nullptr};
 };
