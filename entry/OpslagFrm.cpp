@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,6 +89,7 @@ TLookupForm::TLookupForm(QWidget* owner) : vak::Form(owner) {
     Grid->setReadOnly(true);
     Grid->setRowIndicator(true);
     Grid->setColor(vak::LookupGridColor());
+    Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->onKeyDown = [this](QKeyEvent& event) { return gridKey(event); };
     Grid->onCellStyle = [this](const Field& field, int row, vak::CellAppearance& look) {
         if (field.fieldName() == m_column)

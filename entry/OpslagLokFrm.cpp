@@ -76,6 +76,7 @@ TLookupLokForm::TLookupLokForm(QWidget* owner) : vak::Form(owner) {
     Grid = new vak::DBGrid(left);
     Grid->setReadOnly(true);
     Grid->setColor(vak::LookupGridColor());
+    Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->onKeyDown = [this](QKeyEvent& event) { return gridKey(event); };
     Grid->onCellStyle = [this](const Field& field, int, vak::CellAppearance& look) {
         if (field.fieldName() == m_column)
@@ -190,6 +191,10 @@ vak::LookupResult TLookupLokForm::ShowLookup(bool modal, const QString& initialK
     else if (m_data->findField(m_column))
         runTypeAhead();
     vak::FitGridColumns(Grid);
+    // Room for the longer names than the first rows show.
+    for (const auto& [name, width] : {std::pair{QStringLiteral("LOKNAVN"), 240}, std::pair{QStringLiteral("lgname"), 170}})
+        if (Grid->columnWidth(name) < width)
+            Grid->setColumnWidth(name, width);
     QWidget* over = parentWidget() ? parentWidget() : QApplication::activeWindow();
     vak::CentreOnWindow(this, over == this ? nullptr : over);
     if (!modal) {
