@@ -1,5 +1,7 @@
 // Pictures of the lookup windows with data, written when VAK_SCREENS_DIR names a folder.
+#include "entry/LookupBrowseFormU.h"
 #include "entry/OpslagFrm.h"
+#include "entry/VakDateDialogU.h"
 #include "entry/OpslagLokFrm.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListGrid.h"
@@ -51,6 +53,16 @@ TEST(LookupScreens, SpeciesAndLocalityLookups) {
         key(locality->Grid, Qt::Key_Escape);
     });
     locality->ShowLookup(true);
+
+    TLookupBrowseForm* browser = OpenTable(QStringLiteral("ARTDATA"));
+    browser->Grid->setSelectedField(QStringLiteral("ARTNAVN"));
+    typeText(browser->Grid, QStringLiteral("s"));
+    save(browser, QStringLiteral("browse-species.png"));
+    browser->Close();
+
+    TVakDateDialog date;
+    date.Show();
+    save(&date, QStringLiteral("date-dialog.png"));
 }
 
 } // namespace
