@@ -42,6 +42,9 @@ TLookupBrowseForm::TLookupBrowseForm(QWidget* owner) : vak::Form(owner) {
     PanelTop = new vak::GradientPanel(this);
     PanelTop->setFixedHeight(40);
     EditTypeAhead = vak::NewTypeAheadBox(PanelTop);
+    QPalette face = EditTypeAhead->palette();
+    face.setColor(QPalette::Disabled, QPalette::Base, vak::LookupGridColor());
+    EditTypeAhead->setPalette(face);
     BtnSearch = vak::NewBarButton(PanelTop, vak::LookupGlyph::Search, QStringLiteral("Søg"));
     BtnSearchNext = vak::NewBarButton(PanelTop, vak::LookupGlyph::SearchNext, QStringLiteral("Søg næste"));
     auto* top = new QHBoxLayout(PanelTop);

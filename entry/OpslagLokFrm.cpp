@@ -438,6 +438,14 @@ void TLookupLokForm::FormShow() {
 }
 
 void TLookupLokForm::FormClose(vak::CloseAction& action) {
+    // The locality table is shared: it is left whole, in its name order.
+    try {
+        if (m_data && m_data->isActive()) {
+            m_data->cancelRange();
+            m_data->setIndexName(LocalityLookup::NameIndex);
+        }
+    } catch (...) {
+    }
     action = vak::CloseAction::Free;
     emit lookupFinished(result());
 }

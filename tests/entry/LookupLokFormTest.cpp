@@ -227,6 +227,9 @@ TEST_F(LookupLokFormTest, PickingCountsTheLocalityAndEscChangesNothing) {
     EXPECT_EQ(edit.text(), QStringLiteral("106"));
     EXPECT_EQ(fx.value(QStringLiteral("SELECT HITS FROM LOKALITETDATA WHERE LOKNR = 106")).toInt(), 999);
     EXPECT_EQ(fx.count(QStringLiteral("LOKALITETDATA"), QStringLiteral("HITS <> 1000")), 1);
+    // The shared locality table is left whole for its other users.
+    EXPECT_FALSE(fx.dm->tblMemLok->hasRange());
+    EXPECT_EQ(fx.dm->tblMemLok->indexName(), QStringLiteral("NSEARCH"));
 }
 
 TEST_F(LookupLokFormTest, TargetsTakeTheNumberAndOtherKindsAreRefused) {
