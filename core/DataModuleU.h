@@ -109,7 +109,6 @@ public:
     void tblSystemAfterPost(vak::DataSet& dataSet);
 
     // --- field checks and save rules of the entry tables (TFieldRules)
-    TFieldRules& FieldRules() const { return *m_fieldRules; }
     bool FindSpecies(const QString& value, QString& speciesNumber, QString& speciesShortcut);
     void RememberLastValues(vak::DataSet& table);
     QVariant GetLastValue(const QString& tableName, int fieldIndex) const;

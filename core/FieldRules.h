@@ -97,6 +97,8 @@ private:
     void checkCode(vak::Field& field, vak::LocalTable& codeTable, const QString& messageStart);
     void breedingBeforePost(vak::DataSet& dataSet, bool rememberValues);
     void normalizeTripTime(vak::Field& field);
+    // The detail tables of the trips: observations and breeding records.
+    QList<vak::DataSet*> details() const;
     static void refuseInvalidNoteChar(const vak::Field* notes);
 
     TVakDataModule& m_dm;

@@ -108,10 +108,19 @@ void TFieldRules::tblYngleparBeforePost(vak::DataSet& dataSet) {
     breedingBeforePost(dataSet, false);
 }
 
+QList<vak::DataSet*> TFieldRules::details() const {
+    return {m_dm.tblFugleData, m_dm.tblYngleData};
+}
+
 // A trip owns its observations and breeding records: they go with it, and all three deletes run in
 // one transaction, so a failure leaves the trip with everything it had. The trip's own row is
 // deleted here too; the table's delete then finds it gone.
 void TFieldRules::tblTurDataBeforeDelete(vak::DataSet& dataSet) {
+    // A row being typed in a detail table is settled first: it is saved (and deleted with the trip)
+    // or refused before anything is deleted.
+    for (vak::DataSet* detail : details())
+        if (detail->isActive())
+            detail->checkBrowseMode();
     const vak::Params trip{{QStringLiteral("TUR"), dataSet.fieldByName(QStringLiteral("TURID"))->value()}};
     const QString observations = m_dm.QuotedTableName(tkFugleData);
     const QString breeding = m_dm.QuotedTableName(tkYngleData);
@@ -138,8 +147,7 @@ void TFieldRules::tblTurDataBeforeDelete(vak::DataSet& dataSet) {
                             trip);
     transaction.commit();
     // The detail tables hold their rows in memory: drop the deleted ones.
-    for (vak::DataSet* detail :
-         {static_cast<vak::DataSet*>(m_dm.tblFugleData), static_cast<vak::DataSet*>(m_dm.tblYngleData)})
+    for (vak::DataSet* detail : details())
         if (detail->isActive())
             detail->refresh();
 }

@@ -11,11 +11,55 @@
 
 using vak::LocalityLookup;
 
+namespace {
+
+// Copies the query's rows and marks each locality's first row and its municipality.
+void fillLocalityRows(TVakDataModule& dm, vak::DataSet& query) {
+    vak::MemTable* tblMemLok = dm.tblMemLok;
+    tblMemLok->loadFromDataSet(query, vak::MemTable::AppendRows);
+    const int rows = tblMemLok->recordCount();
+    vak::SendMessage(dm.MainWindowTarget, WM_VAK_GAUGE_MAX, rows);
+    vak::SendMessage(dm.MainWindowTarget, WM_VAK_GAUGE_POS, 0);
+    tblMemLok->open();
+    tblMemLok->first();
+
+    // Locality number -> name of its municipality group (the first one listed).
+    QHash<int, QString> municipality;
+    const vak::ResultSet groups = dm.LocalDatabase.query(LocalityLookup::MunicipalitySql());
+    for (const QVector<QVariant>& row : groups.rows)
+        if (!municipality.contains(row.value(0).toInt()))
+            municipality.insert(row.value(0).toInt(), row.value(1).toString());
+
+    vak::Field* number = tblMemLok->fieldByName(QStringLiteral("LOKNR"));
+    vak::Field* unique = tblMemLok->fieldByName(QStringLiteral("lunique"));
+    vak::Field* groupName = tblMemLok->fieldByName(QStringLiteral("lgname"));
+    QSet<int> seen;
+    while (!tblMemLok->eof()) {
+        vak::SendMessage(dm.MainWindowTarget, WM_VAK_GAUGE_STEP, 1);
+        const int locality = number->asInteger();
+        const bool repeated = seen.contains(locality);
+        seen.insert(locality);
+        const auto name = municipality.constFind(locality);
+        if (repeated || name != municipality.constEnd()) {
+            tblMemLok->edit();
+            if (repeated)
+                unique->setValue(0);
+            if (name != municipality.constEnd())
+                groupName->setValue(*name);
+            tblMemLok->post();
+        }
+        tblMemLok->next();
+    }
+}
+
+} // namespace
+
 void TVakDataModule::LoadLocalityMemTable() {
     const QString file = LocalityMemTableFile();
     if (QFileInfo::exists(file)) {
+        // The rows are ordered by the saved index as the table opens, once: switching index
+        // maintenance off and on around the load would only order them a second time.
         tblMemLok->disableControls();
-        tblMemLok->disableIndexes();
         emit statusLine(QStringLiteral("Loader lokaliteter..."));
         bool usable = false;
         try {
@@ -28,7 +72,6 @@ void TVakDataModule::LoadLocalityMemTable() {
             // layout is built again below.
         }
         emit statusLine(QStringLiteral("Søgeindekser til lokaliterer opdateres..."));
-        tblMemLok->enableIndexes();
         tblMemLok->enableControls();
         if (usable)
             return;
@@ -65,52 +108,17 @@ void TVakDataModule::BuildLocalityIndex(vak::DataSet& query) {
         LocalityLookup::DefineIndexes(*tblMemLok);
         tblMemLok->createTable();
     }
-    // Rows stay in the query's order until the pass below is done; the index is built once at the end.
+    // Without an index the rows keep the query's order through the pass below; the index orders
+    // them once at the end.
     tblMemLok->setIndexName(QString());
-    tblMemLok->disableIndexes();
     tblMemLok->disableControls();
-    struct EnableAtEnd {
-        vak::MemTable* table;
-        ~EnableAtEnd() {
-            table->enableIndexes();
-            table->enableControls();
-        }
-    } enableAtEnd{tblMemLok};
-
-    tblMemLok->loadFromDataSet(query, vak::MemTable::AppendRows);
-    const int rows = tblMemLok->recordCount();
-    vak::SendMessage(MainWindowTarget, WM_VAK_GAUGE_MAX, rows);
-    vak::SendMessage(MainWindowTarget, WM_VAK_GAUGE_POS, 0);
-    tblMemLok->open();
-    tblMemLok->first();
-
-    // Locality number -> name of its municipality group (the first one listed).
-    QHash<int, QString> municipality;
-    const vak::ResultSet groups = LocalDatabase.query(LocalityLookup::MunicipalitySql());
-    for (const QVector<QVariant>& row : groups.rows)
-        if (!municipality.contains(row.value(0).toInt()))
-            municipality.insert(row.value(0).toInt(), row.value(1).toString());
-
-    vak::Field* number = tblMemLok->fieldByName(QStringLiteral("LOKNR"));
-    vak::Field* unique = tblMemLok->fieldByName(QStringLiteral("lunique"));
-    vak::Field* groupName = tblMemLok->fieldByName(QStringLiteral("lgname"));
-    QSet<int> seen;
-    while (!tblMemLok->eof()) {
-        vak::SendMessage(MainWindowTarget, WM_VAK_GAUGE_STEP, 1);
-        const int locality = number->asInteger();
-        const bool repeated = seen.contains(locality);
-        seen.insert(locality);
-        const auto name = municipality.constFind(locality);
-        if (repeated || name != municipality.constEnd()) {
-            tblMemLok->edit();
-            if (repeated)
-                unique->setValue(0);
-            if (name != municipality.constEnd())
-                groupName->setValue(*name);
-            tblMemLok->post();
-        }
-        tblMemLok->next();
+    try {
+        fillLocalityRows(*this, query);
+    } catch (...) {
+        tblMemLok->enableControls();
+        throw;
     }
+    tblMemLok->enableControls();
     tblMemLok->setIndexName(LocalityLookup::NameIndex);
     query.close();
 }

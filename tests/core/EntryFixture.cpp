@@ -111,8 +111,10 @@ EntryFixture::EntryFixture() {
     db.commit();
 }
 
-std::unique_ptr<TVakDataModule> EntryFixture::open() const {
+std::unique_ptr<TVakDataModule> EntryFixture::open(const Prepare& prepare) const {
     auto dm = folder.connectedDataModule();
+    if (prepare)
+        prepare(*dm);
     for (vak::LocalTable* t : {dm->tblSystem, dm->tblArtData, dm->tblMetode, dm->tblAdf, dm->tblAlder,
                                dm->tblDragt, dm->tblObser, dm->tblLokalitet})
         t->open();
@@ -121,8 +123,10 @@ std::unique_ptr<TVakDataModule> EntryFixture::open() const {
     return dm;
 }
 
-std::unique_ptr<TVakDataModule> EntryFixture::start() const {
+std::unique_ptr<TVakDataModule> EntryFixture::start(const Prepare& prepare) const {
     auto dm = folder.dataModule();
+    if (prepare)
+        prepare(*dm);
     dm->OpenLocalDatabase();
     return dm;
 }

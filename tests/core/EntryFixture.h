@@ -14,6 +14,8 @@
 
 #include <QVariantMap>
 
+#include <functional>
+
 namespace coretest {
 
 class EntryFixture {
@@ -24,9 +26,11 @@ public:
 
     // A data module on the installation's database with the master tables and the owner open, the
     // active named database selected and the locality table loaded (start-up without its passes).
-    std::unique_ptr<TVakDataModule> open() const;
+    // `prepare` runs on the new data module before anything is opened.
+    using Prepare = std::function<void(TVakDataModule&)>;
+    std::unique_ptr<TVakDataModule> open(const Prepare& prepare = {}) const;
     // A data module whose local database is opened by start-up's OpenLocalDatabase.
-    std::unique_ptr<TVakDataModule> start() const;
+    std::unique_ptr<TVakDataModule> start(const Prepare& prepare = {}) const;
     // Rows straight into a table of the installation, before a data module opens it.
     void insert(const QString& table, const QList<QVariantMap>& rows) const;
     // Number of rows of a table whose condition holds (SQL of the program's dialect).

@@ -423,8 +423,13 @@ TEST_F(FieldRulesTest, DeletingATripTakesItsObservationsAndBreedingRecords) {
     EXPECT_EQ(fixture.count(QStringLiteral("fugledata_Data")), 3);
     EXPECT_EQ(fixture.count(QStringLiteral("yngledata_Data")), 1);
 
+    // An observation being typed is saved before the trip's rows go.
+    dm->tblFugleData->first();
+    dm->tblFugleData->edit();
+    dm->tblFugleData->fieldByName(QStringLiteral("ANTAL"))->setValue(99);
     fixture.prompts.messageAnswers.enqueue(vak::mrOk);
     trips.deleteRecord();
+    EXPECT_EQ(dm->tblFugleData->state(), vak::DataSetState::Browse);
     EXPECT_EQ(fixture.count(QStringLiteral("turdata_Data")), 1);
     EXPECT_EQ(fixture.count(QStringLiteral("fugledata_Data"), QStringLiteral("TURID = 1")), 0);
     EXPECT_EQ(fixture.count(QStringLiteral("fugledata_Data"), QStringLiteral("TURID = 2")), 1);
