@@ -54,7 +54,7 @@ TVakDataModule::TVakDataModule(const QString& programFile, QObject* parent)
     for (vak::LocalTable* t : {tblArtData, tblLokalitet, tblObser, tblDragt, tblAlder, tblAdf, tblMetode,
                                tblSystem, tblYnglepar})
         t->beforeOpen = [this](vak::DataSet& ds) { OnBeforeTableOpen(ds); };
-    tblSystem->afterPost = [this](vak::DataSet& ds) { tblSystemAfterPost(ds); };
+    ConnectOwnerEvents();
     m_fieldRules = std::make_unique<TFieldRules>(*this);
     m_fieldRules->Install();
     qryLokLookup->setSql(vak::LocalityLookup::QuerySql());

@@ -8,6 +8,8 @@
 #include "platform/db/LocalQuery.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
+#include "platform/remote/CentralServerSettings.h"
+#include "platform/remote/RemoteDatabase.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/LogFile.h"
 
@@ -20,6 +22,9 @@
 class TDictionaryTable;
 class TFieldRules;
 class TMemQuery;
+namespace vak {
+class SecretStore;
+}
 
 // Feature bits of FeatureFlags.
 enum TFeatureFlag : quint8 {
@@ -68,6 +73,14 @@ public:
     vak::MemTable* tblMemLok;
     vak::LocalQuery* qryLokLookup;
 
+    // --- the central server's observation database and IBA database; each connects with the
+    // settings current at that moment (keys: platform/remote/CentralServerSettings.h)
+    vak::RemoteDatabase mySQLDatabase1{[this] { return CentralServerParams(vak::CentralDatabase::Observations); }};
+    vak::RemoteDatabase mySQLDatabase2{[this] { return CentralServerParams(vak::CentralDatabase::Iba); }};
+    vak::RemoteServerParams CentralServerParams(vak::CentralDatabase database) const {
+        return vak::CentralServerSettings::read(GetIniFile()).params(database);
+    }
+
     // Every shared table of the data module (for closing them all).
     QList<vak::DataSet*> SharedTables() const;
 
@@ -107,6 +120,11 @@ public:
     QString GetOwnerCode();
     QString GetObserverCode(int observerId);
     void tblSystemAfterPost(vak::DataSet& dataSet);
+    // The owner's password in the clear (for the login); empty when there is no owner row or password.
+    QString GetOwnerPassword();
+    // Where the owner's password is kept protected; the user's own store unless one was set.
+    vak::SecretStore& OwnerSecrets();
+    void SetOwnerSecrets(std::shared_ptr<vak::SecretStore> store) { m_ownerSecrets = std::move(store); }
 
     // --- field checks and save rules of the entry tables (TFieldRules)
     bool FindSpecies(const QString& value, QString& speciesNumber, QString& speciesShortcut);
@@ -134,6 +152,9 @@ public:
     void RenameDatabase(const QString& oldName, const QString& newName, const QString& description);
     void CreateDatabaseTables(const QString& name);
     void DeleteDatabase(const QString& name);
+    // Closes the five tables of the active database when the trips, observations or one-line entry
+    // table is open; true when it did.
+    bool ClosePerDatabaseTables();
     int CountObservations(const QString& name);
     QString QuotedTableName(int kind) const { return DatabaseSettings.QuotedTableName(kind); }
     // The main-window caption for the active database name.
@@ -162,6 +183,9 @@ signals:
 private:
     std::unique_ptr<TFieldRules> m_fieldRules;
     TMemQuery* memResult(int slot);
+    void ConnectOwnerEvents();
+    std::shared_ptr<vak::SecretStore> m_ownerSecrets;
+    QString m_replacedOwnerSecret; // the protected password a post or delete of the owner row gives up
     TMemQuery* m_memResults[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 

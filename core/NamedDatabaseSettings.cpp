@@ -29,7 +29,8 @@ QString TVaktavleDatabaseSettings::QuotedTableName(int kind) const {
 }
 
 bool IsValidDatabaseName(const QString& name) {
-    if (name.trimmed().isEmpty() || name.contains(QStringLiteral("..")))
+    // Blanks around the name would be lost in the settings file, which trims its keys.
+    if (name.trimmed() != name || name.isEmpty() || name.contains(QStringLiteral("..")))
         return false;
     static const QString refused = QStringLiteral("/\\\"'`=[];:*?<>|");
     for (const QChar c : name) {

@@ -30,5 +30,5 @@ private:
 
 // Whether a database name can be used: not empty, and nothing that could name another folder or
 // table or break a statement or the settings file (path separators, "..", quotes, "=", brackets,
-// ";", control characters).
+// ";", control characters, blanks at either end).
 bool IsValidDatabaseName(const QString& name);

@@ -4,9 +4,12 @@
 #include "core/ProgramVersion.h"
 #include "core/VakError.h"
 #include "platform/db/Catalogue.h"
+#include "platform/db/SqlTokenizer.h"
+#include "platform/util/VakUtilsU.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 
 namespace {
 
@@ -22,12 +25,16 @@ struct BusyCursor {
     }
 };
 
-QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
+QString quoted(const QString& name) {
+    return vak::SqlTokenizer::quoteName(name);
+}
 
-QString sqlText(const QString& text) {
-    QString doubled = text;
-    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+// The kind words of the five tables, in the order they are renamed and dropped.
+const QStringList& kindWords() {
+    static const QStringList words = {QStringLiteral("TURDATA"), QStringLiteral("FUGLEDATA"),
+                                      QStringLiteral("DATAENTRY"), QStringLiteral("YNGLEDATA"),
+                                      QStringLiteral("YNGLEPAR")};
+    return words;
 }
 
 void refuseInvalidName(const QString& name) {
@@ -37,18 +44,26 @@ void refuseInvalidName(const QString& name) {
 
 } // namespace
 
+bool TVakDataModule::ClosePerDatabaseTables() {
+    if (!(tblFugleData->isActive() || tblDataEntry->isActive() || tblTurData->isActive()))
+        return false;
+    for (vak::DataSet* t : {tblFugleData, tblTurData, tblDataEntry, tblYngleData, tblYnglepar})
+        t->close();
+    return true;
+}
+
 void TVakDataModule::SelectActiveDatabase(const QString& requested) {
     QString name = requested;
     if (name.isEmpty())
-        name = ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
+        name =
+            ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
     if (name.isEmpty())
         name = QStringLiteral("Data");
+    // The name ends up in every statement on the five tables.
+    refuseInvalidName(name);
     DatabaseSettings.SetName(name);
     BusyCursor busy;
-    if (tblFugleData->isActive() || tblDataEntry->isActive() || tblTurData->isActive()) {
-        for (vak::DataSet* t : {tblFugleData, tblTurData, tblDataEntry, tblYngleData, tblYnglepar})
-            t->close();
-    }
+    ClosePerDatabaseTables();
     tblFugleData->setTableName(DatabaseSettings.TableName(tkFugleData));
     tblTurData->setTableName(DatabaseSettings.TableName(tkTurData));
     tblDataEntry->setTableName(DatabaseSettings.TableName(tkDataEntry));
@@ -62,12 +77,7 @@ void TVakDataModule::SelectActiveDatabase(const QString& requested) {
 void TVakDataModule::CreateDatabase(const QString& name) {
     refuseInvalidName(name);
     BusyCursor busy;
-    bool reopen = false;
-    if (tblFugleData->isActive() || tblDataEntry->isActive() || tblTurData->isActive()) {
-        for (vak::DataSet* t : {tblFugleData, tblTurData, tblDataEntry, tblYngleData, tblYnglepar})
-            t->close();
-        reopen = true;
-    }
+    const bool reopen = ClosePerDatabaseTables();
     if (LocalDatabase.catalogue().exists(QStringLiteral("TURDATA_") + name))
         throw EVakError(QStringLiteral("Databasen findes i forvejen!"));
     CreateDatabaseTables(name);
@@ -82,7 +92,8 @@ void TVakDataModule::CreateDatabase(const QString& name) {
 
 void TVakDataModule::CreateDatabaseTables(const QString& name) {
     refuseInvalidName(name);
-    const QString password = sqlText(ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("TABLE_PASSWORD"), {}));
+    const QString password = vak::SqlTokenizer::quoteString(
+        ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("TABLE_PASSWORD"), {}));
     auto table = [&](const QString& base, const QString& columns, const QString& key, bool encrypted) {
         QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(base + QLatin1Char('_') + name) +
                       QStringLiteral(" (") + columns + QStringLiteral(", PRIMARY KEY (") + quoted(key) +
@@ -93,73 +104,86 @@ void TVakDataModule::CreateDatabaseTables(const QString& name) {
     };
     auto index = [&](const QString& kind, const QString& base, const QString& index, const QString& fields) {
         return QStringLiteral("CREATE ") + kind + QStringLiteral("INDEX IF NOT EXISTS ") + quoted(index) +
-               QStringLiteral(" ON ") + quoted(base + QLatin1Char('_') + name) + QStringLiteral(" (") + fields +
-               QLatin1Char(')');
+               QStringLiteral(" ON ") + quoted(base + QLatin1Char('_') + name) + QStringLiteral(" (") +
+               fields + QLatin1Char(')');
     };
 
     const QStringList statements = {
         table(QStringLiteral("DATAENTRY"),
-              QStringLiteral("\"ID\" AUTOINC, \"DATO\" DATE NOT NULL, \"TIDFRA\" CHARACTER(5), \"TIDTIL\" CHARACTER(5), "
-                             "\"LOKNR\" INTEGER NOT NULL, \"LOKSHORTCOT\" CHARACTER(10), \"OBSERID\" INTEGER NOT NULL, "
-                             "\"OBSER_KODE\" CHARACTER(8) NOT NULL, \"MEDOBSER\" CHARACTER(50), \"METODE\" SMALLINT, "
-                             "\"NOTER\" MEMO, \"ARTNR\" CHARACTER(6) NOT NULL, \"SHORTCUT\" CHARACTER(6), "
-                             "\"ANTAL\" INTEGER NOT NULL, \"SEX\" VARCHAR(1) DEFAULT '-', \"ALDER\" VARCHAR(5) DEFAULT '-', "
-                             "\"DRAGT\" VARCHAR(3) DEFAULT '-', \"ADF\" VARCHAR(10) DEFAULT '-', \"TID\" CHARACTER(5), "
-                             "\"TID2\" CHARACTER(5), \"YNGLEMIN\" INTEGER, \"YNGLEMAX\" INTEGER, "
-                             "\"HEMMELIG\" BOOLEAN DEFAULT 'FALSE', \"MARKERING\" CHARACTER(6) DEFAULT '0'"),
+              QStringLiteral(
+                  "\"ID\" AUTOINC, \"DATO\" DATE NOT NULL, \"TIDFRA\" CHARACTER(5), \"TIDTIL\" CHARACTER(5), "
+                  "\"LOKNR\" INTEGER NOT NULL, \"LOKSHORTCOT\" CHARACTER(10), \"OBSERID\" INTEGER NOT NULL, "
+                  "\"OBSER_KODE\" CHARACTER(8) NOT NULL, \"MEDOBSER\" CHARACTER(50), \"METODE\" SMALLINT, "
+                  "\"NOTER\" MEMO, \"ARTNR\" CHARACTER(6) NOT NULL, \"SHORTCUT\" CHARACTER(6), "
+                  "\"ANTAL\" INTEGER NOT NULL, \"SEX\" VARCHAR(1) DEFAULT '-', \"ALDER\" VARCHAR(5) DEFAULT "
+                  "'-', "
+                  "\"DRAGT\" VARCHAR(3) DEFAULT '-', \"ADF\" VARCHAR(10) DEFAULT '-', \"TID\" CHARACTER(5), "
+                  "\"TID2\" CHARACTER(5), \"YNGLEMIN\" INTEGER, \"YNGLEMAX\" INTEGER, "
+                  "\"HEMMELIG\" BOOLEAN DEFAULT 'FALSE', \"MARKERING\" CHARACTER(6) DEFAULT '0'"),
               QStringLiteral("ID"), true),
         index(QStringLiteral("UNIQUE NOCASE "), QStringLiteral("DATAENTRY"), QStringLiteral("UNIK-INDEX"),
-              QStringLiteral("\"DATO\", \"TIDFRA\", \"TIDTIL\", \"LOKNR\", \"OBSERID\", \"ARTNR\", \"SEX\", \"ALDER\", "
-                             "\"DRAGT\", \"ADF\", \"TID\"")),
-        table(QStringLiteral("FUGLEDATA"),
-              QStringLiteral("\"OBSNR\" AUTOINC NOT NULL, \"TURID\" INTEGER NOT NULL, "
-                             "\"ARTNR\" CHARACTER(6) NOT NULL CHARCASE UPPER, \"SHORTCUT\" CHARACTER(6) CHARCASE UPPER, "
-                             "\"ANTAL\" INTEGER NOT NULL, \"SEX\" VARCHAR(1) DEFAULT '-', "
-                             "\"ALDER\" VARCHAR(5) NOT NULL DEFAULT '-', \"DRAGT\" VARCHAR(3) NOT NULL DEFAULT '-', "
-                             "\"ADF\" VARCHAR(10) NOT NULL DEFAULT '-', \"TID\" CHARACTER(5), \"TID2\" CHARACTER(5), "
-                             "\"YNGLEMIN\" INTEGER, \"YNGLEMAX\" INTEGER, \"HEMMELIG\" BOOLEAN NOT NULL DEFAULT 'FALSE', "
-                             "\"MARKERING\" CHARACTER(6) DEFAULT '0', \"NOTER\" MEMO, "
-                             "\"KVALITET\" SMALLINT NOT NULL DEFAULT '0', \"USERID\" INTEGER NOT NULL, "
-                             "\"fulllist\" INTEGER NOT NULL DEFAULT '0', \"FUGLWEB_ID\" INTEGER DEFAULT '-1'"),
-              QStringLiteral("OBSNR"), true),
+              QStringLiteral(
+                  "\"DATO\", \"TIDFRA\", \"TIDTIL\", \"LOKNR\", \"OBSERID\", \"ARTNR\", \"SEX\", \"ALDER\", "
+                  "\"DRAGT\", \"ADF\", \"TID\"")),
+        table(
+            QStringLiteral("FUGLEDATA"),
+            QStringLiteral(
+                "\"OBSNR\" AUTOINC NOT NULL, \"TURID\" INTEGER NOT NULL, "
+                "\"ARTNR\" CHARACTER(6) NOT NULL CHARCASE UPPER, \"SHORTCUT\" CHARACTER(6) CHARCASE UPPER, "
+                "\"ANTAL\" INTEGER NOT NULL, \"SEX\" VARCHAR(1) DEFAULT '-', "
+                "\"ALDER\" VARCHAR(5) NOT NULL DEFAULT '-', \"DRAGT\" VARCHAR(3) NOT NULL DEFAULT '-', "
+                "\"ADF\" VARCHAR(10) NOT NULL DEFAULT '-', \"TID\" CHARACTER(5), \"TID2\" CHARACTER(5), "
+                "\"YNGLEMIN\" INTEGER, \"YNGLEMAX\" INTEGER, \"HEMMELIG\" BOOLEAN NOT NULL DEFAULT 'FALSE', "
+                "\"MARKERING\" CHARACTER(6) DEFAULT '0', \"NOTER\" MEMO, "
+                "\"KVALITET\" SMALLINT NOT NULL DEFAULT '0', \"USERID\" INTEGER NOT NULL, "
+                "\"fulllist\" INTEGER NOT NULL DEFAULT '0', \"FUGLWEB_ID\" INTEGER DEFAULT '-1'"),
+            QStringLiteral("OBSNR"), true),
         index(QString(), QStringLiteral("FUGLEDATA"), QStringLiteral("TUR"), QStringLiteral("\"TURID\"")),
         index(QStringLiteral("UNIQUE NOCASE "), QStringLiteral("FUGLEDATA"), QStringLiteral("UNIK-INDEX"),
               QStringLiteral("\"TURID\", \"ARTNR\", \"TID\", \"SEX\", \"ALDER\", \"DRAGT\", \"ADF\"")),
-        index(QString(), QStringLiteral("FUGLEDATA"), QStringLiteral("USER_ID"), QStringLiteral("\"USERID\"")),
+        index(QString(), QStringLiteral("FUGLEDATA"), QStringLiteral("USER_ID"),
+              QStringLiteral("\"USERID\"")),
         table(QStringLiteral("TURDATA"),
-              QStringLiteral("\"OBSER_KODE\" CHARACTER(8) NOT NULL, \"TURID\" AUTOINC NOT NULL, \"DATO\" DATE NOT NULL, "
-                             "\"TIDFRA\" CHARACTER(5), \"TIDTIL\" CHARACTER(5), \"LOKNR\" INTEGER NOT NULL, "
-                             "\"LOKSHORTCUT\" CHARACTER(10), \"OBSERID\" INTEGER NOT NULL, \"MEDOBSER\" CHARACTER(50), "
-                             "\"METODE\" SMALLINT NOT NULL DEFAULT '1', \"VINDRETNING\" CHARACTER(3), "
-                             "\"VINDSTYRKE\" SMALLINT, \"SKYDAEKKE\" SMALLINT MIN '0' MAX '8', \"TEMPERATUR\" SMALLINT, "
-                             "\"NEDBOERTYPE\" CHARACTER(4), \"NEDBOER\" SMALLINT, \"SIGTBARHED\" INTEGER MAX '99999', "
-                             "\"NOTER\" MEMO, \"IFACE\" INTEGER DEFAULT '1', \"TURWEB_ID\" INTEGER DEFAULT '-1', "
-                             "\"fulllist\" INTEGER DEFAULT '0'"),
+              QStringLiteral(
+                  "\"OBSER_KODE\" CHARACTER(8) NOT NULL, \"TURID\" AUTOINC NOT NULL, \"DATO\" DATE NOT NULL, "
+                  "\"TIDFRA\" CHARACTER(5), \"TIDTIL\" CHARACTER(5), \"LOKNR\" INTEGER NOT NULL, "
+                  "\"LOKSHORTCUT\" CHARACTER(10), \"OBSERID\" INTEGER NOT NULL, \"MEDOBSER\" CHARACTER(50), "
+                  "\"METODE\" SMALLINT NOT NULL DEFAULT '1', \"VINDRETNING\" CHARACTER(3), "
+                  "\"VINDSTYRKE\" SMALLINT, \"SKYDAEKKE\" SMALLINT MIN '0' MAX '8', \"TEMPERATUR\" SMALLINT, "
+                  "\"NEDBOERTYPE\" CHARACTER(4), \"NEDBOER\" SMALLINT, \"SIGTBARHED\" INTEGER MAX '99999', "
+                  "\"NOTER\" MEMO, \"IFACE\" INTEGER DEFAULT '1', \"TURWEB_ID\" INTEGER DEFAULT '-1', "
+                  "\"fulllist\" INTEGER DEFAULT '0'"),
               QStringLiteral("TURID"), true),
         index(QStringLiteral("UNIQUE "), QStringLiteral("TURDATA"), QStringLiteral("UNIK-INDEX"),
               QStringLiteral("\"DATO\", \"TIDFRA\", \"TIDTIL\", \"LOKNR\", \"OBSERID\"")),
-        index(QStringLiteral("NOCASE "), QStringLiteral("TURDATA"), QStringLiteral("LOKNR"), QStringLiteral("\"LOKNR\"")),
+        index(QStringLiteral("NOCASE "), QStringLiteral("TURDATA"), QStringLiteral("LOKNR"),
+              QStringLiteral("\"LOKNR\"")),
         table(QStringLiteral("YNGLEPAR"),
-              QStringLiteral("\"id\" AUTOINC, \"dbid\" INTEGER, \"datofra\" DATE, \"datotil\" DATE, \"ypyear\" INTEGER, "
-                             "\"loknr\" INTEGER, \"obserkode\" VARCHAR(10), \"userid\" INTEGER, \"metodeid\" INTEGER, "
-                             "\"visits\" INTEGER, \"hemmelig\" BOOLEAN, \"markering\" VARCHAR(6), \"bearbdato\" DATE, "
-                             "\"artnr\" VARCHAR(5), \"ypmin\" INTEGER, \"ypmax\" INTEGER, \"noter\" MEMO, "
-                             "\"createtime\" TIMESTAMP, \"edittime\" TIMESTAMP, \"ypweb_id\" INTEGER DEFAULT 0"),
+              QStringLiteral(
+                  "\"id\" AUTOINC, \"dbid\" INTEGER, \"datofra\" DATE, \"datotil\" DATE, \"ypyear\" INTEGER, "
+                  "\"loknr\" INTEGER, \"obserkode\" VARCHAR(10), \"userid\" INTEGER, \"metodeid\" INTEGER, "
+                  "\"visits\" INTEGER, \"hemmelig\" BOOLEAN, \"markering\" VARCHAR(6), \"bearbdato\" DATE, "
+                  "\"artnr\" VARCHAR(5), \"ypmin\" INTEGER, \"ypmax\" INTEGER, \"noter\" MEMO, "
+                  "\"createtime\" TIMESTAMP, \"edittime\" TIMESTAMP, \"ypweb_id\" INTEGER DEFAULT 0"),
               QStringLiteral("id"), false),
         index(QString(), QStringLiteral("YNGLEPAR"), QStringLiteral("lok"), QStringLiteral("\"loknr\"")),
         index(QStringLiteral("UNIQUE "), QStringLiteral("YNGLEPAR"), QStringLiteral("unik"),
-              QStringLiteral("\"dbid\", \"datofra\", \"datotil\", \"loknr\", \"obserkode\", \"metodeid\", \"artnr\"")),
+              QStringLiteral(
+                  "\"dbid\", \"datofra\", \"datotil\", \"loknr\", \"obserkode\", \"metodeid\", \"artnr\"")),
         index(QString(), QStringLiteral("YNGLEPAR"), QStringLiteral("web"), QStringLiteral("\"ypweb_id\"")),
-        table(QStringLiteral("YNGLEDATA"),
-              QStringLiteral("\"id\" AUTOINC, \"turid\" INTEGER NOT NULL, \"artnr\" VARCHAR(10), \"shortcut\" VARCHAR(6), "
-                             "\"ypmin\" INTEGER NOT NULL, \"ypmax\" INTEGER NOT NULL, \"adf\" VARCHAR(10) DEFAULT '-', "
-                             "\"noter\" MEMO, \"metode\" INTEGER NOT NULL DEFAULT 0, \"userid\" INTEGER, "
-                             "\"yhemmelig\" BOOLEAN NOT NULL DEFAULT FALSE, \"yngleweb_id\" INTEGER DEFAULT -1"),
-              QStringLiteral("id"), false),
+        table(
+            QStringLiteral("YNGLEDATA"),
+            QStringLiteral(
+                "\"id\" AUTOINC, \"turid\" INTEGER NOT NULL, \"artnr\" VARCHAR(10), \"shortcut\" VARCHAR(6), "
+                "\"ypmin\" INTEGER NOT NULL, \"ypmax\" INTEGER NOT NULL, \"adf\" VARCHAR(10) DEFAULT '-', "
+                "\"noter\" MEMO, \"metode\" INTEGER NOT NULL DEFAULT 0, \"userid\" INTEGER, "
+                "\"yhemmelig\" BOOLEAN NOT NULL DEFAULT FALSE, \"yngleweb_id\" INTEGER DEFAULT -1"),
+            QStringLiteral("id"), false),
         index(QString(), QStringLiteral("YNGLEDATA"), QStringLiteral("tur"), QStringLiteral("\"turid\"")),
         index(QStringLiteral("UNIQUE "), QStringLiteral("YNGLEDATA"), QStringLiteral("art"),
               QStringLiteral("\"turid\", \"artnr\", \"metode\", \"adf\"")),
-        index(QString(), QStringLiteral("YNGLEDATA"), QStringLiteral("web"), QStringLiteral("\"yngleweb_id\"")),
+        index(QString(), QStringLiteral("YNGLEDATA"), QStringLiteral("web"),
+              QStringLiteral("\"yngleweb_id\"")),
     };
 
     LocalTransaction transaction(LocalDatabase);
@@ -168,13 +192,12 @@ void TVakDataModule::CreateDatabaseTables(const QString& name) {
     transaction.commit();
 }
 
-void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newName, const QString& description) {
+void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newName,
+                                    const QString& description) {
+    refuseInvalidName(oldName);
     refuseInvalidName(newName);
     BusyCursor busy;
-    if (tblFugleData->isActive() || tblDataEntry->isActive() || tblTurData->isActive()) {
-        for (vak::DataSet* t : {tblFugleData, tblTurData, tblDataEntry, tblYngleData, tblYnglepar})
-            t->close();
-    }
+    ClosePerDatabaseTables();
     const QString activeSetting =
         ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
     if ((oldName != newName && LocalDatabase.catalogue().exists(QStringLiteral("TURDATA_") + newName)) ||
@@ -183,45 +206,48 @@ void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newNa
 
     if (oldName != newName) {
         LocalTransaction transaction(LocalDatabase);
-        for (const QString& word : {QStringLiteral("TURDATA"), QStringLiteral("FUGLEDATA"), QStringLiteral("DATAENTRY"),
-                                    QStringLiteral("YNGLEDATA"), QStringLiteral("YNGLEPAR")})
-            LocalDatabase.catalogue().rename(word + QLatin1Char('_') + oldName, word + QLatin1Char('_') + newName);
+        for (const QString& word : kindWords())
+            LocalDatabase.catalogue().rename(word + QLatin1Char('_') + oldName,
+                                             word + QLatin1Char('_') + newName);
         transaction.commit();
     }
 
     vak::IniFile ini = GetIniFile();
     ini.DeleteKey(QStringLiteral("DATABASE"), oldName);
     ini.WriteString(QStringLiteral("DATABASE"), newName, description);
-    const QString version = ini.ReadString(QStringLiteral("DATABSEVERSION"), oldName, QString());
-    ini.DeleteKey(QStringLiteral("DATABSEVERSION"), oldName);
-    ini.WriteString(QStringLiteral("DATABSEVERSION"), newName, version);
-
-    if (ActiveDatabaseName == oldName) {
-        WriteIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), newName);
-        emit mainCaptionChanged(MainCaption(newName));
-        ActiveDatabaseName = newName;
-        DatabaseSettings.SetName(newName);
+    if (ini.ValueExists(QStringLiteral("DATABSEVERSION"), oldName)) {
+        const QString version = ini.ReadString(QStringLiteral("DATABSEVERSION"), oldName, QString());
+        ini.DeleteKey(QStringLiteral("DATABSEVERSION"), oldName);
+        ini.WriteString(QStringLiteral("DATABSEVERSION"), newName, version);
     }
+
+    // The active database's tables follow it under their new names.
+    if (ActiveDatabaseName == oldName)
+        SelectActiveDatabase(newName);
     UpgradeFromDictionary();
 }
 
 void TVakDataModule::DeleteDatabase(const QString& name) {
     refuseInvalidName(name);
-    if (!LocalDatabase.catalogue().exists(QStringLiteral("turdata_") + name))
-        return;
-    LocalTransaction transaction(LocalDatabase);
-    for (const QString& word : {QStringLiteral("TURDATA_"), QStringLiteral("FUGLEDATA_"), QStringLiteral("DATAENTRY_"),
-                                QStringLiteral("YNGLEDATA_"), QStringLiteral("YNGLEPAR_")})
-        LocalDatabase.exec(QStringLiteral("DROP TABLE ") + quoted(word + name));
-    transaction.commit();
+    if (LocalDatabase.catalogue().exists(QStringLiteral("turdata_") + name)) {
+        LocalTransaction transaction(LocalDatabase);
+        for (const QString& word : kindWords())
+            ExecLocalSQL(QStringLiteral("DROP TABLE ") + quoted(word + QLatin1Char('_') + name));
+        transaction.commit();
+    }
+    const QString folder = ProgramFolder + QStringLiteral("Data/") + name;
+    if (QFileInfo(folder).isDir() && !DeleteFolder(folder))
+        throw EVakError(QStringLiteral("Databasen kunne ikke slettes!"));
+    GetIniFile().DeleteKey(QStringLiteral("DATABASE"), name);
 }
 
 int TVakDataModule::CountObservations(const QString& name) {
     if (!LocalDatabase.isOpen())
         return 0;
     const QString table = name.isEmpty() ? QStringLiteral("FugleData") : QStringLiteral("FugleData_") + name;
-    if (!IsValidDatabaseName(name.isEmpty() ? QStringLiteral("x") : name) || !LocalDatabase.catalogue().exists(table))
+    if ((!name.isEmpty() && !IsValidDatabaseName(name)) || !LocalDatabase.catalogue().exists(table))
         return 0;
-    const vak::ResultSet result = LocalDatabase.query(QStringLiteral("SELECT COUNT(*) as CNT from ") + quoted(table));
+    const vak::ResultSet result =
+        LocalDatabase.query(QStringLiteral("SELECT COUNT(*) as CNT from ") + quoted(table));
     return result.rows.isEmpty() ? 0 : result.rows.first().value(0).toInt();
 }

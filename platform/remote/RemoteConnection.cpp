@@ -13,6 +13,8 @@ namespace vak {
 
 namespace {
 
+constexpr std::size_t MaxPreparedStatements = 32;
+
 void initLibrary() {
     static std::once_flag once;
     std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
@@ -63,6 +65,7 @@ void RemoteConnection::connect(const QString& host, int port, const QString& use
 }
 
 void RemoteConnection::disconnect() {
+    m_statements.clear(); // statements belong to the connection
     if (m_mysql)
         mysql_close(m_mysql);
     m_mysql = nullptr;
@@ -92,20 +95,40 @@ void RemoteConnection::fail() {
     throw error;
 }
 
-template <typename Work>
-auto RemoteConnection::run(const QString& sql, const RemoteParams& params, Work work) {
+RemoteConnection::PreparedStatement& RemoteConnection::prepared(const QString& sql) {
+    for (auto it = m_statements.begin(); it != m_statements.end(); ++it) {
+        if (it->sql == sql) {
+            m_statements.splice(m_statements.begin(), m_statements, it);
+            return m_statements.front();
+        }
+    }
     MYSQL* mysql = handle();
     const NamedParameterSql parsed(sql);
     if (parsed.bareQuestionMarks() > 0)
         throw RemoteError(0, QStringLiteral("The statement holds a bare '?'; name its parameters (:NAME)"));
+    auto statement = std::make_unique<MysqlStatement>(mysql, parsed);
+    if (m_statements.size() >= MaxPreparedStatements)
+        m_statements.pop_back();
+    m_statements.push_front({sql, parsed.placeholderNames(), std::move(statement)});
+    return m_statements.front();
+}
+
+void RemoteConnection::forget(const QString& sql) {
+    m_statements.remove_if([&](const PreparedStatement& p) { return p.sql == sql; });
+}
+
+template <typename Work>
+auto RemoteConnection::run(const QString& sql, const RemoteParams& params, Work work) {
     try {
-        MysqlStatement statement(mysql, parsed);
-        statement.execute(parsed.placeholderNames(), params);
-        m_lastInsertId = statement.insertId();
-        return work(statement);
+        PreparedStatement& p = prepared(sql);
+        p.statement->execute(p.names, params);
+        m_lastInsertId = p.statement->insertId();
+        return work(*p.statement);
     } catch (const RemoteError& e) {
         if (e.isConnectionLost())
             disconnect();
+        else
+            forget(sql); // prepared afresh next time, in a clean state
         throw;
     }
 }

@@ -5,15 +5,22 @@
 // through a prepared statement, never written into the text. The connection never reconnects by
 // itself: a lost connection shows as a RemoteError and isConnected() turning false, and the caller
 // connects again. Text goes both ways as UTF-8 (utf8mb4). Host, account and password come from the
-// caller and are never logged. One thread at a time may use a connection.
+// caller and are never logged. One thread at a time may use a connection. The last statements run
+// stay prepared on the server, so running one again costs one round trip.
 #include "platform/remote/RemoteParams.h"
 #include "platform/remote/RemoteResult.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <list>
+#include <memory>
 
 struct st_mysql;
 
 namespace vak {
+
+class MysqlStatement;
 
 struct RemoteConnectOptions {
     int connectTimeoutSeconds = 20;
@@ -57,12 +64,22 @@ public:
     bool inTransaction() const { return m_inTransaction; }
 
 private:
+    struct PreparedStatement {
+        QString sql;
+        QStringList names; // parameter names of the placeholders, in order
+        std::unique_ptr<MysqlStatement> statement;
+    };
+
     template <typename Work> auto run(const QString& sql, const RemoteParams& params, Work work);
+    // The prepared statement of the text (prepared now when not kept), moved to the front.
+    PreparedStatement& prepared(const QString& sql);
+    void forget(const QString& sql);
     void runPlain(const char* statement);
     [[noreturn]] void fail();
     st_mysql* handle();
 
     st_mysql* m_mysql = nullptr;
+    std::list<PreparedStatement> m_statements; // most recently used first
     RemoteConnectOptions m_options;
     QString m_database;
     quint64 m_lastInsertId = 0;

@@ -16,11 +16,15 @@ RemoteParams::RemoteParams(std::initializer_list<QPair<QString, QVariant>> value
 }
 
 RemoteParams& RemoteParams::set(const QString& name, const QVariant& value) {
-    const qsizetype i = indexOf(name);
-    if (i >= 0)
-        m_values[i].second = value;
-    else
-        m_values.append({bareName(name), value});
+    const QString bare = bareName(name);
+    const QString key = bare.toCaseFolded();
+    const auto it = m_index.constFind(key);
+    if (it != m_index.constEnd()) {
+        m_values[*it].second = value;
+    } else {
+        m_index.insert(key, m_values.size());
+        m_values.append({bare, value});
+    }
     return *this;
 }
 
@@ -34,12 +38,7 @@ QVariant RemoteParams::value(const QString& name) const {
 }
 
 qsizetype RemoteParams::indexOf(const QString& name) const {
-    const QString bare = bareName(name);
-    for (qsizetype i = 0; i < m_values.size(); ++i) {
-        if (m_values.at(i).first.compare(bare, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    return m_index.value(bareName(name).toCaseFolded(), -1);
 }
 
 } // namespace vak

@@ -1,6 +1,7 @@
 #pragma once
 // Values for the named parameters of one statement. Names compare without regard to case and may
 // be given with or without their leading colon. A null QVariant is sent as NULL.
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -20,7 +21,10 @@ public:
     bool contains(const QString& name) const;
     // The value of a parameter; a null QVariant when it is not set.
     QVariant value(const QString& name) const;
-    void clear() { m_values.clear(); }
+    void clear() {
+        m_values.clear();
+        m_index.clear();
+    }
 
     qsizetype count() const { return m_values.size(); }
     QString name(qsizetype index) const { return m_values.at(index).first; }
@@ -29,6 +33,7 @@ private:
     qsizetype indexOf(const QString& name) const;
 
     QList<QPair<QString, QVariant>> m_values;
+    QHash<QString, qsizetype> m_index; // case-folded name -> position in m_values
 };
 
 } // namespace vak

@@ -250,4 +250,30 @@ TEST_F(RemoteConnectionTest, CompressedConnectionCarriesLargeValues) {
               QStringLiteral("ON"));
 }
 
+TEST_F(RemoteConnectionTest, StatementsRunAgainAreNotPreparedAgain) {
+    RemoteConnection c;
+    connect(c);
+    const auto prepares = [&] {
+        return c.query(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_stmt_prepare'")).value(0, 1).toInt();
+    };
+    c.exec(QStringLiteral("CREATE TEMPORARY TABLE again (id INT AUTO_INCREMENT PRIMARY KEY, n INT)"));
+    const QString insert = QStringLiteral("INSERT INTO again (n) VALUES (:n)");
+    c.exec(insert, {{QStringLiteral("n"), 0}});
+    const int before = prepares();
+    for (int i = 1; i <= 20; ++i) {
+        c.exec(insert, {{QStringLiteral("n"), i}});
+        EXPECT_EQ(c.lastInsertId(), quint64(i + 1));
+    }
+    // The status query itself is prepared once, at its first run above.
+    EXPECT_EQ(prepares(), before);
+    EXPECT_EQ(c.query(QStringLiteral("SELECT SUM(n) FROM again")).value(0, 0).toInt(), 210);
+
+    // A kept statement sees a changed table, and one that failed runs again.
+    c.exec(QStringLiteral("ALTER TABLE again ADD COLUMN navn VARCHAR(10)"));
+    EXPECT_EQ(c.query(QStringLiteral("SELECT * FROM again LIMIT 1")).columnCount(), 3);
+    const QString unique = QStringLiteral("INSERT INTO again (id, n) VALUES (:id, 0)");
+    EXPECT_THROW(c.exec(unique, {{QStringLiteral("id"), 1}}), RemoteError);
+    EXPECT_EQ(c.exec(unique, {{QStringLiteral("id"), 100}}), 1u);
+}
+
 } // namespace

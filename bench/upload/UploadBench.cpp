@@ -1,0 +1,210 @@
+// Times the upload of 10 000 observations in 1 000 trips through the observation engine to a loopback
+// server (one round trip per lookup, statement and LAST_INSERT_ID, ids written back locally), beside a
+// batched multi-row insert of the same rows on the same server. Target: within 3x of the batched
+// insert. Exits 1 when the target is missed.
+#include "core/DataModuleU.h"
+#include "core/installation/InstallationDatabase.h"
+#include "exchange/TripUploadEngine.h"
+#include "exchange/UploadSelection.h"
+#include "platform/db/LocalQuery.h"
+#include "platform/remote/RemoteConnection.h"
+#include "platform/settings/SecretStore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int Trips = 1000;
+constexpr int ObservationsPerTrip = 10;
+constexpr int OwnerId = 5001;
+constexpr double Target = 3.0;
+constexpr int RowsPerInsert = 1000;
+
+// The private servers of this run, stopped again when it ends.
+class Servers {
+public:
+    explicit Servers(const QString& state) : m_state(state) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral("bash"), {QStringLiteral(VAK_TESTSERVERS_SCRIPT), QStringLiteral("start"), m_state});
+        if (!p.waitForFinished(180000) || p.exitCode() != 0)
+            throw std::runtime_error("the test servers did not start");
+        QFile env(m_state + QStringLiteral("/servers.env"));
+        if (!env.open(QIODevice::ReadOnly | QIODevice::Text))
+            throw std::runtime_error("no servers.env");
+        for (const QByteArray& line : env.readAll().split('\n')) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0)
+                m_values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+        }
+    }
+    ~Servers() {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {QStringLiteral(VAK_TESTSERVERS_SCRIPT), QStringLiteral("stop"), m_state});
+        p.waitForFinished(120000);
+    }
+    QString value(const char* key) const { return m_values.value(QString::fromLatin1(key)); }
+
+private:
+    QString m_state;
+    QMap<QString, QString> m_values;
+};
+
+void fillLocal(TVakDataModule& dm) {
+    vak::Database& db = dm.LocalDatabase;
+    db.startTransaction();
+    db.exec(QStringLiteral("INSERT INTO LOKALITETDATA (LOKNR, LOKNAVN) VALUES (101001, 'Ørestad Sø')"));
+    db.exec(QStringLiteral("INSERT INTO OBSERDATA (OBSERID, INITIALER, OBSERKODE, AREA, FORNAVN, EFTERNAVN, POSTNR) "
+                           "VALUES (5001, 'EJ', 'EJER', '', 'Eva', 'Ejer', '2300')"));
+    for (const char* table : {"ADF", "ALDER", "DRAGT"})
+        db.exec(QStringLiteral("INSERT INTO %1 (KODE, KODENR) VALUES ('-', 0)").arg(QLatin1String(table)));
+    for (int s = 0; s < ObservationsPerTrip; ++s)
+        db.exec(QStringLiteral("INSERT INTO ARTDATA (ARTNR, SHORTCUT, ARTNAVN) VALUES (:A, :S, :N)"),
+                {{QStringLiteral("A"), QStringLiteral("0%1").arg(1000 + s * 10)},
+                 {QStringLiteral("S"), QStringLiteral("SP%1").arg(s)},
+                 {QStringLiteral("N"), QStringLiteral("Art %1").arg(s)}});
+    const QDate start(2020, 1, 1);
+    for (int t = 0; t < Trips; ++t) {
+        db.exec(QStringLiteral("INSERT INTO turdata_Data (OBSER_KODE, DATO, TIDFRA, TIDTIL, LOKNR, OBSERID, METODE) "
+                               "VALUES ('EJER', :D, '06:00', '09:00', 101001, 5001, 1)"),
+                {{QStringLiteral("D"), start.addDays(t)}});
+        const qint64 trip = db.lastInsertRowId();
+        for (int s = 0; s < ObservationsPerTrip; ++s)
+            db.exec(QStringLiteral("INSERT INTO fugledata_Data (TURID, ARTNR, ANTAL, TID, NOTER, USERID) VALUES "
+                                   "(:T, :A, :N, '07:30', 'Set fra dæmningen', 5001)"),
+                    {{QStringLiteral("T"), trip},
+                     {QStringLiteral("A"), QStringLiteral("0%1").arg(1000 + s * 10)},
+                     {QStringLiteral("N"), s + 1}});
+    }
+    db.commit();
+}
+
+// The same rows in multi-row inserts: all trips, then the observations with the trips' new ids.
+qint64 batchedInsert(vak::RemoteConnection& c) {
+    QElapsedTimer timer;
+    timer.start();
+    c.startTransaction();
+    const QDate start(2020, 1, 1);
+    QList<qint64> tripIds;
+    for (int first = 0; first < Trips; first += RowsPerInsert) {
+        QString sql = QStringLiteral("INSERT INTO TURDATA (dato, loknr, tidfra, tidtil, obserid, medobser, metode, "
+                                     "turnoter, fullist, interface) VALUES ");
+        vak::RemoteParams params;
+        for (int t = first; t < std::min(Trips, first + RowsPerInsert); ++t) {
+            sql += QStringLiteral("%1(:d%2, 101001, '06:00', '09:00', 5001, NULL, 1, NULL, 0, 1)")
+                       .arg(t == first ? QString() : QStringLiteral(","))
+                       .arg(t);
+            params.set(QStringLiteral("d%1").arg(t), start.addDays(t));
+        }
+        c.exec(sql, params);
+        const qint64 firstId = c.query(QStringLiteral("SELECT LAST_INSERT_ID()")).value(0, 0).toLongLong();
+        for (int t = first; t < std::min(Trips, first + RowsPerInsert); ++t)
+            tripIds << firstId + (t - first);
+    }
+    const int total = Trips * ObservationsPerTrip;
+    for (int first = 0; first < total; first += RowsPerInsert) {
+        QString sql = QStringLiteral("INSERT INTO FUGLEDATA (turid,artnr,antal,tid,tid2,sex,alder,dragt,ynglemin,"
+                                     "ynglemax,adf,hemmelig,fuglnoter,userid) VALUES ");
+        vak::RemoteParams params;
+        for (int o = first; o < std::min(total, first + RowsPerInsert); ++o) {
+            const int s = o % ObservationsPerTrip;
+            sql += QStringLiteral("%1(:t%2, :a%2, :n%2, '07:30', '00:00', '-', 0, 0, NULL, NULL, 0, 0, :f%2, 5001)")
+                       .arg(o == first ? QString() : QStringLiteral(","))
+                       .arg(o);
+            params.set(QStringLiteral("t%1").arg(o), tripIds.at(o / ObservationsPerTrip));
+            params.set(QStringLiteral("a%1").arg(o), QStringLiteral("0%1").arg(1000 + s * 10));
+            params.set(QStringLiteral("n%1").arg(o), s + 1);
+            params.set(QStringLiteral("f%1").arg(o), QStringLiteral("Set fra dæmningen"));
+        }
+        c.exec(sql, params);
+    }
+    c.commit();
+    return timer.elapsed();
+}
+
+int run() {
+    QTemporaryDir scratch;
+    Servers servers(scratch.filePath(QStringLiteral("servers")));
+    const QString program = scratch.filePath(QStringLiteral("program"));
+    vak::InstallationDatabase(program, QStringLiteral("3.1.3.7")).create();
+
+    vak::IniFile ini(program + QStringLiteral("/Vaktavle3.ini"));
+    ini.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"), servers.value("MYSQL_HOST"));
+    ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("PORT"), servers.value("MYSQL_PORT"));
+    ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("ACCOUNT"), servers.value("MYSQL_USER"));
+    ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"), servers.value("MYSQL_PASSWORD"));
+
+    vak::RemoteConnection admin;
+    admin.connect(servers.value("MYSQL_HOST"), servers.value("MYSQL_PORT").toInt(), servers.value("MYSQL_USER"),
+                  servers.value("MYSQL_PASSWORD"), servers.value("MYSQL_DB_OBS"));
+    admin.exec(QStringLiteral("INSERT INTO OBSERDATA (id, obserkode, password) VALUES (5001, 'EJER', 'pw')"));
+    admin.exec(QStringLiteral("INSERT INTO SYS_PRG_VER VALUES ('3.1.3.07', '012345', '')"));
+
+    auto dm = std::make_unique<TVakDataModule>(program + QStringLiteral("/Vaktavle3"));
+    dm->ProgramVersion = QStringLiteral("3.1.3.07");
+    dm->SetOwnerSecrets(
+        std::make_shared<vak::SecretStore>(vak::SecretStore::Backend::KeyFile, scratch.filePath(QStringLiteral("keys"))));
+    dm->LocalDatabase.open(program + QStringLiteral("/Data"), program + QStringLiteral("/System"));
+    dm->SelectActiveDatabase(QStringLiteral("Data"));
+    dm->tblSystem->open();
+    dm->tblSystem->append();
+    dm->tblSystem->fieldByName(QStringLiteral("USERID"))->setValue(OwnerId);
+    dm->tblSystem->fieldByName(QStringLiteral("PASSWRD"))->setValue(QStringLiteral("pw"));
+    dm->tblSystem->post();
+    fillLocal(*dm);
+
+    // Statements the server ran, each one round trip.
+    const auto executed = [&] {
+        return admin.query(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Com_stmt_execute'")).value(0, 1).toLongLong();
+    };
+    const qint64 executedBefore = executed();
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<vak::LocalQuery> observations, breeding;
+    SelectUploadData(*dm, 0, 999999, QDate(2000, 1, 1), QDate(2030, 1, 1), QStringLiteral("00000"),
+                     QStringLiteral("ÅÅÅÅÅ"), nullptr, true, true, true, false, {}, observations, breeding);
+    const qint64 selectMs = timer.restart();
+    TripUploadEngine engine(*dm, TripUploadEngine::Kind::Observations);
+    engine.run(*observations);
+    const qint64 uploadMs = timer.elapsed();
+    const int uploaded = engine.uploadedCount();
+    const qint64 statements = executed() - executedBefore - 1;
+
+    admin.exec(QStringLiteral("CREATE DATABASE vaktavlen_bench"));
+    admin.exec(QStringLiteral("CREATE TABLE vaktavlen_bench.TURDATA LIKE TURDATA"));
+    admin.exec(QStringLiteral("CREATE TABLE vaktavlen_bench.FUGLEDATA LIKE FUGLEDATA"));
+    vak::RemoteConnection batch;
+    batch.connect(servers.value("MYSQL_HOST"), servers.value("MYSQL_PORT").toInt(), servers.value("MYSQL_USER"),
+                  servers.value("MYSQL_PASSWORD"), QStringLiteral("vaktavlen_bench"));
+    const qint64 batchMs = batchedInsert(batch);
+    const int batched = batch.query(QStringLiteral("SELECT COUNT(*) FROM FUGLEDATA")).value(0, 0).toInt();
+
+    const double ratio = double(uploadMs) / double(std::max<qint64>(batchMs, 1));
+    std::printf("upload engine:      %6lld ms for %d observations in %d trips, %lld statements (selection %lld ms)\n",
+                static_cast<long long>(uploadMs), uploaded, Trips, static_cast<long long>(statements),
+                static_cast<long long>(selectMs));
+    std::printf("batched insert:     %6lld ms for %d observations in %d trips\n", static_cast<long long>(batchMs),
+                batched, Trips);
+    std::printf("ratio:              %6.2f (target %.0fx)\n", ratio, Target);
+    return ratio <= Target && uploaded == Trips * ObservationsPerTrip ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_upload: %s\n", e.what());
+        return 2;
+    }
+}
