@@ -1,11 +1,15 @@
 // Vaktavle3: the main program.
 #include "core/StartUp.h"
+#include "entry/EntryForms.h"
+#include "exchange/ExchangeForms.h"
 #include "exchange/RemoteMemQuery.h"
 
 int main(int argc, char** argv) {
     TVakApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Vaktavlen"));
     vak::InstallRemoteMemQueries();
+    RegisterEntryForms();
+    RegisterExchangeForms();
     if (!StartProgram(QCoreApplication::applicationFilePath())) {
         ShutDown();
         return 1;
