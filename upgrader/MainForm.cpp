@@ -147,7 +147,8 @@ QString TForm1::installationFolder() const {
 }
 
 void TForm1::RunUpgrade() {
-    // A click on "Start" while a run is busy (the window processes messages between lines) waits for it.
+    // A click on "Start" while a run is busy (the window processes messages between lines) starts no
+    // second run.
     // Without a folder (started without one) there is nothing to upgrade.
     if (m_running || Edit1->text().trimmed().isEmpty())
         return;
