@@ -107,6 +107,19 @@ TEST(DBGrid, TypedCellIsWrittenAndPostedByMovingToAnotherRow) {
     EXPECT_TRUE(g.errors().isEmpty());
 }
 
+TEST(DBGrid, ClickBelowAnUntouchedNewRowLandsOnTheClickedRow) {
+    GridWindow g(4);
+    g.click(1, "NOTER");
+    press(Qt::Key_Insert);
+    ASSERT_EQ(g.table->state(), DataSetState::Insert);
+    ASSERT_EQ(g.grid->currentIndex().row(), 1);
+    g.click(2, "NOTER");   // the row that showed "Note 2", below the new row
+    EXPECT_EQ(g.table->state(), DataSetState::Browse);
+    EXPECT_EQ(g.field("NOTER")->asString(), QStringLiteral("Note 2"));
+    EXPECT_EQ(g.grid->currentIndex().row(), 1);
+    EXPECT_EQ(g.table->recordCount(), 4);
+}
+
 TEST(DBGrid, RefusedValueKeepsTheEditorTheTextAndTheFocus) {
     GridWindow g;
     QSignalSpy refused(g.grid, &DBGrid::editRefused);
