@@ -540,8 +540,28 @@ int DataSet::moveBy(int distance) {
 
 // ---------------------------------------------------------------- editing
 
+void DataSet::updateRecord() {
+    requireActive();
+    if (!isEditing() || m_updatingRecord)
+        return;
+    bool refused = false;
+    m_updatingRecord = true;
+    try {
+        emit updateRecordRequested(&refused);
+    } catch (...) {
+        m_updatingRecord = false;
+        throw;
+    }
+    m_updatingRecord = false;
+    if (refused)
+        throw SilentAbort();
+}
+
 void DataSet::checkBrowseMode() {
     requireActive();
+    if (!isEditing())
+        return;
+    updateRecord();
     if (!isEditing())
         return;
     if (m_modified)
@@ -622,6 +642,9 @@ void DataSet::checkRequiredFields() const {
 
 void DataSet::post() {
     requireActive();
+    if (!isEditing())
+        return;
+    updateRecord();
     if (!isEditing())
         return;
     fire(beforePost);
