@@ -108,11 +108,12 @@ void TVakDataModule::DatabaseAfterConnect() {
 
 bool TVakDataModule::RepairAndUpgradeTables(const QStringList& tables) {
     bool result = true;
+    vak::WritableProbe probe(LocalDatabase.catalogue());
     for (const QString& path : tables) {
         const QString fileName = QFileInfo(path).fileName();
         if (fileName.contains(QStringLiteral("UNINS"), Qt::CaseInsensitive))
             continue;
-        if (!LocalDatabase.catalogue().isWritable(path))
+        if (!probe.isWritable(path))
             continue;
         emit statusLine(QStringLiteral("Opgraderer ") + fileName);
 
