@@ -1,0 +1,248 @@
+#include "entry/LookupBrowseFormU.h"
+
+#include "core/DataModuleU.h"
+#include "core/VakError.h"
+#include "entry/LookupWidgets.h"
+#include "entry/RecordNavigator.h"
+#include "platform/db/Field.h"
+#include "platform/db/LocalTable.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/GradientButton.h"
+#include "platform/ui/GradientPanel.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using vak::Field;
+
+namespace {
+
+const QString kSpecies = QStringLiteral("ARTDATA");
+const QString kObservers = QStringLiteral("OBSERDATA");
+const QString kShortcut = QStringLiteral("SHORTCUT");
+
+} // namespace
+
+TLookupBrowseForm::TLookupBrowseForm(QWidget* owner) : vak::Form(owner) {
+    setObjectName(QStringLiteral("LookupBrowseForm"));
+    setProperty("helpContext", HelpContext);
+    resize(860, 560);
+
+    Table = new vak::LocalTable(&VakDataModule->LocalDatabase, this);
+    Table->setObjectName(QStringLiteral("Table"));
+    Table->onFilterRecord = [this](vak::DataSet& ds) { return m_typeAhead.passes(ds.findField(m_column)); };
+    Table->beforeInsert = [](vak::DataSet&) { throw EVakError(QStringLiteral("Nye records er ikke tilladt!")); };
+    Table->beforeDelete = [](vak::DataSet&) { throw EVakError(QStringLiteral("Sletning er ikke tilladt")); };
+
+    PanelTop = new vak::GradientPanel(this);
+    PanelTop->setFixedHeight(40);
+    EditTypeAhead = vak::NewTypeAheadBox(PanelTop);
+    QPalette face = EditTypeAhead->palette();
+    face.setColor(QPalette::Disabled, QPalette::Base, vak::LookupGridColor());
+    EditTypeAhead->setPalette(face);
+    BtnSearch = vak::NewBarButton(PanelTop, vak::LookupGlyph::Search, QStringLiteral("Søg"));
+    BtnSearchNext = vak::NewBarButton(PanelTop, vak::LookupGlyph::SearchNext, QStringLiteral("Søg næste"));
+    auto* top = new QHBoxLayout(PanelTop);
+    top->setContentsMargins(6, 5, 6, 5);
+    top->setSpacing(4);
+    top->addWidget(EditTypeAhead);
+    top->addStretch(1);
+    top->addWidget(BtnSearch);
+    top->addWidget(BtnSearchNext);
+
+    Grid = new vak::DBGrid(this);
+    Grid->setReadOnly(true);
+    Grid->setRowIndicator(true);
+    Grid->setAppendAllowed(false);
+    Grid->setColor(vak::LookupGridColor());
+    Grid->horizontalHeader()->setStretchLastSection(true);
+    Grid->horizontalHeader()->setSectionsClickable(true);
+    Grid->onKeyDown = [this](QKeyEvent& event) { return gridKey(event); };
+    Grid->onCellStyle = [this](const Field& field, int, vak::CellAppearance& look) {
+        if (field.fieldName() == m_column)
+            look.background = vak::LookupFocusColumnColor();
+    };
+    connect(Grid, &vak::DBGrid::columnEnter, this, &TLookupBrowseForm::columnEntered);
+
+    PanelBottom = new vak::GradientPanel(this);
+    PanelBottom->setFixedHeight(40);
+    Navigator = new vak::RecordNavigator(PanelBottom);
+    Navigator->setDataSet(Table);
+    LabelRecords = new QLabel(PanelBottom);
+    BtnLuk = new vak::GradientButton(QStringLiteral("Luk"), PanelBottom);
+    BtnLuk->setFocusPolicy(Qt::NoFocus);
+    auto* bottom = new QHBoxLayout(PanelBottom);
+    bottom->setContentsMargins(6, 5, 6, 5);
+    bottom->addWidget(Navigator);
+    bottom->addSpacing(12);
+    bottom->addWidget(LabelRecords);
+    bottom->addStretch(1);
+    bottom->addWidget(BtnLuk);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(PanelTop);
+    layout->addWidget(Grid, 1);
+    layout->addWidget(PanelBottom);
+
+    // Kept as the window has always offered it; copying is not wired to anything.
+    ActCopy = new QAction(QStringLiteral("Kopier yil Clipboard"), this);
+    ActCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    addAction(ActCopy);
+
+    connect(BtnSearch, &QPushButton::clicked, this, &TLookupBrowseForm::Search);
+    connect(BtnSearchNext, &QPushButton::clicked, this, &TLookupBrowseForm::SearchNext);
+    connect(BtnLuk, &QPushButton::clicked, this, [this] { Close(); });
+}
+
+TLookupBrowseForm::~TLookupBrowseForm() { Table->onFilterRecord = nullptr; }
+
+void TLookupBrowseForm::OpenTable(const QString& tableName) {
+    m_search.clear();
+    const QString upper = tableName.toUpper();
+    const bool editable = upper == kSpecies || upper == kObservers;
+    Grid->setDataSet(Table);
+    Table->close();
+    Table->setTableName(tableName);
+    Table->setReadOnly(!editable);
+    Table->open();
+    setCaption(tableName);
+    LabelRecords->setText(QString::number(Table->recordCount()) + QStringLiteral(" records"));
+    Grid->setReadOnly(!editable);
+    if (upper == kSpecies) {
+        for (Field* f : Table->fields())
+            f->setReadOnly(f->fieldName().compare(kShortcut, Qt::CaseInsensitive) != 0);
+        Table->fieldByName(QStringLiteral("OLD_ARTNR"))->setVisible(false);
+    } else if (upper == kObservers) {
+        for (Field* f : Table->fields())
+            f->setReadOnly(true);
+        for (const char* hidden : {"OBSERID", "ADRESSE", "TELEFON", "EMAIL", "NOTER"})
+            Table->fieldByName(QString::fromLatin1(hidden))->setVisible(false);
+    }
+    if (const Field* first = Grid->fieldAt(0))
+        m_column = first->fieldName();
+    vak::FitGridColumns(Grid);
+    vak::CentreOnScreen(this);
+}
+
+bool TLookupBrowseForm::commandKey(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Escape:
+        Close();
+        return true;
+    case Qt::Key_F12:
+        Search();
+        return true;
+    case Qt::Key_F3:
+        SearchNext();
+        return true;
+    case Qt::Key_Backspace:
+        RemoveTypedKey();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TLookupBrowseForm::gridKey(QKeyEvent& event) {
+    if (Grid->isEditorOpen())
+        return false; // the cell editor has the keys
+    if (event.matches(QKeySequence::Copy))
+        return true; // copying does nothing here
+    if (commandKey(event))
+        return true;
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const QString text = event.text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return false;
+    TypeKey(text);
+    return true;
+}
+
+void TLookupBrowseForm::keyPressEvent(QKeyEvent* event) {
+    if (commandKey(*event)) {
+        event->accept();
+        return;
+    }
+    vak::Form::keyPressEvent(event);
+}
+
+void TLookupBrowseForm::TypeKey(const QString& key) {
+    Field* column = Table->isActive() ? Table->findField(m_column) : nullptr;
+    if (!column)
+        return;
+    if (column->fieldName().compare(kShortcut, Qt::CaseInsensitive) == 0) {
+        Grid->setReadOnly(false);
+        Grid->openEditor(key);
+        return;
+    }
+    Grid->setReadOnly(true);
+    m_typeAhead.add(key);
+    try {
+        m_typeAhead.apply(*Table, column, vak::TypeAhead::Mode::Browse);
+    } catch (...) {
+        // Typing ahead narrows the list at best; a failure leaves it as it is.
+    }
+    EditTypeAhead->setText(m_typeAhead.text());
+}
+
+void TLookupBrowseForm::RemoveTypedKey() {
+    m_typeAhead.removeLast();
+    if (const Field* column = Table->isActive() ? Table->findField(m_column) : nullptr) {
+        try {
+            m_typeAhead.apply(*Table, column, vak::TypeAhead::Mode::Browse);
+        } catch (...) {
+        }
+    }
+    EditTypeAhead->setText(m_typeAhead.text());
+}
+
+void TLookupBrowseForm::columnEntered(Field* field) {
+    if (!field || field->fieldName() == m_column)
+        return;
+    m_typeAhead.clear();
+    EditTypeAhead->setText(QString());
+    m_column = field->fieldName();
+    Grid->viewport()->update();
+}
+
+void TLookupBrowseForm::Search() {
+    if (Table->isActive())
+        m_search.search(*Table, m_column);
+}
+
+void TLookupBrowseForm::SearchNext() {
+    if (Table->isActive())
+        m_search.searchNext(*Table, m_column);
+}
+
+void TLookupBrowseForm::FormClose(vak::CloseAction& action) {
+    Table->setReadOnly(false);
+    try {
+        Table->close(); // posts a shortcut still being edited
+    } catch (const std::exception& e) {
+        vak::ShowCommandError(e);
+        Table->cancel();
+        Table->close();
+    }
+    action = vak::CloseAction::Free;
+}
+
+TLookupBrowseForm* OpenTable(const QString& tableName, QWidget* owner) {
+    auto* form = new TLookupBrowseForm(owner);
+    try {
+        form->OpenTable(tableName);
+    } catch (...) {
+        delete form;
+        throw;
+    }
+    form->Show();
+    return form;
+}
