@@ -1,14 +1,20 @@
 // Vaktavle3: the main program.
-#include <QApplication>
-#include <QMainWindow>
+#include "core/StartUp.h"
+#include "entry/EntryForms.h"
+#include "exchange/ExchangeForms.h"
+#include "exchange/RemoteMemQuery.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vaktavlen 3"));
-    QApplication::setOrganizationName(QStringLiteral("Vaktavlen"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Vaktavlen 3"));
-    window.resize(900, 600);
-    window.show();
-    return app.exec();
+    TVakApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vaktavlen"));
+    vak::InstallRemoteMemQueries();
+    RegisterEntryForms();
+    RegisterExchangeForms();
+    if (!StartProgram(QCoreApplication::applicationFilePath())) {
+        ShutDown();
+        return 1;
+    }
+    const int result = app.exec();
+    ShutDown();
+    return result;
 }

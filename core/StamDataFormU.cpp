@@ -137,14 +137,21 @@ private:
 
 } // namespace
 
+TStamDataForm::LookupFunction& TStamDataForm::ProgramLookup() {
+    static LookupFunction lookup;
+    return lookup;
+}
+
 TStamDataForm::TStamDataForm(QWidget* owner) : vak::Form(owner) {
     setObjectName(QStringLiteral("StamDataForm"));
     setCaption(QStringLiteral("Brugerinformationer"));
     setProperty("helpContext", 7001);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    OwnerLookup = [this](vak::Field* target, const QString& table, const QString& key) {
-        return PickFromList(target, table, key);
-    };
+    OwnerLookup = ProgramLookup() ? ProgramLookup()
+                                  : LookupFunction([this](vak::Field* target, const QString& table,
+                                                          const QString& key) {
+                                        return PickFromList(target, table, key);
+                                    });
 
     tblObserData = new vak::LocalTable(&VakDataModule->LocalDatabase, this);
     tblObserData->setObjectName(QStringLiteral("tblObserData"));

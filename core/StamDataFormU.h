@@ -29,7 +29,11 @@ public:
     // The pick of "...": a simple pick list over the table unless another lookup is set.
     LookupFunction OwnerLookup;
 
-    // The default of OwnerLookup: a modal list of the table's rows.
+    // The lookup every new owner window starts with, when the program has set one (the lookup
+    // dialog); otherwise PickFromList.
+    static LookupFunction& ProgramLookup();
+
+    // The fallback of OwnerLookup: a modal list of the table's rows.
     bool PickFromList(vak::Field* target, const QString& lookupTableName, const QString& keyFieldName);
 
     vak::LocalTable* tblObserData;

@@ -1,6 +1,7 @@
 #include "entry/OpslagFrm.h"
 
 #include "core/DataModuleU.h"
+#include "core/GridUtilsU.h"
 #include "entry/LookupWidgets.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -91,13 +92,20 @@ TLookupForm::TLookupForm(QWidget* owner) : vak::Form(owner) {
     Grid->setColor(vak::LookupGridColor());
     Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->onKeyDown = [this](QKeyEvent& event) { return gridKey(event); };
-    Grid->onCellStyle = [this](const Field& field, int row, vak::CellAppearance& look) {
+    Grid->onCellStyle = [this](const Field& field, int, vak::CellAppearance& look) {
         if (field.fieldName() == m_column)
             look.background = vak::LookupFocusColumnColor();
-        if (isSuSpecies(row)) {
-            look.font.setBold(true);
-            look.textColor = kSuColour;
-        }
+    };
+    // SU species in bold maroon (window text on the selection).
+    Grid->onDrawCell = [this](const vak::GridCellPaint& cell) {
+        if (!isSuSpecies(cell.row))
+            return false;
+        TCellStyle style;
+        InitCellStyle(style);
+        style.FontStyle = cfBold;
+        style.FontColour = cell.selected ? palette().color(QPalette::WindowText) : kSuColour;
+        DrawCellText(*cell.painter, cell.rect, cell.text, style);
+        return true;
     };
     Grid->onTitleStyle = [this](const Field& field, vak::CellAppearance& look) {
         if (LookupTableName == QStringLiteral("OBSERDATA") && sameName(field.fieldName(), QStringLiteral("INITIALER")))

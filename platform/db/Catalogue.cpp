@@ -73,8 +73,7 @@ quint32 Catalogue::userMajorVersion(const QString& table) const {
 
 void Catalogue::setUserMajorVersion(const QString& table, quint32 version) {
     m_core.ensureOpen();
-    const TableRef ref = m_core.resolveExisting(table);
-    m_core.setUserMajorVersion(ref, version);
+    SchemaEditor(m_core).setUserMajorVersion(m_core.resolveExisting(table), version);
 }
 
 bool Catalogue::isWritable(const QString& table) const {

@@ -77,10 +77,14 @@ QString orderByClause(const TableDef& def, const QString& columns) {
         if (part.startsWith(QLatin1Char('"')) && part.endsWith(QLatin1Char('"')) && part.size() > 1)
             part = part.mid(1, part.size() - 2);
         const ColumnDef* column = def.column(part);
-        if (!column)
+        QString term;
+        if (column)
+            term = q(column->name);
+        else if (def.namesRowId(part))
+            term = q(QLatin1String(RowIdColumn));   // the row id the read selects first
+        else
             throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Table %1 has no field %2").arg(def.name, part));
-        QString term = q(column->name);
-        if (isTextType(column->type))
+        if (column && isTextType(column->type))
             term += QStringLiteral(" COLLATE DANISH");
         if (descending)
             term += QStringLiteral(" DESC");

@@ -239,6 +239,7 @@ void DatabaseCore::close() {
     m_translations.clear();
     m_definitions.clear();
     m_memoryTables.clear();
+    m_stamps[0] = m_stamps[1] = SchemaStamp();
     ++m_generation;
     if (m_db) {
         sqlite3_exec(m_db, "PRAGMA optimize", nullptr, nullptr, nullptr);
@@ -296,11 +297,12 @@ FieldType DatabaseCore::hintType(const Translation& t, const ParamHint& hint) co
 }
 
 const QList<FieldType>& DatabaseCore::hintTypes(const Translation& t) {
-    if (t.hintGeneration != m_generation) {
+    while (t.hintGeneration != m_generation) {   // again when a layout turned out changed meanwhile
+        const quint64 generation = m_generation;
         t.hintTypeCache.clear();
         for (const ParamHint& hint : t.hints)
             t.hintTypeCache.append(hintType(t, hint));
-        t.hintGeneration = m_generation;
+        t.hintGeneration = generation;
     }
     return t.hintTypeCache;
 }
@@ -318,7 +320,18 @@ ResultSet DatabaseCore::readResult(SqliteStatement& stmt, const Translation* t) 
     ResultSet result;
     const bool live = t && t->live;
     const int first = live ? 1 : 0;
+    // The first step prepares the statement again when a schema changed since it was prepared, so
+    // the columns are read after it; the files it reads stay locked until it ends.
+    bool hasRow = stmt.step();
     const int count = stmt.columnCount();
+    QList<DbLocation> origins;
+    for (int c = first; c < count; ++c) {
+        const DbLocation location = locationOfSchema(stmt.columnDatabase(c));
+        if (!origins.contains(location)) {
+            origins << location;
+            refreshSchema(location);
+        }
+    }
     QVector<FieldType> types;
     QVector<bool> derived;
     for (int c = first; c < count; ++c) {
@@ -328,7 +341,7 @@ ResultSet DatabaseCore::readResult(SqliteStatement& stmt, const Translation* t) 
         bool fromTable = false;
         if (!origin.isEmpty()) {
             const TableRef ref{locationOfSchema(stmt.columnDatabase(c)), stmt.columnTable(c)};
-            if (const std::optional<TableDef> def = definition(ref)) {
+            if (const std::optional<TableDef> def = cachedDefinition(ref)) {
                 if (const ColumnDef* declared = def->column(origin)) {
                     column = *declared;
                     column.name = stmt.columnName(c);
@@ -342,7 +355,7 @@ ResultSet DatabaseCore::readResult(SqliteStatement& stmt, const Translation* t) 
         types.append(column.type);
         derived.append(!fromTable);
     }
-    while (stmt.step()) {
+    for (; hasRow; hasRow = stmt.step()) {
         QVector<QVariant> row;
         row.reserve(count - first);
         for (int c = first; c < count; ++c)
@@ -405,6 +418,11 @@ bool DatabaseCore::exists(const TableRef& ref) const {
 QString DatabaseCore::cacheKey(const TableRef& ref) const { return ref.schema() + QLatin1Char(':') + ref.name.toLower(); }
 
 std::optional<TableDef> DatabaseCore::definition(const TableRef& ref) const {
+    const_cast<DatabaseCore&>(*this).refreshSchema(ref.location);
+    return cachedDefinition(ref);
+}
+
+std::optional<TableDef> DatabaseCore::cachedDefinition(const TableRef& ref) const {
     if (ref.location == DbLocation::Unresolved)
         return std::nullopt;
     const QString key = cacheKey(ref);
@@ -538,6 +556,41 @@ void DatabaseCore::setUserMajorVersion(const TableRef& ref, quint32 version) {
 void DatabaseCore::schemaChanged() {
     m_definitions.clear();
     ++m_generation;
+    // SQLite prepares a statement again on its next step; statements of dropped tables go now.
+    for (auto i = m_statements.begin(); i != m_statements.end();)
+        i = i->second.inUse ? std::next(i) : m_statements.erase(i);
+}
+
+void DatabaseCore::refreshSchema(DbLocation location) {
+    if (!m_db || (location != DbLocation::Data && location != DbLocation::System))
+        return;
+    SchemaStamp& stamp = m_stamps[location == DbLocation::Data ? 0 : 1];
+    const QByteArray schema = TableRef::schemaOf(location).toLatin1();
+    // The data version changes when this connection commits, and when it takes the read lock on a
+    // file another connection has changed: under a lock, an unchanged version means an unchanged file.
+    const auto dataVersion = [&] {
+        unsigned int version = 0;
+        sqlite3_file_control(m_db, schema.constData(), SQLITE_FCNTL_DATA_VERSION, &version);
+        return qint64(version);
+    };
+    if (sqlite3_txn_state(m_db, schema.constData()) != SQLITE_TXN_NONE && dataVersion() == stamp.dataVersion)
+        return;
+    qint64 cookie = -1;
+    {
+        StatementLease stmt(*this, QStringLiteral("PRAGMA %1.schema_version").arg(QLatin1String(schema)));
+        stmt->step();
+        cookie = stmt->int64(0);
+        stamp.dataVersion = dataVersion();   // read while the statement holds the lock
+    }
+    if (cookie != stamp.cookie) {
+        stamp.cookie = cookie;
+        schemaChanged();
+    }
+}
+
+void DatabaseCore::refreshSchemas() {
+    refreshSchema(DbLocation::Data);
+    refreshSchema(DbLocation::System);
 }
 
 // --- transactions -----------------------------------------------------------------------------

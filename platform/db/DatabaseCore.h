@@ -65,14 +65,18 @@ public:
     TableRef resolveExisting(const QString& name) const;       // throws NoSuchTable
     TableRef resolveExisting(const TableRef& ref) const;
     bool exists(const TableRef& resolved) const;
-    std::optional<TableDef> definition(const TableRef& resolved) const;
+    std::optional<TableDef> definition(const TableRef& resolved) const;   // the file's current layout
     TableDef requireDefinition(const TableRef& resolved) const;
     QStringList engineOptions(const TableRef& resolved) const;
     QStringList tableNames(DbLocation location) const;
     void storeDefinition(const TableRef& resolved, const TableDef& def, const QStringList& engineOptions);
     void removeDefinition(const TableRef& resolved);
     void setUserMajorVersion(const TableRef& resolved, quint32 version);
-    void schemaChanged();   // forget cached layouts and translations
+    void schemaChanged();   // forget cached layouts, parameter types and idle statements
+    // Forgets what is cached about the file's tables when its schema changed since the last look,
+    // also when another connection changed it. Cheap while this connection holds the file's read lock.
+    void refreshSchema(DbLocation location);
+    void refreshSchemas();   // both files
 
     // Transactions
     bool inTransaction() const;
@@ -90,6 +94,11 @@ private:
         TableDef def;
         QStringList options;
     };
+    // The schema cookie of a file when last read, and the file's data version at that time.
+    struct SchemaStamp {
+        qint64 cookie = -1;
+        qint64 dataVersion = -1;
+    };
 
     void openFile(const QString& path, const QString& schema);
     void checkOrInitialise(const QString& schema, bool isNew, const QString& path);
@@ -97,6 +106,7 @@ private:
     const QList<FieldType>& hintTypes(const Translation& t);
     FieldType hintType(const Translation& t, const ParamHint& hint) const;
     TableDef definitionFromSchema(const TableRef& resolved) const;
+    std::optional<TableDef> cachedDefinition(const TableRef& resolved) const;   // without a refresh
 
     sqlite3* m_db = nullptr;
     QString m_dataFolder;
@@ -106,6 +116,7 @@ private:
     std::unordered_map<QString, CachedStatement> m_statements;
     QHash<QString, std::shared_ptr<const QList<Translation>>> m_translations;
     quint64 m_generation = 1;   // raised whenever a table layout may have changed
+    SchemaStamp m_stamps[2];    // Data, System
     mutable QHash<QString, std::optional<TableDef>> m_definitions;
     QHash<QString, MemoryTable> m_memoryTables;
     std::map<int, std::function<void()>> m_rollbackListeners;

@@ -22,14 +22,49 @@ Database& LocalDataSet::db() const {
     return *m_database;
 }
 
+namespace {
+
+QStringList columnNames(const QList<ColumnDef>& columns) {
+    QStringList names;
+    names.reserve(columns.size());
+    for (const ColumnDef& c : columns)
+        names << c.name;
+    return names;
+}
+
+int indexOfName(const QStringList& names, const QString& name) {
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
 void LocalDataSet::adoptResult(ResultSet& result, const QList<ColumnDef>& columns, bool bindFields) {
-    if (bindFields)
+    if (bindFields) {
         bindColumns(columns);
+        m_boundColumns = columnNames(columns);
+    }
+    QList<int> sourceOf;   // result column of each bound column; empty when they are the same
+    const QStringList resultColumns = columnNames(result.columns);
+    if (resultColumns != m_boundColumns)
+        for (const QString& name : std::as_const(m_boundColumns))
+            sourceOf << indexOfName(resultColumns, name);
     std::vector<std::unique_ptr<DataRecord>> records;
     records.reserve(size_t(result.rows.size()));
     const bool withIds = result.rowIds.size() == result.rows.size();
-    for (qsizetype i = 0; i < result.rows.size(); ++i)
-        records.push_back(newRecord(std::move(result.rows[i]), withIds ? result.rowIds[i] : 0));
+    for (qsizetype i = 0; i < result.rows.size(); ++i) {
+        QVector<QVariant> values = std::move(result.rows[i]);
+        if (!sourceOf.isEmpty()) {
+            QVector<QVariant> mapped(sourceOf.size());
+            for (int c = 0; c < sourceOf.size(); ++c)
+                if (sourceOf[c] >= 0)
+                    mapped[c] = values.value(sourceOf[c]);
+            values = std::move(mapped);
+        }
+        records.push_back(newRecord(std::move(values), withIds ? result.rowIds[i] : 0));
+    }
     result.rows.clear();
     adoptRecords(std::move(records));
 }
@@ -83,9 +118,10 @@ void LocalDataSet::writeUpdate(const DataRecord&, DataRecord& changed, const QLi
 void LocalDataSet::writeDelete(const DataRecord& record) { db().deleteRow(m_writeTable, record.rowId); }
 
 void LocalDataSet::readBack(DataRecord& record) {
+    const TableDef current = db().tableDef(m_writeTable);   // the layout readRow follows
     const QVector<QVariant> row = db().readRow(m_writeTable, record.rowId);
-    for (int c = 0; c < row.size() && c < m_writeDef.columns.size(); ++c) {
-        const Field* f = findField(m_writeDef.columns[c].name);
+    for (int c = 0; c < row.size() && c < current.columns.size(); ++c) {
+        const Field* f = findField(current.columns[c].name);
         if (f && f->isDataField())
             record.values[dataSlot(*f)] = normalizeValue(f->dataType(), row[c]);
     }

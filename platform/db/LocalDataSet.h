@@ -23,7 +23,8 @@ protected:
 
     Database& db() const;
     // Binds fields to the columns (unless only the rows are read again) and takes the rows (with
-    // their row ids) as the dataset's rows.
+    // their row ids) as the dataset's rows. Values go to the bound columns by name when the result's
+    // columns differ from them (the table's layout changed since the fields were bound).
     void adoptResult(ResultSet& result, const QList<ColumnDef>& columns, bool bindFields = true);
     // The table posts are written to; empty: the dataset is read-only.
     void setWriteTable(const QString& table);
@@ -45,6 +46,7 @@ private:
     Database* m_database = nullptr;
     QString m_writeTable;
     TableDef m_writeDef;
+    QStringList m_boundColumns;
     int m_rollbackListener = -1;
 };
 

@@ -26,8 +26,10 @@ void LocalTable::openData() {
 void LocalTable::reloadData() { readRows(false); }
 
 void LocalTable::readRows(bool bindFields) {
+    // Read again, the order follows the table's current primary index (its layout may have changed).
+    const TableDef def = bindFields ? m_def : db().tableDef(m_tableName);
     QString primary;
-    for (const IndexDef& index : m_def.indexes)
+    for (const IndexDef& index : def.indexes)
         if (index.isPrimary())
             primary = index.fieldList().join(QLatin1Char(';'));
     ResultSet result = db().readTable(m_tableName, primary);

@@ -35,9 +35,12 @@ bool belongsToSystem(const QString& name) {
 
 SchemaEditor::SchemaEditor(DatabaseCore& core) : m_core(core) {}
 
+// Layouts are read inside the savepoint: from the refresh on the files stay locked against other
+// connections' changes until the savepoint ends.
 template <typename F> void SchemaEditor::inSavepoint(F&& work) {
     m_core.execute(QStringLiteral("SAVEPOINT vak_schema"));
     try {
+        m_core.refreshSchemas();
         work();
         m_core.execute(QStringLiteral("RELEASE vak_schema"));
     } catch (...) {
@@ -82,15 +85,17 @@ void SchemaEditor::layOut(const TableRef& ref, const TableDef& def) {
 
 void SchemaEditor::createTable(const TableRef& ref, TableDef def, const QStringList& options, bool ifNotExists) {
     m_core.ensureOpen();
-    const TableRef place = placeForNewTable(ref);
-    if (m_core.exists(place)) {
-        if (ifNotExists)
-            return;
-        throw DbError(DbErrorCode::TableExists, QStringLiteral("Table %1 exists already").arg(place.displayName()));
-    }
-    def.name = place.name;
-    SchemaSql::validate(def);
+    if (ifNotExists && m_core.exists(placeForNewTable(ref)))
+        return;
     inSavepoint([&] {
+        const TableRef place = placeForNewTable(ref);
+        if (m_core.exists(place)) {
+            if (ifNotExists)
+                return;
+            throw DbError(DbErrorCode::TableExists, QStringLiteral("Table %1 exists already").arg(place.displayName()));
+        }
+        def.name = place.name;
+        SchemaSql::validate(def);
         m_core.execute(SchemaSql::createTable(place.schema(), place.name, def));
         layOut(place, def);
         m_core.storeDefinition(place, def, options);
@@ -99,49 +104,54 @@ void SchemaEditor::createTable(const TableRef& ref, TableDef def, const QStringL
 
 void SchemaEditor::dropTable(const TableRef& ref, bool ifExists) {
     m_core.ensureOpen();
-    const TableRef place = m_core.resolve(ref);
-    if (place.location == DbLocation::Unresolved || !m_core.exists(place)) {
-        if (ifExists)
-            return;
-        throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Table %1 does not exist").arg(ref.displayName()));
-    }
+    if (ifExists && !m_core.exists(m_core.resolve(ref)))
+        return;
     inSavepoint([&] {
+        const TableRef place = m_core.resolve(ref);
+        if (place.location == DbLocation::Unresolved || !m_core.exists(place)) {
+            if (ifExists)
+                return;
+            throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Table %1 does not exist").arg(ref.displayName()));
+        }
         m_core.execute(QStringLiteral("DROP TABLE ") + qualified(place));
         m_core.removeDefinition(place);
     });
 }
 
 void SchemaEditor::createIndex(const TableRef& ref, const IndexDef& index, bool ifNotExists) {
-    const TableRef place = m_core.resolveExisting(ref);
-    TableDef def = m_core.requireDefinition(place);
-    if (def.indexIndex(index.name) >= 0) {
-        if (ifNotExists)
-            return;
-        throw DbError(DbErrorCode::General,
-                      QStringLiteral("Index %1 of table %2 exists already").arg(index.name, place.displayName()));
-    }
-    def.indexes.append(index);
+    if (ifNotExists && m_core.requireDefinition(ref).indexIndex(index.name) >= 0)
+        return;
     inSavepoint([&] {
+        const TableRef place = m_core.resolveExisting(ref);
+        TableDef def = m_core.requireDefinition(place);
+        if (def.indexIndex(index.name) >= 0) {
+            if (ifNotExists)
+                return;
+            throw DbError(DbErrorCode::General,
+                          QStringLiteral("Index %1 of table %2 exists already").arg(index.name, place.displayName()));
+        }
+        def.indexes.append(index);
         m_core.execute(SchemaSql::createIndex(place.schema(), place.name, def, index));
         m_core.storeDefinition(place, def, m_core.engineOptions(place));
     });
 }
 
 void SchemaEditor::dropIndex(const TableRef& ref, const QString& name, bool ifExists) {
-    const TableRef place = m_core.resolve(ref);
-    const std::optional<TableDef> found = place.location == DbLocation::Unresolved ? std::nullopt : m_core.definition(place);
-    const int i = found ? found->indexIndex(name) : -1;
-    if (name.isEmpty() || i < 0 || found->indexes[i].isPrimary()) {
-        if (ifExists && (!found || i < 0))
-            return;
-        if (!found)
-            throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Table %1 does not exist").arg(ref.displayName()));
-        throw DbError(DbErrorCode::NoSuchIndex,
-                      QStringLiteral("Table %1 has no secondary index %2").arg(place.displayName(), name));
-    }
-    TableDef def = *found;
-    const IndexDef index = def.indexes.takeAt(i);
     inSavepoint([&] {
+        const TableRef place = m_core.resolve(ref);
+        const std::optional<TableDef> found =
+            place.location == DbLocation::Unresolved ? std::nullopt : m_core.definition(place);
+        const int i = found ? found->indexIndex(name) : -1;
+        if (name.isEmpty() || i < 0 || found->indexes[i].isPrimary()) {
+            if (ifExists && (!found || i < 0))
+                return;
+            if (!found)
+                throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Table %1 does not exist").arg(ref.displayName()));
+            throw DbError(DbErrorCode::NoSuchIndex,
+                          QStringLiteral("Table %1 has no secondary index %2").arg(place.displayName(), name));
+        }
+        TableDef def = *found;
+        const IndexDef index = def.indexes.takeAt(i);
         m_core.execute(QStringLiteral("DROP INDEX IF EXISTS %1.%2")
                            .arg(place.schema(), q(SchemaSql::indexName(place.name, index))));
         m_core.storeDefinition(place, def, m_core.engineOptions(place));
@@ -150,9 +160,8 @@ void SchemaEditor::dropIndex(const TableRef& ref, const QString& name, bool ifEx
 
 void SchemaEditor::alter(const TableRef& ref, const QList<AlterAction>& actions, std::optional<quint32> version,
                          const QStringList& options) {
-    const TableRef place = m_core.resolveExisting(ref);
     inSavepoint([&] {
-        TableRef current = place;
+        TableRef current = m_core.resolveExisting(ref);
         for (const AlterAction& a : actions) {
             TableDef def = m_core.requireDefinition(current);
             const int existing = def.columnIndex(a.kind == AlterAction::Kind::AddColumn ? a.column.name : a.name);
@@ -253,15 +262,15 @@ void SchemaEditor::alter(const TableRef& ref, const QList<AlterAction>& actions,
 }
 
 void SchemaEditor::rename(const TableRef& ref, const QString& newName) {
-    const TableRef place = m_core.resolveExisting(ref);
-    const TableRef target{place.location, newName};
-    if (sameName(place.name, newName) && place.name == newName)
-        return;
-    if (!sameName(place.name, newName) && m_core.exists(target))
-        throw DbError(DbErrorCode::TableExists, QStringLiteral("Table %1 exists already").arg(target.displayName()));
-    TableDef def = m_core.requireDefinition(place);
-    const QStringList options = m_core.engineOptions(place);
     inSavepoint([&] {
+        const TableRef place = m_core.resolveExisting(ref);
+        const TableRef target{place.location, newName};
+        if (place.name == newName)
+            return;
+        if (!sameName(place.name, newName) && m_core.exists(target))
+            throw DbError(DbErrorCode::TableExists, QStringLiteral("Table %1 exists already").arg(target.displayName()));
+        TableDef def = m_core.requireDefinition(place);
+        const QStringList options = m_core.engineOptions(place);
         for (const QString& name : SchemaSql::indexNames(place.name, def))
             m_core.execute(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(place.schema(), q(name)));
         for (const QString& name : SchemaSql::triggerNames(place.name, def))
@@ -280,16 +289,20 @@ void SchemaEditor::rename(const TableRef& ref, const QString& newName) {
     });
 }
 
+void SchemaEditor::setUserMajorVersion(const TableRef& ref, quint32 version) {
+    inSavepoint([&] { m_core.setUserMajorVersion(m_core.resolveExisting(ref), version); });
+}
+
 void SchemaEditor::rebuild(const TableRef& ref, const TableDef& newDef, const QMap<QString, QString>& sourceOf) {
-    const TableRef place = m_core.resolveExisting(ref);
-    const TableDef oldDef = m_core.requireDefinition(place);
-    TableDef def = newDef;
-    def.name = place.name;
-    def.userMajorVersion = oldDef.userMajorVersion;
-    SchemaSql::validate(def);
-    const QStringList options = m_core.engineOptions(place);
-    const TableRef temporary{place.location, QStringLiteral("vak$rebuild$") + place.name};
     inSavepoint([&] {
+        const TableRef place = m_core.resolveExisting(ref);
+        const TableDef oldDef = m_core.requireDefinition(place);
+        TableDef def = newDef;
+        def.name = place.name;
+        def.userMajorVersion = oldDef.userMajorVersion;
+        SchemaSql::validate(def);
+        const QStringList options = m_core.engineOptions(place);
+        const TableRef temporary{place.location, QStringLiteral("vak$rebuild$") + place.name};
         QStringList targets, sources;
         const int oldKey = SchemaSql::rowKeyColumn(oldDef);
         const int newKey = SchemaSql::rowKeyColumn(def);

@@ -25,6 +25,7 @@ public:
     void alter(const TableRef& ref, const QList<AlterAction>& actions, std::optional<quint32> userMajorVersion,
                const QStringList& options);
     void rename(const TableRef& ref, const QString& newName);
+    void setUserMajorVersion(const TableRef& ref, quint32 version);
     // Rebuilds the table to `def`; `sourceOf` maps a new column to the old column it takes its values
     // from (columns not in the map keep values by equal name).
     void rebuild(const TableRef& ref, const TableDef& def, const QMap<QString, QString>& sourceOf = {});

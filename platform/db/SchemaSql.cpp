@@ -9,8 +9,6 @@ namespace vak::SchemaSql {
 
 namespace {
 
-const QString RecordId = QStringLiteral("RecordID");
-
 QString q(const QString& name) { return SqlTokenizer::quoteName(name); }
 
 QString qualified(const QString& schema, const QString& name) { return schema + QLatin1Char('.') + q(name); }
@@ -71,7 +69,7 @@ bool isRowKeyIndex(const TableDef& def, const IndexDef& index) {
     const QStringList fields = index.fieldList();
     if (fields.size() != 1)
         return false;
-    if (sameName(fields[0], RecordId))
+    if (def.namesRowId(fields[0]))
         return true;
     const int key = rowKeyColumn(def);
     return key >= 0 && sameName(fields[0], def.columns[key].name);

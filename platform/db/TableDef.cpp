@@ -37,6 +37,10 @@ const ColumnDef* TableDef::column(const QString& name) const {
     return i < 0 ? nullptr : &columns[i];
 }
 
+bool TableDef::namesRowId(const QString& field) const {
+    return field.compare(QLatin1String("RecordID"), Qt::CaseInsensitive) == 0 && columnIndex(field) < 0;
+}
+
 int TableDef::indexIndex(const QString& name) const {
     for (int i = 0; i < indexes.size(); ++i) {
         const IndexDef& index = indexes[i];

@@ -49,6 +49,9 @@ struct TableDef {
     // Position of a column, compared without regard to case; -1 when missing.
     int columnIndex(const QString& column) const;
     const ColumnDef* column(const QString& column) const;
+    // True when `field` is "RecordID" and no column has that name: the hidden row id, which keys a
+    // table without a key of its own and may be named in its primary index and in orders.
+    bool namesRowId(const QString& field) const;
     // Position of an index by name (case-insensitive; "" finds the primary index); -1 when missing.
     int indexIndex(const QString& index) const;
     QStringList columnNames() const;

@@ -15,6 +15,14 @@ Prompts* g_installed = nullptr;
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
+// The program's texts break lines with a carriage return alone; Qt breaks them on line feeds.
+QString displayText(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return shown;
+}
+
 QString captionFor(DialogType type) {
     switch (type) {
     case DialogType::Warning: return QStringLiteral("Advarsel");
@@ -52,7 +60,7 @@ int MessageDlg(const QString& text, DialogType type, int buttons, int helpContex
 void ShowMessage(const QString& text) { Prompts::instance().showMessage(text); }
 
 int DesktopPrompts::messageDlg(const QString& text, DialogType type, int buttons, int) {
-    QMessageBox box(iconFor(type), captionFor(type), text, QMessageBox::NoButton, dialogParent());
+    QMessageBox box(iconFor(type), captionFor(type), displayText(text), QMessageBox::NoButton, dialogParent());
     struct Choice {
         int bit;
         const char* caption;
@@ -84,7 +92,8 @@ int DesktopPrompts::messageDlg(const QString& text, DialogType type, int buttons
 }
 
 void DesktopPrompts::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok, dialogParent());
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), displayText(text), QMessageBox::Ok,
+                    dialogParent());
     box.exec();
 }
 

@@ -11,7 +11,9 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSpinBox>
@@ -198,13 +200,32 @@ TEST_F(LookupFormTest, SuSpeciesAreHiddenUntilF12AndThenDrawnBoldMaroon) {
 
         // An SU row is drawn bold in maroon, the others as the grid draws them.
         const vak::Field* name = form->ShownData()->fieldByName(QStringLiteral("ARTNAVN"));
-        vak::CellAppearance su, plain;
-        form->Grid->onCellStyle(*name, int(names.indexOf(QStringLiteral("Alpesejler"))), su);
-        form->Grid->onCellStyle(*name, int(names.indexOf(QStringLiteral("Atlingand"))), plain);
-        EXPECT_TRUE(su.font.bold());
-        EXPECT_EQ(su.textColor, QColor(0x80, 0, 0));
-        EXPECT_FALSE(plain.font.bold());
-        EXPECT_FALSE(plain.textColor.isValid());
+        auto paint = [&](const QString& species, bool selected, QColor* ink) {
+            QImage image(240, 22, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            vak::GridCellPaint cell;
+            cell.painter = &painter;
+            cell.rect = image.rect();
+            cell.field = const_cast<vak::Field*>(name);
+            cell.row = int(names.indexOf(species));
+            cell.text = species;
+            cell.selected = selected;
+            const bool drawn = form->Grid->onDrawCell(cell);
+            painter.end();
+            *ink = Qt::white;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (QColor(image.pixel(x, y)).lightness() < ink->lightness())
+                        *ink = QColor(image.pixel(x, y));
+            return drawn;
+        };
+        QColor ink;
+        EXPECT_TRUE(paint(QStringLiteral("Alpesejler"), false, &ink));
+        EXPECT_EQ(ink, QColor(0x80, 0, 0));
+        EXPECT_TRUE(paint(QStringLiteral("Alpesejler"), true, &ink));
+        EXPECT_EQ(ink, form->palette().color(QPalette::WindowText));
+        EXPECT_FALSE(paint(QStringLiteral("Atlingand"), false, &ink));
 
         key(form->Grid, Qt::Key_F11); // F11 switches back as well
         EXPECT_FALSE(form->ShowingSuSpecies());

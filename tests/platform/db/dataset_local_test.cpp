@@ -188,6 +188,58 @@ TEST(LocalTable, RollbackReloadsTheRows) {
     d.db.rollback();  // a closed table no longer listens
 }
 
+TEST(LocalTable, ATableKeyedByTheRowIdOpensInRowIdOrderAndWritesThrough) {
+    // As a script writes it, and as the dictionary pass writes it.
+    for (const QString& create :
+         {QStringLiteral("CREATE TABLE \"DATAENTRY\" (\"NAVN\" VARCHAR(20), \"ANTAL\" INTEGER, PRIMARY KEY (RecordID))"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS \"DATAENTRY\" (\"NAVN\" VARCHAR(20),\"ANTAL\" INTEGER, PRIMARY KEY "
+                         "(RecordID) COMPRESS NONE LOCALE CODE 0  USER MAJOR VERSION 1 );")}) {
+        SCOPED_TRACE(create.toStdString());
+        LocalDb d;
+        d.db.exec(create);
+        for (const char* name : {"Sø", "Å", "Mose"})
+            d.db.insertRow(QStringLiteral("DATAENTRY"), {{QStringLiteral("NAVN"), QString::fromUtf8(name)}});
+        EXPECT_EQ(d.db.tableDef(QStringLiteral("DATAENTRY")).indexes.value(0).fields, QStringLiteral("RecordID"));
+        auto t = d.table(QStringLiteral("DATAENTRY"));
+        t->open();
+        EXPECT_EQ(t->fieldNames(), (QStringList{QStringLiteral("NAVN"), QStringLiteral("ANTAL")}));
+        EXPECT_EQ(column(*t, QStringLiteral("NAVN")), QStringLiteral("Sø,Å,Mose"));
+        t->append();
+        t->fieldByName(QStringLiteral("NAVN"))->setAsString(QStringLiteral("Enge"));
+        t->post();
+        t->first();
+        t->edit();
+        t->fieldByName(QStringLiteral("ANTAL"))->setAsInteger(4);
+        t->post();
+        t->setRecNo(2);
+        t->deleteRecord();
+        t->refresh();
+        EXPECT_EQ(column(*t, QStringLiteral("NAVN")), QStringLiteral("Sø,Mose,Enge"));
+        const ResultSet rows = d.db.query(QStringLiteral("SELECT NAVN, ANTAL FROM DATAENTRY WHERE ANTAL = 4"));
+        ASSERT_EQ(rows.rows.size(), 1);
+        EXPECT_EQ(rows.rows[0][0], QVariant(QStringLiteral("Sø")));
+    }
+}
+
+TEST(LocalTable, ReadingAgainAfterALayoutChangeKeepsValuesInTheirFields) {
+    LocalDb d;
+    auto obs = d.table(QStringLiteral("FUGLEDATA_Test"));
+    obs->open();
+    d.db.exec(QStringLiteral("ALTER TABLE FUGLEDATA_Test DROP ANTAL, ADD NOTER VARCHAR(10)"));
+    obs->refresh();
+    EXPECT_EQ(column(*obs, QStringLiteral("ARTNR")), QStringLiteral("00120,00010,00120"));
+    EXPECT_EQ(column(*obs, QStringLiteral("ANTAL")), QStringLiteral(",,"));   // the column is gone
+    EXPECT_EQ(column(*obs, QStringLiteral("HEMMELIG")), QStringLiteral("False,False,False"));
+    obs->first();
+    obs->edit();
+    obs->fieldByName(QStringLiteral("MARKERING"))->setAsString(QStringLiteral("ny"));
+    obs->post();   // the row read back lands in the right fields
+    EXPECT_EQ(obs->fieldByName(QStringLiteral("MARKERING"))->asString(), QStringLiteral("NY"));
+    EXPECT_EQ(obs->fieldByName(QStringLiteral("ARTNR"))->asString(), QStringLiteral("00120"));
+    EXPECT_EQ(obs->fieldByName(QStringLiteral("HEMMELIG"))->value(), QVariant(false));
+    EXPECT_EQ(d.count(QStringLiteral("OBSNR = 1 AND MARKERING = 'NY' AND ARTNR = '00120'")), 1);
+}
+
 TEST(LocalQuery, ASingleTableSelectIsLiveAndWritesThrough) {
     LocalDb d;
     LocalQuery q(&d.db);

@@ -41,6 +41,43 @@ TEST(EngineSchema, DictionaryCreationKeepsTheLogicalLayout) {
     EXPECT_THROW(db.exec(QStringLiteral("CREATE TABLE ADF (X INTEGER)")), DbError);
 }
 
+TEST(EngineSchema, RecordIdNamesTheRowIdUnlessAFieldHasThatName) {
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    db.exec(QStringLiteral("CREATE TABLE \"KEYLESS\" (\"NAVN\" VARCHAR(10), PRIMARY KEY (RecordID))"));
+    for (const char* name : {"c", "a", "b"})
+        db.insertRow(QStringLiteral("KEYLESS"), {{QStringLiteral("NAVN"), QString::fromLatin1(name)}});
+    EXPECT_EQ(db.tableDef(QStringLiteral("KEYLESS")).indexes.value(0).fields, QStringLiteral("RecordID"));
+    const auto order = [&](const QString& orderBy) {
+        QStringList out;
+        for (const QVector<QVariant>& row : db.readTable(QStringLiteral("KEYLESS"), orderBy).rows)
+            out << row[0].toString();
+        return out.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(order(QStringLiteral("RecordID")), QStringLiteral("c,a,b"));
+    EXPECT_EQ(order(QStringLiteral("\"RecordID\" DESC")), QStringLiteral("b,a,c"));
+    EXPECT_EQ(order(QStringLiteral("NAVN;RecordID")), QStringLiteral("a,b,c"));
+    db.exec(QStringLiteral("ALTER TABLE KEYLESS ADD N INTEGER"));   // a rebuild keeps the row ids
+    db.exec(QStringLiteral("ALTER TABLE KEYLESS REDEFINE NAVN VARCHAR(12)"));
+    EXPECT_EQ(order(QStringLiteral("RecordID DESC")), QStringLiteral("b,a,c"));
+
+    // A field of that name is a key like any other.
+    db.exec(QStringLiteral("CREATE TABLE \"KEYED\" (\"RecordID\" INTEGER, \"NAVN\" VARCHAR(10), "
+                           "PRIMARY KEY (RecordID))"));
+    db.exec(QStringLiteral("INSERT INTO KEYED (RecordID, NAVN) VALUES (2, 'x'), (1, 'y')"));
+    try {
+        db.exec(QStringLiteral("INSERT INTO KEYED (RecordID, NAVN) VALUES (2, 'z')"));
+        ADD_FAILURE() << "a second row with key 2";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isKeyViolation()) << e.message().toStdString();
+    }
+    QStringList keyed;
+    for (const QVector<QVariant>& row : db.readTable(QStringLiteral("KEYED"), QStringLiteral("RecordID")).rows)
+        keyed << row[1].toString();
+    EXPECT_EQ(keyed.join(QLatin1Char(',')), QStringLiteral("y,x"));
+}
+
 TEST(EngineSchema, IndexNamesAreUniquePerTableOnly) {
     Folders f;
     Database db;

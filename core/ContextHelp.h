@@ -1,0 +1,27 @@
+#pragma once
+// Context help. A widget or window carries its help context number in the dynamic property
+// "helpContext". The program's help is either a folder of HTML topics, one file "<number>.htm" per
+// context with "index.htm" as the start page, or a single help document that is opened as a whole.
+#include <QString>
+
+class QWidget;
+
+inline constexpr const char* HelpContextProperty = "helpContext";
+
+void SetHelpContext(QWidget* widget, int context);
+int GetHelpContext(const QWidget* widget);
+
+// The program's help folder or document; empty for none.
+void SetApplicationHelpFile(const QString& path);
+QString ApplicationHelpFile();
+
+// The page that shows the topic: the topic's file in a help folder (or the folder's start page when the
+// topic has no file), the document itself otherwise; empty when there is nothing to show.
+QString HelpTopicFile(const QString& helpFile, int context);
+
+// Opens the topic of the context number; false when there was nothing to open.
+bool ShowHelpTopic(int context);
+
+// F1 and the help commands: the topic of the control (or of the nearest widget around it inside the
+// form that has one), otherwise the form's topic, otherwise nothing.
+void ShowContextHelp(QWidget* form, QWidget* control);

@@ -1,0 +1,40 @@
+#include "core/DatabaseGrid.h"
+
+#include "core/HouseImages.h"
+
+#include <QHeaderView>
+
+TDatabaseGrid::TDatabaseGrid(QWidget* parent) : vak::ListGrid(parent) {
+    setColumns({QString(), QStringLiteral("Database"), QStringLiteral("Beskrivelse"),
+                QStringLiteral("Observationer")});
+    setColumnAlignment(CountColumn, Qt::AlignRight | Qt::AlignVCenter);
+    setImages(MainFormImages());
+    setAlternatingRowColors(true);
+    setIconSize(QSize(16, 16));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Highlight, QColor(0x76, 0x9b, 0xa3));
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::AlternateBase, QColor(0xee, 0xf3, 0xf4));
+    setPalette(pal);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(ImageColumn, QHeaderView::Fixed);
+    header()->resizeSection(ImageColumn, 26);
+    header()->resizeSection(NameColumn, 150);
+    header()->setSectionResizeMode(DescriptionColumn, QHeaderView::Stretch);
+    header()->setSectionResizeMode(CountColumn, QHeaderView::Fixed);
+    header()->resizeSection(CountColumn, 110);
+    connect(this, &vak::ListGrid::rowActivated, this, &TDatabaseGrid::rowChosen);
+}
+
+void TDatabaseGrid::Clear() {
+    clearRows();
+}
+
+void TDatabaseGrid::AddRow(const QString& name, const QString& description, int count, bool marked) {
+    const int row = addRow({QString(), name, description, QString::number(count)});
+    SetMarker(row, marked);
+}
+
+void TDatabaseGrid::SetMarker(int row, bool marked) {
+    setImageIndex(row, ImageColumn, marked ? ImageActiveDatabase : -1);
+}

@@ -1,0 +1,81 @@
+#include "core/StartUp.h"
+
+#include "core/AboutFormU.h"
+#include "core/ContextHelp.h"
+#include "core/CoreForms.h"
+#include "core/DataModuleU.h"
+#include "core/MainFormU.h"
+#include "core/VakError.h"
+#include "core/VakMessages.h"
+#include "platform/ui/Prompts.h"
+
+#include <QThread>
+
+#include <exception>
+
+void ShowDefaultErrorDialog(const QString& fallbackText) {
+    QString text = fallbackText;
+    if (std::current_exception()) {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            text = ExceptionMessage(e);
+        } catch (...) {
+        }
+    }
+    vak::MessageDlg(text, vak::DialogType::Error, vak::mbOK);
+}
+
+void TVakApplication::unhandledException(const QString& text) {
+    ShowDefaultErrorDialog(text);
+}
+
+void StartUp(const QString& programFile) {
+    QCoreApplication::setApplicationName(QStringLiteral("Vaktavlen 3"));
+    SetApplicationHelpFile(QString());
+    RegisterCoreForms();
+
+    MainForm = new TMainForm(programFile);
+    VakAboutForm = new TVakAboutForm();
+    QObject::connect(VakAboutForm, &TVakAboutForm::mainWindowDue, MainForm, [] {
+        if (MainForm)
+            MainForm->show();
+    });
+    VakAboutForm->StartTimers();
+    VakAboutForm->Show();
+    VakAboutForm->repaint();
+
+    VakDataModule = new TVakDataModule(programFile);
+    QObject::connect(VakDataModule, &TVakDataModule::statusLine, VakAboutForm, &TVakAboutForm::AddStatusLine);
+    QObject::connect(VakDataModule, &TVakDataModule::mainCaptionChanged, MainForm, &QWidget::setWindowTitle);
+    // The caption the data module's creation gives before anything could listen.
+    MainForm->setWindowTitle(VakDataModule->MainCaption(QStringLiteral("<ikke åbnet>")));
+    VakDataModule->OpenLocalDatabase();
+
+    MainForm->SetActionAllowed(MainForm->ActDownloadPkt, false);
+    MainForm->SetActionAllowed(MainForm->ActUploadPkt, false);
+
+    if (VakDataModule->GetUserId() <= 0)
+        vak::PostMessage(MainForm, WM_VAK_NO_OWNER, 0, 0);
+    vak::PostMessage(MainForm, WM_VAK_SHOW_NEWS, 0, 0);
+    // Closing the main window ends the program.
+    QObject::connect(MainForm, &TMainForm::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool StartProgram(const QString& programFile) {
+    try {
+        StartUp(programFile);
+        return true;
+    } catch (...) {
+        ShowDefaultErrorDialog();
+        return false;
+    }
+}
+
+void ShutDown() {
+    delete MainForm;
+    QThread::msleep(100);
+    delete VakDataModule;
+    delete VakAboutForm;
+    VakAboutForm = nullptr;
+}

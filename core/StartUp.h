@@ -1,0 +1,29 @@
+#pragma once
+// The main program's start and end: the start-up road up to the message loop, and the shutdown after it.
+#include "platform/util/CrashReport.h"
+
+#include <QApplication>
+
+// The main program's application object: an error that escapes an event handler goes to the crash
+// report (when SYSTEM/DEBUG switches it on) and is shown in the default error dialog.
+class TVakApplication : public vak::CrashGuardedApplication<QApplication> {
+public:
+    using vak::CrashGuardedApplication<QApplication>::CrashGuardedApplication;
+
+protected:
+    void unhandledException(const QString& text) override;
+};
+
+// The default error dialog for the exception being handled (call inside a catch block).
+void ShowDefaultErrorDialog(const QString& fallbackText = QString());
+
+// Creates the main window (hidden), the splash and the data module, opens the local database and posts
+// the start messages to the main window. The caller runs the message loop. Throws when the local
+// database cannot be opened.
+void StartUp(const QString& programFile);
+
+// StartUp with its error shown in the default error dialog; false when the program must end.
+bool StartProgram(const QString& programFile);
+
+// After the message loop: the main window goes, 100 ms later the data module.
+void ShutDown();

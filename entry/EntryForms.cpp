@@ -1,0 +1,16 @@
+#include "entry/EntryForms.h"
+
+#include "core/FormRegistry.h"
+#include "core/StamDataFormU.h"
+#include "entry/LookupBrowseFormU.h"
+#include "entry/OpenLookupForm.h"
+
+void RegisterEntryForms() {
+    TFormRegistry& registry = TFormRegistry::instance();
+    registry.Register(QStringLiteral("TLookupBrowseForm"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
+        return OpenTable(args.value(QStringLiteral("table")).toString(), owner);
+    });
+    TStamDataForm::ProgramLookup() = [](vak::Field* target, const QString& table, const QString& keyField) {
+        return OpenLookupForm(vak::LookupTarget(target), table, keyField).Picked;
+    };
+}

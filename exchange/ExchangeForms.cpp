@@ -1,0 +1,18 @@
+#include "exchange/ExchangeForms.h"
+
+#include "core/DataModuleU.h"
+#include "core/FormRegistry.h"
+#include "entry/OpenLookupForm.h"
+#include "exchange/UploadFormU.h"
+
+void RegisterExchangeForms() {
+    TFormRegistry::instance().Register(QStringLiteral("TUploadForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
+        return new TUploadForm(*VakDataModule, owner);
+    });
+    TUploadForm::SetLookupFunction([](QWidget*, const QString& table, const QString& keyField, QString& value) {
+        const vak::LookupResult result = OpenLookupForm(vak::LookupTarget(), table, keyField);
+        if (result.Picked)
+            value = result.ResultValue.toString();
+        return result.Picked;
+    });
+}

@@ -1,0 +1,285 @@
+// The start-up road: splash, data module, local database, start messages and the main window's first show.
+#include "core/StartUp.h"
+#include "core/AboutFormU.h"
+#include "core/DataModuleU.h"
+#include "core/DatabaseGrid.h"
+#include "core/MainFormU.h"
+#include "core/VakError.h"
+#include "platform/util/CrashReport.h"
+#include "tests/core/StandInForms.h"
+#include "tests/core/TestInstallation.h"
+#include "tests/support/ScriptedPrompts.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using vaktest::StandInForm;
+
+namespace {
+
+// The splash's timers are stopped after the start: a busy machine must not let them show the main
+// window before a test means to.
+void holdSplashTimers() {
+    VakAboutForm->Timer1->stop();
+    VakAboutForm->Timer2->stop();
+}
+
+class StartUpTest : public ::testing::Test {
+protected:
+    void TearDown() override { vaktest::shutDownProgram(); }
+
+    void start() {
+        StartUp(installation.programFile());
+        holdSplashTimers();
+    }
+
+    // Lets the splash's first timer show the main window and waits for its first-show questions.
+    static void showMainWindow() {
+        QCoreApplication::processEvents();
+        VakAboutForm->Timer1Timer();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    static QStringList memoLines(const QPlainTextEdit* memo) {
+        return memo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    vaktest::ScriptedPrompts prompts;
+    vaktest::TestInstallation installation;
+    // Closes the owner window the first show opens without an owner.
+    vaktest::ModalCloser closer;
+};
+
+TEST_F(StartUpTest, FreshInstallationGoesThroughTheStartUpInOrder) {
+    installation.addNamedDatabase(QStringLiteral("Data"), QStringLiteral("Standarddatabase"), 3);
+    StartUp(installation.programFile());
+
+    ASSERT_NE(MainForm, nullptr);
+    ASSERT_NE(VakAboutForm, nullptr);
+    ASSERT_NE(VakDataModule, nullptr);
+    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_TRUE(VakAboutForm->isVisible());
+    EXPECT_TRUE(VakAboutForm->Timer1->isActive());
+    EXPECT_TRUE(VakAboutForm->Timer2->isActive());
+    holdSplashTimers();
+    EXPECT_TRUE(VakDataModule->IsLocalDatabaseOpen());
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Vaktavlen 3"));
+    EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Vaktavlen 3       -      Aktiv database: Data"));
+
+    // The main window was made before the data module: its list shows no counts yet.
+    ASSERT_EQ(MainForm->GridView1->RowCount(), 1);
+    EXPECT_EQ(MainForm->GridView1->Count(0), 0);
+
+    // The repair pass of a first start, then the dictionary pass, then the locality table.
+    const QStringList lines = memoLines(VakAboutForm->Memo1);
+    EXPECT_TRUE(VakAboutForm->Panel1->isVisible());
+    ASSERT_GE(lines.size(), 3);
+    const auto repair = [](const QString& line) { return line.startsWith(QStringLiteral("Opgraderer ")); };
+    const qsizetype firstOther = std::find_if_not(lines.begin(), lines.end(), repair) - lines.begin();
+    EXPECT_TRUE(std::none_of(lines.begin() + firstOther, lines.end(), repair));
+    // The System folder before the Data folder.
+    const qsizetype system = lines.indexOf(QStringLiteral("Opgraderer SYSTEM.dat"));
+    const qsizetype data = lines.indexOf(QStringLiteral("Opgraderer ARTDATA.dat"));
+    EXPECT_GE(system, 0);
+    EXPECT_GT(data, system) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("Loader lokaliteter..."));
+    EXPECT_EQ(lines.last(), QStringLiteral("Søgeindekser til lokaliterer opdateres..."));
+
+    EXPECT_FALSE(MainForm->ActDownloadPkt->isEnabled());
+    EXPECT_FALSE(MainForm->ActUploadPkt->isEnabled());
+
+    // The start messages are handled once the loop runs, while the main window is still hidden.
+    EXPECT_FALSE(MainForm->OwnerMissing);
+    EXPECT_FALSE(MainForm->NewsPending);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(MainForm->OwnerMissing);
+    EXPECT_TRUE(MainForm->NewsPending);
+    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_EQ(VakAboutForm->Edit1->text(), QStringLiteral("3.1.3.07"));
+
+    showMainWindow();
+    EXPECT_TRUE(MainForm->isVisible());
+    EXPECT_FALSE(VakAboutForm->isVisible());
+}
+
+TEST_F(StartUpTest, NoOwnerMessageOnlyWithoutAnOwner) {
+    installation.setOwner(4711, QStringLiteral("OBS1"));
+    start();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(MainForm->OwnerMissing);
+    EXPECT_TRUE(MainForm->NewsPending);
+}
+
+TEST_F(StartUpTest, OwnerRowWithUserIdZeroCountsAsNoOwner) {
+    installation.setOwner(0, QStringLiteral("OBS0"));
+    start();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(MainForm->OwnerMissing);
+}
+
+TEST_F(StartUpTest, VersionAndFeaturesShownAfterTheFirstShow) {
+    installation.setOwner(12, QStringLiteral("ABC"));
+    start();
+    showMainWindow();
+    EXPECT_EQ(MainForm->StaticText1->text(), QStringLiteral("3.1.3.07"));
+    EXPECT_EQ(MainForm->StaticText2->text(),
+              QStringLiteral("[Observationer],[Punkttælling],[TrimData],[IBA-Rast],[IBA-Ynglefugle]"));
+    EXPECT_TRUE(MainForm->mPunkt->menuAction()->isVisible());
+    EXPECT_TRUE(MainForm->ActTrim->isVisible());
+    // The migrating-bird feature is never switched on.
+    EXPECT_FALSE(MainForm->ActIBATraek->isEnabled());
+
+    const QStringList system = memoLines(VakAboutForm->mmSys);
+    ASSERT_EQ(system.size(), 6);
+    EXPECT_TRUE(system[0].startsWith(QStringLiteral("<Systeminfo ")));
+    EXPECT_TRUE(system[0].endsWith(QLatin1Char('>')));
+    EXPECT_EQ(system[1], QStringLiteral("Programversion: 3.1.3.07"));
+    EXPECT_TRUE(system[2].startsWith(QStringLiteral("Programfil dato: ")));
+    EXPECT_EQ(system[3], QStringLiteral("Programplacering: ") + installation.folder());
+    EXPECT_EQ(system[4],
+              QStringLiteral("Databaseplacering: ") + installation.folder() + QStringLiteral("Data"));
+    EXPECT_EQ(system[5], QStringLiteral("Registreret til: ABC"));
+}
+
+struct FirstShowCase {
+    const char* name;
+    bool owner;
+    const char* sync;     // UPGRADE/SYNC, null for none
+    const char* showNews; // SETUP/SHOWNEWS, null for none
+    int answer;           // answer to the synchronisation question
+    bool askSync;
+    QStringList windows; // windows opened, in order
+};
+
+class FirstShow : public StartUpTest, public ::testing::WithParamInterface<FirstShowCase> {};
+
+TEST_P(FirstShow, AsksAndOpensWhatTheStartCalls) {
+    const FirstShowCase& c = GetParam();
+    if (c.owner)
+        installation.setOwner(3, QStringLiteral("OWN"));
+    if (c.sync)
+        installation.setIni(QStringLiteral("UPGRADE"), QStringLiteral("SYNC"), QString::fromLatin1(c.sync));
+    if (c.showNews)
+        installation.setIni(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"),
+                            QString::fromLatin1(c.showNews));
+    vaktest::StandIns standIns;
+    standIns.add<TMaintainaceForm>().add<TNewsForm>();
+    prompts.messageAnswers.enqueue(c.answer);
+
+    start();
+    showMainWindow();
+
+    if (c.askSync) {
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_EQ(
+            prompts.asked[0].text,
+            QStringLiteral(
+                "Hvis Vaktavlen netop er installeret eller opdateret er det en god ide at få sin database "
+                "synkroniseret. \rSkal synkronisereingen foretages nu? \r(Der vil blive foretaget et "
+                "opkald til internettet, og de nyeste data hentes fra Vaktavlens hjemmeside)"));
+        EXPECT_EQ(prompts.asked[0].type, vak::DialogType::Confirmation);
+        EXPECT_EQ(prompts.asked[0].buttons, vak::mbYesNo);
+        EXPECT_EQ(prompts.asked[0].helpContext, 10001);
+    } else {
+        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(StandInForm::openings(), c.windows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, FirstShow,
+    ::testing::Values(
+        FirstShowCase{
+            "NoOwnerNo", false, nullptr, nullptr, vak::mrNo, true, {QStringLiteral("TStamDataForm:modal")}},
+        FirstShowCase{"NoOwnerYes",
+                      false,
+                      nullptr,
+                      nullptr,
+                      vak::mrYes,
+                      true,
+                      {QStringLiteral("TMaintainaceForm:modal"), QStringLiteral("TStamDataForm:modal")}},
+        FirstShowCase{"SyncWithOwner", true, "1", nullptr, vak::mrNo, true, {}},
+        FirstShowCase{"SyncWithOwnerYes",
+                      true,
+                      "1",
+                      nullptr,
+                      vak::mrYes,
+                      true,
+                      {QStringLiteral("TMaintainaceForm:modal")}},
+        FirstShowCase{"OwnerNoSync", true, "0", nullptr, vak::mrYes, false, {}},
+        FirstShowCase{"NewsOff", true, nullptr, "0", vak::mrYes, false, {}},
+        FirstShowCase{"NewsOn", true, nullptr, "1", vak::mrYes, false, {QStringLiteral("TNewsForm:modal")}}),
+    [](const ::testing::TestParamInfo<FirstShowCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StartUpTest, SyncYesWithoutTheSynchronisationWindowOpensOnlyTheOwnerWindow) {
+    start();
+    EXPECT_FALSE(MainForm->ActMaintainace->isEnabled());
+    showMainWindow();
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(StandInForm::openings(), QStringList{QStringLiteral("TStamDataForm:modal")});
+}
+
+TEST_F(StartUpTest, MissingDatabaseFolderEndsTheProgramWithTheError) {
+    const QString missing = installation.folder() + QStringLiteral("Nowhere");
+    installation.setIni(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_PATH"), missing);
+    const QString expected =
+        QStringLiteral("Biblioteket med databasen eksisterer ikke!!!\rProgrammet vil ikke kunne "
+                       "køre korrekt. Kontroller at biblioteket \"") +
+        missing + QStringLiteral("\" eksisterer");
+    try {
+        StartUp(installation.programFile());
+        FAIL() << "no error";
+    } catch (const EVakError& e) {
+        EXPECT_EQ(e.message(), expected);
+    }
+    vaktest::shutDownProgram();
+
+    EXPECT_FALSE(StartProgram(installation.programFile()));
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].text, expected);
+    EXPECT_EQ(prompts.asked[0].type, vak::DialogType::Error);
+}
+
+TEST_F(StartUpTest, ShutDownRemovesWindowsAndDataModule) {
+    StartUp(installation.programFile());
+    QPointer<TVakDataModule> dm = VakDataModule;
+    vaktest::shutDownProgram();
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(VakAboutForm, nullptr);
+    EXPECT_EQ(VakDataModule, nullptr);
+    EXPECT_TRUE(dm.isNull());
+}
+
+TEST_F(StartUpTest, DebugSettingSwitchesCrashReportsOn) {
+    for (const auto& [value, on] : {std::pair{"1", true}, std::pair{"0", false}, std::pair{"", false}}) {
+        installation.setIni(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QString::fromLatin1(value));
+        StartUp(installation.programFile());
+        EXPECT_EQ(vak::CrashReport::isEnabled(), on) << value;
+        vaktest::shutDownProgram();
+    }
+    vak::CrashReport::disable();
+}
+
+TEST_F(StartUpTest, EscapingErrorShowsTheDefaultErrorDialog) {
+    try {
+        throw EVakError(QStringLiteral("Noget gik galt"));
+    } catch (...) {
+        ShowDefaultErrorDialog(QStringLiteral("fallback"));
+    }
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("Noget gik galt"));
+    EXPECT_EQ(prompts.asked[0].type, vak::DialogType::Error);
+    EXPECT_EQ(prompts.asked[0].buttons, vak::mbOK);
+}
+
+} // namespace

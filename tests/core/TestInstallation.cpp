@@ -1,0 +1,87 @@
+#include "tests/core/TestInstallation.h"
+
+#include "core/DataModuleU.h"
+#include "core/StartUp.h"
+#include "core/installation/InstallationDatabase.h"
+#include "platform/db/MemTable.h"
+#include "platform/settings/IniFile.h"
+#include "platform/util/VersionRecordFormat.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+// The version record of the test program, which stands in for the main program.
+// clang-format off
+VAK_VERSION_RECORD(VAK_VERSION_RECORD_MAGIC "\0"
+                   "040604E4\\FileVersion\0" "3.1.3.7\0"
+                   "040604E4\\ProductName\0" "Vaktavlen 3\0");
+// clang-format on
+
+namespace vaktest {
+
+TestInstallation::TestInstallation() {
+    QFile::link(QCoreApplication::applicationFilePath(), programFile());
+    setIni(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
+    setIni(QStringLiteral("DATABASE"), QStringLiteral("Data"), QStringLiteral("Standarddatabase"));
+
+    vak::InstallationDatabase(folder(), QStringLiteral("3.1.3.7")).create();
+
+    // The locality table comes from its file, built the way the program builds it.
+    withDatabase([](TVakDataModule& dm) {
+        dm.qryLokLookup->open();
+        dm.qryLokLookup->close();
+    });
+}
+
+void TestInstallation::setIni(const QString& section, const QString& key, const QString& value) const {
+    vak::IniFile(iniFile()).WriteString(section, key, value);
+}
+
+void TestInstallation::setOwner(int userId, const QString& observerCode) const {
+    withDatabase([&](TVakDataModule& dm) {
+        vak::Params p;
+        p.set(QStringLiteral("ID"), qint64(userId));
+        p.set(QStringLiteral("KODE"), observerCode);
+        dm.LocalDatabase.exec(
+            QStringLiteral("INSERT INTO \"SYSTEM\" (\"USERID\", \"FORNAVN\") VALUES (:ID, 'Ejer')"), p);
+        dm.LocalDatabase.exec(
+            QStringLiteral("INSERT INTO \"OBSERDATA\" (\"OBSERID\", \"INITIALER\", \"OBSERKODE\", "
+                           "\"AREA\", \"FORNAVN\", \"EFTERNAVN\", \"POSTNR\") "
+                           "VALUES (:ID, 'EJ', :KODE, 'DK', 'Ejer', 'Ejersen', '9990')"),
+            p);
+    });
+}
+
+void TestInstallation::addNamedDatabase(const QString& name, const QString& description,
+                                        int observations) const {
+    withDatabase([&](TVakDataModule& dm) {
+        if (name != QLatin1String("Data"))
+            dm.CreateDatabaseTables(name);
+        for (int i = 0; i < observations; ++i) {
+            vak::Params p;
+            p.set(QStringLiteral("ARTNR"), QStringLiteral("%1").arg(i + 1, 5, 10, QLatin1Char('0')));
+            dm.LocalDatabase.exec(
+                QStringLiteral("INSERT INTO \"FUGLEDATA_%1\" (\"TURID\", \"ARTNR\", \"ANTAL\", \"USERID\") "
+                               "VALUES (1, :ARTNR, 2, 1)")
+                    .arg(name),
+                p);
+        }
+    });
+    setIni(QStringLiteral("DATABASE"), name, description);
+}
+
+void TestInstallation::withDatabase(const std::function<void(TVakDataModule&)>& work) const {
+    TVakDataModule dm(programFile());
+    dm.LocalDatabase.open(folder() + QStringLiteral("Data"), folder() + QStringLiteral("System"));
+    work(dm);
+    dm.LocalDatabase.close();
+}
+
+void shutDownProgram() {
+    ShutDown();
+}
+
+} // namespace vaktest

@@ -1,0 +1,37 @@
+#pragma once
+// A scratch installation for the start-up and main-window tests: a complete, empty installation whose
+// "Vaktavle3" is this test program (it carries the version record 3.1.3.7), with the locality
+// memory-table file.
+#include "tests/support/TestSupport.h"
+
+#include <functional>
+
+class TVakDataModule;
+
+namespace vaktest {
+
+class TestInstallation {
+public:
+    TestInstallation();
+
+    QString folder() const { return m_dir.path() + QLatin1Char('/'); }
+    QString programFile() const { return folder() + QStringLiteral("Vaktavle3"); }
+    QString iniFile() const { return folder() + QStringLiteral("Vaktavle3.ini"); }
+
+    void setIni(const QString& section, const QString& key, const QString& value) const;
+    // The owner row (USERID) and the owner as an observer with the observer code.
+    void setOwner(int userId, const QString& observerCode) const;
+    // A named database with its tables, its entry in the DATABASE section and some observations.
+    void addNamedDatabase(const QString& name, const QString& description, int observations) const;
+
+private:
+    // Runs the work on a data module of the installation with the local database open.
+    void withDatabase(const std::function<void(TVakDataModule&)>& work) const;
+
+    ScratchDir m_dir;
+};
+
+// Removes the start-up's windows and data module (ShutDown) and forgets every scripted answer.
+void shutDownProgram();
+
+} // namespace vaktest
