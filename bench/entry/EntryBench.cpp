@@ -150,6 +150,17 @@ int main(int argc, char** argv) {
     const double meanDataSetMove = mean(dataSetMoves);
     settle();
 
+    // The datasets' part of the opening: the three tables read afresh, the observations following.
+    timer.restart();
+    for (vak::DataSet* table : {static_cast<vak::DataSet*>(dm.tblFugleData), static_cast<vak::DataSet*>(dm.tblYngleData),
+                                static_cast<vak::DataSet*>(dm.tblTurData)})
+        table->close();
+    for (vak::DataSet* table : {static_cast<vak::DataSet*>(dm.tblTurData), static_cast<vak::DataSet*>(dm.tblFugleData),
+                                static_cast<vak::DataSet*>(dm.tblYngleData)})
+        table->open();
+    const qint64 tablesOpenMs = timer.elapsed();
+    settle();
+
     // Posting observations typed into the grid's cells (species number, count, time), all on one trip.
     trips->last();
     settle();
@@ -181,6 +192,8 @@ int main(int argc, char** argv) {
     std::printf("entry window on %d trips and %d observations\n", Trips, Trips * ObservationsPerTrip);
     std::printf("  open (create, set up, paint):   %5lld ms (target < %lld ms)%s\n", static_cast<long long>(openMs),
                 static_cast<long long>(OpenTargetMs), openMs < OpenTargetMs ? "" : "  MISSED");
+    std::printf("  of which the datasets' open of trips, observations, breeding records: %lld ms\n",
+                static_cast<long long>(tablesOpenMs));
     std::printf("  trip change, mean of %d:      %8.2f ms (target < %.0f ms)%s; median %.2f ms, worst %.2f ms\n",
                 Moves, meanMove, MoveTargetMs, meanMove < MoveTargetMs ? "" : "  MISSED", medianMove, worstMove);
     std::printf("  of which the datasets' own move (trip cursor, observations following): %.2f ms\n", meanDataSetMove);

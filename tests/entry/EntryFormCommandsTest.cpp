@@ -4,13 +4,18 @@
 #include "entry/OpslagFrm.h"
 #include "entry/TripSortOrders.h"
 #include "entry/UploadMarks.h"
+#include "entry/VakDateDialogU.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/frmVAK.h"
 #include "tests/entry/EntryWindowDriver.h"
 
+#include <QCalendarWidget>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QToolButton>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -190,6 +195,47 @@ TEST_F(EntryWindowTest, F12OnTheBehaviourCodeListsTheCodesOfTheTable) {
     press(Qt::Key_F12);
     EXPECT_EQ(text(observations(), "ARTNR"), QStringLiteral("01860"));
     EXPECT_EQ(observations()->state(), vak::DataSetState::Edit);
+}
+
+TEST_F(EntryWindowTest, F12OnTheDatePicksFromTheCalendar) {
+    open();
+    trips()->first();
+    go(w->GridTurData, QStringLiteral("DATO"));
+    whileModal([] {
+        auto* dialog = qobject_cast<TVakDateDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->SelectedDate(), QDate(2024, 6, 15)) << "today";
+        dialog->BtnAfslut->click();
+    });
+    press(Qt::Key_F12);
+    EXPECT_EQ(text(trips(), "DATO"), QStringLiteral("01-05-2024"));
+    EXPECT_EQ(trips()->state(), vak::DataSetState::Browse);
+
+    whileModal([] {
+        auto* dialog = qobject_cast<TVakDateDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->Calendar->setSelectedDate(QDate(2024, 6, 3));
+        dialog->BtnOK->click();
+    });
+    press(Qt::Key_F12);
+    EXPECT_EQ(text(trips(), "DATO"), QStringLiteral("03-06-2024"));
+    EXPECT_EQ(trips()->state(), vak::DataSetState::Edit);
+}
+
+TEST_F(EntryWindowTest, TheRemoveFilterButtonShowsEveryTripAgain) {
+    open();
+    trips()->setFilterText(QStringLiteral("(LOKNR = 101)"));
+    trips()->setFiltered(true);
+    EXPECT_EQ(trips()->recordCount(), 1);
+    w->BtnFjernFilter->click();
+    EXPECT_FALSE(trips()->filtered());
+    EXPECT_EQ(trips()->recordCount(), 2);
+
+    // Ctrl+C copies the selected cell's text.
+    go(w->GridTurData, QStringLiteral("Loknavn"));
+    trips()->first();
+    press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Amager Fælled"));
 }
 
 TEST_F(EntryWindowTest, SearchFindsAnExactValueAndF3GoesOnInTheSameTable) {
