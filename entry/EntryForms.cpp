@@ -1,7 +1,7 @@
 #include "entry/EntryForms.h"
 
-#include "core/FormRegistry.h"
 #include "core/DataModuleU.h"
+#include "core/FormRegistry.h"
 #include "core/StamDataFormU.h"
 #include "entry/ExportDataFormU.h"
 #include "entry/ExportFormU.h"

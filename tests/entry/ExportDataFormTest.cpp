@@ -230,3 +230,19 @@ TEST_F(ExportDataFormTest, AfslutFreesTheWindow) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture of the window after a search, written when VAK_SCREENS_DIR names a folder.
+TEST_F(ExportDataFormTest, Screen) {
+    const QString folder = qEnvironmentVariable("VAK_SCREENS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VAK_SCREENS_DIR not set";
+    click(m_form->btnSearch);
+    click(m_form->cbCsv);
+    m_form->Edit1->setText(path(QStringLiteral("obs.csv")));
+    QApplication::processEvents();
+    EXPECT_TRUE(m_form->grab().save(QDir(folder).filePath(QStringLiteral("export-data-form.png"))));
+}
+
+} // namespace

@@ -130,3 +130,18 @@ TEST_F(ExportFormTest, TargetButtonAndClosingOnlyHides) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture of the tool with a table chosen, written when VAK_SCREENS_DIR names a folder.
+TEST_F(ExportFormTest, Screen) {
+    const QString folder = qEnvironmentVariable("VAK_SCREENS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VAK_SCREENS_DIR not set";
+    m_form->ComboBox1->setCurrentIndex(0);
+    selectTable(QStringLiteral("ARTDATA.dat"));
+    QApplication::processEvents();
+    EXPECT_TRUE(m_form->grab().save(QDir(folder).filePath(QStringLiteral("export-form.png"))));
+}
+
+} // namespace
