@@ -2,10 +2,12 @@
 #include "entry/CsvExporterU.h"
 #include "entry/ExcelExporterU.h"
 #include "entry/ExportMemTable.h"
+#include "entry/ExportTarget.h"
 #include "platform/db/MemTable.h"
 #include "tests/entry/ExportXlsxReader.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
@@ -187,6 +189,21 @@ TEST_F(ExporterTest, MemTableExportReplacesTheExtension) {
     ExportMemTable(m_table, folder + QStringLiteral("/obs.txt"), false, ekSpreadsheet);
     EXPECT_EQ(ReadXlsx(folder + QStringLiteral("/obs.xlsx")).rowCount(), 4);
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/obs.txt")));
+}
+
+TEST(ExportTargetTest, FolderAndBaseName) {
+    struct Case { QString target, folder, base; };
+    const QString here = QDir::currentPath();
+    for (const Case& c : {Case{"/data/obs.txt", "/data", "obs"}, Case{"/data/x.y.z", "/data", "x"},
+                          Case{"/data/obs", "/data", "obs"}, Case{"/data/", "/data", ""},
+                          Case{"/data/.kbm", "/data", ""}, Case{"/a.b/obs.csv", "/a.b", "obs"},
+                          Case{"obs.csv", here, "obs"}, Case{" /data/obs.kbm ", "/data", "obs"}}) {
+        const TExportTarget t = TExportTarget::Split(c.target);
+        EXPECT_EQ(t.Folder, c.folder) << c.target.toStdString();
+        EXPECT_EQ(t.BaseName, c.base) << c.target.toStdString();
+    }
+    EXPECT_EQ(TExportTarget::Split(QStringLiteral("/data/x.y.z")).FileName(QStringLiteral(".csv")), QStringLiteral("/data/x.csv"));
+    EXPECT_EQ(TExportTarget::Split(QStringLiteral("/obs")).FileName(QStringLiteral(".kbm")), QStringLiteral("/obs.kbm"));
 }
 
 } // namespace
