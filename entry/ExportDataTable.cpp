@@ -2,21 +2,22 @@
 
 #include "platform/db/MemTable.h"
 
-#include <algorithm>
+#include <QStringList>
 
 void BuildExportDataTable(vak::MemTable& table, vak::DataSet& observations, vak::DataSet& breedingRecords) {
     table.close();
     table.clearFieldDefs();
+    QStringList names;
     for (vak::DataSet* rows : {&observations, &breedingRecords}) {
         if (!rows->isActive())
             continue;
-        for (const vak::Field* field : rows->fields())
-            if (field->isDataField() &&
-                std::none_of(table.fieldDefs().cbegin(), table.fieldDefs().cend(), [field](const vak::ColumnDef& def) {
-                    return def.name.compare(field->fieldName(), Qt::CaseInsensitive) == 0;
-                }))
-                // Not required: each half of the rows leaves the other half's fields empty.
-                table.addFieldDef(field->fieldName(), field->dataType(), field->size(), false);
+        for (const vak::Field* field : rows->fields()) {
+            if (!field->isDataField() || names.contains(field->fieldName(), Qt::CaseInsensitive))
+                continue;
+            names << field->fieldName();
+            // Not required: each half of the rows leaves the other half's fields empty.
+            table.addFieldDef(field->fieldName(), field->dataType(), field->size(), false);
+        }
     }
     table.createTable();
     table.open();
