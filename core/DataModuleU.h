@@ -23,8 +23,11 @@ class TDictionaryTable;
 class TFieldRules;
 class TMemQuery;
 namespace vak {
+class DataSet;
+class Report;
+class ReportPreviewControl;
 class SecretStore;
-}
+} // namespace vak
 
 // Feature bits of FeatureFlags.
 enum TFeatureFlag : quint8 {
@@ -174,6 +177,18 @@ public:
     // One entry per LOKGRP row of the group type, ordered by refkode: (navn, id).
     QList<QPair<QString, int>> GetLocalityGroups(int groupType);
 
+    // --- reports: the older engine shows ".frf" layouts, the newer ".fr3" layouts of the System folder
+    vak::Report* frReport1 = nullptr;  // made at first use
+    vak::Report* frxReport1 = nullptr; // made at first use
+    // "<program folder>System/<name>.fr3" (newer engine) or ".frf".
+    QString ReportLayoutPath(const QString& name, bool newEngine) const;
+    // Loads the named layout into the engine the flag selects; a ".fr3" layout of the name sets the flag.
+    void LoadReportFile(const QString& name, bool& newEngine);
+    // Binds up to three result tables and shows the report: in the newer engine's preview window, in
+    // the given preview control, or in a modal preview window; with Ctrl held the designer opens.
+    void LoadReport(vak::DataSet* first, vak::DataSet* second, vak::DataSet* third, const QString& name,
+                    vak::ReportPreviewControl* preview, bool load, bool newEngine);
+
 signals:
     // A start-up or maintenance status line for the splash window.
     void statusLine(const QString& text);
@@ -181,6 +196,7 @@ signals:
     void mainCaptionChanged(const QString& caption);
 
 private:
+    vak::Report& ReportEngine(bool newEngine);
     std::unique_ptr<TFieldRules> m_fieldRules;
     TMemQuery* memResult(int slot);
     void ConnectOwnerEvents();

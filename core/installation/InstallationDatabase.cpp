@@ -6,6 +6,7 @@
 #include "core/NamedDatabaseSettings.h"
 #include "core/ProgramVersion.h"
 #include "core/installation/DictionaryTableSql.h"
+#include "core/installation/ReportLayouts.h"
 #include "core/installation/SystemTableSql.h"
 #include "platform/db/Catalogue.h"
 
@@ -103,6 +104,7 @@ QStringList InstallationDatabase::create() {
         made << QStringLiteral("System/") + table;
     }
     transaction.commit();
+    WriteInstalledReportLayouts(system.path());
     return made;
 }
 
