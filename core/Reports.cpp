@@ -90,6 +90,11 @@ void TVakDataModule::LoadReport(vak::DataSet* first, vak::DataSet* second, vak::
         QString layoutName = name;
         if (layoutName.isEmpty())
             layoutName = QFileInfo(ReportEngine(false).fileName()).completeBaseName();
+        // Without a layout in the older engine the name is the one the selected engine holds.
+        if (layoutName.isEmpty())
+            layoutName = QFileInfo(engine.fileName()).completeBaseName();
+        if (layoutName.isEmpty())
+            layoutName = kDefaultLayout;
         const QString path = ReportLayoutPath(layoutName, newEngine);
         if (QFile::exists(path)) {
             engine.loadFromFile(path);

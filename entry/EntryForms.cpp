@@ -4,12 +4,15 @@
 #include "core/StamDataFormU.h"
 #include "entry/LookupBrowseFormU.h"
 #include "entry/OpenLookupForm.h"
+#include "entry/QueryFormU.h"
 
 void RegisterEntryForms() {
     TFormRegistry& registry = TFormRegistry::instance();
     registry.Register(QStringLiteral("TLookupBrowseForm"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
         return OpenTable(args.value(QStringLiteral("table")).toString(), owner);
     });
+    registry.Register(QStringLiteral("TQueryForm"),
+                      [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TQueryForm(owner); });
     TStamDataForm::ProgramLookup() = [](vak::Field* target, const QString& table, const QString& keyField) {
         return OpenLookupForm(vak::LookupTarget(target), table, keyField).Picked;
     };

@@ -192,8 +192,11 @@ QList<ReportColumn> ReportRenderer::effectiveColumns(const ReportSection& sectio
                 continue;
             ReportColumn column;
             column.field = field->fieldName();
-            const int chars = qBound(4, qMax(field->displayWidth(), int(field->displayLabel().size())), 40);
-            column.width = chars * 1.9;
+            // As wide as the title and the longest of the first rows' texts.
+            int chars = int(field->displayLabel().size());
+            for (int row = 0; row < dataSet.viewCount() && row < 500; ++row)
+                chars = qMax(chars, int(dataSet.displayTextAt(row, *field).size()));
+            column.width = qBound(4, chars, 40) * 1.9 + 2;
             columns.append(column);
         }
     }
