@@ -7,6 +7,7 @@
 #include "core/ProgramVersion.h"
 #include "core/installation/DictionaryTableSql.h"
 #include "core/installation/ReportLayouts.h"
+#include "core/installation/SpreadsheetTemplate.h"
 #include "core/installation/SystemTableSql.h"
 #include "platform/db/Catalogue.h"
 
@@ -108,6 +109,7 @@ QStringList InstallationDatabase::create() {
     }
     transaction.commit();
     WriteInstalledReportLayouts(system.path());
+    WriteInstalledSpreadsheetTemplate(folder.path());
     return made;
 }
 

@@ -7,6 +7,7 @@
 #include "entry/OpslagFrm.h"
 #include "entry/QueryFormU.h"
 #include "entry/QuerySpreadsheet.h"
+#include "platform/export/XlsxReader.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
@@ -314,30 +315,42 @@ TEST_F(QueryFormTest, LookupButtonsAndF12) {
     EXPECT_EQ(day->text(), QStringLiteral("20-05-2023"));
 }
 
-TEST_F(QueryFormTest, SpreadsheetOutputWritesAWorkbookAndOpensIt) {
+TEST_F(QueryFormTest, SpreadsheetOutputFillsTheTemplateAndOpensTheWorkbook) {
     pick(QStringLiteral("Arter i navneorden"));
+    auto* to = control<QLineEdit>(QStringLiteral("TIL"));
+    typeText(to, QStringLiteral("Gravand"));
     form->BtnReport->click();
     f.prompts.clock = QDateTime(QDate(2024, 6, 15), QTime(12, 30, 5));
-    vak::SpreadsheetJob seen;
-    vak::QuerySpreadsheet::SetFiller([&](const vak::SpreadsheetJob& job) { seen = job; });
     form->BtnExcel->click();
-    vak::QuerySpreadsheet::SetFiller({});
-    EXPECT_EQ(seen.outputFile, f.folder.file(QStringLiteral("Excel/20240615123005.xlsx")));
-    EXPECT_EQ(seen.templateFile, f.folder.file(QStringLiteral("Excel/Templates/Default.xlsx")));
-    ASSERT_EQ(seen.values.size(), 3);
-    EXPECT_EQ(seen.values[0], (QPair<QString, QString>{"Title", "Arter i navneorden"}));
-    EXPECT_EQ(seen.values[1], (QPair<QString, QString>{"Dato", "15.06.2024"}));
-    EXPECT_EQ(seen.values[2], (QPair<QString, QString>{"Params", " Fra art A Til "}));
-    ASSERT_FALSE(seen.dataSets.isEmpty());
-    EXPECT_EQ(seen.dataSets[0].first, QStringLiteral("MemResult1"));
 
-    form->BtnExcel->click();
     const QString written = f.folder.file(QStringLiteral("Excel/20240615123005.xlsx"));
-    QFile file(written);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.read(2), QByteArray("PK"));
     ASSERT_FALSE(f.prompts.openedUrls.isEmpty());
     EXPECT_EQ(f.prompts.openedUrls.last().toLocalFile(), written);
+    const QList<vak::XlsxSheet> sheets = vak::XlsxReader::read(written);
+    ASSERT_EQ(sheets.size(), 1) << "the installed Default template";
+    const vak::XlsxSheet& sheet = sheets[0];
+    EXPECT_EQ(sheet.value(0, 0), QVariant(QStringLiteral("Arter i navneorden")));
+    EXPECT_EQ(sheet.value(1, 0), QVariant(QStringLiteral("15.06.2024")));
+    EXPECT_EQ(sheet.value(2, 0), QVariant(QStringLiteral(" Fra art A Til Gravand")));
+    EXPECT_EQ(sheet.value(4, 0), QVariant(QStringLiteral("ARTNR")));
+    EXPECT_EQ(sheet.value(4, 1), QVariant(QStringLiteral("ARTNAVN")));
+    QStringList names;
+    for (int row = 5; sheet.cells.contains({row, 1}); ++row)
+        names << sheet.value(row, 1).toString();
+    EXPECT_EQ(names, shown(*f.dm->GetMemResult1()->ResultTable(), QStringLiteral("ARTNAVN")));
+    EXPECT_FALSE(names.isEmpty());
+
+    // A template the query names but the installation lacks: the error, no workbook, no opening.
+    form->tblQueryData->edit();
+    form->tblQueryData->fieldByName(QStringLiteral("ExcelTemplate"))->setAsString(QStringLiteral("Mangler"));
+    form->tblQueryData->post();
+    f.prompts.clock = f.prompts.clock.addSecs(1);
+    const int opened = f.prompts.openedUrls.size();
+    form->BtnExcel->click();
+    EXPECT_TRUE(f.prompts.lastText().contains(QStringLiteral("Mangler.xlsx"))) << f.prompts.lastText().toStdString();
+    EXPECT_EQ(f.prompts.openedUrls.size(), opened);
+    EXPECT_FALSE(QFile::exists(f.folder.file(QStringLiteral("Excel/20240615123006.xlsx"))));
+    EXPECT_FALSE(f.dm->GetMemResult1()->ResultTable()->controlsDisabled()) << "enabled again";
 }
 
 TEST(QuerySpreadsheet, ParamsLineSpacing) {
