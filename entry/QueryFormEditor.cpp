@@ -389,8 +389,14 @@ void TQueryForm::ToggleEditorPanel() {
 void TQueryForm::ShowTableFields(const QString& table) {
     if (!kStructTables.contains(table))
         return;
+    // Trips and observations live in the active named database's tables.
+    QString name = table;
+    if (table == QLatin1String("TURDATA"))
+        name = VakDataModule->QuotedTableName(tkTurData);
+    else if (table == QLatin1String("FUGLEDATA"))
+        name = VakDataModule->QuotedTableName(tkFugleData);
     vak::LocalQuery query(&VakDataModule->LocalDatabase);
-    query.setSql(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE TRUE TOP 1"));
+    query.setSql(QStringLiteral("SELECT * FROM ") + name + QStringLiteral(" WHERE TRUE TOP 1"));
     query.open();
     vak::ShowMessage(query.fieldNames().join(QLatin1Char('\n')));
 }

@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
 #include <QMenu>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -408,6 +410,24 @@ TEST_F(QueryFormTest, EditorMakesQueriesAndTheirParameters) {
     EXPECT_EQ(f.count(QStringLiteral("QueryParam"), QStringLiteral("QueryID = 9")), 2);
     EXPECT_EQ(f.value(QStringLiteral("SELECT ControlTop FROM QueryParam WHERE ParamName = 'TIL' AND QueryID = 9")).toInt(), 80);
     EXPECT_NE(form->ScrollBox1->Control(QStringLiteral("TIL")), nullptr);
+}
+
+TEST_F(QueryFormTest, StructurePageListsATablesFields) {
+    enterEditorMode();
+    form->PageControl1->setCurrentWidget(form->TabStruktur);
+    QApplication::processEvents();
+    auto doubleClick = [&](const QString& table) {
+        const QList<QListWidgetItem*> items = form->TableList->findItems(table, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        const QRect at = form->TableList->visualItemRect(items.first());
+        // A double click as the mouse makes it: press, release, then the double click.
+        QTest::mouseClick(form->TableList->viewport(), Qt::LeftButton, {}, at.center());
+        QTest::mouseDClick(form->TableList->viewport(), Qt::LeftButton, {}, at.center());
+    };
+    doubleClick(QStringLiteral("ARTDATA"));
+    EXPECT_TRUE(f.prompts.lastText().split('\n').contains(QStringLiteral("ARTNR"))) << f.prompts.lastText().toStdString();
+    doubleClick(QStringLiteral("TURDATA"));
+    EXPECT_TRUE(f.prompts.lastText().split('\n').contains(QStringLiteral("TURID"))) << "the active database's trips";
 }
 
 TEST_F(QueryFormTest, SqlEditorFontComesFromAndGoesToTheSettings) {
