@@ -426,7 +426,7 @@ void ReportDesigner::addAllFields() {
     section.columns.clear();
     if (DataSet* ds = m_report.dataSet(section.dataSet)) {
         ReportSection automatic;
-        section.columns = ReportRenderer::effectiveColumns(automatic, *ds, m_layout.contentWidth());
+        section.columns = ReportRenderer::effectiveColumns(automatic, *ds, m_layout.contentWidth(), m_layout.fontSize);
     }
     loadSection();
 }

@@ -4,6 +4,7 @@
 #include "platform/db/Field.h"
 
 #include <QDate>
+#include <QFontMetricsF>
 #include <QLocale>
 
 namespace vak {
@@ -184,7 +185,8 @@ void ReportRenderer::placeTexts(const QList<ReportText>& texts, DataSet* context
     m_y += height + kBandGap;
 }
 
-QList<ReportColumn> ReportRenderer::effectiveColumns(const ReportSection& section, DataSet& dataSet, double width) {
+QList<ReportColumn> ReportRenderer::effectiveColumns(const ReportSection& section, DataSet& dataSet, double width,
+                                                     int fontSize) {
     QList<ReportColumn> columns = section.columns;
     if (columns.isEmpty()) {
         for (Field* field : dataSet.fields()) {
@@ -192,11 +194,14 @@ QList<ReportColumn> ReportRenderer::effectiveColumns(const ReportSection& sectio
                 continue;
             ReportColumn column;
             column.field = field->fieldName();
-            // As wide as the title and the longest of the first rows' texts.
-            int chars = int(field->displayLabel().size());
+            // As wide as the bold title and the longest of the first rows' texts (in mm, 0.1 mm units
+            // measured), within 8 and 80 mm.
+            const QFontMetricsF titleFont(reportFont(fontSize, true, false));
+            const QFontMetricsF rowFont(reportFont(fontSize, false, false));
+            double widest = titleFont.horizontalAdvance(field->displayLabel());
             for (int row = 0; row < dataSet.viewCount() && row < 500; ++row)
-                chars = qMax(chars, int(dataSet.displayTextAt(row, *field).size()));
-            column.width = qBound(4, chars, 40) * 1.9 + 2;
+                widest = qMax(widest, rowFont.horizontalAdvance(dataSet.displayTextAt(row, *field)));
+            column.width = qBound(8.0, widest / 10.0 + 2.4, 80.0);
             columns.append(column);
         }
     }
@@ -265,7 +270,7 @@ void ReportRenderer::placeSection(const ReportSection& section) {
         return;
     QList<PlacedColumn> columns;
     double x = m_layout.margin;
-    for (const ReportColumn& column : effectiveColumns(section, *ds, m_layout.contentWidth())) {
+    for (const ReportColumn& column : effectiveColumns(section, *ds, m_layout.contentWidth(), m_layout.fontSize)) {
         PlacedColumn placed;
         placed.column = column;
         placed.field = ds->findField(column.field);

@@ -26,7 +26,8 @@ public:
     QString expand(const QString& text, DataSet* context, int row) const;
 
     // The columns a section shows: its own, or every visible field of the dataset fitted to width.
-    static QList<ReportColumn> effectiveColumns(const ReportSection& section, DataSet& dataSet, double width);
+    static QList<ReportColumn> effectiveColumns(const ReportSection& section, DataSet& dataSet, double width,
+                                               int fontSize);
 
 private:
     struct PlacedColumn {
