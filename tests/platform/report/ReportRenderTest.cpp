@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -104,6 +105,27 @@ TEST(ReportRender, ASectionWhoseDatasetIsNotBoundIsLeftOut) {
     const ReportDocument doc = report.prepare();
     ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(doc.pages[0].texts().first(), QStringLiteral("Optælling på ")) << "fields of an unbound dataset are empty";
+}
+
+TEST(ReportRender, ColumnsMadeFromTheFieldsHoldTheirWholeTexts) {
+    auto rows = reporttest::observations(6);
+    ReportLayout layout;
+    layout.sections.append(ReportSection());
+    Report report;
+    report.setLayout(layout);
+    report.setDataSet(1, rows.get());
+    const ReportDocument doc = report.prepare();
+    ASSERT_EQ(doc.pageCount(), 1);
+    int checked = 0;
+    for (const ReportItem& item : doc.pages[0].items) {
+        if (item.kind != ReportItem::Text || item.wrap || item.text.isEmpty() || item.rect.y() < 1)
+            continue;
+        // Painting measures in tenths of a millimetre.
+        const QFontMetricsF metrics(reportFont(item.fontSize, item.bold, item.italic));
+        EXPECT_LE(metrics.horizontalAdvance(item.text) / 10.0, item.rect.width()) << item.text.toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 3 + 6 * 3) << "the titles and every cell";
 }
 
 TEST(ReportRender, PdfHoldsTheReportsText) {
