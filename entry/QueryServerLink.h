@@ -1,7 +1,7 @@
 #pragma once
 // The query window's ways to the central server, installed by the exchange layer (which builds on
 // this one): opening the observation database for server queries, and uploading a stored query and
-// a report layout. Unset ways make server runs fail with a message and hide the upload buttons.
+// a report layout. Unset ways make server runs fail with a message and disable the upload buttons.
 #include <QString>
 
 #include <functional>
