@@ -25,8 +25,11 @@ class TFieldRules;
 class TMemQuery;
 class TSurveyTableRules;
 namespace vak {
+class DataSet;
+class Report;
+class ReportPreviewControl;
 class SecretStore;
-}
+} // namespace vak
 
 // Feature bits of FeatureFlags.
 enum TFeatureFlag : quint8 {
@@ -187,6 +190,18 @@ public:
     // One entry per LOKGRP row of the group type, ordered by refkode: (navn, id).
     QList<QPair<QString, int>> GetLocalityGroups(int groupType);
 
+    // --- reports: the older engine shows ".frf" layouts, the newer ".fr3" layouts of the System folder
+    vak::Report* frReport1 = nullptr;  // made at first use
+    vak::Report* frxReport1 = nullptr; // made at first use
+    // "<program folder>System/<name>.fr3" (newer engine) or ".frf".
+    QString ReportLayoutPath(const QString& name, bool newEngine) const;
+    // Loads the named layout into the engine the flag selects; a ".fr3" layout of the name sets the flag.
+    void LoadReportFile(const QString& name, bool& newEngine);
+    // Binds up to three result tables and shows the report: in the newer engine's preview window, in
+    // the given preview control, or in a modal preview window; with Ctrl held the designer opens.
+    void LoadReport(vak::DataSet* first, vak::DataSet* second, vak::DataSet* third, const QString& name,
+                    vak::ReportPreviewControl* preview, bool load, bool newEngine);
+
     // --- point-count and IBA tables (SurveyTableRoutines.cpp)
     // The species point counts use, by species number.
     std::unique_ptr<vak::LocalQuery> OpenPointCountSpecies();
@@ -218,6 +233,7 @@ signals:
     void mainCaptionChanged(const QString& caption);
 
 private:
+    vak::Report& ReportEngine(bool newEngine);
     std::unique_ptr<TFieldRules> m_fieldRules;
     std::unique_ptr<TSurveyTableRules> m_surveyRules;
     TMemQuery* memResult(int slot);

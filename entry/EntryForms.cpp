@@ -9,12 +9,15 @@
 #include "entry/IndtastFormMDU.h"
 #include "entry/LookupBrowseFormU.h"
 #include "entry/OpenLookupForm.h"
+#include "entry/QueryFormU.h"
 
 void RegisterEntryForms() {
     TFormRegistry& registry = TFormRegistry::instance();
     registry.Register(QStringLiteral("TLookupBrowseForm"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
         return OpenTable(args.value(QStringLiteral("table")).toString(), owner);
     });
+    registry.Register(QStringLiteral("TQueryForm"),
+                      [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TQueryForm(owner); });
     registry.Register(QStringLiteral("TIndtastFormMD"),
                       [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TIndtastFormMD(owner); });
     registry.Register(QStringLiteral("TFilterForm"),

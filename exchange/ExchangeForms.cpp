@@ -3,8 +3,10 @@
 #include "core/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "entry/OpenLookupForm.h"
+#include "entry/QueryServerLink.h"
 #include "exchange/DownLoadFormU.h"
 #include "exchange/UploadFormU.h"
+#include "exchange/WebDatabase.h"
 
 void RegisterExchangeForms() {
     TFormRegistry::instance().Register(QStringLiteral("TUploadForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
@@ -21,4 +23,8 @@ void RegisterExchangeForms() {
     };
     TUploadForm::SetLookupFunction(lookup);
     TDownloadForm::SetLookupFunction(lookup);
+    // The query window's server queries: no login check, the version gate of the server-query feature.
+    vak::QueryServerLink::instance().connect = [](TVakDataModule& dm) {
+        ConnectWebDatabase(dm, false, true, wfServerQueries, true);
+    };
 }

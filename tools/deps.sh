@@ -18,6 +18,7 @@ PACKAGES=(
   python3 python3-pyftpdlib
   fonts-dejavu-core
   xdg-utils
+  poppler-utils
 )
 
 missing=()

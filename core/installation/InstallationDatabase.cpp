@@ -6,6 +6,8 @@
 #include "core/NamedDatabaseSettings.h"
 #include "core/ProgramVersion.h"
 #include "core/installation/DictionaryTableSql.h"
+#include "core/installation/ReportLayouts.h"
+#include "core/installation/SpreadsheetTemplate.h"
 #include "core/installation/SystemTableSql.h"
 #include "platform/db/Catalogue.h"
 
@@ -106,6 +108,8 @@ QStringList InstallationDatabase::create() {
         made << QStringLiteral("System/") + table;
     }
     transaction.commit();
+    WriteInstalledReportLayouts(system.path());
+    WriteInstalledSpreadsheetTemplate(folder.path());
     return made;
 }
 
