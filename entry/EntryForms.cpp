@@ -2,6 +2,7 @@
 
 #include "core/FormRegistry.h"
 #include "core/StamDataFormU.h"
+#include "entry/IndtastOldStyleFormU.h"
 #include "entry/LookupBrowseFormU.h"
 #include "entry/OpenLookupForm.h"
 
@@ -10,6 +11,8 @@ void RegisterEntryForms() {
     registry.Register(QStringLiteral("TLookupBrowseForm"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
         return OpenTable(args.value(QStringLiteral("table")).toString(), owner);
     });
+    registry.Register(QStringLiteral("TIndtastOldStyleForm"),
+                      [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TIndtastOldStyleForm(owner); });
     TStamDataForm::ProgramLookup() = [](vak::Field* target, const QString& table, const QString& keyField) {
         return OpenLookupForm(vak::LookupTarget(target), table, keyField).Picked;
     };
