@@ -1,14 +1,13 @@
 #pragma once
 // The entry window's search: a value typed for a field is converted by the field's type and sought
 // as an exact match; "search next" goes on from the row after the current one.
+#include "platform/db/DataSet.h"
+
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 
 namespace vak {
-
-class DataSet;
-class Field;
 
 class EntrySearch {
 public:

@@ -1,6 +1,7 @@
 #include "entry/FrmEditFieldDefU.h"
 
 #include "core/EntryFieldSetup.h"
+#include "core/MainFormU.h"
 #include "entry/LookupWidgets.h"
 #include "platform/db/Field.h"
 #include "platform/ui/GradientButton.h"
@@ -87,8 +88,7 @@ void TFrmEditFieldDef::SaveFieldProperties() {
 }
 
 void TFrmEditFieldDef::FormShow() {
-    QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
-    vak::CentreOnWindow(this, over && over->parentWidget() ? over->parentWidget()->window() : over);
+    vak::CentreOnWindow(this, MainForm ? static_cast<QWidget*>(MainForm) : parentWidget());
     EditStandard->setFocus();
 }
 

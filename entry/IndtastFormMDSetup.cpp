@@ -62,13 +62,10 @@ void TIndtastFormMD::SetupEntry() {
         trips->open();
         observations->open();
         breeding->open();
-
-        // Editing the current observation once lets the data module remember its values.
-        observations->close();
-        observations->open();
         for (vak::DataSet* table : {static_cast<vak::DataSet*>(trips), static_cast<vak::DataSet*>(observations),
                                     static_cast<vak::DataSet*>(breeding)})
             arrangeColumns(*table);
+        // Editing the current observation once lets the data module remember its values.
         if (!observations->isEmpty()) {
             observations->edit();
             observations->cancel();

@@ -3,6 +3,8 @@
 
 #include "core/DataModuleU.h"
 #include "core/EntryFieldSetup.h"
+#include "core/MainFormU.h"
+#include "entry/FilterFormU.h"
 #include "entry/DataSetNavigator.h"
 #include "entry/EntryIcons.h"
 #include "entry/EntryRowCommands.h"
@@ -77,8 +79,7 @@ TIndtastFormMD::TIndtastFormMD(QWidget* owner) : vak::TfrmVAK(owner) {
     StatusTimer->setInterval(3000);
     connect(StatusTimer, &QTimer::timeout, this, [this] {
         StatusTimer->stop();
-        if (const auto& handler = statusTextHandler())
-            handler(QString());
+        SetStatusText(QString());
     });
 
     // The window sees keys before its controls.
@@ -481,18 +482,33 @@ bool TIndtastFormMD::Attempt(const std::function<void()>& action) {
 void TIndtastFormMD::UpdateBreedingMarker() {
     const vak::DataSet* breeding = GridYngleData->dataSet();
     const bool any = breeding && breeding->isActive() && breeding->recordCount() > 0;
+    if (any == !PageControlBottom->tabIcon(1).isNull())
+        return;
     PageControlBottom->setTabIcon(1, any ? vak::EntryIcons::icon(vak::EntryIcons::BreedingMarker) : QIcon());
 }
 
-void TIndtastFormMD::ShowStatusMessage(const QString& text) {
+void TIndtastFormMD::SetStatusText(const QString& text) {
     if (const auto& handler = statusTextHandler())
         handler(text);
+    else if (MainForm)
+        MainForm->SetStatusText(text);
+}
+
+void TIndtastFormMD::ShowStatusMessage(const QString& text) {
+    SetStatusText(text);
     StatusTimer->start();
 }
 
 void TIndtastFormMD::BtnFilterClick() {
-    if (const auto& handler = showFilterHandler())
+    if (const auto& handler = showFilterHandler()) {
         handler();
+    } else if (MainForm) {
+        MainForm->ShowForm(QStringLiteral("TFilterForm"), true, false);
+    } else if (auto* open = vak::FindForm<TFilterForm>()) {
+        open->Show();
+    } else {
+        (new TFilterForm)->Show();
+    }
 }
 
 void TIndtastFormMD::BtnFjernFilterClick() {

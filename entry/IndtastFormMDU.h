@@ -50,10 +50,11 @@ public:
     // Shows the text in the main window's status item for three seconds.
     void ShowStatusMessage(const QString& text);
 
-    // Where status texts go; by default the main window's status item.
+    // Where status texts go: the main window's status item unless a handler is set.
     using StatusTextHandler = std::function<void(const QString& text)>;
     static void SetStatusTextHandler(StatusTextHandler handler);
-    // Opens the trip filter window (an open one comes to the front); by default through the main window.
+    // Opens the trip filter window (an open one comes to the front): through the main window unless a
+    // handler is set.
     using ShowFilterHandler = std::function<void()>;
     static void SetShowFilterHandler(ShowFilterHandler handler);
 
@@ -163,6 +164,7 @@ private:
     // Runs a command; an error is shown, a silent abort ends it quietly. False when it failed.
     bool Attempt(const std::function<void()>& action);
     void UpdateBreedingMarker();
+    void SetStatusText(const QString& text);
     void ApplyGridLooks();
     void FillSortList();
     void SaveSetup();

@@ -1,6 +1,7 @@
 #include "entry/IndtastSetupFormU.h"
 
 #include "core/EntryFieldSetup.h"
+#include "core/MainFormU.h"
 #include "entry/EntryIcons.h"
 #include "entry/FrmEditFieldDefU.h"
 #include "entry/LookupWidgets.h"
@@ -87,8 +88,7 @@ TIndtastSetupForm::TIndtastSetupForm(QWidget* owner) : vak::Form(owner) {
 }
 
 void TIndtastSetupForm::FormShow() {
-    QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
-    vak::CentreOnWindow(this, main);
+    vak::CentreOnWindow(this, MainForm ? static_cast<QWidget*>(MainForm) : parentWidget());
     ListFields->setFocus();
 }
 

@@ -314,6 +314,7 @@ std::unique_ptr<DataRecord> DataSet::newRecord(QVector<QVariant> values, qint64 
 
 void DataSet::adoptRecords(std::vector<std::unique_ptr<DataRecord>> records) {
     m_records = std::move(records);
+    ++m_recordsStamp;
 }
 
 void DataSet::setIndexDefs(const QList<IndexDef>& defs) { m_indexDefs = defs; }
@@ -455,10 +456,21 @@ int DataSet::recNo() const { return m_cursor + 1; }
 
 void DataSet::setRecNo(int recNo) {
     requireActive();
-    checkBrowseMode();
-    if (recNo < 1 || recNo > int(m_view.size()) || recNo - 1 == m_cursor)
+    if (recNo < 1 || recNo > int(m_view.size()))
         return;
-    moveCursorTo(recNo - 1);
+    // Settling the edit may drop an untouched new row above the target or move the posted row:
+    // the row asked for is looked up again afterwards.
+    const DataRecord* target = m_view[size_t(recNo - 1)];
+    checkBrowseMode();
+    int row = recNo - 1;
+    if (row >= int(m_view.size()) || m_view[size_t(row)] != target) {
+        const auto it = std::find(m_view.begin(), m_view.end(), target);
+        if (it == m_view.end())
+            return;   // the target was the dropped row itself
+        row = int(it - m_view.begin());
+    }
+    if (row != m_cursor)
+        moveCursorTo(row);
 }
 
 void DataSet::moveCursorTo(int row) {
@@ -529,8 +541,28 @@ int DataSet::moveBy(int distance) {
 
 // ---------------------------------------------------------------- editing
 
+void DataSet::updateRecord() {
+    requireActive();
+    if (!isEditing() || m_updatingRecord)
+        return;
+    bool refused = false;
+    m_updatingRecord = true;
+    try {
+        emit updateRecordRequested(&refused);
+    } catch (...) {
+        m_updatingRecord = false;
+        throw;
+    }
+    m_updatingRecord = false;
+    if (refused)
+        throw SilentAbort();
+}
+
 void DataSet::checkBrowseMode() {
     requireActive();
+    if (!isEditing())
+        return;
+    updateRecord();
     if (!isEditing())
         return;
     if (m_modified)
@@ -613,6 +645,9 @@ void DataSet::post() {
     requireActive();
     if (!isEditing())
         return;
+    updateRecord();
+    if (!isEditing())
+        return;
     fire(beforePost);
     if (!isEditing())
         return;  // the handler posted or cancelled itself
@@ -638,6 +673,7 @@ void DataSet::post() {
     record->derivedStamp = 0;
     m_modified = false;
     ++m_changeStamp;
+    ++m_recordsStamp;
     touchDerived();
     setState(DataSetState::Browse);
     placeAfterPost(record);
@@ -728,6 +764,7 @@ void DataSet::deleteRecord() {
     m_bof = m_view.empty();
     m_eof = m_view.empty();
     ++m_changeStamp;
+    ++m_recordsStamp;
     touchDerived();
     setState(DataSetState::Browse);
     emitRowRemoved(row);

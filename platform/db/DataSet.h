@@ -97,6 +97,10 @@ public:
     // Settles a pending edit: posts it when a value was set, else drops it (a new row nobody
     // typed into goes away). Every cursor move, order, filter or range change starts with it.
     void checkBrowseMode();
+    // While editing: asks the linked controls to write the values typed into them and not yet
+    // written (updateRecordRequested). A control that refuses its value has told the user; the
+    // operation stops with SilentAbort. Post and checkBrowseMode start with it.
+    void updateRecord();
     bool modified() const { return m_modified; }
 
     // --- events (assign handlers; a handler may throw SilentAbort or an error to stop the operation)
@@ -174,6 +178,8 @@ signals:
     void stateChanged(vak::DataSetState state);
     void fieldsChanged();             // field list, order, visibility or labels changed
     void activeChanged(bool active);
+    // Write your pending value now; set *refused to true when the field refuses it.
+    void updateRecordRequested(bool* refused);
 
 protected:
     // --- the kind's part
@@ -202,7 +208,7 @@ protected:
     int columnCount() const { return m_columnCount; }
     const std::vector<std::unique_ptr<DataRecord>>& records() const { return m_records; }
     const std::vector<DataRecord*>& viewRecords() const { return m_view; }
-    std::vector<std::unique_ptr<DataRecord>>& mutableRecords() { return m_records; }
+    std::vector<std::unique_ptr<DataRecord>>& mutableRecords() { ++m_recordsStamp; return m_records; }
     void rebuildView();                // applies order, filter, range and link anew
     void reloadKeepingPosition();      // drops a pending edit, reloadData(), back to the same row
     const RecordOrder& currentOrder() const { return m_order; }
@@ -281,6 +287,7 @@ private:
     bool m_eof = true;
     bool m_modified = false;
     bool m_readOnly = false;
+    bool m_updatingRecord = false;
     int m_columnCount = 0;
     int m_derivedCount = 0;
     quint64 m_nextSerial = 1;
@@ -313,6 +320,13 @@ private:
     quint64 m_lookupCacheStamp = 0;
     QHash<QString, const DataRecord*> m_lookupCache;
     quint64 m_changeStamp = 1;
+
+    // rows by the value of an integer master-link field, valid while m_recordsStamp holds
+    const std::vector<DataRecord*>* linkedRecords();
+    quint64 m_recordsStamp = 1;
+    quint64 m_linkIndexStamp = 0;
+    const Field* m_linkIndexField = nullptr;
+    QHash<qint64, std::vector<DataRecord*>> m_linkIndex;
 };
 
 } // namespace vak
