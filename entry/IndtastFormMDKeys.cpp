@@ -6,12 +6,12 @@
 #include "core/EntryFieldSetup.h"
 #include "core/GridUtilsU.h"
 #include "entry/EntryRowCommands.h"
+#include "entry/GridColumnExit.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DBGrid.h"
 
 #include <QAction>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 
@@ -127,31 +127,6 @@ bool TIndtastFormMD::FormKeyDown(QKeyEvent& event) {
 
 // ---------------------------------------------------------------- grid keys
 
-bool TIndtastFormMD::LeavesColumn(vak::DBGrid* grid, const QKeyEvent& event) const {
-    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    switch (event.key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        return true;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        const QLineEdit* editor = grid->cellEditor();
-        if (!editor || !editor->hasFocus())
-            return true;
-        return !editor->hasSelectedText() && (event.key() == Qt::Key_Left
-                                                  ? editor->cursorPosition() == 0
-                                                  : editor->cursorPosition() >= editor->displayText().size());
-    }
-    default:
-        return false;
-    }
-}
-
 void TIndtastFormMD::PadSpeciesNumber(vak::DBGrid* grid) {
     if (grid == GridTurData)
         return;
@@ -163,7 +138,7 @@ void TIndtastFormMD::PadSpeciesNumber(vak::DBGrid* grid) {
 }
 
 bool TIndtastFormMD::GridKeyDown(vak::DBGrid* grid, QKeyEvent& event) {
-    if (LeavesColumn(grid, event)) {
+    if (vak::KeyLeavesColumn(*grid, event)) {
         // A refused value keeps the cell (its message is shown once).
         if (!grid->commitEditor())
             return true;

@@ -145,7 +145,6 @@ private:
     bool TypeAheadLookup(vak::DBGrid* grid, const QString& letter);
     // Pads a species number in the grid's selected column before the cursor leaves it.
     void PadSpeciesNumber(vak::DBGrid* grid);
-    bool LeavesColumn(vak::DBGrid* grid, const QKeyEvent& event) const;
     void GridDoubleClick(vak::DBGrid* grid);
     void PopupGridShow(vak::DBGrid* grid, const QPoint& position);
 
