@@ -6,7 +6,7 @@
 #include "core/EntryFieldSetup.h"
 #include "core/GridUtilsU.h"
 #include "entry/EntryRowCommands.h"
-#include "entry/GridColumnExit.h"
+#include "entry/SpeciesNumberPadding.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DBGrid.h"
 
@@ -127,23 +127,10 @@ bool TIndtastFormMD::FormKeyDown(QKeyEvent& event) {
 
 // ---------------------------------------------------------------- grid keys
 
-void TIndtastFormMD::PadSpeciesNumber(vak::DBGrid* grid) {
-    if (grid == GridTurData)
-        return;
-    vak::Field* field = grid->selectedField();
-    if (!field || field->fieldName().compare(QStringLiteral("ARTNR"), Qt::CaseInsensitive) != 0)
-        return;
-    if (grid->commitEditor())
-        Attempt([field] { vak::EntryRowCommands::padSpeciesNumber(*field); });
-}
-
 bool TIndtastFormMD::GridKeyDown(vak::DBGrid* grid, QKeyEvent& event) {
-    if (vak::KeyLeavesColumn(*grid, event)) {
-        // A refused value keeps the cell (its message is shown once).
-        if (!grid->commitEditor())
-            return true;
-        PadSpeciesNumber(grid);
-    }
+    // A refused value keeps the cell (its message is shown once).
+    if (!m_padding.value(grid)->keyPressed(event))
+        return true;
 
     if (event.key() == Qt::Key_Tab && !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
         if (grid == GridTurData) {

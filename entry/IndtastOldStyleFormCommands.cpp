@@ -7,10 +7,10 @@
 #include "entry/EntryLookupRule.h"
 #include "entry/EntryRowCommands.h"
 #include "entry/FocusKeeper.h"
-#include "entry/GridColumnExit.h"
 #include "entry/IndtastSetupFormU.h"
 #include "entry/MemoFormU.h"
 #include "entry/OpenLookupForm.h"
+#include "entry/SpeciesNumberPadding.h"
 #include "entry/VakDateDialogU.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DBGrid.h"
@@ -75,26 +75,15 @@ bool TIndtastOldStyleForm::GridKeyDown(QKeyEvent& event) {
         break;
     }
 
-    if (vak::KeyLeavesColumn(*GridDataEntry, event)) {
-        // A refused value keeps the cell (its message is shown once).
-        if (!GridDataEntry->commitEditor())
-            return true;
-        PadSpeciesNumber();
-    }
+    // A refused value keeps the cell (its message is shown once).
+    if (!m_padding->keyPressed(event))
+        return true;
     if (event.key() == Qt::Key_Tab && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
         int key = event.key();
         return HandleGridKey(GridDataEntry, key, event.modifiers(), true,
                              [this](const QString& text) { ShowStatusMessage(text); });
     }
     return false;
-}
-
-void TIndtastOldStyleForm::PadSpeciesNumber() {
-    vak::Field* field = GridDataEntry->selectedField();
-    // Only the column named exactly so.
-    if (!field || field->fieldName() != QStringLiteral("ARTNR") || !GridDataEntry->commitEditor())
-        return;
-    Attempt([field] { vak::EntryRowCommands::padSpeciesNumber(*field); });
 }
 
 void TIndtastOldStyleForm::GridDblClick() {

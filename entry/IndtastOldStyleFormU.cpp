@@ -5,7 +5,7 @@
 #include "core/EntryFieldSetup.h"
 #include "core/MainFormU.h"
 #include "core/VakError.h"
-#include "entry/EntryRowCommands.h"
+#include "entry/SpeciesNumberPadding.h"
 #include "platform/db/DataSetError.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Prompts.h"
@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -81,16 +80,10 @@ void TIndtastOldStyleForm::CreateControls() {
     connect(GridDataEntry, &QAbstractItemView::doubleClicked, this, &TIndtastOldStyleForm::GridDblClick);
     connect(GridDataEntry->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int newSize) { ColumnResized(column, newSize); });
-    connect(GridDataEntry, &vak::DBGrid::columnExit, this, [](vak::Field* field) {
-        // A column left by a key or a click was padded before the move; this is any other way out.
-        if (field && field->dataSet() && field->dataSet()->isEditing()) {
-            try {
-                vak::EntryRowCommands::padSpeciesNumber(*field);
-            } catch (const std::exception&) {
-            }
-        }
-    });
-    GridDataEntry->viewport()->installEventFilter(this);
+    // Only the column named exactly so.
+    m_padding = new vak::SpeciesNumberPadding(
+        GridDataEntry, [](const vak::Field& field) { return field.fieldName() == QStringLiteral("ARTNR"); },
+        [this](const std::function<void()>& action) { return Attempt(action); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -259,14 +252,4 @@ bool TIndtastOldStyleForm::Transfer() {
     // The failed transfer opened the table again with the set-up of the settings file.
     SyncToggleButtons();
     return false;
-}
-
-bool TIndtastOldStyleForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == GridDataEntry->viewport() && event->type() == QEvent::MouseButtonPress) {
-        // A click on another cell leaves the column: pad a species number first.
-        const QModelIndex index = GridDataEntry->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        if (index.isValid() && index != GridDataEntry->currentIndex())
-            PadSpeciesNumber();
-    }
-    return vak::Form::eventFilter(watched, event);
 }

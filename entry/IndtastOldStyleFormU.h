@@ -20,6 +20,7 @@ namespace vak {
 class DataSet;
 class DBGrid;
 class Field;
+class SpeciesNumberPadding;
 } // namespace vak
 
 class TIndtastOldStyleForm : public vak::Form {
@@ -60,7 +61,6 @@ public:
 protected:
     void FormCloseQuery(bool& canClose) override;
     void FormClose(vak::CloseAction& action) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -73,7 +73,6 @@ private:
     bool GridKeyDown(QKeyEvent& event);
     void GridDblClick();
     void PopupMenu1Popup(const QPoint& position);
-    void PadSpeciesNumber();
     void ColumnResized(int column, int newSize);
     void OpenDateDialog();
 
@@ -81,4 +80,6 @@ private:
     bool Attempt(const std::function<void()>& action);
     // Runs the transfer; false (after showing the error) when it failed.
     bool Transfer();
+
+    vak::SpeciesNumberPadding* m_padding = nullptr;
 };
