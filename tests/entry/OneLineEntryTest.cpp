@@ -3,7 +3,9 @@
 #include "core/MainFormU.h"
 #include "entry/IndtastOldStyleFormU.h"
 #include "entry/MemoFormU.h"
+#include "entry/IndtastSetupFormU.h"
 #include "entry/OpslagFrm.h"
+#include "entry/OpslagLokFrm.h"
 #include "entry/VakDateDialogU.h"
 #include "platform/db/Database.h"
 #include "platform/db/DataSet.h"
@@ -22,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -248,6 +251,104 @@ TEST_F(OneLineEntryTest, LookupOnBehaviourListsEveryCodeAndPicksOne) {
     EXPECT_EQ(listed, 7); // no restriction by code number
     EXPECT_EQ(text("ADF"), QStringLiteral("TR"));
     EXPECT_EQ(entry()->state(), vak::DataSetState::Insert);
+    EXPECT_TRUE(fx.window->isActiveWindow());
+}
+
+// F12 in a column: which dialog opens on which table and key, the row to pick there, and what the
+// entry row shows afterwards.
+struct LookupCase {
+    const char* column;
+    bool locality;        // the locality dialog, else the general pick list
+    const char* table;
+    const char* key;
+    QVariant pick;        // the key value of the row picked
+    const char* target;
+    const char* expected; // the target's text afterwards
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.column; }
+
+class OneLineLookupTest : public OneLineEntryTest, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(OneLineLookupTest, F12OpensTheLookupOfTheColumn) {
+    const LookupCase& c = GetParam();
+    {
+        // The species list shows the species marked to be shown.
+        vak::Database db;
+        db.open(fx.core.folder.file(QStringLiteral("Data")), fx.core.folder.file(QStringLiteral("System")));
+        db.exec(QStringLiteral("UPDATE ARTDATA SET DK = 'A', KATEGORI = 1, SUART = FALSE, VIS = TRUE"));
+    }
+    fx.openWindow();
+    newRow();
+    grid()->setSelectedField(QLatin1String(c.column));
+    QString table;
+    QString key;
+    entrytest::whileModal([&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        vak::DBGrid* list = nullptr;
+        vak::DataSet* rows = nullptr;
+        if (c.locality) {
+            auto* lookup = qobject_cast<TLookupLokForm*>(modal);
+            ASSERT_NE(lookup, nullptr);
+            table = lookup->LookupTableName;
+            key = lookup->KeyFieldName;
+            list = lookup->Grid;
+            rows = list->dataSet();
+        } else {
+            auto* lookup = qobject_cast<TLookupForm*>(modal);
+            ASSERT_NE(lookup, nullptr);
+            table = lookup->LookupTableName;
+            key = lookup->KeyFieldName;
+            list = lookup->Grid;
+            rows = lookup->ShownData();
+        }
+        ASSERT_TRUE(rows->locate(QLatin1String(c.key), c.pick));
+        OneLineEntryFixture::settle();
+        entrytest::key(list, Qt::Key_Return);
+    });
+    press(Qt::Key_F12);
+    EXPECT_EQ(table, QLatin1String(c.table));
+    EXPECT_EQ(key, QLatin1String(c.key));
+    EXPECT_EQ(text(c.target), QLatin1String(c.expected));
+    EXPECT_TRUE(fx.window->isActiveWindow());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, OneLineLookupTest,
+    ::testing::Values(LookupCase{"ARTNR", false, "ARTDATA", "ARTNR", QStringLiteral("04560"), "ARTNR", "04560"},
+                      LookupCase{"SHORTCUT", false, "ARTDATA", "SHORTCUT", QStringLiteral("HUMLE"), "ARTNR", "12345"},
+                      LookupCase{"LOKNR", true, "LOKALITETDATA", "LOKNR", 102, "LOKNR", "102"},
+                      LookupCase{"OBSER_KODE", false, "OBSERDATA", "OBSERKODE", QStringLiteral("ABC"), "OBSER_KODE",
+                                 "ABC"},
+                      LookupCase{"ALDER", false, "ALDER", "KODE", QStringLiteral("AD"), "ALDER", "AD"}),
+    [](const ::testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.column); });
+
+TEST_F(OneLineEntryTest, F12InAColumnWithoutLookupDoesNothing) {
+    fx.openWindow();
+    newRow();
+    grid()->setSelectedField(QStringLiteral("ANTAL"));
+    press(Qt::Key_F12);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(fx.core.prompts.asked.isEmpty());
+    EXPECT_TRUE(fx.window->isActiveWindow());
+}
+
+TEST_F(OneLineEntryTest, F9OpensTheSetUpOnTheSelectedFieldAndTheButtonsFollowIt) {
+    fx.openWindow();
+    newRow();
+    grid()->setSelectedField(QStringLiteral("MEDOBSER"));
+    QString selected;
+    setuptest::onNextModal<TIndtastSetupForm>([&](TIndtastSetupForm& setup) {
+        EXPECT_EQ(setup.DataSet(), entry());
+        selected = setup.ListFields->currentItem()->text(TIndtastSetupForm::ColName);
+        // Space hides the field.
+        entrytest::key(setup.ListFields, Qt::Key_Space);
+        entrytest::key(setup.ListFields, Qt::Key_Escape);
+    });
+    press(Qt::Key_F9);
+    EXPECT_EQ(selected, QStringLiteral("MEDOBSER"));
+    EXPECT_FALSE(headers().contains(QStringLiteral("MEDOBSER")));
+    EXPECT_FALSE(fx.window->ToggleButton(QStringLiteral("MEDOBSER"))->isChecked());
     EXPECT_TRUE(fx.window->isActiveWindow());
 }
 
