@@ -6,6 +6,7 @@
 #include "core/MainFormU.h"
 #include "core/VakError.h"
 #include "entry/SpeciesNumberPadding.h"
+#include "entry/WrappingToolBar.h"
 #include "platform/db/DataSetError.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Prompts.h"
@@ -15,7 +16,6 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,11 +61,8 @@ TIndtastOldStyleForm::TIndtastOldStyleForm(QWidget* owner) : vak::Form(owner) {
 TIndtastOldStyleForm::~TIndtastOldStyleForm() = default;
 
 void TIndtastOldStyleForm::CreateControls() {
-    ToolBar1 = new QToolBar(this);
+    ToolBar1 = new vak::WrappingToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
 
     GridDataEntry = new vak::DBGrid(this);
     GridDataEntry->setObjectName(QStringLiteral("GridDataEntry"));
@@ -141,19 +138,17 @@ void TIndtastOldStyleForm::CreateToggleButtons() {
         vak::Field* field = *it;
         if (!hasToggleButton(*field))
             continue;
-        auto* button = new QToolButton(ToolBar1);
+        auto* button = new QToolButton;
         button->setObjectName(field->fieldName());
         button->setText(field->displayName());
         button->setCheckable(true);
         button->setChecked(field->visible());
-        button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QToolButton::toggled, this, [field](bool down) { field->setVisible(down); });
-        const QList<QAction*> actions = ToolBar1->actions();
-        if (actions.isEmpty())
-            ToolBar1->addWidget(button);
-        else
-            ToolBar1->insertWidget(actions.first(), button);
+        connect(button, &QToolButton::toggled, this, [name = field->fieldName()](bool down) {
+            if (vak::Field* f = VakDataModule->tblDataEntry->findField(name))
+                f->setVisible(down);
+        });
+        ToolBar1->insertButton(0, button);
         ToggleButtons.prepend(button);
     }
 }

@@ -13,7 +13,6 @@ class QAction;
 class QKeyEvent;
 class QMenu;
 class QTimer;
-class QToolBar;
 class QToolButton;
 
 namespace vak {
@@ -21,6 +20,7 @@ class DataSet;
 class DBGrid;
 class Field;
 class SpeciesNumberPadding;
+class WrappingToolBar;
 } // namespace vak
 
 class TIndtastOldStyleForm : public vak::Form {
@@ -46,7 +46,7 @@ public:
     QToolButton* ToggleButton(const QString& fieldName) const;
 
     // --- components
-    QToolBar* ToolBar1;
+    vak::WrappingToolBar* ToolBar1;
     QList<QToolButton*> ToggleButtons; // in field order
     vak::DBGrid* GridDataEntry;
     QMenu* PopupMenu1;

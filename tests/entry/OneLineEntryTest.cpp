@@ -7,6 +7,7 @@
 #include "entry/OpslagFrm.h"
 #include "entry/OpslagLokFrm.h"
 #include "entry/VakDateDialogU.h"
+#include "entry/WrappingToolBar.h"
 #include "platform/db/Database.h"
 #include "platform/db/DataSet.h"
 #include "platform/settings/IniFile.h"
@@ -22,7 +23,6 @@
 #include <QCalendarWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -421,6 +421,12 @@ TEST_F(OneLineEntryTest, ToggleButtonsShowAndHideColumnsAndTheStateIsSaved) {
     EXPECT_EQ(captions, QStringList({"DATO", "TIDFRA", "TIDTIL", "LOKNR", "LOKSHORTCOT", "OBSER_KODE", "MEDOBSER",
                                      "NOTER", "ARTNR", "SHORTCUT", "ANTAL", "SEX", "ALDER", "DRAGT", "ADF", "TID",
                                      "TID2", "YNGLEMIN", "YNGLEMAX", "HEMMELIG", "MARKERING"}));
+    // A narrow window wraps the buttons onto more lines; every one stays in sight.
+    fx.window->resize(420, 400);
+    OneLineEntryFixture::settle();
+    for (const QToolButton* b : fx.window->ToggleButtons)
+        EXPECT_TRUE(b->isVisible() && fx.window->ToolBar1->rect().contains(b->geometry())) << b->text().toStdString();
+    EXPECT_GT(fx.window->ToolBar1->height(), 3 * fx.window->ToggleButtons.first()->height());
     QToolButton* medobser = fx.window->ToggleButton(QStringLiteral("MEDOBSER"));
     ASSERT_NE(medobser, nullptr);
     EXPECT_TRUE(medobser->isChecked());
