@@ -4,10 +4,9 @@
 #include "core/DataModuleU.h"
 #include "core/EntryFieldSetup.h"
 #include "core/MainFormU.h"
-#include "core/VakError.h"
+#include "entry/LookupWidgets.h"
 #include "entry/SpeciesNumberPadding.h"
 #include "entry/WrappingToolBar.h"
-#include "platform/db/DataSetError.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Prompts.h"
 
@@ -234,11 +233,10 @@ bool TIndtastOldStyleForm::Attempt(const std::function<void()>& action) {
     try {
         action();
         return true;
-    } catch (const vak::SilentAbort&) {
     } catch (const std::exception& e) {
-        vak::MessageDlg(ExceptionMessage(e), vak::DialogType::Error, vak::mbOK);
+        vak::ShowCommandError(e);
+        return false;
     }
-    return false;
 }
 
 bool TIndtastOldStyleForm::Transfer() {
