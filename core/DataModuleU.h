@@ -155,6 +155,13 @@ public:
     void ApplyFieldSetup(vak::DataSet& dataSet, const vak::IniFile& ini, const QString& tableWord);
     void SaveFieldSetup(vak::DataSet& dataSet, vak::IniFile& ini, const QString& prefixWord);
 
+    // --- transfer of the one-line entries into trips and observations, in one local transaction;
+    // the entry rows are removed with it. On failure nothing is transferred, the rows stay, and the
+    // error names the failing row.
+    void TransferDataEntry();
+    // The value as text; "00:00" for null.
+    static QString TimeOrZero(const QVariant& value);
+
     // --- dictionary pass
     void UpgradeFromDictionary();
     void UpgradeTableFromDictionary(const TDictionaryTable& table, bool stampOnly);

@@ -7,6 +7,7 @@
 #include "entry/ExportFormU.h"
 #include "entry/FilterFormU.h"
 #include "entry/IndtastFormMDU.h"
+#include "entry/IndtastOldStyleFormU.h"
 #include "entry/LookupBrowseFormU.h"
 #include "entry/OpenLookupForm.h"
 #include "entry/QueryFormU.h"
@@ -18,6 +19,8 @@ void RegisterEntryForms() {
     });
     registry.Register(QStringLiteral("TQueryForm"),
                       [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TQueryForm(owner); });
+    registry.Register(QStringLiteral("TIndtastOldStyleForm"),
+                      [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TIndtastOldStyleForm(owner); });
     registry.Register(QStringLiteral("TIndtastFormMD"),
                       [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TIndtastFormMD(owner); });
     registry.Register(QStringLiteral("TFilterForm"),

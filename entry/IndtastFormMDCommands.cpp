@@ -5,6 +5,7 @@
 #include "core/DataModuleU.h"
 #include "entry/EntryLookupRule.h"
 #include "entry/EntryRowCommands.h"
+#include "entry/FocusKeeper.h"
 #include "entry/IndtastSetupFormU.h"
 #include "entry/LookupTarget.h"
 #include "entry/MemoFormU.h"
@@ -26,7 +27,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTabWidget>
 
 #include <memory>
@@ -41,25 +41,6 @@ vak::EntryRowCommands::Grid gridKind(const TIndtastFormMD& form, const vak::DBGr
     return vak::EntryRowCommands::Grid::Observations;
 }
 
-// Gives the focus back to where it was once a modal window opened from here has closed.
-class FocusKeeper {
-public:
-    FocusKeeper() : m_focus(QApplication::focusWidget()) {}
-    ~FocusKeeper() {
-        if (!m_focus)
-            return;
-        QWidget* window = m_focus->window();
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        m_focus->setFocus();
-    }
-    FocusKeeper(const FocusKeeper&) = delete;
-    FocusKeeper& operator=(const FocusKeeper&) = delete;
-
-private:
-    QPointer<QWidget> m_focus;
-};
-
 } // namespace
 
 // ---------------------------------------------------------------- lookups
@@ -68,7 +49,7 @@ int TIndtastFormMD::OpenLookup(vak::Field* target, const QString& keyFieldName, 
                                const QString& focusFieldName, const QString& tableName) {
     if (!target)
         return 2;
-    FocusKeeper focus;
+    vak::FocusKeeper focus;
     vak::LookupResult result;
     if (keyFieldName == QStringLiteral("LOKNR")) {
         auto* form = new TLookupLokForm(this);
@@ -111,7 +92,7 @@ void TIndtastFormMD::ActLookupExecute() {
 }
 
 void TIndtastFormMD::OpenDateDialog(vak::DataSet* trips) {
-    FocusKeeper focus;
+    vak::FocusKeeper focus;
     auto dialog = std::make_unique<TVakDateDialog>(this);
     if (dialog->ShowModal() != vak::mrOk)
         return;
@@ -151,7 +132,7 @@ void TIndtastFormMD::OpenNotes(vak::DataSet* table) {
     if (!notes)
         return;
     const QString before = notes->asString();
-    FocusKeeper focus;
+    vak::FocusKeeper focus;
     auto memo = std::make_unique<TMemoForm>(this);
     memo->Memo->setPlainText(before);
     if (memo->ShowModal() != vak::mrOk)
@@ -180,7 +161,7 @@ void TIndtastFormMD::ActSetupExecute() {
         return;
     const vak::DBGrid* grid = FocusedGrid() == GridTurData ? GridTurData : GridFugleData;
     const vak::Field* selected = grid->selectedField();
-    FocusKeeper focus;
+    vak::FocusKeeper focus;
     auto setup = std::make_unique<TIndtastSetupForm>(this);
     setup->LoadFieldList(table, selected ? selected->fieldName() : QString());
     setup->ShowModal();

@@ -6,12 +6,12 @@
 #include "core/EntryFieldSetup.h"
 #include "core/GridUtilsU.h"
 #include "entry/EntryRowCommands.h"
+#include "entry/SpeciesNumberPadding.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DBGrid.h"
 
 #include <QAction>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 
@@ -127,48 +127,10 @@ bool TIndtastFormMD::FormKeyDown(QKeyEvent& event) {
 
 // ---------------------------------------------------------------- grid keys
 
-bool TIndtastFormMD::LeavesColumn(vak::DBGrid* grid, const QKeyEvent& event) const {
-    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    switch (event.key()) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        return true;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
-        const QLineEdit* editor = grid->cellEditor();
-        if (!editor || !editor->hasFocus())
-            return true;
-        return !editor->hasSelectedText() && (event.key() == Qt::Key_Left
-                                                  ? editor->cursorPosition() == 0
-                                                  : editor->cursorPosition() >= editor->displayText().size());
-    }
-    default:
-        return false;
-    }
-}
-
-void TIndtastFormMD::PadSpeciesNumber(vak::DBGrid* grid) {
-    if (grid == GridTurData)
-        return;
-    vak::Field* field = grid->selectedField();
-    if (!field || field->fieldName().compare(QStringLiteral("ARTNR"), Qt::CaseInsensitive) != 0)
-        return;
-    if (grid->commitEditor())
-        Attempt([field] { vak::EntryRowCommands::padSpeciesNumber(*field); });
-}
-
 bool TIndtastFormMD::GridKeyDown(vak::DBGrid* grid, QKeyEvent& event) {
-    if (LeavesColumn(grid, event)) {
-        // A refused value keeps the cell (its message is shown once).
-        if (!grid->commitEditor())
-            return true;
-        PadSpeciesNumber(grid);
-    }
+    // A refused value keeps the cell (its message is shown once).
+    if (!m_padding.value(grid)->keyPressed(event))
+        return true;
 
     if (event.key() == Qt::Key_Tab && !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
         if (grid == GridTurData) {

@@ -7,8 +7,8 @@
 #include "entry/FilterFormU.h"
 #include "entry/DataSetNavigator.h"
 #include "entry/EntryIcons.h"
-#include "entry/EntryRowCommands.h"
 #include "entry/LookupWidgets.h"
+#include "entry/SpeciesNumberPadding.h"
 #include "entry/UploadMarks.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/LocalTable.h"
@@ -28,7 +28,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -352,16 +351,15 @@ void TIndtastFormMD::SetupGrid(vak::DBGrid* grid) {
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this, grid](const QPoint& position) { PopupGridShow(grid, position); });
     connect(grid, &QAbstractItemView::doubleClicked, this, [this, grid] { GridDoubleClick(grid); });
-    connect(grid, &vak::DBGrid::columnExit, this, [](vak::Field* field) {
-        // A column left by a key or a click was padded before the move; this is any other way out.
-        if (field && field->dataSet() && field->dataSet()->isEditing()) {
-            try {
-                vak::EntryRowCommands::padSpeciesNumber(*field);
-            } catch (const std::exception&) {
-            }
-        }
-    });
-    grid->viewport()->installEventFilter(this);
+    // Species numbers only in the observation and breeding grids.
+    const bool trips = grid == GridTurData;
+    m_padding.insert(grid, new vak::SpeciesNumberPadding(
+                               grid,
+                               [trips](const vak::Field& field) {
+                                   return !trips && field.fieldName().compare(QStringLiteral("ARTNR"),
+                                                                              Qt::CaseInsensitive) == 0;
+                               },
+                               [this](const std::function<void()>& action) { return Attempt(action); }));
 }
 
 // ---------------------------------------------------------------- focus and colours
@@ -529,17 +527,6 @@ bool TIndtastFormMD::eventFilter(QObject* watched, QEvent* event) {
             break;
         if (FormKeyDown(*static_cast<QKeyEvent*>(event)))
             return true;
-        break;
-    }
-    case QEvent::MouseButtonPress: {
-        // A click on another cell leaves the column: pad a species number first.
-        for (vak::DBGrid* grid : {GridTurData, GridFugleData, GridYngleData}) {
-            if (watched != grid->viewport())
-                continue;
-            const QModelIndex index = grid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-            if (index.isValid() && index != grid->currentIndex() && grid->selectedField())
-                PadSpeciesNumber(grid);
-        }
         break;
     }
     case QEvent::MouseButtonDblClick:

@@ -7,6 +7,7 @@
 #include "entry/EntrySearch.h"
 #include "platform/ui/frmVAK.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <functional>
@@ -28,6 +29,7 @@ class DBComboBox;
 class DBEdit;
 class DBGrid;
 class DBMemo;
+class SpeciesNumberPadding;
 class Field;
 class GradientButton;
 class GradientPanel;
@@ -143,9 +145,6 @@ private:
     bool FormKeyDown(QKeyEvent& event);
     bool GridKeyDown(vak::DBGrid* grid, QKeyEvent& event);
     bool TypeAheadLookup(vak::DBGrid* grid, const QString& letter);
-    // Pads a species number in the grid's selected column before the cursor leaves it.
-    void PadSpeciesNumber(vak::DBGrid* grid);
-    bool LeavesColumn(vak::DBGrid* grid, const QKeyEvent& event) const;
     void GridDoubleClick(vak::DBGrid* grid);
     void PopupGridShow(vak::DBGrid* grid, const QPoint& position);
 
@@ -173,6 +172,7 @@ private:
     void OpenDateDialog(vak::DataSet* trips);
 
     vak::EntrySearch m_search;
+    QHash<const vak::DBGrid*, vak::SpeciesNumberPadding*> m_padding;
     QPointer<vak::DBGrid> m_activeGrid;
     bool m_settingUp = false;
     bool m_closing = false;
