@@ -2,14 +2,15 @@
 
 #include "core/CaseInsensitiveFile.h"
 #include "core/DataModuleU.h"
+#include "core/VakError.h"
 #include "exchange/FtpSession.h"
 #include "exchange/ProgramRestart.h"
 #include "exchange/ProgramSignature.h"
 #include "exchange/UpdateDescription.h"
+#include "exchange/WebDatabase.h"
 #include "platform/ftp/FtpError.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Prompts.h"
-#include "platform/ui/WindowMessages.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -111,8 +112,7 @@ bool UpdateRun::Run(const QString& versionFile) {
 }
 
 bool UpdateRun::Ask(const TUpdateDescription& offer) const {
-    const QString host =
-        m_dm.ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"), QString());
+    const QString host = ServerHost(m_dm);
     const QString text =
         QStringLiteral("Der findes en nyere version af Vaktavlen. Din nuværende version er ") +
         m_dm.ProgramVersion + CR + QStringLiteral("Den nye version er ") + offer.version +
@@ -280,7 +280,6 @@ void DownloadNews(TVakDataModule& dataModule, const TSyncProgressEvent& progress
         return;
     report(progress, QStringLiteral("Opdaterede nyheder er downloadet. De vises når programmet genstartes"));
     if (!moveOver(fresh, installed))
-        throw vak::FtpError(vak::FtpError::Kind::LocalFile,
-                            QStringLiteral("Cannot replace %1 with %2").arg(installed, fresh));
+        throw EVakError(QStringLiteral("Nyhedssiden %1 kunne ikke erstattes af %2").arg(installed, fresh));
     dataModule.WriteIniString(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"), QStringLiteral("1"));
 }
