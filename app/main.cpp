@@ -2,6 +2,7 @@
 #include "core/StartUp.h"
 #include "entry/EntryForms.h"
 #include "exchange/ExchangeForms.h"
+#include "exchange/ProgramUpdateSetup.h"
 #include "exchange/RemoteMemQuery.h"
 #include "surveys/LocalityGroupForms.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     RegisterEntryForms();
     RegisterExchangeForms();
     RegisterLocalityGroupForms();
+    InstallProgramUpdate();
     if (!StartProgram(QCoreApplication::applicationFilePath())) {
         ShutDown();
         return 1;
