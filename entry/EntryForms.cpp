@@ -1,8 +1,10 @@
 #include "entry/EntryForms.h"
 
+#include "core/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "core/StamDataFormU.h"
 #include "entry/FilterFormU.h"
+#include "entry/ImportFormU.h"
 #include "entry/IndtastFormMDU.h"
 #include "entry/LookupBrowseFormU.h"
 #include "entry/OpenLookupForm.h"
@@ -16,6 +18,9 @@ void RegisterEntryForms() {
                       [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TIndtastFormMD(owner); });
     registry.Register(QStringLiteral("TFilterForm"),
                       [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TFilterForm(owner); });
+    registry.Register(QStringLiteral("TImportForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
+        return new TImportForm(*VakDataModule, owner);
+    });
     TStamDataForm::ProgramLookup() = [](vak::Field* target, const QString& table, const QString& keyField) {
         return OpenLookupForm(vak::LookupTarget(target), table, keyField).Picked;
     };

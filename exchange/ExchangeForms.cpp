@@ -2,8 +2,10 @@
 
 #include "core/DataModuleU.h"
 #include "core/FormRegistry.h"
+#include "entry/ImportFormU.h"
 #include "entry/OpenLookupForm.h"
 #include "exchange/DownLoadFormU.h"
+#include "exchange/TripMerge.h"
 #include "exchange/UploadFormU.h"
 
 void RegisterExchangeForms() {
@@ -21,4 +23,9 @@ void RegisterExchangeForms() {
     };
     TUploadForm::SetLookupFunction(lookup);
     TDownloadForm::SetLookupFunction(lookup);
+    // The import window adds the rows of its file through the download merge.
+    TImportForm::SetMergeFunction(
+        [](TVakDataModule& dm, vak::DataSet& source, const TImportForm::ProgressFunction& progress) {
+            MergeTrips(dm, source, progress, false);
+        });
 }
