@@ -19,6 +19,7 @@ QString cleanFolder(const QString& folder) {
 ImportTableFile::ImportTableFile(Database& local, const QString& workFolder)
     : m_local(local), m_workFolder(cleanFolder(workFolder)) {
     m_table.setObjectName(QStringLiteral("tblImport"));
+    QDir().mkpath(m_workFolder);
 }
 
 ImportTableFile::~ImportTableFile() {
@@ -27,7 +28,6 @@ ImportTableFile::~ImportTableFile() {
 
 Database& ImportTableFile::workConnection() {
     if (!m_work) {
-        QDir().mkpath(m_workFolder);
         auto work = std::make_unique<Database>();
         work->open(m_workFolder, m_workFolder);
         m_work = std::move(work);
@@ -40,12 +40,9 @@ Database& ImportTableFile::connectionFor(const QString& folder) {
         return m_local;
     if (folder == m_workFolder)
         return workConnection();
-    if (m_other && cleanFolder(m_other->dataFolder()) == folder)
-        return *m_other;
     // Another folder is only read: its database file must be there already, nothing is created in it.
     if (!QFileInfo(QDir(folder).filePath(Database::DataFileName)).isFile())
         throw DbError(DbErrorCode::Io, QStringLiteral("The folder %1 holds no database file").arg(folder));
-    m_other.reset();
     auto other = std::make_unique<Database>();
     other->open(folder, m_workFolder);
     m_other = std::move(other);
@@ -66,6 +63,8 @@ QString ImportTableFile::resolveChosen(const QString& path, Database*& connectio
 void ImportTableFile::close() {
     m_table.close();
     m_table.clearFields();
+    // Another installation's file is not held while nothing is read from it.
+    m_other.reset();
 }
 
 LocalTable& ImportTableFile::open(const QString& path) {

@@ -1,5 +1,6 @@
 // Breeding numbers kept in observations moved into breeding records, on real named databases.
 #include "entry/BreedingRecordConversion.h"
+#include "platform/db/Catalogue.h"
 #include "platform/db/Database.h"
 #include "tests/exchange/LocalInstallation.h"
 
@@ -119,6 +120,25 @@ TEST_F(BreedingConversionTest, RowsThatCannotBeMovedAreListedOnceUnderOneHeaderA
     };
     EXPECT_EQ(observations(), QStringList({row(first, "|YF B|0|0"), row(twin, "|YF B|3|4"),
                                            row(plain, "|YF X|0|0"), row(clash, "|YP X|1|1")}));
+}
+
+TEST_F(BreedingConversionTest, TheProgramFoldersDataFolderIsConvertedWhateverFolderTheProgramHasOpen) {
+    const qint64 obsNr = observation(Species1, 3, QStringLiteral("YF B"), 2, 4);
+    TVakDataModule& dm = m_local.dm();
+    dm.tblSystem->close();
+    dm.tblObser->close();
+    dm.LocalDatabase.close();
+    vaktest::ScratchDir elsewhere;
+    dm.LocalDatabase.open(elsewhere.path(), dm.ProgramFolder + QStringLiteral("System"));
+
+    EXPECT_EQ(TransferBreedingPairs(dm, QString()), QStringList());
+    EXPECT_FALSE(dm.LocalDatabase.catalogue().exists(QStringLiteral("yngledata_Data")));
+
+    dm.LocalDatabase.close();
+    dm.LocalDatabase.open(dm.ProgramFolder + QStringLiteral("Data"),
+                          dm.ProgramFolder + QStringLiteral("System"));
+    EXPECT_EQ(records().size(), 1);
+    EXPECT_EQ(observations(), QStringList({QString::number(obsNr) + QStringLiteral("|YF B|0|0")}));
 }
 
 } // namespace
