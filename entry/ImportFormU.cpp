@@ -193,8 +193,6 @@ void TImportForm::btnImportClick() {
             source = memImport;
         }
         showSource(*source);
-        if (!mergeFunction())
-            throw EVakError(QStringLiteral("Importen er ikke tilgængelig i dette program"));
     } catch (const std::exception& e) {
         showError(e);
         return;
