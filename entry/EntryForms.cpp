@@ -6,6 +6,7 @@
 #include "entry/ExportDataFormU.h"
 #include "entry/ExportFormU.h"
 #include "entry/FilterFormU.h"
+#include "entry/ImportFormU.h"
 #include "entry/IndtastFormMDU.h"
 #include "entry/IndtastOldStyleFormU.h"
 #include "entry/LookupBrowseFormU.h"
@@ -30,6 +31,9 @@ void RegisterEntryForms() {
     });
     registry.Register(QStringLiteral("TExportForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
         return new TExportForm(VakDataModule->LocalDatabase, owner);
+    });
+    registry.Register(QStringLiteral("TImportForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
+        return new TImportForm(*VakDataModule, owner);
     });
     TStamDataForm::ProgramLookup() = [](vak::Field* target, const QString& table, const QString& keyField) {
         return OpenLookupForm(vak::LookupTarget(target), table, keyField).Picked;

@@ -2,9 +2,11 @@
 
 #include "core/DataModuleU.h"
 #include "core/FormRegistry.h"
+#include "entry/ImportFormU.h"
 #include "entry/OpenLookupForm.h"
 #include "entry/QueryServerLink.h"
 #include "exchange/DownLoadFormU.h"
+#include "exchange/TripMerge.h"
 #include "exchange/UploadFormU.h"
 #include "exchange/WebDatabase.h"
 
@@ -27,4 +29,9 @@ void RegisterExchangeForms() {
     vak::QueryServerLink::instance().connect = [](TVakDataModule& dm) {
         ConnectWebDatabase(dm, false, true, wfServerQueries, true);
     };
+    // The import window adds the rows of its file through the download merge.
+    TImportForm::SetMergeFunction(
+        [](TVakDataModule& dm, vak::DataSet& source, const TImportForm::ProgressFunction& progress) {
+            MergeTrips(dm, source, progress, false);
+        });
 }
