@@ -3,6 +3,7 @@
 #include "entry/EntryForms.h"
 #include "exchange/ExchangeForms.h"
 #include "exchange/RemoteMemQuery.h"
+#include "surveys/SurveyForms.h"
 
 int main(int argc, char** argv) {
     TVakApplication app(argc, argv);
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     vak::InstallRemoteMemQueries();
     RegisterEntryForms();
     RegisterExchangeForms();
+    RegisterSurveyForms();
     if (!StartProgram(QCoreApplication::applicationFilePath())) {
         ShutDown();
         return 1;
