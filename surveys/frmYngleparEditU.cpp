@@ -101,6 +101,10 @@ void TfrmYngleparEdit::buildControls() {
                       QStringLiteral("Noter")});
     for (int column : {colMin, colMax})
         Grid->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    const QList<QPair<int, int>> widths = {{colDato, 85}, {colLoknr, 65}, {colLoknavn, 170}, {colObser, 60},
+                                           {colMin, 45},  {colMax, 45},   {colAdf, 50}};
+    for (const auto& [column, width] : widths)
+        Grid->setColumnWidth(column, width);
     lblObs->setBuddy(Grid);
 
     cbFortsaet = new QCheckBox(QStringLiteral("Fortsæt registrering af ynglepar på samme lokalitet"), this);

@@ -95,6 +95,8 @@ void TfrmYnglepar::buildControls() {
     Grid->setDataSet(m_table);
     Grid->onDrawCell = [this](const vak::GridCellPaint& cell) { return cell.field && drawsEmpty(*cell.field, cell.row); };
     Grid->viewport()->installEventFilter(this);
+    Grid->setColumnWidth(QStringLiteral("artnavn"), 160);
+    Grid->setColumnWidth(QStringLiteral("loknavn"), 160);
 
     auto button = [this](QAction* action) {
         auto* b = new vak::GradientButton(action->text(), this);
