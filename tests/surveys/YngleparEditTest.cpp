@@ -207,6 +207,21 @@ TEST_F(YngleparEditTest, RefusedEntriesShowTheMessageAndWriteNothing) {
     editor->Close();
 }
 
+TEST_F(YngleparEditTest, ADatabaseErrorIsShownAndTheEditorStaysOpen) {
+    // Same observer, species and locality without dates as the 2024 row: the table's unique key refuses it.
+    QPointer<TfrmYngleparEdit> editor = open(-1);
+    typeText(editor->eLoknr, QStringLiteral("202020"));
+    typeText(editor->eArtnr, QStringLiteral("01860"));
+    retype(editor->eYear, QStringLiteral("2023"));
+    editor->btnGem->click();
+    ASSERT_EQ(fx.prompts.asked.size(), 1);
+    EXPECT_EQ(fx.prompts.asked[0].type, vak::DialogType::Error);
+    EXPECT_EQ(fx.count(), 3);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->EditedId(), -1);
+    editor->Close();
+}
+
 struct ValidationCase {
     const char* name;
     std::function<void(TAssessmentEntry&)> change;
