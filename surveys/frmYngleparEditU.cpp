@@ -25,6 +25,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Grid columns of the supporting breeding records.
@@ -66,10 +68,6 @@ QDate readDate(const QLineEdit* box) {
     if (!date.isValid())
         throw EVakError(QStringLiteral("'%1' er ikke en gyldig dato").arg(box->text()));
     return date;
-}
-
-QString countText(const QVariant& value) {
-    return VariantToText(value);
 }
 
 } // namespace
@@ -319,7 +317,7 @@ void TfrmYngleparEdit::LoadSupportingObservations() {
     for (const TSupportingObservation& o : observations) {
         const int row =
             Grid->addRow({o.date.toString(ShortDateFormat()), QString::number(o.localityNumber), o.localityName,
-                          o.observerCode, countText(o.minimum), countText(o.maximum), o.behaviour, o.notes});
+                          o.observerCode, VariantToText(o.minimum), VariantToText(o.maximum), o.behaviour, o.notes});
         if (o.method == MarkedMethod)
             Grid->setRowColors(row, marked);
         largestMinimum = std::max(largestMinimum, o.minimum.toInt());

@@ -11,7 +11,6 @@
 #include "tests/surveys/AssessmentFixture.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <QPointer>
 #include <gtest/gtest.h>
 
