@@ -4,7 +4,7 @@
 #include "exchange/ExchangeForms.h"
 #include "exchange/ProgramUpdateSetup.h"
 #include "exchange/RemoteMemQuery.h"
-#include "surveys/LocalityGroupForms.h"
+#include "surveys/SurveyForms.h"
 
 int main(int argc, char** argv) {
     TVakApplication app(argc, argv);
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     vak::InstallRemoteMemQueries();
     RegisterEntryForms();
     RegisterExchangeForms();
-    RegisterLocalityGroupForms();
+    RegisterSurveyForms();
     InstallProgramUpdate();
     if (!StartProgram(QCoreApplication::applicationFilePath())) {
         ShutDown();

@@ -4,7 +4,7 @@
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
-#include "surveys/LocalityGroupForms.h"
+#include "surveys/SurveyForms.h"
 #include "surveys/frmIBA_TraekU.h"
 #include "surveys/frmLokGrpU.h"
 #include "tests/core/ProgramFolderFixture.h"
@@ -40,7 +40,7 @@ protected:
         for (const auto& [group, locality] : QList<QPair<int, int>>{{1, 101}, {2, 102}, {2, 999}, {3, 102}})
             db.insertRow(QStringLiteral("LOKGRPLINK"), {{"id", ++link}, {"grpid", group}, {"loknr", locality}, {"linktype", 1}});
         dm->tblLokalitet->open();
-        RegisterLocalityGroupForms();
+        RegisterSurveyForms();
     }
     void TearDown() override {
         VakDataModule = nullptr;

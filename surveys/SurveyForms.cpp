@@ -1,12 +1,16 @@
-#include "surveys/LocalityGroupForms.h"
+#include "surveys/SurveyForms.h"
 
 #include "core/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "surveys/frmIBA_TraekU.h"
 #include "surveys/frmLokGrpU.h"
+#include "surveys/frmYngleparU.h"
 
-void RegisterLocalityGroupForms() {
+void RegisterSurveyForms() {
     TFormRegistry& registry = TFormRegistry::instance();
+    registry.Register(QStringLiteral("TfrmYnglepar"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
+        return new TfrmYnglepar(*VakDataModule, owner);
+    });
     registry.Register(QStringLiteral("TfrmLokGrp"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
         auto* form = new TfrmLokGrp(*VakDataModule, owner);
         form->SetVariant(args.value(QStringLiteral("filter"), QStringLiteral("grptype <> 3")).toString(),

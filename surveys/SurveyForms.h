@@ -1,0 +1,3 @@
+#pragma once
+// Registers the survey windows with the main window's window registry.
+void RegisterSurveyForms();

@@ -1,0 +1,435 @@
+#include "surveys/frmYngleparEditU.h"
+
+#include "core/DataModuleHelpers.h"
+#include "core/DataModuleU.h"
+#include "core/StartUp.h"
+#include "core/VakError.h"
+#include "core/VakMessages.h"
+#include "entry/OpslagFrm.h"
+#include "entry/OpslagLokFrm.h"
+#include "entry/VakDateDialogU.h"
+#include "platform/ui/EditMask.h"
+#include "platform/ui/GradientButton.h"
+#include "platform/ui/ListGrid.h"
+#include "surveys/EmptyDateU.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Grid columns of the supporting breeding records.
+enum SupportColumn { colDato, colLoknr, colLoknavn, colObser, colMin, colMax, colAdf, colNoter };
+
+// The counting method of trips whose breeding records stand out in the grid.
+constexpr int MarkedMethod = 9;
+
+QLineEdit* numberBox(QWidget* parent, const QString& pattern, int width) {
+    auto* box = new QLineEdit(parent);
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), box));
+    box->setMaximumWidth(width);
+    return box;
+}
+
+int readInteger(const QLineEdit* box, int emptyValue) {
+    const QString text = box->text().trimmed();
+    if (text.isEmpty())
+        return emptyValue;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw EVakError(QStringLiteral("'%1' er ikke en gyldig heltalsværdi").arg(box->text()));
+    return value;
+}
+
+// The box's date; invalid when it shows the empty date or a text that is no date.
+QDate boxDate(const QLineEdit* box) {
+    if (IsEmptyDateText(box->text()))
+        return {};
+    return QDate::fromString(box->text().trimmed(), ShortDateFormat());
+}
+
+// As boxDate, but a text that is neither the empty date nor a date is an error.
+QDate readDate(const QLineEdit* box) {
+    if (IsEmptyDateText(box->text()))
+        return {};
+    const QDate date = boxDate(box);
+    if (!date.isValid())
+        throw EVakError(QStringLiteral("'%1' er ikke en gyldig dato").arg(box->text()));
+    return date;
+}
+
+} // namespace
+
+TfrmYngleparEdit::TfrmYngleparEdit(TVakDataModule& dataModule, QWidget* owner)
+    : vak::TfrmVAK(owner), m_dm(dataModule), m_store(dataModule) {
+    setObjectName(QStringLiteral("frmYngleparEdit"));
+    setCaption(QStringLiteral("Registrering af ynglepar"));
+    buildControls();
+}
+
+void TfrmYngleparEdit::buildControls() {
+    Action1 = new QAction(QStringLiteral("&Gem"), this);
+    Action1->setToolTip(QStringLiteral("Gem vurderingen"));
+    connect(Action1, &QAction::triggered, this, [this] { Action1Execute(); });
+    Action2 = new QAction(QStringLiteral("&Afslut"), this);
+    Action2->setToolTip(QStringLiteral("Afslut uden at gemme"));
+    Action2->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(Action2, &QAction::triggered, this, [this] { Close(); });
+    ActLookup = new QAction(this);
+    ActLookup->setShortcut(QKeySequence(Qt::Key_F12));
+    connect(ActLookup, &QAction::triggered, this, [this] { ActLookupExecute(); });
+    addActions({Action1, Action2, ActLookup});
+
+    lblObs = new QLabel(QStringLiteral(" Evt. obs af ynglepar:"), this);
+    Grid = new vak::ListGrid(this);
+    Grid->setColumns({QStringLiteral("Dato"), QStringLiteral("Loknr"), QStringLiteral("Lokalitet"),
+                      QStringLiteral("Obser"), QStringLiteral("Min"), QStringLiteral("Max"), QStringLiteral("Adf"),
+                      QStringLiteral("Noter")});
+    for (int column : {colMin, colMax})
+        Grid->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    const QList<QPair<int, int>> widths = {{colDato, 85}, {colLoknr, 65}, {colLoknavn, 170}, {colObser, 60},
+                                           {colMin, 45},  {colMax, 45},   {colAdf, 50}};
+    for (const auto& [column, width] : widths)
+        Grid->setColumnWidth(column, width);
+    lblObs->setBuddy(Grid);
+
+    cbFortsaet = new QCheckBox(QStringLiteral("Fortsæt registrering af ynglepar på samme lokalitet"), this);
+    btnGem = new vak::GradientButton(Action1->text(), this);
+    btnGem->setToolTip(Action1->toolTip());
+    connect(btnGem, &QPushButton::clicked, Action1, &QAction::trigger);
+    btnAfslut = new vak::GradientButton(Action2->text(), this);
+    btnAfslut->setToolTip(Action2->toolTip());
+    connect(btnAfslut, &QPushButton::clicked, Action2, &QAction::trigger);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cbFortsaet);
+    buttons->addStretch();
+    buttons->addWidget(btnGem);
+    buttons->addWidget(btnAfslut);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(buildEntries());
+    layout->addWidget(lblObs);
+    layout->addWidget(Grid, 1);
+    layout->addLayout(buttons);
+    resize(760, 600);
+}
+
+QWidget* TfrmYngleparEdit::buildEntries() {
+    auto* panel = new QWidget(this);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto lookupButton = [panel] {
+        auto* button = new vak::GradientButton(QStringLiteral("..."), panel);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFixedWidth(28);
+        return button;
+    };
+    auto nameBox = [panel] {
+        auto* box = new QLineEdit(panel);
+        box->setReadOnly(true);
+        return box;
+    };
+    auto label = [&](const QString& text, QWidget* buddy, int row, int column) {
+        auto* l = new QLabel(text, panel);
+        l->setBuddy(buddy);
+        grid->addWidget(l, row, column);
+    };
+
+    eLoknr = numberBox(panel, QStringLiteral("\\d{0,9}"), 90);
+    btnLok = lookupButton();
+    eLoknavn = nameBox();
+    eArtnr = numberBox(panel, QStringLiteral("\\d{0,5}"), 90);
+    btnArt = lookupButton();
+    eArtnavn = nameBox();
+    const QString dateMask = vak::EditMask::toInputMask(QStringLiteral("99/99/9999"));
+    eDatoFra = new QLineEdit(panel);
+    eDatoTil = new QLineEdit(panel);
+    for (QLineEdit* box : {eDatoFra, eDatoTil}) {
+        box->setInputMask(dateMask);
+        box->setText(EmptyDateText());
+        box->setMaximumWidth(100);
+    }
+    btnDatoFra = lookupButton();
+    btnDatoTil = lookupButton();
+    eYear = numberBox(panel, QStringLiteral("\\d{0,4}"), 60);
+    eMin = numberBox(panel, QStringLiteral("-?\\d{0,6}"), 70);
+    eMax = numberBox(panel, QStringLiteral("-?\\d{0,6}"), 70);
+    eVisits = numberBox(panel, QStringLiteral("\\d{0,4}"), 60);
+    cbHemmelig = new QCheckBox(QStringLiteral("&Hemmelig"), panel);
+    dtBearbDato = new QDateEdit(panel);
+    dtBearbDato->setDisplayFormat(ShortDateFormat());
+    dtBearbDato->setCalendarPopup(true);
+    eObserkode = new QLineEdit(panel);
+    eObserkode->setMaxLength(10);
+    eObserkode->setMaximumWidth(100);
+    mNoter = new QPlainTextEdit(panel);
+    mNoter->setTabChangesFocus(true);
+    mNoter->setFixedHeight(60);
+
+    label(QStringLiteral("&Lokalitet:"), eLoknr, 0, 0);
+    grid->addWidget(eLoknr, 0, 1);
+    grid->addWidget(btnLok, 0, 2);
+    grid->addWidget(eLoknavn, 0, 3, 1, 4);
+    label(QStringLiteral("A&rt:"), eArtnr, 1, 0);
+    grid->addWidget(eArtnr, 1, 1);
+    grid->addWidget(btnArt, 1, 2);
+    grid->addWidget(eArtnavn, 1, 3, 1, 4);
+    label(QStringLiteral("Dato &fra:"), eDatoFra, 2, 0);
+    grid->addWidget(eDatoFra, 2, 1);
+    grid->addWidget(btnDatoFra, 2, 2);
+    label(QStringLiteral("Dato &til:"), eDatoTil, 2, 3);
+    grid->addWidget(eDatoTil, 2, 4);
+    grid->addWidget(btnDatoTil, 2, 5);
+    label(QStringLiteral("Års&tal:"), eYear, 3, 0);
+    grid->addWidget(eYear, 3, 1);
+    label(QStringLiteral("Antal &besøg:"), eVisits, 3, 3);
+    grid->addWidget(eVisits, 3, 4);
+    label(QStringLiteral("Ynglepar &min:"), eMin, 4, 0);
+    grid->addWidget(eMin, 4, 1);
+    label(QStringLiteral("Ynglepar ma&x:"), eMax, 4, 3);
+    grid->addWidget(eMax, 4, 4);
+    label(QStringLiteral("Bearbejdnings&dato:"), dtBearbDato, 5, 0);
+    grid->addWidget(dtBearbDato, 5, 1, 1, 2);
+    label(QStringLiteral("&Observatør:"), eObserkode, 5, 3);
+    grid->addWidget(eObserkode, 5, 4);
+    grid->addWidget(cbHemmelig, 5, 6);
+    label(QStringLiteral("&Noter:"), mNoter, 6, 0);
+    grid->addWidget(mNoter, 6, 1, 1, 6);
+    grid->setColumnStretch(6, 1);
+
+    connect(eArtnr, &QLineEdit::textChanged, this, [this] { speciesChanged(); });
+    connect(eLoknr, &QLineEdit::textChanged, this, [this] { localityChanged(); });
+    connect(eDatoFra, &QLineEdit::textChanged, this, [this] { dateChanged(eDatoFra); });
+    connect(eDatoTil, &QLineEdit::textChanged, this, [this] { dateChanged(eDatoTil); });
+    connect(eMin, &QLineEdit::textChanged, this, [this] { countChanged(eMin); });
+    connect(eMax, &QLineEdit::textChanged, this, [this] { countChanged(eMax); });
+    connect(eYear, &QLineEdit::textChanged, this, [this] { LoadSupportingObservations(); });
+    connect(btnArt, &QPushButton::clicked, this, [this] { lookupSpecies(); });
+    connect(btnLok, &QPushButton::clicked, this, [this] { lookupLocality(); });
+    connect(btnDatoFra, &QPushButton::clicked, this, [this] { lookupDate(eDatoFra); });
+    connect(btnDatoTil, &QPushButton::clicked, this, [this] { lookupDate(eDatoTil); });
+    for (QLineEdit* box : {eDatoFra, eDatoTil})
+        dateChanged(box);
+    return panel;
+}
+
+// ---------------------------------------------------------------- loading
+
+void TfrmYngleparEdit::LoadAssessment(int id) {
+    m_loading = true;
+    m_id = id;
+    if (id > 0) {
+        if (const std::optional<TAssessmentEntry> entry = m_store.Load(id)) {
+            auto dateText = [](const QDate& date) {
+                return date.isValid() ? date.toString(ShortDateFormat()) : EmptyDateText();
+            };
+            eLoknr->setText(QString::number(entry->localityNumber));
+            eArtnr->setText(entry->speciesNumber);
+            eDatoFra->setText(dateText(entry->firstDate));
+            eDatoTil->setText(dateText(entry->lastDate));
+            eYear->setText(QString::number(entry->year));
+            eMin->setText(QString::number(entry->minimum));
+            eMax->setText(QString::number(entry->maximum));
+            if (entry->visits >= 0)
+                eVisits->setText(QString::number(entry->visits));
+            mNoter->setPlainText(entry->notes);
+            dtBearbDato->setDate(entry->processingDate);
+            eObserkode->setText(entry->observerCode);
+            cbHemmelig->setChecked(entry->secret);
+        }
+    } else {
+        eLoknr->clear();
+        eArtnr->clear();
+        eMin->setText(QStringLiteral("0"));
+        eMax->setText(QStringLiteral("0"));
+        eYear->setText(QString::number(vak::Prompts::instance().now().date().year()));
+        mNoter->clear();
+        dtBearbDato->setDate(vak::Prompts::instance().now().date());
+        eObserkode->setText(m_dm.GetOwnerCode());
+    }
+    m_loading = false;
+}
+
+void TfrmYngleparEdit::speciesChanged() {
+    eArtnavn->clear();
+    if (eArtnr->text().size() < 5)
+        return;
+    const QString name = m_store.SpeciesName(eArtnr->text());
+    if (name.isEmpty())
+        return;
+    eArtnavn->setText(name);
+    LoadSupportingObservations();
+}
+
+void TfrmYngleparEdit::localityChanged() {
+    eLoknavn->clear();
+    if (eLoknr->text().size() < 6)
+        return;
+    const QString name = m_store.LocalityName(eLoknr->text().toInt());
+    if (name.isEmpty())
+        return;
+    eLoknavn->setText(name);
+    LoadSupportingObservations();
+}
+
+void TfrmYngleparEdit::dateChanged(QLineEdit* box) {
+    QPalette colours = box->palette();
+    colours.setColor(QPalette::Text, IsEmptyDateText(box->text()) ? QColor(Qt::gray)
+                                                                   : QApplication::palette().color(QPalette::Text));
+    box->setPalette(colours);
+    if (!IsEmptyDateText(box->text()) && !m_loading && box->text().trimmed().size() == 10) {
+        const QDate first = boxDate(eDatoFra);
+        if (!first.isValid())
+            return;
+        eYear->setText(QString::number(first.year()));
+    }
+    LoadSupportingObservations();
+}
+
+void TfrmYngleparEdit::countChanged(QLineEdit* box) {
+    bool ok = false;
+    if (box->text().toInt(&ok) < 0 && ok)
+        box->setText(QStringLiteral("0"));
+}
+
+void TfrmYngleparEdit::LoadSupportingObservations() {
+    Grid->clearRows();
+    if (eLoknavn->text().isEmpty() || eArtnavn->text().isEmpty())
+        return;
+    const QList<TSupportingObservation> observations = m_store.SupportingObservations(
+        eLoknr->text().toInt(), eArtnr->text(), boxDate(eDatoFra), boxDate(eDatoTil), eYear->text().toInt());
+    int largestMinimum = 0;
+    int largestMaximum = 0;
+    const QColor marked = QApplication::palette().color(QPalette::ToolTipBase);
+    for (const TSupportingObservation& o : observations) {
+        const int row =
+            Grid->addRow({o.date.toString(ShortDateFormat()), QString::number(o.localityNumber), o.localityName,
+                          o.observerCode, VariantToText(o.minimum), VariantToText(o.maximum), o.behaviour, o.notes});
+        if (o.method == MarkedMethod)
+            Grid->setRowColors(row, marked);
+        largestMinimum = std::max(largestMinimum, o.minimum.toInt());
+        largestMaximum = std::max(largestMaximum, o.maximum.toInt());
+    }
+    if (eMin->text().isEmpty())
+        eMin->setText(QString::number(largestMinimum));
+    if (eMax->text().isEmpty())
+        eMax->setText(QString::number(largestMaximum));
+    if (Grid->rowCount() > 0) {
+        Grid->setCurrentRow(Grid->rowCount() - 1);
+        Grid->scrollToItem(Grid->topLevelItem(Grid->rowCount() - 1));
+    }
+}
+
+// ---------------------------------------------------------------- lookups
+
+void TfrmYngleparEdit::ActLookupExecute() {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == eArtnr || focused == eArtnavn)
+        lookupSpecies();
+    else if (focused == eLoknr || focused == eLoknavn)
+        lookupLocality();
+    else if (focused == eDatoFra || focused == eDatoTil)
+        lookupDate(static_cast<QLineEdit*>(focused));
+}
+
+void TfrmYngleparEdit::lookupSpecies() {
+    auto* form = new TLookupForm(this);
+    form->Target = vak::LookupTarget(eArtnr);
+    form->KeyFieldName = QStringLiteral("ARTNR");
+    form->LookupTableName = QStringLiteral("ARTDATA");
+    form->FocusFieldName = QStringLiteral("ARTNAVN");
+    form->ShowLookup(true);
+}
+
+void TfrmYngleparEdit::lookupLocality() {
+    auto* form = new TLookupLokForm(this);
+    form->Target = vak::LookupTarget(eLoknr);
+    form->KeyFieldName = QStringLiteral("LOKNR");
+    form->LookupTableName = QStringLiteral("LOKALITETDATA");
+    form->FocusFieldName = QStringLiteral("LOKNAVN");
+    form->ShowLookup(true, QString(), 0);
+}
+
+void TfrmYngleparEdit::lookupDate(QLineEdit* box) {
+    TVakDateDialog dialog(this);
+    if (dialog.ShowModal() == vak::mrOk)
+        box->setText(dialog.SelectedDate().toString(ShortDateFormat()));
+}
+
+// ---------------------------------------------------------------- saving
+
+TAssessmentEntry TfrmYngleparEdit::ReadEntry() const {
+    TAssessmentEntry entry;
+    entry.firstDate = readDate(eDatoFra);
+    entry.lastDate = readDate(eDatoTil);
+    entry.year = readInteger(eYear, 0);
+    entry.localityNumber = readInteger(eLoknr, 0);
+    entry.localityName = eLoknavn->text();
+    entry.speciesNumber = eArtnr->text();
+    entry.speciesName = eArtnavn->text();
+    entry.minimum = readInteger(eMin, 0);
+    entry.maximum = readInteger(eMax, 0);
+    entry.visits = readInteger(eVisits, NoVisits);
+    entry.secret = cbHemmelig->isChecked();
+    entry.processingDate = dtBearbDato->date();
+    entry.observerCode = eObserkode->text();
+    entry.notes = mNoter->toPlainText();
+    return entry;
+}
+
+bool TfrmYngleparEdit::ValidateAssessment() {
+    const QString message = AssessmentValidationMessage(ReadEntry(), vak::Prompts::instance().now().date());
+    if (message.isEmpty())
+        return true;
+    ShowMessageBox(vak::DialogType::Error, message);
+    return false;
+}
+
+void TfrmYngleparEdit::Action1Execute() {
+    try {
+        if (!ValidateAssessment())
+            return;
+        const TAssessmentEntry entry = ReadEntry();
+        if (m_store.HasDuplicate(entry, m_id) &&
+            ConfirmYesNo(QStringLiteral("Der er allerede registreret en bestandsvurdering for %1 i %2 på lokaliteten "
+                                        "%3. Skal den nye bestandsvurdering tilføjes alligevel?")
+                             .arg(entry.speciesName)
+                             .arg(entry.year)
+                             .arg(entry.localityName)) != vak::mrYes)
+            return;
+        const int savedId = m_store.Save(entry, m_id);
+        if (cbFortsaet->isChecked())
+            showSaved(savedId);
+        else
+            Close();
+    } catch (...) {
+        ShowDefaultErrorDialog();
+    }
+}
+
+void TfrmYngleparEdit::showSaved(int savedId) {
+    m_loading = true;
+    m_id = -1;
+    eMin->setText(QStringLiteral("0"));
+    eMax->setText(QStringLiteral("0"));
+    mNoter->clear();
+    m_loading = false;
+    eArtnr->clear();
+    Grid->clearRows();
+    if (qobject_cast<vak::Form*>(parentWidget()))
+        vak::PostMessage(parentWidget(), WM_VAK_REFRESH_GRID, savedId);
+    ShowMessageBox(vak::DialogType::Information, QStringLiteral("Bestandsvurderingen er nu gemt"));
+}
