@@ -1,6 +1,7 @@
 #include "tests/core/TestInstallation.h"
 
 #include "core/DataModuleU.h"
+#include "core/MainFormU.h"
 #include "core/StartUp.h"
 #include "core/installation/InstallationDatabase.h"
 #include "platform/db/MemTable.h"
@@ -82,6 +83,20 @@ void TestInstallation::withDatabase(const std::function<void(TVakDataModule&)>& 
 
 void shutDownProgram() {
     ShutDown();
+}
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void startProgram(const TestInstallation& installation) {
+    StartUp(installation.programFile());
+    settle();
+    MainForm->show();
+    settle();
 }
 
 } // namespace vaktest

@@ -34,4 +34,11 @@ private:
 // Removes the start-up's windows and data module (ShutDown) and forgets every scripted answer.
 void shutDownProgram();
 
+// Posted events and pending deletes, a few rounds.
+void settle();
+
+// StartUp on the installation as the program runs it: the start-up's messages are handled while the
+// main window is still hidden (as behind the splash), then the main window is shown.
+void startProgram(const TestInstallation& installation);
+
 } // namespace vaktest

@@ -21,23 +21,14 @@
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using vaktest::settle;
 
 class EntryMainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterEntryForms();
         installation.setOwner(7, QStringLiteral("OBS7"));
-        StartUp(installation.programFile());
-        // The start-up messages arrive while the main window is still hidden, as behind the splash.
-        settle();
-        MainForm->show();
-        settle();
+        vaktest::startProgram(installation);
         prompts.asked.clear();
     }
     void TearDown() override { vaktest::shutDownProgram(); }

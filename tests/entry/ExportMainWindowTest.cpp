@@ -20,21 +20,14 @@
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using vaktest::settle;
 
 class ExportMainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterEntryForms();
         installation.setOwner(7, QStringLiteral("OBS7"));
-        StartUp(installation.programFile());
-        MainForm->show();
-        settle();
+        vaktest::startProgram(installation);
         prompts.asked.clear();
     }
     void TearDown() override { vaktest::shutDownProgram(); }

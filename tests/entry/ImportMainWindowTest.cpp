@@ -30,9 +30,7 @@ protected:
     void SetUp() override {
         RegisterEntryForms();
         installation.setOwner(7, QStringLiteral("OBS7"));
-        StartUp(installation.programFile());
-        MainForm->show();
-        settle();
+        vaktest::startProgram(installation);
         prompts.asked.clear();
     }
     void TearDown() override { vaktest::shutDownProgram(); }

@@ -16,12 +16,7 @@
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using vaktest::settle;
 
 int queryWindows() {
     int count = 0;
@@ -35,9 +30,7 @@ TEST(QueryMainWindow, TheReportsButtonOpensOneQueryWindow) {
     vaktest::ScriptedPrompts prompts;
     RegisterEntryForms();
     installation.setOwner(7, QStringLiteral("OBS7"));
-    StartUp(installation.programFile());
-    MainForm->show();
-    settle();
+    vaktest::startProgram(installation);
 
     ASSERT_TRUE(MainForm->XiButton2->isEnabled());
     EXPECT_EQ(MainForm->XiButton2->text(), QStringLiteral("Rapporter"));

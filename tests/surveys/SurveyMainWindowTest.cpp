@@ -15,21 +15,14 @@
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+using vaktest::settle;
 
 class SurveyMainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterSurveyForms();
         installation.setOwner(7, QStringLiteral("OBS7"));
-        StartUp(installation.programFile());
-        MainForm->show();
-        settle();
+        vaktest::startProgram(installation);
     }
     void TearDown() override { vaktest::shutDownProgram(); }
 
