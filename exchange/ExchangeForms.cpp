@@ -3,11 +3,15 @@
 #include "core/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "entry/OpenLookupForm.h"
+#include "exchange/MaintainaceFormU.h"
 #include "exchange/UploadFormU.h"
 
 void RegisterExchangeForms() {
     TFormRegistry::instance().Register(QStringLiteral("TUploadForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
         return new TUploadForm(*VakDataModule, owner);
+    });
+    TFormRegistry::instance().Register(QStringLiteral("TMaintainaceForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
+        return new TMaintainaceForm(*VakDataModule, owner);
     });
     TUploadForm::SetLookupFunction([](QWidget*, const QString& table, const QString& keyField, QString& value) {
         const vak::LookupResult result = OpenLookupForm(vak::LookupTarget(), table, keyField);
