@@ -5,6 +5,7 @@
 #include "core/LocalityLookup.h"
 #include "core/MemQuery.h"
 #include "core/ProgramVersion.h"
+#include "core/SurveyTableRules.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"
 #include "platform/ui/Prompts.h"
@@ -49,14 +50,26 @@ TVakDataModule::TVakDataModule(const QString& programFile, QObject* parent)
     tblMemLok->setObjectName(QStringLiteral("tblMemLok"));
     qryLokLookup = new vak::LocalQuery(&LocalDatabase, this);
     qryLokLookup->setObjectName(QStringLiteral("qryLokLookup"));
+    tblPktRute = makeTable(this, QStringLiteral("tblPktRute"), QStringLiteral("PKTRUTE"));
+    tblPktPunkt = makeTable(this, QStringLiteral("tblPktPunkt"), QStringLiteral("PKTPUNKT"));
+    tblPktTaelling = makeTable(this, QStringLiteral("tblPktTaelling"), QStringLiteral("PKTTAELLING"));
+    tblPktObs = makeTable(this, QStringLiteral("tblPktObs"), QStringLiteral("PKTOBS"));
+    tblPktHabitat = makeTable(this, QStringLiteral("tblPktHabitat"), QStringLiteral("PKTHABITAT"));
+    tblPktUnger = makeTable(this, QStringLiteral("tblPktUnger"), QStringLiteral("PKTUNGER"));
+    tblPktTemp = makeTable(this, QStringLiteral("tblPktTemp"), QStringLiteral("PKTTEMP"));
+    tblIBATaelling = makeTable(this, QStringLiteral("tblIBATaelling"), QStringLiteral("IBATAELLING"));
+    tblIBAYnglePar = makeTable(this, QStringLiteral("tblIBAYnglePar"), QStringLiteral("IBAYNGLEPAR"));
+    tblLokGrp = makeTable(this, QStringLiteral("tblLokGrp"), QStringLiteral("LOKGRP"));
 
     // The open-time repairs run before the tables that hold master data and surveys open.
     for (vak::LocalTable* t : {tblArtData, tblLokalitet, tblObser, tblDragt, tblAlder, tblAdf, tblMetode,
-                               tblSystem, tblYnglepar})
+                               tblSystem, tblYnglepar, tblPktTemp, tblIBATaelling, tblLokGrp})
         t->beforeOpen = [this](vak::DataSet& ds) { OnBeforeTableOpen(ds); };
     ConnectOwnerEvents();
     m_fieldRules = std::make_unique<TFieldRules>(*this);
     m_fieldRules->Install();
+    m_surveyRules = std::make_unique<TSurveyTableRules>(*this);
+    m_surveyRules->Install();
     qryLokLookup->setSql(vak::LocalityLookup::QuerySql());
     qryLokLookup->afterOpen = [this](vak::DataSet& ds) { qryLokLookupAfterOpen(ds); };
 
@@ -74,9 +87,10 @@ TVakDataModule::~TVakDataModule() {
 }
 
 QList<vak::DataSet*> TVakDataModule::SharedTables() const {
-    return {tblSystem,    tblArtData,   tblMetode,    tblAdf,      tblAlder,    tblDragt,
-            tblObser,     tblLokalitet, tblFugleData, tblTurData,  tblDataEntry, tblYngleData,
-            tblYnglepar,  qryLokLookup};
+    return {tblSystem,      tblArtData,     tblMetode,    tblAdf,       tblAlder,    tblDragt,
+            tblObser,       tblLokalitet,   tblFugleData, tblTurData,   tblDataEntry, tblYngleData,
+            tblYnglepar,    qryLokLookup,   tblPktRute,   tblPktPunkt,  tblPktTaelling, tblPktObs,
+            tblPktHabitat,  tblPktUnger,    tblPktTemp,   tblIBATaelling, tblIBAYnglePar, tblLokGrp};
 }
 
 void TVakDataModule::DataModuleCreate() {

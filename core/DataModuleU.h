@@ -17,11 +17,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <exception>
 #include <memory>
 
 class TDictionaryTable;
 class TFieldRules;
 class TMemQuery;
+class TSurveyTableRules;
 namespace vak {
 class SecretStore;
 }
@@ -72,6 +74,17 @@ public:
     vak::LocalTable* tblYnglepar;
     vak::MemTable* tblMemLok;
     vak::LocalQuery* qryLokLookup;
+    // point counts, IBA data and locality groups (rules: TSurveyTableRules)
+    vak::LocalTable* tblPktRute;
+    vak::LocalTable* tblPktPunkt;
+    vak::LocalTable* tblPktTaelling;
+    vak::LocalTable* tblPktObs;
+    vak::LocalTable* tblPktHabitat;
+    vak::LocalTable* tblPktUnger;
+    vak::LocalTable* tblPktTemp;
+    vak::LocalTable* tblIBATaelling;
+    vak::LocalTable* tblIBAYnglePar;
+    vak::LocalTable* tblLokGrp;
 
     // --- the central server's observation database and IBA database; each connects with the
     // settings current at that moment (keys: platform/remote/CentralServerSettings.h)
@@ -174,6 +187,30 @@ public:
     // One entry per LOKGRP row of the group type, ordered by refkode: (navn, id).
     QList<QPair<QString, int>> GetLocalityGroups(int groupType);
 
+    // --- point-count and IBA tables (SurveyTableRoutines.cpp)
+    // The species point counts use, by species number.
+    std::unique_ptr<vak::LocalQuery> OpenPointCountSpecies();
+    // (KommuneNavn, Kommune) of the municipalities of a county.
+    QList<QPair<QString, int>> GetMunicipalities(int county);
+    // The habitat rows, with their point's Nummer, of the route's latest count.
+    std::unique_ptr<vak::LocalQuery> OpenLatestCountHabitats(int routeId);
+    // The earliest count date of the route; null when it has no counts.
+    QDate GetFirstCountDate(int routeId);
+    void DeleteAllPointCounts();
+    // (name, number) of the 14 counties.
+    static QList<QPair<QString, int>> GetCounties();
+    // The IBA sites (id, refkode, navn), by name, as an opened local TMemQuery of the owner.
+    TMemQuery* OpenIbaLocalities(QObject* owner);
+    // Raises the error again; a key violation first gets the program's own text.
+    [[noreturn]] static void TranslateKeyViolation(std::exception_ptr error);
+    static void AppendText(QString& text, const QString& piece, const QString& separator);
+    void ChangeIface(int oldValue, int newValue);
+    // Trips waiting for approval after a conversion, with their observations.
+    void DeleteUnapprovedConversion();
+    int CountUnapprovedConversion();
+    // KODE of the ADF, ALDER or DRAGT row with that KODENR; empty when there is none.
+    QString GetCodeByNumber(const QString& tableName, int number);
+
 signals:
     // A start-up or maintenance status line for the splash window.
     void statusLine(const QString& text);
@@ -182,6 +219,7 @@ signals:
 
 private:
     std::unique_ptr<TFieldRules> m_fieldRules;
+    std::unique_ptr<TSurveyTableRules> m_surveyRules;
     TMemQuery* memResult(int slot);
     void ConnectOwnerEvents();
     std::shared_ptr<vak::SecretStore> m_ownerSecrets;
