@@ -2,6 +2,7 @@
 #include "core/StartUp.h"
 #include "entry/EntryForms.h"
 #include "exchange/ExchangeForms.h"
+#include "exchange/ProgramUpdateSetup.h"
 #include "exchange/RemoteMemQuery.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
     vak::InstallRemoteMemQueries();
     RegisterEntryForms();
     RegisterExchangeForms();
+    InstallProgramUpdate();
     if (!StartProgram(QCoreApplication::applicationFilePath())) {
         ShutDown();
         return 1;

@@ -1,6 +1,9 @@
 #include "core/CoreForms.h"
 
+#include "core/BackupFormU.h"
 #include "core/FormRegistry.h"
+#include "core/NewsFormU.h"
+#include "core/OptionsFormU.h"
 #include "core/SetupFormU.h"
 #include "core/StamDataFormU.h"
 
@@ -18,4 +21,7 @@ template <class F> void registerForm() {
 void RegisterCoreForms() {
     registerForm<TStamDataForm>();
     registerForm<TSetupForm>();
+    registerForm<TfrmOptions>();
+    registerForm<TNewsForm>();
+    registerForm<TBackupForm>();
 }

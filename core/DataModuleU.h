@@ -5,6 +5,7 @@
 // own (start-up, settings and owner, dictionary pass, named databases, query helper, ...).
 #include "core/NamedDatabaseSettings.h"
 #include "platform/db/Database.h"
+#include "platform/ftp/FtpClient.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
@@ -93,6 +94,13 @@ public:
     vak::RemoteServerParams CentralServerParams(vak::CentralDatabase database) const {
         return vak::CentralServerSettings::read(GetIniFile()).params(database);
     }
+
+    // --- the update server's FTP client: every user holds its lock (vak::FtpLock) from connecting to
+    // disconnecting, so one thread uses it at a time
+    vak::FtpClient IdFTP1;
+    // Sets the FTP client's host, port and account from the settings (keys: core/FtpAccountSettings.h);
+    // false when no host is set. Call while holding the client's lock.
+    bool ApplyFtpAccount();
 
     // Every shared table of the data module (for closing them all).
     QList<vak::DataSet*> SharedTables() const;

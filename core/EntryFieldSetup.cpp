@@ -144,18 +144,15 @@ void TVakDataModule::SaveFieldSetup(vak::DataSet& dataSet, vak::IniFile& ini, co
             noterKey = base.section(QLatin1Char('_'), 0, 0) + QLatin1Char('_') + Noter;
     }
 
-    // Each write rewrites the file: only values that differ from the file's are written.
-    auto write = [&](const QString& section, const QString& key, const QString& value) {
-        if (!ini.ValueExists(prefix + section, key) ||
-            ini.ReadString(prefix + section, key, QString()) != value)
-            ini.WriteString(prefix + section, key, value);
-    };
-    for (const vak::Field* field : dataSet.fields()) {
-        const QString name = field->fieldName();
-        write(DefaultSection, name, field->defaultExpression());
-        write(VisibleSection, name == Noter ? noterKey : name, boolText(field->visible()));
-        if (name != QStringLiteral("USERID"))
-            write(RequiredSection, name, boolText(field->required()));
-        write(TabStopSection, name, boolText(FieldHasFlags(*field, FieldFlagTabStop)));
-    }
+    // Every field's keys in one rewrite of the file.
+    ini.Update([&](vak::IniFile::Batch& batch) {
+        for (const vak::Field* field : dataSet.fields()) {
+            const QString name = field->fieldName();
+            batch.WriteString(prefix + DefaultSection, name, field->defaultExpression());
+            batch.WriteString(prefix + VisibleSection, name == Noter ? noterKey : name, boolText(field->visible()));
+            if (name != QStringLiteral("USERID"))
+                batch.WriteString(prefix + RequiredSection, name, boolText(field->required()));
+            batch.WriteString(prefix + TabStopSection, name, boolText(FieldHasFlags(*field, FieldFlagTabStop)));
+        }
+    });
 }

@@ -6,6 +6,7 @@
 #include "core/VakError.h"
 #include "platform/db/Catalogue.h"
 #include "platform/db/SqlTokenizer.h"
+#include "platform/db/WritableProbe.h"
 #include "platform/ui/Prompts.h"
 
 #include <QDir>
@@ -15,6 +16,19 @@ namespace {
 
 QString quoted(const QString& name) {
     return vak::SqlTokenizer::quoteName(name);
+}
+
+// Stamps the program version number on the files of one table. A file that carries the number
+// already needs no write; `probe` tells once per database file whether it can be written.
+void stampTable(TVakDataModule& dm, const QString& tableName, vak::WritableProbe& probe) {
+    vak::Catalogue& catalogue = dm.LocalDatabase.catalogue();
+    for (const QString& table : catalogue.match(TVakDataModule::TableFileMask(tableName), vak::DbLocation::Data)) {
+        const QString path = dm.DataTablePath(table);
+        if (catalogue.userMajorVersion(path) == quint32(dm.ProgramVersionNumber) || !probe.isWritable(path))
+            continue;
+        dm.LocalDatabase.exec(QStringLiteral("ALTER TABLE ") + quoted(path) + QStringLiteral(" USER MAJOR VERSION ") +
+                              QString::number(dm.ProgramVersionNumber));
+    }
 }
 
 } // namespace
@@ -57,8 +71,9 @@ void TVakDataModule::OpenLocalDatabase() {
 
     CloseAllDataSets();
     UpgradeFromDictionary();
+    vak::WritableProbe probe(LocalDatabase.catalogue());
     for (int i = 0; i < DataDictionary().Count(); ++i)
-        StampTableVersion(DataDictionary().Tables(i).Name());
+        stampTable(*this, DataDictionary().Tables(i).Name(), probe);
 
     for (vak::LocalTable* t :
          {tblSystem, tblArtData, tblMetode, tblAdf, tblAlder, tblDragt, tblObser, tblLokalitet})
@@ -93,11 +108,12 @@ void TVakDataModule::DatabaseAfterConnect() {
 
 bool TVakDataModule::RepairAndUpgradeTables(const QStringList& tables) {
     bool result = true;
+    vak::WritableProbe probe(LocalDatabase.catalogue());
     for (const QString& path : tables) {
         const QString fileName = QFileInfo(path).fileName();
         if (fileName.contains(QStringLiteral("UNINS"), Qt::CaseInsensitive))
             continue;
-        if (!LocalDatabase.catalogue().isWritable(path))
+        if (!probe.isWritable(path))
             continue;
         emit statusLine(QStringLiteral("Opgraderer ") + fileName);
 
@@ -137,12 +153,6 @@ bool TVakDataModule::RepairAndUpgradeTables(const QStringList& tables) {
 }
 
 void TVakDataModule::StampTableVersion(const QString& tableName) {
-    for (const QString& table :
-         LocalDatabase.catalogue().match(TableFileMask(tableName), vak::DbLocation::Data)) {
-        const QString path = DataTablePath(table);
-        if (!LocalDatabase.catalogue().isWritable(path))
-            continue;
-        LocalDatabase.exec(QStringLiteral("ALTER TABLE ") + quoted(path) +
-                           QStringLiteral(" USER MAJOR VERSION ") + QString::number(ProgramVersionNumber));
-    }
+    vak::WritableProbe probe(LocalDatabase.catalogue());
+    stampTable(*this, tableName, probe);
 }

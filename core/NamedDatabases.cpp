@@ -212,14 +212,15 @@ void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newNa
         transaction.commit();
     }
 
-    vak::IniFile ini = GetIniFile();
-    ini.DeleteKey(QStringLiteral("DATABASE"), oldName);
-    ini.WriteString(QStringLiteral("DATABASE"), newName, description);
-    if (ini.ValueExists(QStringLiteral("DATABSEVERSION"), oldName)) {
-        const QString version = ini.ReadString(QStringLiteral("DATABSEVERSION"), oldName, QString());
-        ini.DeleteKey(QStringLiteral("DATABSEVERSION"), oldName);
-        ini.WriteString(QStringLiteral("DATABSEVERSION"), newName, version);
-    }
+    GetIniFile().Update([&](vak::IniFile::Batch& ini) {
+        ini.DeleteKey(QStringLiteral("DATABASE"), oldName);
+        ini.WriteString(QStringLiteral("DATABASE"), newName, description);
+        if (ini.ValueExists(QStringLiteral("DATABSEVERSION"), oldName)) {
+            const QString version = ini.ReadString(QStringLiteral("DATABSEVERSION"), oldName, QString());
+            ini.DeleteKey(QStringLiteral("DATABSEVERSION"), oldName);
+            ini.WriteString(QStringLiteral("DATABSEVERSION"), newName, version);
+        }
+    });
 
     // The active database's tables follow it under their new names.
     if (ActiveDatabaseName == oldName)

@@ -78,10 +78,8 @@ QStringList DictionaryTableStatements(const TDictionaryTable& table, const QStri
     QStringList indexes;
     for (const TIndexDef& index : table.IndexDefs()) {
         if (index.Options & dict::Primary) {
-            // Over "RecordID" the table has no key of its own: the row id serves, no key clause.
-            if (index.Fields.compare(QLatin1String("RecordID"), Qt::CaseInsensitive) != 0)
-                parts << QStringLiteral("PRIMARY KEY (") + fieldList(index) +
-                             QStringLiteral(") COMPRESS NONE");
+            // Over "RecordID" the key is the row id; the catalogue keeps the index as declared.
+            parts << QStringLiteral("PRIMARY KEY (") + fieldList(index) + QStringLiteral(") COMPRESS NONE");
             continue;
         }
         QString kind;

@@ -36,14 +36,17 @@ QString InstallationDatabase::programFile() const {
 
 void InstallationDatabase::writeDefaultSettings() const {
     IniFile ini(settingsFile());
-    if (!ini.ValueExists(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")))
-        ini.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
-    if (ini.ReadSection(QStringLiteral("DATABASE")).isEmpty()) {
-        QString name = ini.ReadString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QString());
-        if (name.isEmpty())
-            name = QStringLiteral("Data");
-        ini.WriteString(QStringLiteral("DATABASE"), name, QStringLiteral("Default database"));
-    }
+    const bool noDatabases = ini.ReadSection(QStringLiteral("DATABASE")).isEmpty();
+    ini.Update([&](IniFile::Batch& batch) {
+        if (!batch.ValueExists(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")))
+            batch.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
+        if (noDatabases) {
+            QString name = batch.ReadString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QString());
+            if (name.isEmpty())
+                name = QStringLiteral("Data");
+            batch.WriteString(QStringLiteral("DATABASE"), name, QStringLiteral("Default database"));
+        }
+    });
 }
 
 QStringList InstallationDatabase::create() {

@@ -76,16 +76,22 @@ void Catalogue::setUserMajorVersion(const QString& table, quint32 version) {
     SchemaEditor(m_core).setUserMajorVersion(m_core.resolveExisting(table), version);
 }
 
-bool Catalogue::isWritable(const QString& table) const {
+bool Catalogue::isWritable(const QString& table) const { return isWritable(location(table)); }
+
+DbLocation Catalogue::location(const QString& table) const {
     m_core.ensureOpen();
-    const TableRef ref = m_core.resolveExisting(table);
-    if (ref.location == DbLocation::Memory)
+    return m_core.resolveExisting(table).location;
+}
+
+bool Catalogue::isWritable(DbLocation location) const {
+    m_core.ensureOpen();
+    if (location == DbLocation::Memory)
         return true;
-    if (sqlite3_txn_state(m_core.handle(), ref.schema().toUtf8().constData()) == SQLITE_TXN_WRITE)
+    if (sqlite3_txn_state(m_core.handle(), TableRef::schemaOf(location).toUtf8().constData()) == SQLITE_TXN_WRITE)
         return true;   // this connection is the writer
     // A short write transaction on a connection of its own: busy means another holds the file.
     sqlite3* probe = nullptr;
-    const QByteArray path = m_core.filePath(ref.location).toUtf8();
+    const QByteArray path = m_core.filePath(location).toUtf8();
     if (sqlite3_open_v2(path.constData(), &probe, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         sqlite3_close(probe);
         return false;

@@ -24,6 +24,9 @@ public:
     void setUserMajorVersion(const QString& table, quint32 version);
     // False while another connection or process holds a write transaction on the table's file.
     bool isWritable(const QString& table) const;
+    // The file (or the memory tables) a table lives in, and the same test for a whole file.
+    DbLocation location(const QString& table) const;
+    bool isWritable(DbLocation location) const;
     // The engine clauses recorded at creation (locale, encryption request, ...), as text.
     QString engineOptions(const QString& table) const;
 

@@ -142,32 +142,63 @@ void lowerFunction(sqlite3_context* c, int argc, sqlite3_value** argv) { caseFun
 
 } // namespace
 
-int DanishCollation::compareUtf8(const char* a, int aLength, const char* b, int bLength) {
-    const auto* sa = reinterpret_cast<const unsigned char*>(a);
-    const auto* sb = reinterpret_cast<const unsigned char*>(b);
-    int i = 0;
-    int j = 0;
+namespace {
+
+// Code points of UTF-8 text.
+class Utf8Reader {
+public:
+    Utf8Reader(const char* s, int n) : m_s(reinterpret_cast<const unsigned char*>(s)), m_n(n) {}
+    bool atEnd() const { return m_i >= m_n; }
+    char32_t next() { return nextCodePoint(m_s, m_n, m_i); }
+
+private:
+    const unsigned char* m_s;
+    int m_n;
+    int m_i = 0;
+};
+
+// Code points of UTF-16 text; a lone surrogate stands for itself.
+class Utf16Reader {
+public:
+    explicit Utf16Reader(QStringView s) : m_s(s.utf16()), m_n(s.size()) {}
+    bool atEnd() const { return m_i >= m_n; }
+    char32_t next() {
+        const char16_t c = m_s[m_i++];
+        if (QChar::isHighSurrogate(c) && m_i < m_n && QChar::isLowSurrogate(m_s[m_i]))
+            return QChar::surrogateToUcs4(c, m_s[m_i++]);
+        return c;
+    }
+
+private:
+    const char16_t* m_s;
+    qsizetype m_n;
+    qsizetype m_i = 0;
+};
+
+template <typename Reader> int collate(Reader a, Reader b) {
     int secondary = 0;   // first accent difference, used when the letters are equal
-    while (i < aLength && j < bLength) {
-        const Weight wa = weightOf(nextCodePoint(sa, aLength, i));
-        const Weight wb = weightOf(nextCodePoint(sb, bLength, j));
+    while (!a.atEnd() && !b.atEnd()) {
+        const Weight wa = weightOf(a.next());
+        const Weight wb = weightOf(b.next());
         if (wa.primary != wb.primary)
             return wa.primary < wb.primary ? -1 : 1;
         if (secondary == 0 && wa.secondary != wb.secondary)
             secondary = wa.secondary < wb.secondary ? -1 : 1;
     }
-    if (i < aLength)
+    if (!a.atEnd())
         return 1;
-    if (j < bLength)
+    if (!b.atEnd())
         return -1;
     return secondary;
 }
 
-int DanishCollation::compare(const QString& a, const QString& b) {
-    const QByteArray ua = a.toUtf8();
-    const QByteArray ub = b.toUtf8();
-    return compareUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
+} // namespace
+
+int DanishCollation::compareUtf8(const char* a, int aLength, const char* b, int bLength) {
+    return collate(Utf8Reader(a, aLength), Utf8Reader(b, bLength));
 }
+
+int DanishCollation::compare(QStringView a, QStringView b) { return collate(Utf16Reader(a), Utf16Reader(b)); }
 
 QString DanishCollation::toUpper(const QString& text) { return text.toUpper(); }
 

@@ -13,7 +13,7 @@ public:
     static inline const char* CollationName = "DANISH";
 
     // <0, 0, >0 like strcmp; equal means equal without regard to case.
-    static int compare(const QString& a, const QString& b);
+    static int compare(QStringView a, QStringView b);
     static int compareUtf8(const char* a, int aLength, const char* b, int bLength);
 
     static QString toUpper(const QString& text);

@@ -455,10 +455,21 @@ int DataSet::recNo() const { return m_cursor + 1; }
 
 void DataSet::setRecNo(int recNo) {
     requireActive();
-    checkBrowseMode();
-    if (recNo < 1 || recNo > int(m_view.size()) || recNo - 1 == m_cursor)
+    if (recNo < 1 || recNo > int(m_view.size()))
         return;
-    moveCursorTo(recNo - 1);
+    // Settling the edit may drop an untouched new row above the target or move the posted row:
+    // the row asked for is looked up again afterwards.
+    const DataRecord* target = m_view[size_t(recNo - 1)];
+    checkBrowseMode();
+    int row = recNo - 1;
+    if (row >= int(m_view.size()) || m_view[size_t(row)] != target) {
+        const auto it = std::find(m_view.begin(), m_view.end(), target);
+        if (it == m_view.end())
+            return;   // the target was the dropped row itself
+        row = int(it - m_view.begin());
+    }
+    if (row != m_cursor)
+        moveCursorTo(row);
 }
 
 void DataSet::moveCursorTo(int row) {
@@ -529,8 +540,28 @@ int DataSet::moveBy(int distance) {
 
 // ---------------------------------------------------------------- editing
 
+void DataSet::updateRecord() {
+    requireActive();
+    if (!isEditing() || m_updatingRecord)
+        return;
+    bool refused = false;
+    m_updatingRecord = true;
+    try {
+        emit updateRecordRequested(&refused);
+    } catch (...) {
+        m_updatingRecord = false;
+        throw;
+    }
+    m_updatingRecord = false;
+    if (refused)
+        throw SilentAbort();
+}
+
 void DataSet::checkBrowseMode() {
     requireActive();
+    if (!isEditing())
+        return;
+    updateRecord();
     if (!isEditing())
         return;
     if (m_modified)
@@ -611,6 +642,9 @@ void DataSet::checkRequiredFields() const {
 
 void DataSet::post() {
     requireActive();
+    if (!isEditing())
+        return;
+    updateRecord();
     if (!isEditing())
         return;
     fire(beforePost);

@@ -97,6 +97,10 @@ public:
     // Settles a pending edit: posts it when a value was set, else drops it (a new row nobody
     // typed into goes away). Every cursor move, order, filter or range change starts with it.
     void checkBrowseMode();
+    // While editing: asks the linked controls to write the values typed into them and not yet
+    // written (updateRecordRequested). A control that refuses its value has told the user; the
+    // operation stops with SilentAbort. Post and checkBrowseMode start with it.
+    void updateRecord();
     bool modified() const { return m_modified; }
 
     // --- events (assign handlers; a handler may throw SilentAbort or an error to stop the operation)
@@ -174,6 +178,8 @@ signals:
     void stateChanged(vak::DataSetState state);
     void fieldsChanged();             // field list, order, visibility or labels changed
     void activeChanged(bool active);
+    // Write your pending value now; set *refused to true when the field refuses it.
+    void updateRecordRequested(bool* refused);
 
 protected:
     // --- the kind's part
@@ -281,6 +287,7 @@ private:
     bool m_eof = true;
     bool m_modified = false;
     bool m_readOnly = false;
+    bool m_updatingRecord = false;
     int m_columnCount = 0;
     int m_derivedCount = 0;
     quint64 m_nextSerial = 1;

@@ -6,7 +6,6 @@
 #include "platform/db/SqlTokenizer.h"
 #include "platform/db/StorageValue.h"
 
-#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace vak {
@@ -64,7 +63,9 @@ qint64 run(DatabaseCore& core, const Translation& t, const Params& params, Resul
 // "A;B DESC" -> ORDER BY terms; text columns follow the Danish order.
 QString orderByClause(const TableDef& def, const QString& columns) {
     QStringList terms;
-    for (QString part : columns.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts)) {
+    QString separated = columns;
+    separated.replace(QLatin1Char(','), QLatin1Char(';'));
+    for (QString part : separated.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         part = part.trimmed();
         bool descending = false;
         if (part.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {

@@ -1,6 +1,7 @@
 #pragma once
 // The local database: one SQLite file per database folder, both on one connection, spoken to in the
-// original SQL dialect (translated) and through row-level calls for datasets.
+// original SQL dialect (translated) and through row-level calls for datasets. A Database is used by
+// one thread at a time.
 #include "platform/db/DbError.h"
 #include "platform/db/Params.h"
 #include "platform/db/ResultSet.h"

@@ -12,6 +12,9 @@
 #include <QThread>
 #include <sqlite3.h>
 
+#include <string>
+#include <vector>
+
 namespace vak {
 
 namespace {
@@ -83,6 +86,36 @@ ColumnDef deriveColumn(const QString& name, const QList<QVector<QVariant>>& rows
         column.type = bigInt ? FieldType::LargeInt : FieldType::Integer;
     return column;
 }
+
+// Turns one result column's stored values into caller values. A text equal to the previous row's
+// shares its value: columns often repeat a value ("-", a time, a code) from row to row.
+class ColumnDecoder {
+public:
+    explicit ColumnDecoder(FieldType type) : m_type(type) {}
+
+    QVariant read(const SqliteStatement& stmt, int c) {
+        switch (stmt.storageClass(c)) {
+        case SqliteStatement::StorageClass::Null: return {};
+        case SqliteStatement::StorageClass::Integer: return StorageValue::fromStorageInteger(stmt.int64(c), m_type);
+        case SqliteStatement::StorageClass::Text: {
+            const QByteArrayView text = stmt.text(c);
+            if (!m_hasLast || text != QByteArrayView(m_lastText)) {
+                m_lastValue = StorageValue::fromStorageText(text, m_type);
+                m_lastText.assign(text.data(), size_t(text.size()));
+                m_hasLast = true;
+            }
+            return m_lastValue;
+        }
+        default: return StorageValue::fromStorage(stmt.value(c), m_type);
+        }
+    }
+
+private:
+    FieldType m_type;
+    bool m_hasLast = false;
+    std::string m_lastText;
+    QVariant m_lastValue;
+};
 
 } // namespace
 
@@ -175,8 +208,9 @@ void DatabaseCore::openFile(const QString& path, const QString& schema) {
     checkHeader(path);
     const bool isNew = !QFile::exists(path) || QFileInfo(path).size() == 0;
     if (schema == QLatin1String("main")) {
-        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                       nullptr);
+        // One thread at a time uses a connection: SQLite need not lock it on every call.
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
             sqlite3_close(m_db);
@@ -332,7 +366,7 @@ ResultSet DatabaseCore::readResult(SqliteStatement& stmt, const Translation* t) 
             refreshSchema(location);
         }
     }
-    QVector<FieldType> types;
+    std::vector<ColumnDecoder> decoders;
     QVector<bool> derived;
     for (int c = first; c < count; ++c) {
         ColumnDef column;
@@ -352,14 +386,14 @@ ResultSet DatabaseCore::readResult(SqliteStatement& stmt, const Translation* t) 
             }
         }
         result.columns.append(column);
-        types.append(column.type);
+        decoders.emplace_back(column.type);
         derived.append(!fromTable);
     }
     for (; hasRow; hasRow = stmt.step()) {
         QVector<QVariant> row;
         row.reserve(count - first);
         for (int c = first; c < count; ++c)
-            row.append(StorageValue::fromStorage(stmt.value(c), types[c - first]));
+            row.append(decoders[size_t(c - first)].read(stmt, c));
         result.rows.append(std::move(row));
         if (live)
             result.rowIds.append(stmt.int64(0));

@@ -102,6 +102,7 @@ void MemTable::openData() {
         m_boundDefs = defs;
     }
     bindColumns(defs);
+    mutableRecords().reserve(mutableRecords().size() + size_t(m_pendingRows.size()));
     for (QVector<QVariant>& row : m_pendingRows)
         mutableRecords().push_back(newRecord(std::move(row)));
     m_pendingRows.clear();
@@ -221,14 +222,14 @@ void MemTable::saveToFile(const QString& path) { MemTableFile::save(path, image(
 
 void MemTable::loadFromFile(const QString& path) { loadImage(MemTableFile::load(path)); }
 
-void MemTable::loadImage(const MemTableImage& image) {
+void MemTable::loadImage(MemTableImage image) {
     QList<ColumnDef> defs;
     for (const MemTableFieldDef& f : image.fields)
         defs.append(f.column);
     replaceStructure(defs);
     setIndexDefs(image.indexes);
     setIndexName(image.indexName);
-    m_pendingRows = image.rows;
+    m_pendingRows = std::move(image.rows);
     open();
     for (const MemTableFieldDef& def : image.fields) {
         Field* f = fieldByName(def.column.name);

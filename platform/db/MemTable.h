@@ -39,7 +39,7 @@ public:
     void saveToFile(const QString& path);
     void loadFromFile(const QString& path);
     MemTableImage image();
-    void loadImage(const MemTableImage& image);
+    void loadImage(MemTableImage image);
 
 protected:
     void openData() override;

@@ -1,14 +1,15 @@
 #include "platform/db/MemTableFile.h"
 
+#include "platform/db/BinaryStream.h"
+#include "platform/db/Checksum.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/FieldValue.h"
 
-#include <QBuffer>
-#include <QDataStream>
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace vak {
 
@@ -19,56 +20,43 @@ const QByteArray EndMark("END!", 4);
 constexpr int HeaderSize = 12;   // magic, version, flags
 constexpr int TrailerSize = 8;   // end mark, CRC
 
-quint32 bodyChecksum(const char* data, qsizetype size) {
-    return qChecksum(QByteArrayView(data, size), Qt::ChecksumIso3309);
-}
-
-void prepare(QDataStream& s) {
-    s.setVersion(QDataStream::Qt_6_0);
-    s.setByteOrder(QDataStream::BigEndian);
-    s.setFloatingPointPrecision(QDataStream::DoublePrecision);
-}
-
-void writeValue(QDataStream& s, FieldType type, const QVariant& stored) {
-    const QVariant& v = stored;
-    s << quint8(v.isValid() ? 1 : 0);
+void writeValue(BinaryWriter& w, FieldCategory category, const QVariant& v) {
+    w.u8(v.isValid() ? 1 : 0);
     if (!v.isValid())
         return;
-    switch (fieldCategory(type)) {
-    case FieldCategory::Integer: s << qint64(v.toLongLong()); break;
-    case FieldCategory::Float: s << v.toDouble(); break;
-    case FieldCategory::Boolean: s << quint8(v.toBool() ? 1 : 0); break;
-    case FieldCategory::Date: s << qint64(v.toDate().toJulianDay()); break;
-    case FieldCategory::Time: s << qint32(v.toTime().msecsSinceStartOfDay()); break;
+    switch (category) {
+    case FieldCategory::Integer: w.i64(v.toLongLong()); break;
+    case FieldCategory::Float: w.f64(v.toDouble()); break;
+    case FieldCategory::Boolean: w.u8(v.toBool() ? 1 : 0); break;
+    case FieldCategory::Date: w.i64(v.toDate().toJulianDay()); break;
+    case FieldCategory::Time: w.i32(v.toTime().msecsSinceStartOfDay()); break;
     case FieldCategory::DateTime: {
         const QDateTime dt = v.toDateTime();
-        s << qint64(dt.date().toJulianDay()) << qint32(dt.time().msecsSinceStartOfDay());
+        w.i64(dt.date().toJulianDay());
+        w.i32(dt.time().msecsSinceStartOfDay());
         break;
     }
-    case FieldCategory::Bytes: s << v.toByteArray(); break;
-    default: s << v.toString().toUtf8(); break;
+    case FieldCategory::Bytes: w.bytes(v.toByteArray()); break;
+    default: w.utf8Text(v.toString()); break;
     }
 }
 
-QVariant readValue(QDataStream& s, FieldType type) {
-    quint8 present = 0;
-    s >> present;
-    if (present == 0)
+QVariant readValue(BinaryReader& r, FieldCategory category) {
+    if (r.u8() == 0)
         return {};
-    switch (fieldCategory(type)) {
-    case FieldCategory::Integer: { qint64 n = 0; s >> n; return n; }
-    case FieldCategory::Float: { double d = 0; s >> d; return d; }
-    case FieldCategory::Boolean: { quint8 b = 0; s >> b; return b != 0; }
-    case FieldCategory::Date: { qint64 jd = 0; s >> jd; return QDate::fromJulianDay(jd); }
-    case FieldCategory::Time: { qint32 ms = 0; s >> ms; return QTime::fromMSecsSinceStartOfDay(ms); }
+    switch (category) {
+    case FieldCategory::Integer: return r.i64();
+    case FieldCategory::Float: return r.f64();
+    case FieldCategory::Boolean: return r.u8() != 0;
+    case FieldCategory::Date: return QDate::fromJulianDay(r.i64());
+    case FieldCategory::Time: return QTime::fromMSecsSinceStartOfDay(r.i32());
     case FieldCategory::DateTime: {
-        qint64 jd = 0;
-        qint32 ms = 0;
-        s >> jd >> ms;
+        const qint64 jd = r.i64();
+        const qint32 ms = r.i32();
         return QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms));
     }
-    case FieldCategory::Bytes: { QByteArray b; s >> b; return b; }
-    default: { QByteArray t; s >> t; return QString::fromUtf8(t); }
+    case FieldCategory::Bytes: return r.bytes();
+    default: return r.utf8Text();
     }
 }
 
@@ -80,44 +68,42 @@ QVariant readValue(QDataStream& s, FieldType type) {
 } // namespace
 
 void MemTableFile::save(const QString& path, const MemTableImage& image) {
-    QByteArray body;
-    {
-        QBuffer buffer(&body);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream s(&buffer);
-        prepare(s);
-        s << quint32(image.fields.size());
-        for (const MemTableFieldDef& f : image.fields)
-            s << f.column.name << qint32(f.column.type) << qint32(f.column.size) << quint8(f.column.required)
-              << f.column.defaultText << f.displayLabel << quint8(f.visible) << qint32(f.displayWidth);
-        s << quint32(image.indexes.size());
-        for (const IndexDef& i : image.indexes)
-            s << i.name << i.fields << qint32(i.options);
-        s << image.indexName;
-        s << quint64(image.rows.size());
-        for (const QVector<QVariant>& row : image.rows)
-            for (int c = 0; c < image.fields.size(); ++c)
-                writeValue(s, image.fields[c].column.type, row.value(c));
+    QByteArray data = Magic;
+    data.reserve(HeaderSize + image.rows.size() * image.fields.size() * 8 + TrailerSize);
+    BinaryWriter w(data);
+    w.u16(FormatVersion);
+    w.u16(0);
+    w.u32(quint32(image.fields.size()));
+    QList<FieldCategory> categories;
+    for (const MemTableFieldDef& f : image.fields) {
+        w.string(f.column.name);
+        w.i32(qint32(f.column.type));
+        w.i32(f.column.size);
+        w.u8(f.column.required ? 1 : 0);
+        w.string(f.column.defaultText);
+        w.string(f.displayLabel);
+        w.u8(f.visible ? 1 : 0);
+        w.i32(f.displayWidth);
+        categories.append(fieldCategory(f.column.type));
     }
-    QByteArray header = Magic;
-    {
-        QDataStream s(&header, QIODevice::Append);
-        prepare(s);
-        s << FormatVersion << quint16(0);
+    w.u32(quint32(image.indexes.size()));
+    for (const IndexDef& i : image.indexes) {
+        w.string(i.name);
+        w.string(i.fields);
+        w.i32(i.options);
     }
-    QByteArray trailer = EndMark;
-    {
-        QDataStream s(&trailer, QIODevice::Append);
-        prepare(s);
-        s << bodyChecksum(body.constData(), body.size());
-    }
+    w.string(image.indexName);
+    w.u64(quint64(image.rows.size()));
+    static const QVariant none;
+    for (const QVector<QVariant>& row : image.rows)
+        for (qsizetype c = 0; c < categories.size(); ++c)
+            writeValue(w, categories[c], c < row.size() ? row[c] : none);
+    const quint16 checksum = crc16Iso3309(data.constData() + HeaderSize, data.size() - HeaderSize);
+    data.append(EndMark);
+    w.u32(checksum);
+
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw DataSetError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
-    file.write(header);
-    file.write(body);
-    file.write(trailer);
-    if (!file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
         throw DataSetError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
 }
 
@@ -130,73 +116,65 @@ MemTableImage MemTableFile::load(const QString& path) {
         throw DataSetError(QStringLiteral("'%1' is not a memory-table file").arg(path), DbErrorCode::NotOurFile);
     if (data.size() < HeaderSize)
         damaged(path);
-    quint16 version = 0, flags = 0;
-    {
-        QDataStream s(data.mid(Magic.size(), 4));
-        prepare(s);
-        s >> version >> flags;
-    }
+    BinaryReader header(data.constData() + Magic.size(), 4);
+    const quint16 version = header.u16();
     if (version > FormatVersion)
         throw DataSetError(QStringLiteral("'%1' was written by a newer program (memory-table format %2)")
                                .arg(path)
                                .arg(version));
-    if (data.size() < HeaderSize + TrailerSize || data.mid(data.size() - TrailerSize, 4) != EndMark)
+    if (data.size() < HeaderSize + TrailerSize ||
+        QByteArrayView(data).sliced(data.size() - TrailerSize, 4) != EndMark)
         damaged(path);
     const qsizetype bodySize = data.size() - HeaderSize - TrailerSize;
-    quint32 checksum = 0;
-    {
-        QDataStream s(data.mid(data.size() - 4));
-        prepare(s);
-        s >> checksum;
-    }
-    if (checksum != bodyChecksum(data.constData() + HeaderSize, bodySize))
+    const quint32 checksum = BinaryReader(data.constData() + data.size() - 4, 4).u32();
+    if (checksum != crc16Iso3309(data.constData() + HeaderSize, bodySize))
         damaged(path);
 
     MemTableImage image;
-    QByteArray body = data.mid(HeaderSize, bodySize);
-    QDataStream s(body);
-    prepare(s);
-    quint32 fieldCount = 0;
-    s >> fieldCount;
-    if (s.status() != QDataStream::Ok || fieldCount > quint32(bodySize))
+    BinaryReader r(data.constData() + HeaderSize, bodySize);
+    const quint32 fieldCount = r.u32();
+    if (!r.ok() || fieldCount > quint32(bodySize))
         damaged(path);
+    QList<FieldCategory> categories;
     for (quint32 i = 0; i < fieldCount; ++i) {
         MemTableFieldDef f;
-        qint32 type = 0, size = 0, width = 0;
-        quint8 required = 0, visible = 1;
-        s >> f.column.name >> type >> size >> required >> f.column.defaultText >> f.displayLabel >> visible >> width;
-        f.column.type = FieldType(type);
-        f.column.size = size;
-        f.column.required = required != 0;
-        f.visible = visible != 0;
-        f.displayWidth = width;
+        f.column.name = r.string();
+        f.column.type = FieldType(r.i32());
+        f.column.size = r.i32();
+        f.column.required = r.u8() != 0;
+        f.column.defaultText = r.string();
+        f.displayLabel = r.string();
+        f.visible = r.u8() != 0;
+        f.displayWidth = r.i32();
+        categories.append(fieldCategory(f.column.type));
         image.fields.append(f);
     }
-    quint32 indexCount = 0;
-    s >> indexCount;
-    if (s.status() != QDataStream::Ok || indexCount > quint32(bodySize))
+    const quint32 indexCount = r.u32();
+    if (!r.ok() || indexCount > quint32(bodySize))
         damaged(path);
     for (quint32 i = 0; i < indexCount; ++i) {
         IndexDef d;
-        qint32 options = 0;
-        s >> d.name >> d.fields >> options;
-        d.options = options;
+        d.name = r.string();
+        d.fields = r.string();
+        d.options = r.i32();
         image.indexes.append(d);
     }
-    quint64 rowCount = 0;
-    s >> image.indexName >> rowCount;
-    if (s.status() != QDataStream::Ok || (fieldCount > 0 && rowCount * fieldCount > quint64(bodySize)))
+    image.indexName = r.string();
+    const quint64 rowCount = r.u64();
+    // Every value takes at least its presence byte.
+    if (!r.ok() || rowCount > quint64(r.remaining()) / std::max<quint64>(fieldCount, 1))
         damaged(path);
     image.rows.reserve(qsizetype(rowCount));
-    for (quint64 r = 0; r < rowCount; ++r) {
-        QVector<QVariant> row(fieldCount);
-        for (quint32 c = 0; c < fieldCount; ++c)
-            row[c] = readValue(s, image.fields[int(c)].column.type);
-        if (s.status() != QDataStream::Ok)
+    for (quint64 n = 0; n < rowCount; ++n) {
+        QVector<QVariant> row;
+        row.reserve(fieldCount);
+        for (const FieldCategory category : categories)
+            row.append(readValue(r, category));
+        if (!r.ok())
             damaged(path);
         image.rows.append(std::move(row));
     }
-    if (!s.atEnd())
+    if (!r.atEnd())
         damaged(path);
     return image;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The memory-table file: one versioned binary format of our own holding field definitions, index
 // definitions and rows. Layout: magic "VAKMTAB" + 0x1A, format version (u16), flags (u16), the body
-// (QDataStream, big-endian), the end mark "END!" and a CRC of the body. A file that is not ours, of
-// a newer version, truncated or damaged gives a DataSetError and nothing is loaded.
+// (big-endian, in QDataStream's Qt 6 layout), the end mark "END!" and the ISO 3309 CRC-16 of the body
+// (as u32). A file that is not ours, of a newer version, truncated or damaged gives a DataSetError
+// and nothing is loaded.
 #include "platform/db/TableDef.h"
 
 #include <QList>

@@ -1,6 +1,5 @@
 #include "platform/db/RecordOrder.h"
 
-#include "platform/db/DanishCollation.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldValue.h"
@@ -46,7 +45,7 @@ struct SortKey {
     enum Kind : quint8 { Null, Number, Real, Text, Other } kind = Null;
     qint64 number = 0;
     double real = 0;
-    QByteArray text;  // UTF-8, as the Danish collation reads it
+    QString text;
     QVariant other;
 };
 
@@ -80,7 +79,7 @@ SortKey keyOf(FieldType type, const QVariant& v) {
         break;
     case FieldCategory::Text:
         k.kind = SortKey::Text;
-        k.text = v.toString().toUtf8();
+        k.text = v.toString();
         break;
     default:
         k.kind = SortKey::Other;
@@ -98,11 +97,7 @@ int compareKeys(const SortKey& a, const SortKey& b, const RecordOrder::Part& par
     switch (a.kind) {
     case SortKey::Number: return threeWay(a.number, b.number);
     case SortKey::Real: return threeWay(a.real, b.real);
-    case SortKey::Text: {
-        const int c = DanishCollation::compareUtf8(a.text.constData(), int(a.text.size()), b.text.constData(),
-                                                   int(b.text.size()));
-        return c != 0 || part.caseInsensitive ? c : threeWay(a.text, b.text);
-    }
+    case SortKey::Text: return compareText(a.text, b.text, part.caseInsensitive);
     default: return compareValues(part.field->dataType(), a.other, b.other, part.caseInsensitive);
     }
 }
@@ -114,20 +109,27 @@ void RecordOrder::sort(const DataSet& dataSet, std::vector<DataRecord*>& records
         return;
     const size_t width = size_t(m_parts.size());
     std::vector<SortKey> keys(records.size() * width);
-    std::vector<size_t> order(records.size());
-    for (size_t r = 0; r < records.size(); ++r) {
-        order[r] = r;
+    for (size_t r = 0; r < records.size(); ++r)
         for (size_t p = 0; p < width; ++p)
             keys[r * width + p] = keyOf(m_parts[p].field->dataType(), dataSet.valueOf(*records[r], *m_parts[p].field));
-    }
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const auto before = [&](size_t a, size_t b) {
         for (size_t p = 0; p < width; ++p) {
             const int c = compareKeys(keys[a * width + p], keys[b * width + p], m_parts[p]);
             if (c != 0)
                 return m_parts[p].descending ? c > 0 : c < 0;
         }
         return records[a]->serial < records[b]->serial;
-    });
+    };
+    // Rows often come in order already (a saved table, a query ordered the same way): one pass tells.
+    bool ordered = true;
+    for (size_t r = 1; r < records.size() && ordered; ++r)
+        ordered = before(r - 1, r);
+    if (ordered)
+        return;
+    std::vector<size_t> order(records.size());
+    for (size_t r = 0; r < records.size(); ++r)
+        order[r] = r;
+    std::sort(order.begin(), order.end(), before);
     std::vector<DataRecord*> sorted;
     sorted.reserve(records.size());
     for (size_t i : order)

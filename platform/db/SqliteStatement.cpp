@@ -169,6 +169,21 @@ QVariant SqliteStatement::value(int c) const {
     }
 }
 
+SqliteStatement::StorageClass SqliteStatement::storageClass(int c) const {
+    switch (sqlite3_column_type(m_stmt, c)) {
+    case SQLITE_INTEGER: return StorageClass::Integer;
+    case SQLITE_FLOAT: return StorageClass::Float;
+    case SQLITE_TEXT: return StorageClass::Text;
+    case SQLITE_BLOB: return StorageClass::Blob;
+    default: return StorageClass::Null;
+    }
+}
+
+QByteArrayView SqliteStatement::text(int c) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, c));
+    return QByteArrayView(data, sqlite3_column_bytes(m_stmt, c));
+}
+
 bool SqliteStatement::isNull(int c) const { return sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
 
 qint64 SqliteStatement::int64(int c) const { return sqlite3_column_int64(m_stmt, c); }

@@ -1,6 +1,7 @@
 #pragma once
 // A prepared SQLite statement with binding and raw column reads; errors become DbError.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -35,6 +36,10 @@ public:
     QString columnDeclType(int column) const;
     // The raw value: null, qint64, double, QString or QByteArray.
     QVariant value(int column) const;
+    enum class StorageClass { Null, Integer, Float, Text, Blob };
+    StorageClass storageClass(int column) const;
+    // A text value's UTF-8 bytes, valid until the next step or reset.
+    QByteArrayView text(int column) const;
     bool isNull(int column) const;
     qint64 int64(int column) const;
 

@@ -1,5 +1,7 @@
 #include "platform/db/StorageValue.h"
 
+#include "platform/db/FieldValue.h"
+
 #include <QByteArray>
 #include <optional>
 #include <cmath>
@@ -66,11 +68,14 @@ QString dateTimeText(const QDateTime& dt) { return dt.toString(QStringLiteral("y
 
 namespace {
 
+char16_t unit(QChar c) { return c.unicode(); }
+char16_t unit(char c) { return char16_t(uchar(c)); }
+
 // Digits at [pos, pos + count) as a number; -1 when any is not a digit.
-int digits(const QString& s, int pos, int count) {
+template <typename Text> int digits(const Text& s, int pos, int count) {
     int n = 0;
     for (int i = pos; i < pos + count; ++i) {
-        const char16_t c = s[i].unicode();
+        const char16_t c = unit(s[i]);
         if (c < u'0' || c > u'9')
             return -1;
         n = n * 10 + (c - u'0');
@@ -79,25 +84,34 @@ int digits(const QString& s, int pos, int count) {
 }
 
 // The stored forms, read without the general parser: yyyy-mm-dd, hh:mm[:ss], yyyy-mm-dd hh:mm:ss.
-QDate fastDate(const QString& s) {
-    if (s.size() < 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-'))
+// Text is a QString or UTF-8 bytes (the forms are ASCII).
+template <typename Text> QDate fastDate(const Text& s) {
+    if (s.size() < 10 || unit(s[4]) != u'-' || unit(s[7]) != u'-')
         return {};
     const int y = digits(s, 0, 4), m = digits(s, 5, 2), d = digits(s, 8, 2);
     return y < 0 || m < 0 || d < 0 ? QDate() : QDate(y, m, d);
 }
 
-QTime fastTime(const QString& s, int pos) {
+template <typename Text> QTime fastTime(const Text& s, int pos) {
     const int length = int(s.size()) - pos;
-    if ((length != 5 && length != 8) || s[pos + 2] != QLatin1Char(':'))
+    if ((length != 5 && length != 8) || unit(s[pos + 2]) != u':')
         return {};
     const int h = digits(s, pos, 2), m = digits(s, pos + 3, 2);
     int sec = 0;
     if (length == 8) {
-        if (s[pos + 5] != QLatin1Char(':'))
+        if (unit(s[pos + 5]) != u':')
             return {};
         sec = digits(s, pos + 6, 2);
     }
     return h < 0 || m < 0 || sec < 0 ? QTime() : QTime(h, m, sec);
+}
+
+template <typename Text> QDateTime fastDateTime(const Text& s) {
+    if (s.size() != 19 || unit(s[10]) != u' ')
+        return {};
+    const QDate d = fastDate(s);
+    const QTime t = fastTime(s, 11);
+    return d.isValid() && t.isValid() ? QDateTime(d, t) : QDateTime();
 }
 
 } // namespace
@@ -131,12 +145,8 @@ QTime parseTime(const QString& text) {
 }
 
 QDateTime parseDateTime(const QString& text) {
-    if (text.size() == 19 && text[10] == QLatin1Char(' ')) {
-        const QDate d = fastDate(text);
-        const QTime t = fastTime(text, 11);
-        if (d.isValid() && t.isValid())
-            return QDateTime(d, t);
-    }
+    if (const QDateTime fast = fastDateTime(text); fast.isValid())
+        return fast;
     const QString t = text.trimmed();
     QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     if (!dt.isValid())
@@ -320,6 +330,37 @@ QVariant fromStorage(const QVariant& raw, FieldType type) {
     default:
         return raw;
     }
+}
+
+QVariant fromStorageInteger(qint64 raw, FieldType type) {
+    switch (fieldCategory(type)) {
+    case FieldCategory::Integer: return raw;
+    case FieldCategory::Float: return double(raw);
+    case FieldCategory::Boolean: return raw != 0;
+    case FieldCategory::Text: return QString::number(raw);
+    default: return fromStorage(QVariant(raw), type);
+    }
+}
+
+QVariant fromStorageText(QByteArrayView utf8, FieldType type) {
+    switch (fieldCategory(type)) {
+    case FieldCategory::Text: return QString::fromUtf8(utf8);
+    case FieldCategory::Date:
+        if (utf8.size() == 10)
+            if (const QDate d = fastDate(utf8); d.isValid())
+                return d;
+        break;
+    case FieldCategory::Time:
+        if (const QTime t = fastTime(utf8, 0); t.isValid())
+            return t;
+        break;
+    case FieldCategory::DateTime:
+        if (const QDateTime dt = fastDateTime(utf8); dt.isValid())
+            return dt;
+        break;
+    default: break;
+    }
+    return fromStorage(QVariant(QString::fromUtf8(utf8)), type);
 }
 
 QString defaultLiteral(const QString& defaultText, FieldType type) {

@@ -3,6 +3,7 @@
 // (yyyy-mm-dd, hh:mm, yyyy-mm-dd hh:mm:ss), Booleans as 0/1.
 #include "platform/db/FieldType.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -14,6 +15,9 @@ namespace vak::StorageValue {
 QVariant toStorage(const QVariant& value, FieldType type = FieldType::Unknown);
 // Caller form of a raw stored value (null, qint64, double, QString, QByteArray) for a column of `type`.
 QVariant fromStorage(const QVariant& raw, FieldType type);
+// The same for a stored integer and for stored text given as UTF-8, without an intermediate value.
+QVariant fromStorageInteger(qint64 raw, FieldType type);
+QVariant fromStorageText(QByteArrayView utf8, FieldType type);
 
 QString dateText(const QDate& date);
 QString timeText(const QTime& time);

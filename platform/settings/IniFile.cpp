@@ -62,8 +62,14 @@ void IniFile::WriteInteger(const QString& section, const QString& key, int value
     WriteString(section, key, QString::number(value));
 }
 
+namespace {
+
+QString boolText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
+} // namespace
+
 void IniFile::WriteBool(const QString& section, const QString& key, bool value) {
-    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    WriteString(section, key, boolText(value));
 }
 
 QStringList IniFile::ReadSections() const {
@@ -96,6 +102,44 @@ void IniFile::DeleteKey(const QString& section, const QString& key) {
     IniDocument doc = loadForChange();
     if (doc.removeKey(section, key))
         save(doc);
+}
+
+void IniFile::Update(const std::function<void(Batch& batch)>& changes) {
+    IniDocument doc = loadForChange();
+    Batch batch(doc);
+    changes(batch);
+    if (batch.m_changed)
+        save(doc);
+}
+
+// ---------------------------------------------------------------- IniFile::Batch
+
+QString IniFile::Batch::ReadString(const QString& section, const QString& key, const QString& defaultValue) const {
+    return m_doc.value(section, key).value_or(defaultValue);
+}
+
+bool IniFile::Batch::ValueExists(const QString& section, const QString& key) const {
+    return m_doc.value(section, key).has_value();
+}
+
+void IniFile::Batch::WriteString(const QString& section, const QString& key, const QString& value) {
+    m_changed = m_doc.setValue(section, key, value) || m_changed;
+}
+
+void IniFile::Batch::WriteInteger(const QString& section, const QString& key, int value) {
+    WriteString(section, key, QString::number(value));
+}
+
+void IniFile::Batch::WriteBool(const QString& section, const QString& key, bool value) {
+    WriteString(section, key, boolText(value));
+}
+
+void IniFile::Batch::EraseSection(const QString& section) {
+    m_changed = m_doc.removeSection(section) || m_changed;
+}
+
+void IniFile::Batch::DeleteKey(const QString& section, const QString& key) {
+    m_changed = m_doc.removeKey(section, key) || m_changed;
 }
 
 } // namespace vak

@@ -15,11 +15,16 @@
 // Writing keeps the order and every line it does not change: a key keeps its place, a new key goes
 // after the last key of its section, a new section at the end of the file. Line breaks inside a name or
 // value are written as blanks. A file that cannot be written raises IniFileError.
+//
+// Many changes at once go through Update: the changes are gathered on the file as read at its start
+// and written in one rewrite at its end (still through a temporary file and a rename), so either
+// all of them are on disk when Update returns or, when the changes throw, none.
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 namespace vak {
@@ -34,6 +39,8 @@ public:
 
 class IniFile {
 public:
+    class Batch;
+
     explicit IniFile(const QString& fileName);
     const QString& FileName() const { return m_fileName; }
 
@@ -54,12 +61,36 @@ public:
     void EraseSection(const QString& section);
     void DeleteKey(const QString& section, const QString& key);
 
+    // Runs `changes` on a batch over the file and writes the file once afterwards (not at all when
+    // nothing changed). Nothing else may read or write the file while `changes` runs.
+    void Update(const std::function<void(Batch& batch)>& changes);
+
 private:
     IniDocument load() const;
     IniDocument loadForChange() const;
     void save(const IniDocument& doc) const;
 
     QString m_fileName;
+};
+
+// The changes of one Update; reads through the batch see its own changes.
+class IniFile::Batch {
+public:
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    void EraseSection(const QString& section);
+    void DeleteKey(const QString& section, const QString& key);
+
+private:
+    friend class IniFile;
+    explicit Batch(IniDocument& doc) : m_doc(doc) {}
+
+    IniDocument& m_doc;
+    bool m_changed = false;
 };
 
 } // namespace vak

@@ -17,6 +17,7 @@ DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent), m_link(new FieldLin
     setInsertPolicy(QComboBox::NoInsert);
     connect(m_link, &FieldLink::dataChanged, this, &DBComboBox::load);
     connect(m_link, &FieldLink::refused, this, &DBComboBox::refused);
+    m_link->setPendingWriter([this] { return updateRecord(); });
     connect(this, &QComboBox::activated, this, &DBComboBox::onActivated);
     connect(this, &QComboBox::editTextChanged, this, [this] {
         if (!m_loading && lineEdit() && lineEdit()->isModified())

@@ -1,8 +1,8 @@
 #pragma once
 // A combo box bound to a field, writing the chosen or typed text. Not editable (the default):
 // a choice from the list writes at once and a text outside the list shows as no choice.
-// Editable: typing puts the dataset in edit state and the text is written on Enter and when the
-// focus leaves (a refused text keeps the focus).
+// Editable: typing puts the dataset in edit state and the text is written on Enter, when the
+// focus leaves (a refused text keeps the focus) and when the dataset ends the edit from code.
 #include <QComboBox>
 
 namespace vak {

@@ -21,6 +21,7 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), m_link(new FieldLink(this))
     // Any change from outside (another row, a value set by a command) replaces typed text.
     connect(m_link, &FieldLink::dataChanged, this, &DBEdit::load);
     connect(m_link, &FieldLink::refused, this, &DBEdit::refused);
+    m_link->setPendingWriter([this] { return updateRecord(); });
     connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A line edit bound to a field: shows the field's display text (its edit text while focused),
 // follows the field's edit mask, puts the dataset in edit state when the user types, and writes
-// the text through the field's checks on Enter and when the focus leaves; a refused text keeps
-// the focus in the edit. Esc gives back the field's value.
+// the text through the field's checks on Enter, when the focus leaves and when the dataset ends the
+// edit (a post or move from code); a refused text keeps the focus in the edit, or stops the post or
+// move. Esc gives back the field's value.
 #include "platform/ui/EditMask.h"
 
 #include <QLineEdit>

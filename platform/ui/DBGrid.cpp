@@ -65,6 +65,12 @@ void DBGrid::setDataSet(DataSet* dataSet) {
     if (dataSet) {
         connect(dataSet, &DataSet::currentRowChanged, this, &DBGrid::followDataSet);
         connect(dataSet, &DataSet::stateChanged, m_model, &DBGridModel::updateIndicator);
+        // A post or move from code takes the text of an open editor along.
+        connect(dataSet, &DataSet::updateRecordRequested, this, [this](bool* refused) {
+            if (m_editor && m_editor->isModified() && m_editorIndex.row() == this->dataSet()->currentRow() &&
+                !writeEditor())
+                *refused = true;
+        });
     }
     followDataSet();
 }

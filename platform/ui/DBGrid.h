@@ -2,8 +2,9 @@
 // The data grid: a table view over a dataset with one column per visible field, in field order.
 // The current row and the dataset's cursor follow each other; moving to another row posts the
 // row being edited (a refused post keeps the grid on the row). A cell edit is written through the
-// field's checks when the cell is left; a refused value keeps the editor open with the typed text
-// (Esc gives the old text back) and shows the message. Esc with no open editor cancels the row.
+// field's checks when the cell is left, or when code posts or moves the dataset; a refused value
+// keeps the editor open with the typed text (Esc gives the old text back) and shows the message.
+// Esc with no open editor cancels the row.
 // Down on the last row, and Tab after the last tab stop of the last row, append a row.
 // Windows add their own behaviour through the hooks: keys, tab stops, cell looks and painting,
 // titles; check-box and image cells, frozen leading columns and widths by field name.

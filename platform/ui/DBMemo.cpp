@@ -15,6 +15,7 @@ DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), m_link(new FieldLink(t
     markDataAware(this, DataAwareKind::Memo);
     connect(m_link, &FieldLink::dataChanged, this, &DBMemo::load);
     connect(m_link, &FieldLink::refused, this, &DBMemo::refused);
+    m_link->setPendingWriter([this] { return updateRecord(); });
     connect(this, &QPlainTextEdit::textChanged, this, &DBMemo::onTextChanged);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A multi-line text bound to a field: follows the dataset, puts it in edit state when the user
 // types and writes the text through the field's checks when the focus leaves (a refused text
-// keeps the focus). Esc gives back the field's value.
+// keeps the focus) and when the dataset ends the edit from code. Esc gives back the field's value.
 #include <QPlainTextEdit>
 
 namespace vak {

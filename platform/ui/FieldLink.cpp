@@ -25,9 +25,14 @@ void FieldLink::setDataSet(DataSet* dataSet) {
                                      if (state == DataSetState::Browse)
                                          notify(true);
                                  })
-                      << connect(dataSet, &DataSet::rowChanged, this, [this](int row) {
-                             if (m_dataSet && row == m_dataSet->currentRow())
-                                 notify(false);
+                      << connect(dataSet, &DataSet::rowChanged, this,
+                                 [this](int row) {
+                                     if (m_dataSet && row == m_dataSet->currentRow())
+                                         notify(false);
+                                 })
+                      << connect(dataSet, &DataSet::updateRecordRequested, this, [this](bool* refused) {
+                             if (m_pendingWriter && !m_pendingWriter())
+                                 *refused = true;
                          });
     }
     notify(true);

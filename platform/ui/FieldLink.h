@@ -1,13 +1,16 @@
 #pragma once
 // Ties one control to one field of a dataset, by the field's name: tells the control when to show
-// the field anew, puts the dataset in edit state when the user starts changing the value, and
-// writes values through the field's checks, reporting a refusal to the user.
+// the field anew, puts the dataset in edit state when the user starts changing the value, writes
+// values through the field's checks, reporting a refusal to the user, and has the control write
+// its typed value when the dataset is about to end the edit.
 #include "platform/db/DataSet.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
 
 class QWidget;
 
@@ -45,6 +48,10 @@ public:
     // While set, the link sends no dataChanged (the control is changing the dataset itself).
     void setQuiet(bool quiet) { m_quiet = quiet; }
 
+    // Writes a value typed into the control and not yet written; false when it was refused. The
+    // link calls it when the dataset asks, before a post, a move or a close ends the edit.
+    void setPendingWriter(std::function<bool()> writer) { m_pendingWriter = std::move(writer); }
+
 signals:
     // The control should show the field anew. wholeRecord: another row, an opened or closed
     // dataset, an ended edit; otherwise the field's value in the current row changed.
@@ -61,6 +68,7 @@ private:
     QString m_lastText;   // the field's text when last notified
     QList<QMetaObject::Connection> m_connections;
     bool m_quiet = false;
+    std::function<bool()> m_pendingWriter;
 };
 
 } // namespace vak

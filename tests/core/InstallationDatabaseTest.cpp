@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using coretest::InstalledVersionNumber;
 using coretest::ProgramFolder;
 
@@ -71,6 +73,15 @@ TEST(InstallationDatabase, MakesEveryTableInItsFullTypes) {
                 EXPECT_GE(def.indexIndex(index.Name), 0)
                     << table.Name().toStdString() << " " << index.Name.toStdString();
             }
+            // The named databases' tables have keys of their own; the others keep the primary
+            // index as declared, also one over the row id ("RecordID").
+            if ((index.Options & vak::dict::Primary) && !files.first().contains(QLatin1Char('_'))) {
+                const auto primary = std::find_if(def.indexes.begin(), def.indexes.end(),
+                                                  [](const vak::IndexDef& d) { return d.isPrimary(); });
+                ASSERT_NE(primary, def.indexes.end()) << table.Name().toStdString();
+                const vak::IndexDef declared{{}, index.Fields, 0};
+                EXPECT_EQ(primary->fieldList(), declared.fieldList()) << table.Name().toStdString();
+            }
         }
     }
     for (const QString& table : NamedDatabaseTables)
@@ -100,6 +111,29 @@ TEST(InstallationDatabase, EveryTableOpensAsATable) {
             EXPECT_TRUE(table.isEmpty()) << name.toStdString();
         }
     }
+}
+
+TEST(InstallationDatabase, TablesKeyedByTheRowIdTakeRowsInEntryOrder) {
+    ProgramFolder folder;
+    auto dm = folder.connectedDataModule();
+    vak::LocalTable table(&dm->LocalDatabase);
+    table.setTableName(QStringLiteral("DECADE"));
+    table.open();
+    const vak::TableDef def = dm->LocalDatabase.tableDef(QStringLiteral("DECADE"));
+    ASSERT_FALSE(def.indexes.isEmpty());
+    EXPECT_TRUE(def.indexes.first().isPrimary());
+    EXPECT_TRUE(def.namesRowId(def.indexes.first().fields));
+    for (const char* text : {"Første", "Anden", "Anden"}) {
+        table.append();
+        table.fieldByName(QStringLiteral("Tekst"))->setAsString(QString::fromUtf8(text));
+        table.post();
+    }
+    table.close();
+    table.open();
+    QStringList texts;
+    for (table.first(); !table.eof(); table.next())
+        texts << table.fieldByName(QStringLiteral("Tekst"))->asString();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Første"), QStringLiteral("Anden"), QStringLiteral("Anden")}));
 }
 
 TEST(InstallationDatabase, SecondRunChangesNothing) {

@@ -14,6 +14,7 @@
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QAction>
+#include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,7 +172,8 @@ TEST_F(MainFormTest, ActionsWithoutTheirWindowStayDisabled) {
     }
     // Only the core's own windows are there yet.
     enabled.sort();
-    EXPECT_EQ(enabled, (QStringList{QStringLiteral("Opsætning"), QStringLiteral("Stamdata")}));
+    EXPECT_EQ(enabled, (QStringList{QStringLiteral("Backup"), QStringLiteral("Indstillinger..."),
+                                    QStringLiteral("Nyheder"), QStringLiteral("Opsætning"), QStringLiteral("Stamdata")}));
     for (QAction* action : {MainForm->ActExit, MainForm->Action2, MainForm->ActManual, MainForm->ActWWWMy,
                             MainForm->ActWWWFront, MainForm->ActWWWNew, MainForm->ActAbout})
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
@@ -452,26 +454,26 @@ TEST_F(MainFormTest, UpdateCheckIsStartedAndItsNoticeShown) {
 }
 
 TEST_F(MainFormTest, NewsMessageWhileShowingLoadsTheRequestedPage) {
-    vaktest::StandIns standIns;
-    standIns.add<TNewsForm>();
     installation.setOwner(3, QStringLiteral("OWN"));
+    QFile page(installation.folder() + QStringLiteral("pktinfo.htm"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<p>Husk punkttællingerne</p>");
+    page.close();
     showMain();
     StandInForm::openings().clear();
 
     vak::SendMessage(MainForm, WM_VAK_SHOW_NEWS, 2);
     EXPECT_EQ(StandInForm::openings(), QStringList{QStringLiteral("TNewsForm:modal")});
+    // The box is ticked when the window opens, so closing it keeps the notice on.
+    EXPECT_EQ(vak::IniFile(installation.iniFile()).ReadString(QStringLiteral("SETUP"), QStringLiteral("SHOWPKTNEWS"), {}),
+              QStringLiteral("1"));
 
+    // The news action shows the window also when its page is missing.
     MainForm->ActNews->trigger();
     EXPECT_EQ(StandInForm::openings().size(), 2);
     QCoreApplication::processEvents();
 
     // A page that does not load is not shown, and the window goes.
-    TFormRegistry::instance().Register(QStringLiteral("TNewsForm"),
-                                       [](QWidget* owner, const QVariantMap& args) {
-                                           auto* news = new TNewsForm(owner, args);
-                                           news->loadResult = false;
-                                           return news;
-                                       });
     vak::SendMessage(MainForm, WM_VAK_SHOW_NEWS, 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(StandInForm::openings().size(), 2);

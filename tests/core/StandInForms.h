@@ -62,18 +62,6 @@ class TMaintainaceForm : public vaktest::StandInForm {
 public:
     using StandInForm::StandInForm;
 };
-class TNewsForm : public vaktest::StandInForm {
-    Q_OBJECT
-public:
-    using StandInForm::StandInForm;
-    bool loadResult = true;
-    QStringList loaded;
-    Q_INVOKABLE bool LoadNews(const QString& caption, const QString& file, const QString& key,
-                              const QString& check) {
-        loaded = {caption, file, key, check};
-        return loadResult;
-    }
-};
 class TQueryForm : public vaktest::StandInForm {
     Q_OBJECT
 public:

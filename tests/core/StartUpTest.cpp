@@ -173,7 +173,7 @@ TEST_P(FirstShow, AsksAndOpensWhatTheStartCalls) {
         installation.setIni(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"),
                             QString::fromLatin1(c.showNews));
     vaktest::StandIns standIns;
-    standIns.add<TMaintainaceForm>().add<TNewsForm>();
+    standIns.add<TMaintainaceForm>();
     prompts.messageAnswers.enqueue(c.answer);
 
     start();

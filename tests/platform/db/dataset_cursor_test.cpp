@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace vak;
@@ -200,6 +202,42 @@ TEST(DataSetCursor, InsertPlacesTheRowBeforeTheCurrentOne) {
     t->deleteRecord();
     EXPECT_EQ(datasettest::column(*t, QStringLiteral("LOKNAVN")), QStringLiteral("A,B"));
     EXPECT_EQ(t->fieldByName(QStringLiteral("LOKNAVN"))->asString(), QStringLiteral("B"));
+}
+
+TEST(DataSetCursor, ARowChosenByNumberIsTheRowShownThereBeforeThePendingRowSettled) {
+    // Rows are chosen by their place in the view as shown while a row is pending; settling the
+    // pending row (an untouched new row goes away, a posted row may move) must not shift the choice.
+    const QList<std::tuple<int, QString, int>> rows = {{1, QStringLiteral("A"), 1}, {2, QStringLiteral("B"), 1},
+                                                       {3, QStringLiteral("C"), 1}, {4, QStringLiteral("D"), 1}};
+    const struct {
+        const char* name;
+        std::function<void(DataSet&)> pending;  // from row 2 (B)
+        int chosen;                             // recNo as shown while pending
+        const char* expected;                   // the row current afterwards
+    } cases[] = {
+        {"untouched new row, the row below", [](DataSet& t) { t.insert(); }, 3, "B"},
+        {"untouched new row, further down", [](DataSet& t) { t.insert(); }, 5, "D"},
+        {"untouched new row, a row above", [](DataSet& t) { t.insert(); }, 1, "A"},
+        {"untouched new row itself", [](DataSet& t) { t.insert(); }, 2, "B"},
+        {"typed new row, the row below", [](DataSet& t) {
+             t.insert();
+             t.fieldByName(QStringLiteral("LOKNAVN"))->setAsString(QStringLiteral("X"));
+         }, 3, "B"},
+        {"edited row moving in the order", [](DataSet& t) {
+             t.setIndexFieldNames(QStringLiteral("LOKNAVN"));
+             t.setRecNo(2);
+             t.edit();
+             t.fieldByName(QStringLiteral("LOKNAVN"))->setAsString(QStringLiteral("Z"));
+         }, 3, "C"},
+    };
+    for (const auto& c : cases) {
+        auto t = datasettest::localities(rows);
+        t->setRecNo(2);
+        c.pending(*t);
+        t->setRecNo(c.chosen);
+        EXPECT_EQ(t->state(), DataSetState::Browse) << c.name;
+        EXPECT_EQ(t->fieldByName(QStringLiteral("LOKNAVN"))->asString(), QLatin1String(c.expected)) << c.name;
+    }
 }
 
 TEST(DataSetCursor, BookmarksReturnToTheRowUntilItIsDeleted) {

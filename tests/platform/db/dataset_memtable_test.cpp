@@ -153,6 +153,50 @@ TEST(MemTableFile, ForeignTruncatedDamagedAndNewerFilesLoadNothing) {
     EXPECT_THROW(none.loadFromFile(dir.file(QStringLiteral("missing.kbm"))), DataSetError);
 }
 
+TEST(MemTableFile, TrailerIsTheIso3309ChecksumOfTheBody) {
+    // Files written by earlier versions carry this check value; they must keep loading.
+    vaktest::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("check.kbm"));
+    allTypesTable()->saveToFile(path);
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const QByteArrayView body = QByteArrayView(bytes).sliced(12, bytes.size() - 20);
+    const QByteArray trailer = bytes.right(4);
+    const quint32 stored = (quint32(quint8(trailer[0])) << 24) | (quint32(quint8(trailer[1])) << 16) |
+                           (quint32(quint8(trailer[2])) << 8) | quint32(quint8(trailer[3]));
+    EXPECT_EQ(stored, qChecksum(body, Qt::ChecksumIso3309));
+}
+
+TEST(MemTable, LoadedRowsFollowTheSavedIndexWhateverOrderTheFileHolds) {
+    MemTableImage image;
+    for (const auto& [name, type] : QList<QPair<QString, FieldType>>{{QStringLiteral("NR"), FieldType::Integer},
+                                                                     {QStringLiteral("NAVN"), FieldType::String}}) {
+        MemTableFieldDef def;
+        def.column.name = name;
+        def.column.type = type;
+        image.fields.append(def);
+    }
+    image.indexes.append(IndexDef{QStringLiteral("BYNAME"), QStringLiteral("NAVN"), IndexOption::CaseInsensitive});
+    image.indexName = QStringLiteral("BYNAME");
+    auto row = [](int nr, const char* name) { return QVector<QVariant>{qint64(nr), QString::fromUtf8(name)}; };
+    // Rows equal by the index keep the file's order.
+    const struct {
+        QList<QVector<QVariant>> rows;
+        QString expected;
+    } cases[] = {
+        {{row(1, "Aarhus"), row(2, "ærø"), row(3, "ÆRØ"), row(4, "Åbenrå")}, QStringLiteral("1,2,3,4")},
+        {{row(4, "Åbenrå"), row(3, "ÆRØ"), row(1, "Aarhus"), row(2, "ærø")}, QStringLiteral("1,3,2,4")},
+        {{row(1, "Aarhus"), row(3, "ÆRØ"), row(2, "ærø"), row(5, "Bornholm")}, QStringLiteral("1,5,3,2")},
+    };
+    for (const auto& c : cases) {
+        image.rows = c.rows;
+        MemTable t;
+        t.loadImage(image);
+        EXPECT_EQ(column(t, QStringLiteral("NR")), c.expected);
+    }
+}
+
 TEST(MemTable, CopiesStructureAndShownRowsFromAnotherDataSet) {
     auto source = datasettest::localities({{1, QStringLiteral("Aa"), 1}, {2, QStringLiteral("Bø"), 2}, {3, QStringLiteral("Cå"), 2}});
     source->fieldByName(QStringLiteral("LOKNAVN"))->setDisplayLabel(QStringLiteral("Lokalitet"));

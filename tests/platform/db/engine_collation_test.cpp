@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace vak;
 
 TEST(EngineCollation, OrdersTheDanishAlphabet) {
@@ -25,12 +27,17 @@ TEST(EngineCollation, OrdersTheDanishAlphabet) {
         {"école", "Elling"},       // é sorts with e, accents only break ties
         {"10", "2"},                // text, not numbers
         {"Zz", "æ"},
+        {"\xef\xbf\xbd", "\xf0\x9f\x98\x80"},   // beyond the 16-bit plane, after it
     };
     for (const Pair& p : pairs) {
         const QString a = QString::fromUtf8(p.before);
         const QString b = QString::fromUtf8(p.after);
         EXPECT_LT(DanishCollation::compare(a, b), 0) << p.before << " < " << p.after;
         EXPECT_GT(DanishCollation::compare(b, a), 0) << p.after << " > " << p.before;
+        // The stored form (UTF-8, as SQLite hands it over) orders the same.
+        const int na = int(strlen(p.before)), nb = int(strlen(p.after));
+        EXPECT_LT(DanishCollation::compareUtf8(p.before, na, p.after, nb), 0) << p.before << " < " << p.after;
+        EXPECT_GT(DanishCollation::compareUtf8(p.after, nb, p.before, na), 0) << p.after << " > " << p.before;
     }
     const char* equal[][2] = {{"ærø", "ÆRØ"}, {"Åbenrå", "åBENRÅ"}, {"Skagen", "SKAGEN"}, {"", ""}};
     for (const auto& e : equal)

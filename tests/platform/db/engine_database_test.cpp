@@ -80,6 +80,40 @@ TEST(EngineDatabase, ValuesKeepTheirLogicalTypes) {
     EXPECT_TRUE(range.sourceTable.isEmpty());
 }
 
+TEST(EngineDatabase, StoredTextsOfOtherFormsReadAsTheirValues) {
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    db.exec(QStringLiteral("CREATE TABLE T (id INTEGER, dato DATE, tid TIME, stempel TIMESTAMP, kode VARCHAR(5))"));
+    // Literal texts as an import or another tool may have stored them; a text that is no value stays text.
+    // Rows repeat and change values from one row to the next.
+    const char* rows[][4] = {
+        {"2023-06-02", "07:30", "2023-06-02 13:45:10", "-"},
+        {"2023-06-02", "07:30:15", "2023-06-02T13:45:10", "-"},
+        {"02-06-2023", "07:30:15", "2023-06-02 13:45:10", "A"},
+        {"2023-02-30", "25:99", "2023-06-02 13:45", "-"},
+    };
+    for (int i = 0; i < 4; ++i)
+        db.exec(QStringLiteral("INSERT INTO T VALUES (%1, '%2', '%3', '%4', '%5')")
+                    .arg(i)
+                    .arg(QLatin1String(rows[i][0]), QLatin1String(rows[i][1]), QLatin1String(rows[i][2]),
+                         QLatin1String(rows[i][3])));
+    const ResultSet rs = db.readTable(QStringLiteral("T"), QStringLiteral("id"));
+    ASSERT_EQ(rs.rowCount(), 4);
+    const QDate june2(2023, 6, 2);
+    const QList<QVariantList> expected = {
+        {june2, QTime(7, 30), QDateTime(june2, QTime(13, 45, 10)), QStringLiteral("-")},
+        {june2, QTime(7, 30, 15), QDateTime(june2, QTime(13, 45, 10)), QStringLiteral("-")},
+        {june2, QTime(7, 30, 15), QDateTime(june2, QTime(13, 45, 10)), QStringLiteral("A")},
+        {QStringLiteral("2023-02-30"), QStringLiteral("25:99"), QDateTime(june2, QTime(13, 45)), QStringLiteral("-")},
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(rs.rows[r][c + 1], expected[r][c]) << r << "," << c;
+            EXPECT_EQ(rs.rows[r][c + 1].typeId(), expected[r][c].typeId()) << r << "," << c;
+        }
+}
+
 TEST(EngineDatabase, RowAccessWritesThroughByRowId) {
     Folders f;
     Database db;

@@ -175,6 +175,53 @@ TEST(IniFile, EraseSectionAndDeleteKey) {
     EXPECT_EQ(readBytes(path), QByteArray("[DATABASE]\nData=Default database\n; end of list\n"));
 }
 
+TEST(IniFile, UpdateWritesAllItsChangesAtTheEndInOneGo) {
+    vaktest::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("Vaktavle3.ini"));
+    const QByteArray before = "[Visible]\nARTNR=1\n; kept\n[Required]\nANTAL=0\n[OLD]\nX=1\n";
+    writeBytes(path, before);
+    IniFile ini(path);
+    ini.Update([&](IniFile::Batch& batch) {
+        batch.WriteBool(QStringLiteral("visible"), QStringLiteral("ARTNR"), false);
+        batch.WriteBool(QStringLiteral("Visible"), QStringLiteral("ANTAL"), true);
+        batch.WriteInteger(QStringLiteral("Required"), QStringLiteral("ANTAL"), 1);
+        batch.WriteString(QStringLiteral("TabStop"), QStringLiteral("ARTNR"), QStringLiteral("1"));
+        batch.EraseSection(QStringLiteral("OLD"));
+        batch.DeleteKey(QStringLiteral("Visible"), QStringLiteral("missing"));
+        // The batch reads its own changes; the file is untouched until the end.
+        EXPECT_EQ(batch.ReadString(QStringLiteral("VISIBLE"), QStringLiteral("artnr"), QString()),
+                  QStringLiteral("0"));
+        EXPECT_FALSE(batch.ValueExists(QStringLiteral("OLD"), QStringLiteral("X")));
+        EXPECT_EQ(readBytes(path), before);
+    });
+    EXPECT_EQ(readBytes(path), QByteArray("[Visible]\nARTNR=0\nANTAL=1\n; kept\n[Required]\nANTAL=1\n"
+                                          "[TabStop]\nARTNR=1\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Vaktavle3.ini")});
+}
+
+TEST(IniFile, UpdateThatThrowsOrChangesNothingLeavesTheFileAlone) {
+    vaktest::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("Vaktavle3.ini"));
+    writeBytes(path, "[SYSTEM]\nDEBUG=1\n");
+    IniFile ini(path);
+    EXPECT_THROW(ini.Update([](IniFile::Batch& batch) {
+        batch.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QStringLiteral("0"));
+        throw std::runtime_error("stopped half-way");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(readBytes(path), QByteArray("[SYSTEM]\nDEBUG=1\n"));
+
+    // An unchanged file is not written: a file that cannot be replaced raises nothing.
+    IniFile unwritable(dir.file(QStringLiteral("no-such-folder/Vaktavle3.ini")));
+    EXPECT_NO_THROW(unwritable.Update([](IniFile::Batch& batch) {
+        batch.DeleteKey(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"));
+    }));
+    EXPECT_THROW(unwritable.Update([](IniFile::Batch& batch) {
+        batch.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QStringLiteral("1"));
+    }),
+                 vak::IniFileError);
+}
+
 TEST(IniFile, ChangesOnMissingFileCreateNothing) {
     vaktest::ScratchDir dir;
     IniFile ini(dir.file(QStringLiteral("none.ini")));

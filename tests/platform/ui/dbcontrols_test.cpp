@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 
+#include <functional>
+
 using namespace vak;
 using namespace uitest;
 
@@ -201,6 +203,65 @@ TEST(DataAwareControls, EditableComboWritesTypedTextOnLeaving) {
     c.window.elsewhere->setFocus();
     settle();
     EXPECT_EQ(c.field("ARTNR")->asString(), QStringLiteral("02690"));
+}
+
+TEST(DataAwareControls, TypedTextIsWrittenWhenCodePostsOrMovesTheDataSet) {
+    // The focus stays in the control: a command (a menu key, a button of the window) ends the edit.
+    const struct {
+        const char* name;
+        std::function<void(DataSet&)> command;
+        int recNo;   // where the cursor is afterwards
+    } commands[] = {
+        {"post", [](DataSet& t) { t.post(); }, 1},
+        {"next", [](DataSet& t) { t.next(); }, 2},
+        {"close", [](DataSet& t) { t.close(); }, 0},
+    };
+    for (const auto& command : commands) {
+        Controls c;
+        c.species->setEditable(true);
+        c.species->reset();
+        c.count->setFocus();
+        c.count->selectAll();
+        type(QStringLiteral("8"));
+        c.notes->setFocus();
+        c.notes->selectAll();
+        type(QStringLiteral("Fouragerende"));
+        c.species->setFocus();
+        c.species->lineEdit()->selectAll();
+        type(QStringLiteral("02690"));
+        ASSERT_EQ(c.table->state(), DataSetState::Edit) << command.name;
+        command.command(*c.table);
+        settle();
+        EXPECT_EQ(c.table->recNo(), command.recNo) << command.name;
+        if (!c.table->isActive())
+            c.table->open();
+        c.table->first();
+        EXPECT_EQ(c.field("ANTAL")->asInteger(), 8) << command.name;
+        EXPECT_EQ(c.field("NOTER")->asString(), QStringLiteral("Fouragerende")) << command.name;
+        EXPECT_EQ(c.field("ARTNR")->asString(), QStringLiteral("02690")) << command.name;
+        EXPECT_FALSE(c.count->isDirty());
+        EXPECT_TRUE(c.errors().isEmpty()) << command.name;
+    }
+}
+
+TEST(DataAwareControls, ARefusedTypedValueStopsThePostOrMoveFromCode) {
+    Controls c;
+    c.count->setFocus();
+    c.count->selectAll();
+    type(QStringLiteral("0"));
+    EXPECT_THROW(c.table->post(), SilentAbort);
+    EXPECT_THROW(c.table->next(), SilentAbort);
+    settle();
+    EXPECT_EQ(c.errors(), QStringList({QStringLiteral("Antal skal være større end 0"),
+                                       QStringLiteral("Antal skal være større end 0")}));
+    EXPECT_EQ(c.table->state(), DataSetState::Edit);
+    EXPECT_EQ(c.table->recNo(), 1);
+    EXPECT_EQ(c.count->text(), QStringLiteral("0"));
+    // Cancelling drops the typed text.
+    c.table->cancel();
+    EXPECT_EQ(c.count->text(), QStringLiteral("5"));
+    c.table->next();
+    EXPECT_EQ(c.table->recNo(), 2);
 }
 
 TEST(DataAwareControls, AreMarkedForTheEnterKeyFilter) {

@@ -107,6 +107,50 @@ TEST(DBGrid, TypedCellIsWrittenAndPostedByMovingToAnotherRow) {
     EXPECT_TRUE(g.errors().isEmpty());
 }
 
+TEST(DBGrid, OpenEditorTextGoesAlongWhenCodePostsOrMovesTheDataSet) {
+    GridWindow g;
+    g.go(0, "ANTAL");
+    type(QStringLiteral("9"));
+    ASSERT_TRUE(g.grid->isEditorOpen());
+    g.table->next();
+    settle();
+    EXPECT_EQ(g.value(0, "ANTAL"), QStringLiteral("9"));
+    EXPECT_EQ(g.table->recNo(), 2);
+    EXPECT_EQ(g.grid->currentIndex().row(), 1);
+    EXPECT_FALSE(g.grid->isEditorOpen());
+
+    g.go(1, "ANTAL");
+    type(QStringLiteral("4"));
+    g.table->post();
+    EXPECT_EQ(g.value(1, "ANTAL"), QStringLiteral("4"));
+    EXPECT_EQ(g.table->state(), DataSetState::Browse);
+
+    // A refused text stops the move and stays in its editor.
+    ASSERT_TRUE(g.grid->isEditorOpen());
+    g.grid->cellEditor()->selectAll();
+    type(QStringLiteral("0"));
+    EXPECT_THROW(g.table->next(), SilentAbort);
+    settle();
+    EXPECT_EQ(g.table->recNo(), 2);
+    ASSERT_TRUE(g.grid->isEditorOpen());
+    EXPECT_EQ(g.grid->cellEditor()->text(), QStringLiteral("0"));
+    EXPECT_EQ(g.errors(), QStringList({QStringLiteral("Antal skal være større end 0")}));
+    EXPECT_EQ(g.value(1, "ANTAL"), QStringLiteral("4"));
+}
+
+TEST(DBGrid, ClickBelowAnUntouchedNewRowLandsOnTheClickedRow) {
+    GridWindow g(4);
+    g.click(1, "NOTER");
+    press(Qt::Key_Insert);
+    ASSERT_EQ(g.table->state(), DataSetState::Insert);
+    ASSERT_EQ(g.grid->currentIndex().row(), 1);
+    g.click(2, "NOTER");   // the row that showed "Note 2", below the new row
+    EXPECT_EQ(g.table->state(), DataSetState::Browse);
+    EXPECT_EQ(g.field("NOTER")->asString(), QStringLiteral("Note 2"));
+    EXPECT_EQ(g.grid->currentIndex().row(), 1);
+    EXPECT_EQ(g.table->recordCount(), 4);
+}
+
 TEST(DBGrid, RefusedValueKeepsTheEditorTheTextAndTheFocus) {
     GridWindow g;
     QSignalSpy refused(g.grid, &DBGrid::editRefused);

@@ -1,0 +1,285 @@
+#include "exchange/ProgramUpdate.h"
+
+#include "core/CaseInsensitiveFile.h"
+#include "core/DataModuleU.h"
+#include "core/VakError.h"
+#include "exchange/FtpSession.h"
+#include "exchange/ProgramRestart.h"
+#include "exchange/ProgramSignature.h"
+#include "exchange/UpdateDescription.h"
+#include "exchange/WebDatabase.h"
+#include "platform/ftp/FtpError.h"
+#include "platform/settings/IniFile.h"
+#include "platform/ui/Prompts.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+const QChar CR = QLatin1Char('\r');
+
+void report(const TSyncProgressEvent& progress, const QString& text) {
+    if (progress)
+        progress(text, 0, 0);
+}
+
+bool stopping() {
+    return QCoreApplication::closingDown() || QThread::currentThread()->isInterruptionRequested();
+}
+
+// Moves a file over another in one step (the target is replaced).
+bool moveOver(const QString& from, const QString& to) {
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
+                            error);
+    return !error;
+}
+
+bool makeExecutable(const QString& path) {
+    QFileDevice::Permissions permissions =
+        QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    if (permissions & QFileDevice::ReadGroup)
+        permissions |= QFileDevice::ExeGroup;
+    if (permissions & QFileDevice::ReadOther)
+        permissions |= QFileDevice::ExeOther;
+    return QFile::setPermissions(path, permissions);
+}
+
+QString refusalText(TProgramSignature::Result result) {
+    return QStringLiteral("Den hentede opdatering kunne ikke verificeres og er slettet (") +
+           TProgramSignature::ReasonText(result) + QStringLiteral(").") + CR +
+           QStringLiteral("Vaktavlen er ikke blevet opdateret.");
+}
+
+// One interactive or silent check, from the downloaded description on.
+class UpdateRun {
+public:
+    UpdateRun(TVakDataModule& dm, vak::FtpClient& ftp, bool silent, const TSyncProgressEvent& progress)
+        : m_dm(dm), m_ftp(ftp), m_silent(silent), m_progress(progress),
+          m_temp(dm.ProgramFolder + QStringLiteral("Temp/")) {}
+
+    bool Run(const QString& versionFile);
+
+private:
+    bool Ask(const TUpdateDescription& offer) const;
+    void RefreshAppFiles();
+    void RefreshAppFile(const QString& name);
+    void FetchAccepted(const TUpdateDescription& offer, const QString& remoteDigits, int requiredNumber);
+    void FetchInstaller(const QString& serverName);
+    void FetchProgram(const QString& serverName);
+    // Fetches serverName's signature beside the downloaded local file and checks the file.
+    TProgramSignature::Result Verify(const QString& serverName, const QString& localFile);
+
+    TVakDataModule& m_dm;
+    vak::FtpClient& m_ftp;
+    bool m_silent;
+    const TSyncProgressEvent& m_progress;
+    QString m_temp;
+};
+
+bool UpdateRun::Run(const QString& versionFile) {
+    const vak::IniFile ini(versionFile);
+    const bool testChannel =
+        TUpdateDescription::UsesTestChannel(m_dm.ProgramVersionNumber, m_dm.AllowTestVersions);
+    const TUpdateDescription offer = TUpdateDescription::Read(ini, testChannel);
+    bool newer = false;
+    QString remoteDigits;
+    int required = 0;
+    try {
+        newer = offer.IsNewerThan(m_dm.ProgramVersion);
+        remoteDigits = TUpdateDescription::VersionDigits(offer.version);
+        required = offer.RequiredVersionNumber();
+    } catch (const std::invalid_argument&) {
+        return false; // a malformed version ends the check quietly
+    }
+    if (m_silent)
+        return newer;
+
+    const bool accepted = newer && Ask(offer);
+    m_ftp.changeDir(QStringLiteral("appfiles"));
+    RefreshAppFiles();
+    if (accepted) {
+        m_ftp.changeDirUp();
+        FetchAccepted(offer, remoteDigits, required);
+    }
+    return false;
+}
+
+bool UpdateRun::Ask(const TUpdateDescription& offer) const {
+    const QString host = ServerHost(m_dm);
+    const QString text =
+        QStringLiteral("Der findes en nyere version af Vaktavlen. Din nuværende version er ") +
+        m_dm.ProgramVersion + CR + QStringLiteral("Den nye version er ") + offer.version +
+        QStringLiteral(". Dateret ") + offer.date + CR +
+        QStringLiteral("Den nye version kan downloades nu eller senere via fra ") + host +
+        QStringLiteral(".") + CR + CR + QStringLiteral("Skal den nye version downloades nu?") + CR + CR +
+        QStringLiteral("(Versionsinfo:") + CR + offer.description + QStringLiteral(")");
+    return vak::MessageDlg(text, vak::DialogType::Information, vak::mbYesNo) == vak::mrYes;
+}
+
+void UpdateRun::RefreshAppFiles() {
+    for (const char* name :
+         {"Vaktavle3.chm", "Vaktavle3.pdf", "pktinfo.htm", "vaktavleexec.exe", "Whatsnew.htm"}) {
+        try {
+            RefreshAppFile(QString::fromLatin1(name));
+        } catch (...) {
+            // A file that cannot be fetched is skipped.
+        }
+    }
+}
+
+void UpdateRun::RefreshAppFile(const QString& name) {
+    if (m_ftp.size(name) <= 0)
+        return;
+    report(m_progress, QStringLiteral("Downloader ") + name);
+    const QString folder = m_dm.ProgramFolder;
+    if (name.endsWith(QLatin1String(".htm"))) {
+        // The pages are read from the program folder directly.
+        m_ftp.get(name, vak::ExistingFileIgnoringCase(folder + name));
+        m_dm.WriteIniString(QStringLiteral("SETUP"),
+                            name == QLatin1String("pktinfo.htm") ? QStringLiteral("SHOWPKTNEWS")
+                                                                 : QStringLiteral("SHOWNEWS"),
+                            QStringLiteral("1"));
+        return;
+    }
+    const QString download = m_temp + name;
+    m_ftp.get(name, download);
+    if (name == QLatin1String("vaktavleexec.exe")) {
+        const TProgramSignature::Result verdict = Verify(name, download);
+        if (verdict != TProgramSignature::Result::Valid) {
+            QFile::remove(download);
+            m_dm.WriteLog(QStringLiteral("Opdatering"), name + QStringLiteral(" er ikke installeret: ") +
+                                                            TProgramSignature::ReasonText(verdict));
+            return;
+        }
+        // The swap helper is installed as the program file "VaktavleExec".
+        const QString helper = vak::ExistingFileIgnoringCase(folder + QStringLiteral("VaktavleExec"));
+        makeExecutable(download);
+        if (!moveOver(download, helper))
+            QFile::remove(download);
+        return;
+    }
+    if (!moveOver(download, vak::ExistingFileIgnoringCase(folder + name)))
+        QFile::remove(download);
+}
+
+TProgramSignature::Result UpdateRun::Verify(const QString& serverName, const QString& localFile) {
+    const QString signatureName = serverName + QStringLiteral(".sig");
+    const QString signatureFile = localFile + QStringLiteral(".sig");
+    QFile::remove(signatureFile);
+    if (m_ftp.size(signatureName) > 0)
+        m_ftp.get(signatureName, signatureFile);
+    const TProgramSignature::Result result = TProgramSignature::Verify(
+        localFile, signatureFile, TProgramSignature::PublisherKey(m_dm.GetIniFile()));
+    QFile::remove(signatureFile);
+    return result;
+}
+
+void UpdateRun::FetchAccepted(const TUpdateDescription& offer, const QString& remoteDigits,
+                              int requiredNumber) {
+    const QString installer = QStringLiteral("upg_") + remoteDigits + QStringLiteral(".exe");
+    if (m_ftp.size(installer) <= 0 && m_ftp.size(QStringLiteral("Vaktavle3.exe")) <= 0)
+        return;
+    if (m_dm.ProgramVersionNumber < requiredNumber)
+        FetchInstaller(installer);
+    else
+        FetchProgram(offer.testChannel ? QStringLiteral("Vaktavle3Test.exe")
+                                       : QStringLiteral("Vaktavle3.exe"));
+}
+
+void UpdateRun::FetchInstaller(const QString& serverName) {
+    report(m_progress, QStringLiteral("Downloader Setup.exe"));
+    const QString setup = m_temp + QStringLiteral("Setup.exe");
+    QFile::remove(setup);
+    m_ftp.get(serverName, setup);
+    const TProgramSignature::Result verdict = Verify(serverName, setup);
+    if (verdict != TProgramSignature::Result::Valid) {
+        QFile::remove(setup);
+        vak::MessageDlg(refusalText(verdict), vak::DialogType::Error, vak::mbOK);
+        return;
+    }
+    makeExecutable(setup);
+    vak::ShowMessage(QStringLiteral("Opgraderingen er hentet. Afslut vaktavlen og start efterfølgende ") +
+                     QFileInfo(setup).absoluteFilePath());
+}
+
+void UpdateRun::FetchProgram(const QString& serverName) {
+    report(m_progress, QStringLiteral("Downloader Vaktavle3.exe"));
+    const QString download = m_temp + QStringLiteral("Vaktavle3.tmp");
+    m_ftp.get(serverName, download);
+    const TProgramSignature::Result verdict = Verify(serverName, download);
+    if (verdict != TProgramSignature::Result::Valid) {
+        QFile::remove(download);
+        vak::MessageDlg(refusalText(verdict), vak::DialogType::Error, vak::mbOK);
+        return;
+    }
+    makeExecutable(download);
+    vak::ShowMessage(
+        QStringLiteral("Opgraderingen er hentet. Vaktavlen genstartes for at fuldbyrde opdateringen"));
+    const QString helper = vak::ExistingFileIgnoringCase(m_dm.ProgramFolder + QStringLiteral("VaktavleExec"));
+    const QStringList arguments = {QStringLiteral("Sourcefile=") + QFileInfo(download).absoluteFilePath(),
+                                   QStringLiteral("DestFile=") + m_dm.ProgramFile};
+    if (!TProgramRestart::ProcessStarter()(helper, arguments)) {
+        vak::MessageDlg(QStringLiteral("Opdateringsprogrammet ") + helper +
+                            QStringLiteral(" kunne ikke startes. Vaktavlen er ikke blevet opdateret."),
+                        vak::DialogType::Error, vak::mbOK);
+        return;
+    }
+    TProgramRestart::ApplicationTerminator()();
+}
+
+} // namespace
+
+bool CheckForProgramUpdate(TVakDataModule& dataModule, bool silent, const vak::FtpClient::WorkEvent& onWork,
+                           const vak::FtpClient::WorkBeginEvent& onWorkBegin,
+                           const TSyncProgressEvent& progress) {
+    TFtpSession session(dataModule);
+    if (!session.HasHost())
+        return false;
+    vak::FtpClient& ftp = session.Client();
+    try {
+        session.Connect();
+        if (stopping() || !ftp.isConnected())
+            return false;
+        ftp.changeDir(QStringLiteral("web"));
+        ftp.changeDir(QStringLiteral("download"));
+        ftp.setWorkEvents(onWorkBegin, onWork);
+        const QString versionFile = dataModule.ProgramFolder + QStringLiteral("Temp/Version.Inf");
+        ftp.get(QStringLiteral("Version.inf"), versionFile);
+        return UpdateRun(dataModule, ftp, silent, progress).Run(versionFile);
+    } catch (const vak::FtpError&) {
+        throw;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void DownloadNews(TVakDataModule& dataModule, const TSyncProgressEvent& progress) {
+    TFtpSession session(dataModule);
+    if (!session.HasHost())
+        return;
+    report(progress, QStringLiteral("Tilslutter FTP"));
+    session.Connect();
+    vak::FtpClient& ftp = session.Client();
+    ftp.changeDir(QStringLiteral("web"));
+    ftp.changeDir(QStringLiteral("download"));
+    const QString serverName = QStringLiteral("WhatsNew.htm");
+    if (ftp.size(serverName) <= 0)
+        return;
+    const QString fresh = dataModule.ProgramFolder + QStringLiteral("_WhatsNew.htm");
+    ftp.get(serverName, fresh);
+    const QString installed = vak::ExistingFileIgnoringCase(dataModule.ProgramFolder + serverName);
+    const QFileInfo installedInfo(installed);
+    if (installedInfo.exists() && installedInfo.size() == QFileInfo(fresh).size())
+        return;
+    report(progress, QStringLiteral("Opdaterede nyheder er downloadet. De vises når programmet genstartes"));
+    if (!moveOver(fresh, installed))
+        throw EVakError(QStringLiteral("Nyhedssiden %1 kunne ikke erstattes af %2").arg(installed, fresh));
+    dataModule.WriteIniString(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"), QStringLiteral("1"));
+}
