@@ -80,7 +80,21 @@ TVakDataModule::~TVakDataModule() {
     try {
         DataModuleDestroy();
     } catch (...) {
-        // Already reported by DataModuleDestroy.
+        // Already reported by DataModuleDestroy. A row that could not be saved is dropped below.
+    }
+    // The datasets read through LocalDatabase, a member that goes before the QObject children do.
+    while (vak::DataSet* ds = findChild<vak::DataSet*>()) {
+        try {
+            if (ds->isActive() && ds->isEditing())
+                ds->cancel();
+            ds->close();
+        } catch (...) {
+        }
+        delete ds;
+    }
+    try {
+        LocalDatabase.close();
+    } catch (...) {
     }
     if (VakDataModule == this)
         VakDataModule = nullptr;

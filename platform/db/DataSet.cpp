@@ -314,6 +314,7 @@ std::unique_ptr<DataRecord> DataSet::newRecord(QVector<QVariant> values, qint64 
 
 void DataSet::adoptRecords(std::vector<std::unique_ptr<DataRecord>> records) {
     m_records = std::move(records);
+    ++m_recordsStamp;
 }
 
 void DataSet::setIndexDefs(const QList<IndexDef>& defs) { m_indexDefs = defs; }
@@ -672,6 +673,7 @@ void DataSet::post() {
     record->derivedStamp = 0;
     m_modified = false;
     ++m_changeStamp;
+    ++m_recordsStamp;
     touchDerived();
     setState(DataSetState::Browse);
     placeAfterPost(record);
@@ -762,6 +764,7 @@ void DataSet::deleteRecord() {
     m_bof = m_view.empty();
     m_eof = m_view.empty();
     ++m_changeStamp;
+    ++m_recordsStamp;
     touchDerived();
     setState(DataSetState::Browse);
     emitRowRemoved(row);

@@ -208,7 +208,7 @@ protected:
     int columnCount() const { return m_columnCount; }
     const std::vector<std::unique_ptr<DataRecord>>& records() const { return m_records; }
     const std::vector<DataRecord*>& viewRecords() const { return m_view; }
-    std::vector<std::unique_ptr<DataRecord>>& mutableRecords() { return m_records; }
+    std::vector<std::unique_ptr<DataRecord>>& mutableRecords() { ++m_recordsStamp; return m_records; }
     void rebuildView();                // applies order, filter, range and link anew
     void reloadKeepingPosition();      // drops a pending edit, reloadData(), back to the same row
     const RecordOrder& currentOrder() const { return m_order; }
@@ -320,6 +320,13 @@ private:
     quint64 m_lookupCacheStamp = 0;
     QHash<QString, const DataRecord*> m_lookupCache;
     quint64 m_changeStamp = 1;
+
+    // rows by the value of an integer master-link field, valid while m_recordsStamp holds
+    const std::vector<DataRecord*>* linkedRecords();
+    quint64 m_recordsStamp = 1;
+    quint64 m_linkIndexStamp = 0;
+    const Field* m_linkIndexField = nullptr;
+    QHash<qint64, std::vector<DataRecord*>> m_linkIndex;
 };
 
 } // namespace vak

@@ -32,12 +32,41 @@ bool DataSet::accepts(const DataRecord& record) const {
 
 void DataSet::rebuildView() {
     m_view.clear();
-    m_view.reserve(m_records.size());
-    for (const auto& r : m_records)
-        if (accepts(*r))
-            m_view.push_back(r.get());
+    if (const std::vector<DataRecord*>* linked = linkedRecords()) {
+        m_view.reserve(linked->size());
+        for (DataRecord* r : *linked)
+            if (accepts(*r))
+                m_view.push_back(r);
+    } else {
+        m_view.reserve(m_records.size());
+        for (const auto& r : m_records)
+            if (accepts(*r))
+                m_view.push_back(r.get());
+    }
     m_order.sort(*this, m_view);
     ++m_changeStamp;
+}
+
+// A detail linked by one integer field takes its candidate rows from an index of that field's values,
+// in entry order, instead of testing every row at each move of the master.
+const std::vector<DataRecord*>* DataSet::linkedRecords() {
+    qint64 key = 0;
+    const Field* field = m_masterLink ? m_masterLink->integerKey(key) : nullptr;
+    if (!field)
+        return nullptr;
+    if (m_linkIndexField != field || m_linkIndexStamp != m_recordsStamp) {
+        m_linkIndex.clear();
+        for (const auto& r : m_records) {
+            const QVariant& v = r->values.at(field->m_slot);
+            if (!isNullVariant(v))
+                m_linkIndex[v.toLongLong()].push_back(r.get());
+        }
+        m_linkIndexField = field;
+        m_linkIndexStamp = m_recordsStamp;
+    }
+    static const std::vector<DataRecord*> none;
+    const auto it = m_linkIndex.constFind(key);
+    return it == m_linkIndex.constEnd() ? &none : &*it;
 }
 
 void DataSet::applyViewChange(bool keepCurrent) {
@@ -61,6 +90,7 @@ void DataSet::dataChanged() {
         return;
     checkBrowseMode();
     ++m_changeStamp;
+    ++m_recordsStamp;
     touchDerived();
     applyViewChange(true);
 }
@@ -73,6 +103,7 @@ void DataSet::resetRecords() {
     m_cursor = -1;
     m_bof = m_eof = true;
     ++m_changeStamp;
+    ++m_recordsStamp;
     touchDerived();
     if (isActive())
         emitReset();

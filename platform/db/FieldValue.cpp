@@ -25,10 +25,6 @@ QLocale numberLocale() {
     throw DataSetError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
 }
 
-bool isNullVariant(const QVariant& v) {
-    return !v.isValid() || v.typeId() == QMetaType::Nullptr;
-}
-
 bool isWholeNumberType(int id) {
     switch (id) {
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
@@ -135,6 +131,8 @@ double parseReal(const QString& text) {
 template <typename T> int threeWay(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 } // namespace
+
+bool isNullVariant(const QVariant& v) { return !v.isValid() || v.typeId() == QMetaType::Nullptr; }
 
 FieldCategory fieldCategory(FieldType type) {
     switch (type) {

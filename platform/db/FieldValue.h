@@ -13,6 +13,8 @@ enum class FieldCategory { Text, Integer, Float, Boolean, Date, Time, DateTime, 
 FieldCategory fieldCategory(FieldType type);
 bool isMemoType(FieldType type);
 bool isNumericType(FieldType type);
+// No value, or an explicit null.
+bool isNullVariant(const QVariant& v);
 
 // The value in the stored form of the type: text as QString, whole numbers as qint64, reals as
 // double, Booleans as bool, dates as QDate, times as QTime, date-times as QDateTime, blobs as

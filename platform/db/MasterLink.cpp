@@ -74,4 +74,12 @@ bool MasterLink::accepts(const DataRecord& record) const {
     return true;
 }
 
+const Field* MasterLink::integerKey(qint64& key) const {
+    if (!m_active || m_fields.size() != 1 || !m_fields[0]->isDataField() ||
+        fieldCategory(m_fields[0]->dataType()) != FieldCategory::Integer || isNullVariant(m_values[0]))
+        return nullptr;
+    key = m_values[0].toLongLong();
+    return m_fields[0];
+}
+
 } // namespace vak

@@ -30,6 +30,9 @@ public:
     // changed() and apply() in one.
     bool update();
     bool accepts(const DataRecord& record) const;
+    // When the link is one integer data field and the master's value is not null: that field, with
+    // the value in key. The detail can then find its rows by key instead of testing every row.
+    const Field* integerKey(qint64& key) const;
     // The detail fields and the master values a new detail row starts with.
     QList<Field*> linkedFields() const { return m_fields; }
     QVariantList values() const { return m_values; }

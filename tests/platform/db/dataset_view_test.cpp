@@ -242,4 +242,28 @@ TEST(DataSetMasterDetail, ExplicitDetailFieldsAndDisabledMaster) {
     EXPECT_EQ(d.obs->recordCount(), 6);  // a closed master limits nothing
 }
 
+// The detail finds its rows by the link value; edits, deletes and a reload must move rows between trips.
+TEST(DataSetMasterDetail, RowsFollowEditsDeletesAndReloads) {
+    TripsAndObservations d;
+    d.obs->setMasterSource(d.trips.get(), QStringLiteral("TURID"));
+    d.trips->last();  // trip 3: three rows
+    d.obs->first();
+    d.obs->edit();
+    d.obs->fieldByName(QStringLiteral("TURID"))->setAsInteger(1);
+    d.obs->post();
+    EXPECT_EQ(d.obs->recordCount(), 2);
+    d.trips->first();
+    EXPECT_EQ(column(*d.obs, QStringLiteral("ARTNR")), QStringLiteral("00000,00000"));
+    d.obs->last();
+    d.obs->deleteRecord();
+    EXPECT_EQ(d.obs->recordCount(), 1);
+    d.trips->last();
+    d.trips->first();
+    EXPECT_EQ(d.obs->recordCount(), 1);
+    d.obs->emptyTable();
+    EXPECT_EQ(d.obs->recordCount(), 0);
+    d.trips->last();
+    EXPECT_EQ(d.obs->recordCount(), 0);
+}
+
 } // namespace
