@@ -6,6 +6,7 @@
 #include "core/VakError.h"
 #include "exchange/AdminUsers.h"
 #include "exchange/MasterDataSync.h"
+#include "exchange/ProgramUpdate.h"
 #include "exchange/StoredQueryExchange.h"
 #include "exchange/WebDatabase.h"
 #include "platform/ui/GradientButton.h"
@@ -33,28 +34,10 @@
 
 namespace {
 
-TMaintainaceForm::ProgramUpdateCheck& programUpdateCheck() {
-    static TMaintainaceForm::ProgramUpdateCheck check;
-    return check;
-}
-
-TMaintainaceForm::NewsDownload& newsDownload() {
-    static TMaintainaceForm::NewsDownload download;
-    return download;
-}
-
 // Repaints at most this often while a step reports row after row.
 constexpr int RepaintIntervalMs = 30;
 
 } // namespace
-
-void TMaintainaceForm::SetProgramUpdateCheck(ProgramUpdateCheck check) {
-    programUpdateCheck() = std::move(check);
-}
-
-void TMaintainaceForm::SetNewsDownload(NewsDownload download) {
-    newsDownload() = std::move(download);
-}
 
 TMaintainaceForm::TMaintainaceForm(TVakDataModule& dataModule, QWidget* owner)
     : vak::Form(owner), m_dm(dataModule) {
@@ -278,16 +261,13 @@ void TMaintainaceForm::RunSteps() {
                               progress);
     });
     RunStep(CheckBox4, [&] {
-        if (programUpdateCheck())
-            programUpdateCheck()(
-                m_dm,
-                [this](vak::FtpDirection d, qint64 done, qint64 total) { ShowBytesReceived(d, done, total); },
-                [this](vak::FtpDirection d, qint64 expected) { UpdateDownloadStarted(d, expected); }, progress);
+        CheckForProgramUpdate(
+            m_dm, false, [this](vak::FtpDirection d, qint64 done, qint64 total) { ShowBytesReceived(d, done, total); },
+            [this](vak::FtpDirection d, qint64 expected) { UpdateDownloadStarted(d, expected); }, progress);
     });
     RunStep(CheckBox5, [&] { UpdateQueries(m_dm, progress); });
     RunStep(cbLokGrp, [&] { UpdateLocalityGroups(m_dm, progress); });
-    if (newsDownload())
-        newsDownload()(m_dm, progress);
+    DownloadNews(m_dm, progress);
 }
 
 void TMaintainaceForm::BitBtn1Click() {

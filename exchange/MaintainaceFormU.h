@@ -35,15 +35,6 @@ public:
 
     explicit TMaintainaceForm(TVakDataModule& dataModule, QWidget* owner = nullptr);
 
-    // Connection points for the program update check and the news download, built elsewhere. Without
-    // them the steps are left out.
-    using ProgramUpdateCheck = std::function<void(TVakDataModule&, const vak::FtpClient::WorkEvent& work,
-                                                  const vak::FtpClient::WorkBeginEvent& workBegin,
-                                                  const TSyncProgressEvent& progress)>;
-    using NewsDownload = std::function<void(TVakDataModule&, const TSyncProgressEvent& progress)>;
-    static void SetProgramUpdateCheck(ProgramUpdateCheck check);
-    static void SetNewsDownload(NewsDownload download);
-
     QLabel* Label1;
     QComboBox* ComboBox1;
     QLineEdit* Edit1;

@@ -1,8 +1,7 @@
 // The report layouts of the stored queries, from the update server's folder web/download/repfiles.
 #include "core/DataModuleU.h"
 #include "exchange/StoredQueryExchange.h"
-#include "exchange/UpdateServerFtp.h"
-#include "platform/ftp/FtpLock.h"
+#include "exchange/FtpSession.h"
 
 namespace {
 
@@ -17,24 +16,13 @@ bool isLayoutName(const QString& name, const QString& extension) {
     return name.size() > extension.size() && name.endsWith(extension, Qt::CaseInsensitive);
 }
 
-// Disconnects the client when the download ends, also after an error.
-struct Disconnect {
-    vak::FtpClient& client;
-    ~Disconnect() {
-        try {
-            client.disconnect();
-        } catch (...) {
-        }
-    }
-};
-
 } // namespace
 
 void DownloadReportLayouts(TVakDataModule& dm, const TSyncProgressEvent& progress) {
-    vak::FtpClient& ftp = DataModuleFtpClient();
-    const vak::FtpLock lock(ftp);
-    const Disconnect disconnect{ftp};
-    ConnectUpdateServer(dm, ftp);
+    // Held from connecting until the session ends, also after an error.
+    TFtpSession session(dm);
+    session.Connect();
+    vak::FtpClient& ftp = session.Client();
     ftp.changeDir(QStringLiteral("web"));
     ftp.changeDir(QStringLiteral("download"));
     ftp.changeDir(QStringLiteral("repfiles"));

@@ -1,13 +1,7 @@
 #pragma once
-// The progress callback of the synchronisation, the stored-query exchange and the update and news
-// downloads: a text, a kind and a number. Kind 0: the text is a log line; kind 1: the text is the
-// current status and the number the progress position; kind 2: the number is the progress maximum.
-// An empty callback means the routine reports nothing.
-#include <QString>
-
-#include <functional>
-
-using TSyncProgressEvent = std::function<void(const QString& text, int kind, int number)>;
+// Reporting through a TSyncProgressEvent: the kinds by name, and a call that is skipped when the
+// callback is empty.
+#include "exchange/SyncProgressEvent.h"
 
 enum TSyncProgressKind : int { spLog = 0, spStatus = 1, spMaximum = 2 };
 

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,8 +39,8 @@ protected:
     }
     void TearDown() override {
         delete m_form.data();
-        TMaintainaceForm::SetProgramUpdateCheck(nullptr);
-        TMaintainaceForm::SetNewsDownload(nullptr);
+        for (const QString& file : m_serverFiles)
+            QFile::remove(file);
     }
 
     TVakDataModule& dm() { return m_local.dm(); }
@@ -59,22 +60,25 @@ protected:
     }
     QStringList memoLines() { return m_form->PlusMemo1->toPlainText().split(QLatin1Char('\n')); }
 
-    // Steps built elsewhere, standing in as markers in the log pane.
-    void installUpdateAndNewsSteps() {
-        TMaintainaceForm::SetProgramUpdateCheck(
-            [this](TVakDataModule&, const vak::FtpClient::WorkEvent& work, const vak::FtpClient::WorkBeginEvent& begin,
-                   const TSyncProgressEvent& progress) {
-                progress(QStringLiteral("<opdateringstjek>"), spLog, 0);
-                begin(vak::FtpDirection::Download, 2000000);
-                work(vak::FtpDirection::Download, 1234567, 2000000);
-                m_bytesStatus = m_form->StatusPanel->text();
-            });
-        TMaintainaceForm::SetNewsDownload(
-            [](TVakDataModule&, const TSyncProgressEvent& progress) { progress(QStringLiteral("<nyheder>"), spLog, 0); });
+    // A file below the update server's web/download, removed again after the test.
+    void serverFile(const QString& name, const QByteArray& bytes) {
+        const QString path =
+            vaktest::serverSettings().value(QStringLiteral("FTP_ROOT")) + QStringLiteral("/web/download/") + name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+        m_serverFiles << path;
+    }
+    // An update description that offers nothing newer than the installed program, of the given size.
+    void currentVersionOnServer(int size = 0) {
+        QByteArray text = "[EXEFILE]\nVERSION=3.1.3.07\n";
+        if (size > text.size())
+            text += "DESCRIPTION=" + QByteArray(size - text.size() - 13, 'x') + '\n';
+        serverFile(QStringLiteral("Version.inf"), text);
     }
 
     QPointer<TMaintainaceForm> m_form;
-    QString m_bytesStatus; // the status panel after the update check's transfer event
+    QStringList m_serverFiles;
 };
 
 TEST_F(MaintainaceFormTest, OpensWithTheDesignedChoices) {
@@ -151,7 +155,8 @@ TEST_F(MaintainaceFormTest, TheShortcutChoiceFollowsTheCodeTablesBox) {
 
 TEST_F(MaintainaceFormTest, ARunTakesTheChosenStepsInOrderAndCloses) {
     emptyLocalMasterTables();
-    installUpdateAndNewsSteps();
+    currentVersionOnServer();
+    serverFile(QStringLiteral("WhatsNew.htm"), "<p>Nyt fra Vaktavlen</p>");
     m_prompts.clock = QDateTime(QDate(2024, 6, 1), QTime(14, 5, 9));
     TMaintainaceForm& form = open();
     for (QCheckBox* box : {form.cbLokGrp, form.CheckBox3, form.CheckBox5})
@@ -178,23 +183,43 @@ TEST_F(MaintainaceFormTest, ARunTakesTheChosenStepsInOrderAndCloses) {
                                QStringLiteral("Starter opdatering af observatører..."),
                                QStringLiteral("Starter opdatering af arter..."),
                                QStringLiteral("Starter opdatering af metoder..."),
-                               QStringLiteral("<opdateringstjek>"),
                                QStringLiteral("Download af opgradering startet 14:05:09"),
                                QStringLiteral("Starter opdatering af søgninger..."),
                                QStringLiteral("Starter opdatering af overlokaliteter..."),
-                               QStringLiteral("<nyheder>")};
+                               QStringLiteral("Tilslutter FTP")};
     qsizetype last = -1;
     for (const QString& line : order) {
         const qsizetype at = lines.indexOf(line);
         EXPECT_GT(at, last) << line.toStdString();
         last = at;
     }
-    EXPECT_EQ(lines.last(), QStringLiteral("<nyheder>"));
-    EXPECT_EQ(m_bytesStatus, QStringLiteral("Bytes hentet: 1.234.567"));
+    EXPECT_EQ(lines.last(), QStringLiteral("Opdaterede nyheder er downloadet. De vises når programmet genstartes"));
+    EXPECT_EQ(dm().ReadIniString(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"), QString()), QStringLiteral("1"));
+    EXPECT_TRUE(m_prompts.asked.isEmpty()) << m_prompts.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(status, QStringLiteral("Opdaterer lokale lokalitetsgrupper (303001)"));
     EXPECT_EQ(m_local.rows(QStringLiteral("SELECT COUNT(*) FROM LOKALITETDATA")), QStringList{QStringLiteral("4")});
     EXPECT_EQ(m_local.rows(QStringLiteral("SELECT COUNT(*) FROM ARTDATA")), QStringList{QStringLiteral("3")});
     EXPECT_EQ(m_local.rows(QStringLiteral("SELECT COUNT(*) FROM OBSERDATA")), QStringList{QStringLiteral("2")});
+}
+
+TEST_F(MaintainaceFormTest, TheUpdateCheckShowsItsTransfers) {
+    currentVersionOnServer(1234);
+    m_prompts.clock = QDateTime(QDate(2024, 6, 1), QTime(9, 30, 0));
+    TMaintainaceForm& form = open();
+    click(form.CheckBox1);
+    click(form.CheckBox2);
+    QString status;
+    QStringList lines;
+    QObject::connect(&form, &TMaintainaceForm::closed, [&] {
+        status = form.StatusPanel->text();
+        lines = memoLines();
+    });
+    click(form.XiButton1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_form.isNull());
+    EXPECT_EQ(status, QStringLiteral("Bytes hentet: 1.234"));
+    EXPECT_EQ(lines.first(), QStringLiteral("Download af opgradering startet 09:30:00"));
+    EXPECT_TRUE(m_prompts.asked.isEmpty()) << m_prompts.texts().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(MaintainaceFormTest, TheShortcutUpdateIsConfirmedFirst) {
@@ -225,7 +250,7 @@ TEST_F(MaintainaceFormTest, TheShortcutUpdateIsConfirmedFirst) {
 }
 
 TEST_F(MaintainaceFormTest, AFailedRunStaysOpenAndStillResetsTheSyncKey) {
-    installUpdateAndNewsSteps();
+    currentVersionOnServer();
     // The locality step fails after its first table.
     m_server.sql().exec(QStringLiteral("DROP TABLE LOKTYPE"));
     TMaintainaceForm& form = open();
@@ -244,7 +269,7 @@ TEST_F(MaintainaceFormTest, AFailedRunStaysOpenAndStillResetsTheSyncKey) {
     EXPECT_TRUE(m_prompts.asked.first().text.contains(QStringLiteral("LOKTYPE"), Qt::CaseInsensitive))
         << m_prompts.asked.first().text.toStdString();
     // The remaining steps were left out; the connection stays open.
-    EXPECT_FALSE(form.PlusMemo1->toPlainText().contains(QStringLiteral("<nyheder>")));
+    EXPECT_FALSE(form.PlusMemo1->toPlainText().contains(QStringLiteral("Tilslutter FTP")));
     EXPECT_FALSE(form.PlusMemo1->toPlainText().contains(QStringLiteral("observatører")));
     EXPECT_TRUE(dm().mySQLDatabase1.isConnected());
 
