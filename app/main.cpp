@@ -4,6 +4,7 @@
 #include "exchange/ExchangeForms.h"
 #include "exchange/ProgramUpdateSetup.h"
 #include "exchange/RemoteMemQuery.h"
+#include "surveys/LocalityGroupForms.h"
 
 int main(int argc, char** argv) {
     TVakApplication app(argc, argv);
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     vak::InstallRemoteMemQueries();
     RegisterEntryForms();
     RegisterExchangeForms();
+    RegisterLocalityGroupForms();
     InstallProgramUpdate();
     if (!StartProgram(QCoreApplication::applicationFilePath())) {
         ShutDown();

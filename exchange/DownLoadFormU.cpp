@@ -5,6 +5,7 @@
 #include "core/VakError.h"
 #include "exchange/AssessmentDownload.h"
 #include "exchange/ObservationDownload.h"
+#include "exchange/RangeCriteria.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/FieldValue.h"
 #include "platform/ui/GradientButton.h"
@@ -35,19 +36,6 @@ TDownloadForm::LookupFunction& lookupFunction() {
 
 const QString Choose = QStringLiteral("< Vælg >");
 
-struct HourGlass {
-    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { QApplication::restoreOverrideCursor(); }
-};
-
-int numberOf(const QLineEdit* edit) {
-    bool ok = false;
-    const int value = edit->text().trimmed().toInt(&ok);
-    if (!ok)
-        throw EVakError(QStringLiteral("'%1' er ikke et gyldigt tal").arg(edit->text()));
-    return value;
-}
-
 int chosenGroup(const QComboBox* list) {
     return list->currentIndex() < 0 ? 0 : list->currentData().toInt();
 }
@@ -72,46 +60,20 @@ TDownloadForm::TDownloadForm(TVakDataModule& dataModule, QWidget* owner)
 }
 
 void TDownloadForm::buildControls() {
-    auto dateEdit = [this] {
-        auto* edit = new QDateEdit(this);
-        edit->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-        edit->setCalendarPopup(true);
-        return edit;
-    };
-    auto lookupButton = [this](QLineEdit* edit, const QString& table, const QString& key) {
-        auto* button = new vak::GradientButton(QStringLiteral("..."), this);
-        button->setFixedWidth(30);
-        button->setEnabled(static_cast<bool>(lookupFunction()));
-        connect(button, &QPushButton::clicked, this, [=, this] { lookup(edit, table, key); });
-        return button;
-    };
-
     GroupBox1 = new QGroupBox(QStringLiteral(" &Yderligere kriterier "), this);
-    DateTimePicker1 = dateEdit();
-    DateTimePicker2 = dateEdit();
-    eLok1 = new QLineEdit(QStringLiteral("000000"), GroupBox1);
-    eLok2 = new QLineEdit(QStringLiteral("999999"), GroupBox1);
-    eArt1 = new QLineEdit(QStringLiteral("00000"), GroupBox1);
-    eArt2 = new QLineEdit(QStringLiteral("ååååå"), GroupBox1);
-    btnLok1 = lookupButton(eLok1, QStringLiteral("LOKALITETDATA"), QStringLiteral("LOKNR"));
-    btnLok2 = lookupButton(eLok2, QStringLiteral("LOKALITETDATA"), QStringLiteral("LOKNR"));
-    btnArt1 = lookupButton(eArt1, QStringLiteral("ARTDATA"), QStringLiteral("ARTNR"));
-    btnArt2 = lookupButton(eArt2, QStringLiteral("ARTDATA"), QStringLiteral("ARTNR"));
-    auto* criteria = new QGridLayout(GroupBox1);
-    const auto addRow = [&](int row, const QString& label, QWidget* a, QWidget* aButton, QWidget* b,
-                            QWidget* bButton) {
-        criteria->addWidget(new QLabel(label, GroupBox1), row, 0);
-        criteria->addWidget(a, row, 1);
-        if (aButton)
-            criteria->addWidget(aButton, row, 2);
-        criteria->addWidget(new QLabel(QStringLiteral("-"), GroupBox1), row, 3);
-        criteria->addWidget(b, row, 4);
-        if (bButton)
-            criteria->addWidget(bButton, row, 5);
-    };
-    addRow(0, QStringLiteral("Periode"), DateTimePicker1, nullptr, DateTimePicker2, nullptr);
-    addRow(1, QStringLiteral("Lokaliteter"), eLok1, btnLok1, eLok2, btnLok2);
-    addRow(2, QStringLiteral("Arter"), eArt1, btnArt1, eArt2, btnArt2);
+    const RangeCriteria range = RangeCriteria::build(GroupBox1, QStringLiteral("ååååå"), lookupFunction());
+    DateTimePicker1 = range.DateTimePicker1;
+    DateTimePicker2 = range.DateTimePicker2;
+    eLok1 = range.eLok1;
+    eLok2 = range.eLok2;
+    eArt1 = range.eArt1;
+    eArt2 = range.eArt2;
+    btnLok1 = range.btnLok1;
+    btnLok2 = range.btnLok2;
+    btnArt1 = range.btnArt1;
+    btnArt2 = range.btnArt2;
+    QGridLayout* criteria = range.layout;
+    GroupBox1->setLayout(criteria);
     criteria->setColumnStretch(6, 1);
 
     GroupBox3 = new QGroupBox(QStringLiteral(" Opdatering af lokale observationer "), this);
@@ -254,14 +216,6 @@ void TDownloadForm::sourceBoxClick() {
     cbLokGrp->setEnabled(cbCounty->isChecked() || cbCountyY->isChecked());
 }
 
-void TDownloadForm::lookup(QLineEdit* edit, const QString& table, const QString& keyField) {
-    if (!lookupFunction())
-        return;
-    QString value = edit->text();
-    if (lookupFunction()(this, table, keyField, value))
-        edit->setText(value);
-}
-
 TDownloadCriteria TDownloadForm::ReadCriteria() const {
     TDownloadCriteria c;
     c.OwnObservations = cbPrivate->isChecked();
@@ -309,7 +263,7 @@ void TDownloadForm::ActCalcAmmountExecute() {
 }
 
 void TDownloadForm::countAndDownload(const TDownloadCriteria& criteria) {
-    const int lok1 = numberOf(eLok1), lok2 = numberOf(eLok2);
+    const int lok1 = RangeNumber(eLok1), lok2 = RangeNumber(eLok2);
     const QDate date1 = DateTimePicker1->date(), date2 = DateTimePicker2->date();
     const QString art1 = eArt1->text(), art2 = eArt2->text();
     int observations = 0, assessments = 0;

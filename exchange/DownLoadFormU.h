@@ -65,7 +65,6 @@ private:
     void FormCreate();
     void cbAdminClick();
     void sourceBoxClick();
-    void lookup(QLineEdit* edit, const QString& table, const QString& keyField);
     // Counts and, when the user agrees, downloads; false when nothing was there to fetch or the user
     // declined.
     void countAndDownload(const TDownloadCriteria& criteria);

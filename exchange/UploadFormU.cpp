@@ -3,6 +3,7 @@
 #include "core/DataModuleU.h"
 #include "core/IntList.h"
 #include "core/VakError.h"
+#include "exchange/RangeCriteria.h"
 #include "exchange/UploadSelection.h"
 #include "exchange/UploadStatusFormU.h"
 #include "platform/db/LocalQuery.h"
@@ -27,19 +28,6 @@ namespace {
 TUploadForm::LookupFunction& lookupFunction() {
     static TUploadForm::LookupFunction function;
     return function;
-}
-
-struct HourGlass {
-    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { QApplication::restoreOverrideCursor(); }
-};
-
-int numberOf(const QLineEdit* edit) {
-    bool ok = false;
-    const int value = edit->text().trimmed().toInt(&ok);
-    if (!ok)
-        throw EVakError(QStringLiteral("'%1' er ikke et gyldigt tal").arg(edit->text()));
-    return value;
 }
 
 void collectLocalities(vak::LocalQuery& rows, const QString& field, TIntlist& localities) {
@@ -69,43 +57,18 @@ TUploadForm::TUploadForm(TVakDataModule& dataModule, QWidget* owner) : vak::Form
 TUploadForm::~TUploadForm() = default;
 
 void TUploadForm::buildControls() {
-    auto dateEdit = [this] {
-        auto* edit = new QDateEdit(this);
-        edit->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-        edit->setCalendarPopup(true);
-        return edit;
-    };
-    auto lookupButton = [this](QLineEdit* edit, const QString& table, const QString& key) {
-        auto* button = new vak::GradientButton(QStringLiteral("..."), this);
-        button->setEnabled(static_cast<bool>(lookupFunction()));
-        connect(button, &QPushButton::clicked, this, [=, this] { lookup(edit, table, key); });
-        return button;
-    };
-    DateTimePicker1 = dateEdit();
-    DateTimePicker2 = dateEdit();
-    eLok1 = new QLineEdit(QStringLiteral("000000"), this);
-    eLok2 = new QLineEdit(QStringLiteral("999999"), this);
-    eArt1 = new QLineEdit(QStringLiteral("00000"), this);
-    eArt2 = new QLineEdit(QStringLiteral("ÅÅÅÅÅ"), this);
-    btnLok1 = lookupButton(eLok1, QStringLiteral("LOKALITETDATA"), QStringLiteral("LOKNR"));
-    btnLok2 = lookupButton(eLok2, QStringLiteral("LOKALITETDATA"), QStringLiteral("LOKNR"));
-    btnArt1 = lookupButton(eArt1, QStringLiteral("ARTDATA"), QStringLiteral("ARTNR"));
-    btnArt2 = lookupButton(eArt2, QStringLiteral("ARTDATA"), QStringLiteral("ARTNR"));
-
-    auto* criteria = new QGridLayout;
-    const auto addRow = [&](int row, const QString& label, QWidget* a, QWidget* aButton, QWidget* b, QWidget* bButton) {
-        criteria->addWidget(new QLabel(label, this), row, 0);
-        criteria->addWidget(a, row, 1);
-        if (aButton)
-            criteria->addWidget(aButton, row, 2);
-        criteria->addWidget(new QLabel(QStringLiteral("-"), this), row, 3);
-        criteria->addWidget(b, row, 4);
-        if (bButton)
-            criteria->addWidget(bButton, row, 5);
-    };
-    addRow(0, QStringLiteral("Periode"), DateTimePicker1, nullptr, DateTimePicker2, nullptr);
-    addRow(1, QStringLiteral("Lokaliteter"), eLok1, btnLok1, eLok2, btnLok2);
-    addRow(2, QStringLiteral("Arter"), eArt1, btnArt1, eArt2, btnArt2);
+    const RangeCriteria range = RangeCriteria::build(this, QStringLiteral("ÅÅÅÅÅ"), lookupFunction());
+    DateTimePicker1 = range.DateTimePicker1;
+    DateTimePicker2 = range.DateTimePicker2;
+    eLok1 = range.eLok1;
+    eLok2 = range.eLok2;
+    eArt1 = range.eArt1;
+    eArt2 = range.eArt2;
+    btnLok1 = range.btnLok1;
+    btnLok2 = range.btnLok2;
+    btnArt1 = range.btnArt1;
+    btnArt2 = range.btnArt2;
+    QGridLayout* criteria = range.layout;
 
     CheckListBox1 = new QListWidget(this);
     btnMarkAll = new vak::GradientButton(QStringLiteral("Markér alle"), this);
@@ -187,14 +150,6 @@ void TUploadForm::setAllChecked(bool checked) {
         CheckListBox1->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
-void TUploadForm::lookup(QLineEdit* edit, const QString& table, const QString& keyField) {
-    if (!lookupFunction())
-        return;
-    QString value = edit->text();
-    if (lookupFunction()(this, table, keyField, value))
-        edit->setText(value);
-}
-
 bool TUploadForm::acceptClosedLocalities(const TIntlist& localities, const QString& question) {
     const QStringList closed = ClosedLocalities(m_dm, localities);
     if (closed.isEmpty())
@@ -219,7 +174,7 @@ void TUploadForm::btnSearchClick() {
         }
         HourGlass hourGlass;
         const QStringList lines = SelectUploadData(
-            m_dm, numberOf(eLok1), numberOf(eLok2), DateTimePicker1->date(), DateTimePicker2->date(), eArt1->text(),
+            m_dm, RangeNumber(eLok1), RangeNumber(eLok2), DateTimePicker1->date(), DateTimePicker2->date(), eArt1->text(),
             eArt2->text(), &observers, CheckBox2->isChecked(), CheckBox3->isChecked(), CheckBox4->isChecked(),
             CheckBox5->isChecked(),
             [this](int percent) {

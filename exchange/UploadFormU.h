@@ -64,7 +64,6 @@ private:
     void buildControls();
     void FormCreate();
     void setAllChecked(bool checked);
-    void lookup(QLineEdit* edit, const QString& table, const QString& keyField);
     // False (and the window closing) when the user cancels at the closed-locality question.
     bool acceptClosedLocalities(const class TIntlist& localities, const QString& question);
     int loadAssessments(class TIntlist& localities);

@@ -190,13 +190,16 @@ TEST_F(MainFormTest, ActionsWithoutTheirWindowStayDisabled) {
     EXPECT_FALSE(MainForm->ActQuery->isEnabled());
 }
 
-TEST_F(MainFormTest, OwnerAndSetUpWindowsOpenFromTheirActions) {
+TEST_F(MainFormTest, CoreWindowsOpenModallyFromTheirActions) {
     installation.setOwner(5, QStringLiteral("OBS5"));
     start();
-    MainForm->ActStamdata->trigger();
-    MainForm->ActSetup->trigger();
+    for (QAction* action : {MainForm->ActStamdata, MainForm->ActSetup, MainForm->ActOptions, MainForm->ActBackup,
+                            MainForm->ActNews})
+        action->trigger();
     EXPECT_EQ(StandInForm::openings(),
-              (QStringList{QStringLiteral("TStamDataForm:modal"), QStringLiteral("TSetupForm:modal")}));
+              (QStringList{QStringLiteral("TStamDataForm:modal"), QStringLiteral("TSetupForm:modal"),
+                           QStringLiteral("TfrmOptions:modal"), QStringLiteral("TBackupForm:modal"),
+                           QStringLiteral("TNewsForm:modal")}));
 }
 
 TEST_F(MainFormTest, ShowFormReusesTheOpenWindowWhileLookupsOpenNewOnes) {

@@ -225,4 +225,26 @@ TEST_F(DownloadFormTest, RegisteredForTheMainWindow) {
     EXPECT_TRUE(form->btnLok1->isEnabled()); // the lookups are installed with the windows
 }
 
+// A lookup button asks for the edit's table and key and puts the pick into the edit; a cancelled
+// lookup leaves the edit as it was.
+TEST_F(DownloadFormTest, LookupButtonsFillTheirEdits) {
+    QStringList asked;
+    QString answer = QStringLiteral("101");
+    TDownloadForm::SetLookupFunction([&](QWidget*, const QString& table, const QString& key, QString& value) {
+        asked << table + QLatin1Char('.') + key + QLatin1Char('=') + value;
+        if (answer.isEmpty())
+            return false;
+        value = answer;
+        return true;
+    });
+    TDownloadForm form(m_local.dm());
+    click(form.btnLok2);
+    EXPECT_EQ(form.eLok2->text(), QStringLiteral("101"));
+    answer.clear();
+    click(form.btnArt1);
+    EXPECT_EQ(form.eArt1->text(), QStringLiteral("00000"));
+    EXPECT_EQ(asked, QStringList({QStringLiteral("LOKALITETDATA.LOKNR=999999"), QStringLiteral("ARTDATA.ARTNR=00000")}));
+    TDownloadForm::SetLookupFunction({});
+}
+
 } // namespace

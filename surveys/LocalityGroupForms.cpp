@@ -1,0 +1,19 @@
+#include "surveys/LocalityGroupForms.h"
+
+#include "core/DataModuleU.h"
+#include "core/FormRegistry.h"
+#include "surveys/frmIBA_TraekU.h"
+#include "surveys/frmLokGrpU.h"
+
+void RegisterLocalityGroupForms() {
+    TFormRegistry& registry = TFormRegistry::instance();
+    registry.Register(QStringLiteral("TfrmLokGrp"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
+        auto* form = new TfrmLokGrp(*VakDataModule, owner);
+        form->SetVariant(args.value(QStringLiteral("filter"), QStringLiteral("grptype <> 3")).toString(),
+                         args.value(QStringLiteral("showGroupType")).toBool(),
+                         args.value(QStringLiteral("caption")).toString());
+        return form;
+    });
+    registry.Register(QStringLiteral("TfrmIBA_Traek"),
+                      [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TfrmIBA_Traek(owner); });
+}
