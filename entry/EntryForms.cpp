@@ -1,7 +1,10 @@
 #include "entry/EntryForms.h"
 
+#include "core/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "core/StamDataFormU.h"
+#include "entry/ExportDataFormU.h"
+#include "entry/ExportFormU.h"
 #include "entry/FilterFormU.h"
 #include "entry/IndtastFormMDU.h"
 #include "entry/LookupBrowseFormU.h"
@@ -16,6 +19,12 @@ void RegisterEntryForms() {
                       [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TIndtastFormMD(owner); });
     registry.Register(QStringLiteral("TFilterForm"),
                       [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TFilterForm(owner); });
+    registry.Register(QStringLiteral("TExportDataForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
+        return new TExportDataForm(*VakDataModule, owner);
+    });
+    registry.Register(QStringLiteral("TExportForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
+        return new TExportForm(VakDataModule->LocalDatabase, owner);
+    });
     TStamDataForm::ProgramLookup() = [](vak::Field* target, const QString& table, const QString& keyField) {
         return OpenLookupForm(vak::LookupTarget(target), table, keyField).Picked;
     };
