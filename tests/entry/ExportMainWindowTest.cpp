@@ -33,6 +33,8 @@ protected:
         RegisterEntryForms();
         installation.setOwner(7, QStringLiteral("OBS7"));
         StartUp(installation.programFile());
+        // The start-up messages arrive while the main window is still hidden, as behind the splash.
+        settle();
         MainForm->show();
         settle();
         prompts.asked.clear();
