@@ -6,6 +6,7 @@
 #include "entry/OpenLookupForm.h"
 #include "entry/QueryServerLink.h"
 #include "exchange/DownLoadFormU.h"
+#include "exchange/MaintainaceFormU.h"
 #include "exchange/TripMerge.h"
 #include "exchange/UploadFormU.h"
 #include "exchange/WebDatabase.h"
@@ -16,6 +17,9 @@ void RegisterExchangeForms() {
     });
     TFormRegistry::instance().Register(QStringLiteral("TDownloadForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
         return new TDownloadForm(*VakDataModule, owner);
+    });
+    TFormRegistry::instance().Register(QStringLiteral("TMaintainaceForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
+        return new TMaintainaceForm(*VakDataModule, owner);
     });
     const auto lookup = [](QWidget*, const QString& table, const QString& keyField, QString& value) {
         const vak::LookupResult result = OpenLookupForm(vak::LookupTarget(), table, keyField);

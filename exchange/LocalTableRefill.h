@@ -1,0 +1,45 @@
+#pragma once
+// Rewrites one local master table from server rows. The refill runs inside a local transaction: the
+// table's old rows go (through the data module's ExecLocalSQL) and the new rows come in as bound
+// values; until commit() nothing of it is visible, and a refill left without commit() (an error on
+// the way) rolls back, so the table keeps its old rows.
+#include "core/LocalTransaction.h"
+
+#include <QString>
+#include <QVariantMap>
+
+class TVakDataModule;
+
+namespace vak {
+
+class RemoteResult;
+
+class LocalTableRefill {
+public:
+    // table: the local table's name (a fixed name of the program, never outside input).
+    LocalTableRefill(TVakDataModule& dataModule, const QString& table);
+
+    // Appends one row: values by local column name, converted to the columns' types.
+    void append(const QVariantMap& values);
+    void commit() { m_transaction.commit(); }
+
+private:
+    TVakDataModule& m_dm;
+    QString m_table;
+    LocalTransaction m_transaction;
+};
+
+// One row of a server result, read by column name (an unknown column is an error).
+class ServerRow {
+public:
+    ServerRow(const vak::RemoteResult& result, int row) : m_result(result), m_row(row) {}
+    QVariant operator[](const QString& column) const;
+    // The text of the value, or "?" when it is null or empty.
+    QVariant nameOrQuestionMark(const QString& column) const;
+
+private:
+    const vak::RemoteResult& m_result;
+    int m_row;
+};
+
+} // namespace vak
