@@ -6,9 +6,11 @@
 #include "entry/IndtastFormMDU.h"
 #include "entry/LookupBrowseFormU.h"
 #include "entry/OpenLookupForm.h"
+#include "entry/frmPivotU.h"
 
 void RegisterEntryForms() {
     TFormRegistry& registry = TFormRegistry::instance();
+    RegisterPivotForm();
     registry.Register(QStringLiteral("TLookupBrowseForm"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
         return OpenTable(args.value(QStringLiteral("table")).toString(), owner);
     });

@@ -140,8 +140,10 @@ void PivotFieldBar::refresh() {
     }
     if (names == fields())
         return;
-    for (PivotFieldChip* c : m_chips)
+    for (PivotFieldChip* c : m_chips) {
+        c->hide();  // a chip may be handling the mouse release that brought us here
         c->deleteLater();
+    }
     m_chips.clear();
     for (const QString& name : names) {
         auto* c = new PivotFieldChip(name, m_role != Measures, this);
