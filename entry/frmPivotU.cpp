@@ -55,9 +55,12 @@ TfrmPivot::TfrmPivot(QWidget* owner) : vak::TfrmVAK(owner) {
     PivotCube1->setCubeName(QStringLiteral("cb1"));
     PivotMap1 = new vak::PivotMap(PivotCube1, this);
 
-    BarFelter = new vak::PivotFieldBar(vak::PivotFieldBar::Available, vak::PivotTexts::PanelAvailableCaption(), this);
-    BarMeasures = new vak::PivotFieldBar(vak::PivotFieldBar::Measures, vak::PivotTexts::PanelMeasuresCaption(), this);
-    BarKolonner = new vak::PivotFieldBar(vak::PivotFieldBar::Columns, vak::PivotTexts::PanelColumnsCaption(), this);
+    BarFelter =
+        new vak::PivotFieldBar(vak::PivotFieldBar::Available, vak::PivotTexts::PanelAvailableCaption(), this);
+    BarMeasures =
+        new vak::PivotFieldBar(vak::PivotFieldBar::Measures, vak::PivotTexts::PanelMeasuresCaption(), this);
+    BarKolonner =
+        new vak::PivotFieldBar(vak::PivotFieldBar::Columns, vak::PivotTexts::PanelColumnsCaption(), this);
     BarRaekker = new vak::PivotFieldBar(vak::PivotFieldBar::Rows, vak::PivotTexts::PanelRowsCaption(), this);
     for (vak::PivotFieldBar* bar : {BarFelter, BarMeasures, BarKolonner, BarRaekker})
         bar->setMap(PivotMap1);
@@ -142,10 +145,11 @@ QPrinter& TfrmPivot::Printer() {
 }
 
 void TfrmPivot::BtnExportClick() {
-    const QString folder = VakDataModule ? VakDataModule->ProgramFolder : QCoreApplication::applicationDirPath();
+    const QString folder =
+        VakDataModule ? VakDataModule->ProgramFolder : QCoreApplication::applicationDirPath();
     int kind = ExportHtml;
-    const QString name =
-        vak::Prompts::instance().saveFileNameAndFilter(QStringLiteral("Export"), folder, ExportFilter(), kind);
+    const QString name = vak::Prompts::instance().saveFileNameAndFilter(QStringLiteral("Export"), folder,
+                                                                        ExportFilter(), kind);
     if (name.isEmpty())
         return;
     // The entry's extension is added to the chosen name as it stands.
@@ -190,8 +194,9 @@ TfrmPivot* ShowPivot(QWidget* owner, const TPivotSettings& settings, vak::DataSe
 }
 
 void RegisterPivotForm() {
-    TFormRegistry::instance().Register(QStringLiteral("TfrmPivot"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
-        vak::DataSet* result = VakDataModule ? VakDataModule->GetMemResult1()->ResultTable() : nullptr;
-        return NewPivotWindow(owner, TPivotSettings::FromArgs(args), result);
-    });
+    TFormRegistry::instance().Register(
+        QStringLiteral("TfrmPivot"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
+            vak::DataSet* result = VakDataModule ? VakDataModule->GetMemResult1()->ResultTable() : nullptr;
+            return NewPivotWindow(owner, TPivotSettings::FromArgs(args), result);
+        });
 }

@@ -54,10 +54,10 @@ public:
     vak::PivotCube* PivotCube1;
     vak::PivotMap* PivotMap1;
     vak::PivotGrid* PivotGrid1;
-    vak::PivotFieldBar* BarFelter;    // "Tilgængelige felter"
+    vak::PivotFieldBar* BarFelter; // "Tilgængelige felter"
     vak::PivotFieldBar* BarKolonner;
-    vak::PivotFieldBar* BarRaekker;   // "Rækker"
-    vak::PivotFieldBar* BarMeasures;  // "Measures"
+    vak::PivotFieldBar* BarRaekker;  // "Rækker"
+    vak::PivotFieldBar* BarMeasures; // "Measures"
     vak::GradientPanel* PanelBottom;
     vak::GradientButton* BtnExport;
     vak::GradientButton* BtnUdskriv;

@@ -17,12 +17,12 @@ enum class PivotCalculation { Sum };
 
 struct PivotDimension {
     QString name;
-    QString keyField;  // the fact table's field holding the dimension's values
+    QString keyField; // the fact table's field holding the dimension's values
 };
 
 struct PivotMeasure {
     QString fieldName;
-    QString format;  // number format such as "#0", "#,##0.00"
+    QString format; // number format such as "#0", "#,##0.00"
     PivotCalculation calculation = PivotCalculation::Sum;
 };
 
@@ -43,7 +43,7 @@ public:
     void clearStructure();
     const QList<PivotDimension>& dimensions() const { return m_dimensions; }
     const QList<PivotMeasure>& measures() const { return m_measures; }
-    int dimensionIndex(const QString& name) const;  // case-insensitive; -1 when there is none
+    int dimensionIndex(const QString& name) const; // case-insensitive; -1 when there is none
     QStringList dimensionNames() const;
 
     // Reads the fact table (the rows it shows; its cursor does not move). Throws PivotError when

@@ -31,7 +31,8 @@ void ExportPivotHtml(const PivotSheet& sheet, const QString& path) {
             if (cell.covered)
                 continue;
             const bool number = cell.kind == PivotCell::Value || cell.kind == PivotCell::Total;
-            const QString tag = number || cell.kind == PivotCell::Blank ? QStringLiteral("td") : QStringLiteral("th");
+            const QString tag =
+                number || cell.kind == PivotCell::Blank ? QStringLiteral("td") : QStringLiteral("th");
             html += QLatin1Char('<') + tag;
             if (cell.rowSpan > 1)
                 html += QStringLiteral(" rowspan=\"%1\"").arg(cell.rowSpan);
@@ -41,7 +42,8 @@ void ExportPivotHtml(const PivotSheet& sheet, const QString& path) {
                 html += QStringLiteral(" align=\"right\"");
             else if (tag == QLatin1String("th"))
                 html += QStringLiteral(" align=\"left\" valign=\"top\"");
-            html += QLatin1Char('>') + cell.text.toHtmlEscaped() + QStringLiteral("</") + tag + QLatin1Char('>');
+            html +=
+                QLatin1Char('>') + cell.text.toHtmlEscaped() + QStringLiteral("</") + tag + QLatin1Char('>');
         }
         html += QStringLiteral("</tr>\n");
     }
@@ -62,8 +64,8 @@ void ExportPivotXlsx(const PivotSheet& sheet, const QString& path) {
                     continue;
                 const bool header = cell.kind != PivotCell::Value && cell.kind != PivotCell::Total;
                 const XlsxWorkbook::Style style = cell.kind == PivotCell::Value ? XlsxWorkbook::Plain
-                                                  : header                       ? XlsxWorkbook::Header
-                                                                                 : XlsxWorkbook::Bold;
+                                                  : header                      ? XlsxWorkbook::Header
+                                                                                : XlsxWorkbook::Bold;
                 book.write(r, c, cell.value.isNull() ? QVariant(cell.text) : cell.value, style);
             }
         for (int c = 0; c < sheet.columnCount(); ++c)
@@ -90,9 +92,9 @@ void PrintPivot(const PivotSheetPainter& sheet, QPrinter& printer, int margin) {
     QPainter painter;
     if (!painter.begin(&printer))
         throw PivotError(QStringLiteral("Der kan ikke udskrives på %1.").arg(printer.printerName()));
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution()).translated(
-                           -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft())
-                           .adjusted(margin, margin, -margin, -margin);
+    // The painter's origin is the printable area's corner.
+    const QSize printable = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    const QRect page = QRect(QPoint(0, 0), printable).adjusted(margin, margin, -margin, -margin);
     // Screen pixels to printer pixels, shrunk further when the sheet is wider than the page.
     double scale = printer.resolution() / 96.0;
     if (sheet.width() * scale > page.width())

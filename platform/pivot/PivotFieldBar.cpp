@@ -141,7 +141,7 @@ void PivotFieldBar::refresh() {
     if (names == fields())
         return;
     for (PivotFieldChip* c : m_chips) {
-        c->hide();  // a chip may be handling the mouse release that brought us here
+        c->hide(); // a chip may be handling the mouse release that brought us here
         c->deleteLater();
     }
     m_chips.clear();
@@ -167,7 +167,9 @@ int PivotFieldBar::dropPosition(const QPoint& pos) const {
 void PivotFieldBar::dropField(const QString& field, int position) {
     if (!m_map || !acceptsDrops())
         return;
-    const PivotAxis axis = m_role == Rows ? PivotAxis::Rows : m_role == Columns ? PivotAxis::Columns : PivotAxis::None;
+    const PivotAxis axis = m_role == Rows      ? PivotAxis::Rows
+                           : m_role == Columns ? PivotAxis::Columns
+                                               : PivotAxis::None;
     m_map->placeDimension(field, axis, position);
 }
 

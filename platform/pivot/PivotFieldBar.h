@@ -8,8 +8,6 @@
 #include <QLabel>
 #include <QPointer>
 
-class QLabel;
-
 namespace vak {
 
 class PivotFieldBar;
@@ -34,7 +32,7 @@ private:
     PivotFieldBar* m_bar;
     QPoint m_pressAt;
     bool m_pressed = false;
-    QLabel* m_ghost = nullptr;  // follows the mouse while dragging
+    QLabel* m_ghost = nullptr; // follows the mouse while dragging
 };
 
 class PivotFieldBar : public QFrame {

@@ -78,11 +78,12 @@ QRect PivotGrid::visualCellRect(int row, int column) const {
         return rect.translated(0, footerTop() - rect.top());
     rect.translate(0, -verticalScrollBar()->value());
     const int bottom = m_fixedTotals ? footerTop() : viewport()->height();
-    return rect.intersected(QRect(0, bodyTop(), viewport()->width() + m_painter->width(), bottom - bodyTop()));
+    return rect.intersected(QRect(rect.left(), bodyTop(), rect.width(), bottom - bodyTop()));
 }
 
 QSize PivotGrid::sizeHint() const {
-    return QSize(qMin(m_painter->width(), 900) + 2 * frameWidth() + 20, qMin(m_painter->height(), 500) + 2 * frameWidth() + 20);
+    const int frame = 2 * frameWidth() + 20;
+    return QSize(qMin(m_painter->width(), 900) + frame, qMin(m_painter->height(), 500) + frame);
 }
 
 void PivotGrid::paintEvent(QPaintEvent*) {

@@ -71,7 +71,7 @@ private:
     std::vector<std::vector<int>> m_columnKeys;
     std::vector<int> m_rowDims;
     std::vector<int> m_columnDims;
-    QHash<qint64, std::vector<double>> m_cells;  // row * columnCount + column
+    QHash<qint64, std::vector<double>> m_cells; // row * columnCount + column
     std::vector<std::vector<double>> m_rowTotals;
     std::vector<std::vector<double>> m_columnTotals;
     std::vector<double> m_grandTotals;

@@ -14,8 +14,7 @@ namespace vak {
 namespace {
 
 // How many combinations from `first` on share the members of levels 0..level.
-template <class KeyOf>
-int runLength(int first, int count, int level, KeyOf keyOf) {
+template <class KeyOf> int runLength(int first, int count, int level, KeyOf keyOf) {
     int n = 1;
     const std::vector<int>& key = keyOf(first);
     while (first + n < count) {
@@ -29,7 +28,8 @@ int runLength(int first, int count, int level, KeyOf keyOf) {
 
 } // namespace
 
-void PivotSheet::put(int row, int column, PivotCell::Kind kind, const QString& text, int rowSpan, int columnSpan) {
+void PivotSheet::put(int row, int column, PivotCell::Kind kind, const QString& text, int rowSpan,
+                     int columnSpan) {
     PivotCell& c = at(row, column);
     c.kind = kind;
     c.text = text;
@@ -79,10 +79,10 @@ PivotSheet PivotSheet::fromMap(const PivotMap& map, const Options& options) {
     for (int level = 0; level < columnLevels; ++level) {
         s.put(level, 0, PivotCell::DimensionName, nameText(columnDims.at(level)), 1, s.m_headerColumns);
         for (int c = 0; c < map.columnCount();) {
-            const int n = runLength(c, map.columnCount(), level, [&](int i) -> const std::vector<int>& {
-                return map.columnKey(i);
-            });
-            s.put(level, first + c * measures, PivotCell::ColumnHeader, map.columnMember(c, level), 1, n * measures);
+            const int n = runLength(c, map.columnCount(), level,
+                                    [&](int i) -> const std::vector<int>& { return map.columnKey(i); });
+            s.put(level, first + c * measures, PivotCell::ColumnHeader, map.columnMember(c, level), 1,
+                  n * measures);
             c += n;
         }
     }
@@ -101,13 +101,13 @@ PivotSheet PivotSheet::fromMap(const PivotMap& map, const Options& options) {
         for (int r = 0; r < map.rowCount(); ++r) {
             const int row = s.m_headerRows + r;
             for (int level = 0; level < rowLevels; ++level) {
-                const bool startsRun = r == 0 || !std::equal(map.rowKey(r).begin(), map.rowKey(r).begin() + level + 1,
-                                                            map.rowKey(r - 1).begin());
+                const bool startsRun =
+                    r == 0 || !std::equal(map.rowKey(r).begin(), map.rowKey(r).begin() + level + 1,
+                                          map.rowKey(r - 1).begin());
                 if (!startsRun)
                     continue;
-                const int n = runLength(r, map.rowCount(), level, [&](int i) -> const std::vector<int>& {
-                    return map.rowKey(i);
-                });
+                const int n = runLength(r, map.rowCount(), level,
+                                        [&](int i) -> const std::vector<int>& { return map.rowKey(i); });
                 s.put(row, level, PivotCell::RowHeader, map.rowMember(r, level), n, 1);
             }
             for (int c = 0; c < map.columnCount(); ++c)
@@ -131,7 +131,8 @@ PivotSheet PivotSheet::fromMap(const PivotMap& map, const Options& options) {
                         cube.measures().at(m).format);
     if (totalColumns)
         for (int m = 0; m < measures; ++m)
-            s.putNumber(last, first + leaves + m, PivotCell::Total, map.grandTotal(m), cube.measures().at(m).format);
+            s.putNumber(last, first + leaves + m, PivotCell::Total, map.grandTotal(m),
+                        cube.measures().at(m).format);
     return s;
 }
 

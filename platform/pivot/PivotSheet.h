@@ -4,6 +4,7 @@
 // per row combination with its members at the left, the row totals at the end of each row and a
 // last row of column totals.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <vector>
@@ -16,16 +17,16 @@ struct PivotCell {
     enum Kind { Blank, DimensionName, ColumnHeader, RowHeader, Value, TotalHeader, Total };
     Kind kind = Blank;
     QString text;
-    QVariant value;     // the number of a value or total cell; null elsewhere
+    QVariant value; // the number of a value or total cell; null elsewhere
     int rowSpan = 1;
     int columnSpan = 1;
-    bool covered = false;  // inside another cell's span
+    bool covered = false; // inside another cell's span
 };
 
 class PivotSheet {
 public:
     struct Options {
-        bool showZeroCells = true;       // cells without facts show 0, else stay empty
+        bool showZeroCells = true; // cells without facts show 0, else stay empty
         bool showDimensionNames = true;
     };
 
@@ -35,7 +36,7 @@ public:
 
     int rowCount() const { return m_rows; }
     int columnCount() const { return m_columns; }
-    int headerRowCount() const { return m_headerRows; }      // rows above the row combinations
+    int headerRowCount() const { return m_headerRows; }       // rows above the row combinations
     int headerColumnCount() const { return m_headerColumns; } // columns of row members
     int footerRowCount() const { return m_rows > 0 ? 1 : 0; } // the column totals
     const PivotCell& cell(int row, int column) const { return m_cells[size_t(row * m_columns + column)]; }
@@ -44,7 +45,8 @@ public:
 
 private:
     PivotCell& at(int row, int column) { return m_cells[size_t(row * m_columns + column)]; }
-    void put(int row, int column, PivotCell::Kind kind, const QString& text, int rowSpan = 1, int columnSpan = 1);
+    void put(int row, int column, PivotCell::Kind kind, const QString& text, int rowSpan = 1,
+             int columnSpan = 1);
     void putNumber(int row, int column, PivotCell::Kind kind, double value, const QString& format);
 
     int m_rows = 0;

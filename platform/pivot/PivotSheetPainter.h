@@ -36,8 +36,8 @@ private:
     const PivotSheet& m_sheet;
     QFont m_font;
     QFont m_bold;
-    std::vector<int> m_x;  // column edges, columnCount + 1
-    std::vector<int> m_y;  // row edges, rowCount + 1
+    std::vector<int> m_x; // column edges, columnCount + 1
+    std::vector<int> m_y; // row edges, rowCount + 1
 };
 
 } // namespace vak

@@ -50,7 +50,8 @@ protected:
     void TearDown() override { VakDataModule = nullptr; }
 
     // A window on the result as the query window leaves it, shown modeless for the buttons.
-    std::unique_ptr<TfrmPivot> openWindow(const TPivotSettings& settings = {"AAR", "", "ARTNAVN", "", "ANTAL"}) {
+    std::unique_ptr<TfrmPivot> openWindow(const TPivotSettings& settings = {"AAR", "", "ARTNAVN", "",
+                                                                            "ANTAL"}) {
         auto form = std::make_unique<TfrmPivot>();
         form->Configure(settings, result);
         form->PivotCube1->activate();
@@ -80,13 +81,17 @@ TEST_F(PivotForm, ShowsTheQueryLayoutModallyAndStaysAfterClosing) {
     struct Case {
         TPivotSettings settings;
         QStringList rows, columns;
-        QStringList firstRow;  // the sheet's first row
+        QStringList firstRow; // the sheet's first row
     };
     const Case cases[] = {
         {{"AAR", "", "ARTNAVN", "", "ANTAL"}, {"ARTNAVN"}, {"AAR"}, {"AAR", "2023", "2024", "Rækketotaler"}},
-        {{"AAR", "", "ARTNAVN", "LOKNAVN", "ANTAL"}, {"ARTNAVN", "LOKNAVN"}, {"AAR"},
+        {{"AAR", "", "ARTNAVN", "LOKNAVN", "ANTAL"},
+         {"ARTNAVN", "LOKNAVN"},
+         {"AAR"},
          {"AAR", "", "2023", "2024", "Rækketotaler"}},
-        {{"AAR", "LOKNAVN", "ARTNAVN", "", "ANTAL"}, {"ARTNAVN"}, {"AAR", "LOKNAVN"},
+        {{"AAR", "LOKNAVN", "ARTNAVN", "", "ANTAL"},
+         {"ARTNAVN"},
+         {"AAR", "LOKNAVN"},
          {"AAR", "2023", "", "2024", "", "Rækketotaler"}},
     };
     QWidget owner;
@@ -117,31 +122,40 @@ TEST_F(PivotForm, ShowsTheQueryLayoutModallyAndStaysAfterClosing) {
         EXPECT_EQ(form->parentWidget(), &owner);
     }
     QCoreApplication::processEvents();
-    EXPECT_EQ(owner.findChildren<TfrmPivot*>().size(), 3);  // closed, not freed: the owner frees them
+    EXPECT_EQ(owner.findChildren<TfrmPivot*>().size(), 3); // closed, not freed: the owner frees them
 }
 
 TEST_F(PivotForm, LayoutComesFromTheStoredQuery) {
-    dm->LocalDatabase.insertRow(QStringLiteral("QueryData"),
-                                {{"Title", "Arter pr. år"}, {"PIVOT_X1", "AAR"}, {"PIVOT_Y1", "ARTNAVN"},
-                                 {"PIVOT_Y2", "LOKNAVN"}, {"PIVOT_VALUE", "ANTAL"}});
+    dm->LocalDatabase.insertRow(QStringLiteral("QueryData"), {{"Title", "Arter pr. år"},
+                                                              {"PIVOT_X1", "AAR"},
+                                                              {"PIVOT_Y1", "ARTNAVN"},
+                                                              {"PIVOT_Y2", "LOKNAVN"},
+                                                              {"PIVOT_VALUE", "ANTAL"}});
     vak::LocalTable queryData(&dm->LocalDatabase);
     queryData.setTableName(QStringLiteral("QueryData"));
     queryData.open();
     queryData.last();
     const TPivotSettings s = TPivotSettings::FromQueryData(queryData);
-    EXPECT_EQ(QStringList({s.X1, s.X2, s.Y1, s.Y2, s.Value}), QStringList({"AAR", "", "ARTNAVN", "LOKNAVN", "ANTAL"}));
+    EXPECT_EQ(QStringList({s.X1, s.X2, s.Y1, s.Y2, s.Value}),
+              QStringList({"AAR", "", "ARTNAVN", "LOKNAVN", "ANTAL"}));
 
-    const TPivotSettings a = TPivotSettings::FromArgs({{"PIVOT_X1", "AAR"}, {"PIVOT_Y1", "ARTNAVN"}, {"PIVOT_VALUE", "ANTAL"}});
+    const TPivotSettings a =
+        TPivotSettings::FromArgs({{"PIVOT_X1", "AAR"}, {"PIVOT_Y1", "ARTNAVN"}, {"PIVOT_VALUE", "ANTAL"}});
     EXPECT_TRUE(a.IsComplete());
-    EXPECT_EQ(QStringList({a.X1, a.X2, a.Y1, a.Y2, a.Value}), QStringList({"AAR", "", "ARTNAVN", "", "ANTAL"}));
+    EXPECT_EQ(QStringList({a.X1, a.X2, a.Y1, a.Y2, a.Value}),
+              QStringList({"AAR", "", "ARTNAVN", "", "ANTAL"}));
 }
 
 TEST_F(PivotForm, AnIncompleteLayoutGivesNoMeasureAndNoWindow) {
     QWidget owner;
-    for (const TPivotSettings& s : {TPivotSettings{"AAR", "", "ARTNAVN", "", ""}, TPivotSettings{"", "", "ARTNAVN", "", "ANTAL"},
-                                    TPivotSettings{"AAR", "", "", "", "ANTAL"}})
-        EXPECT_EQ(errorOf([&] { ShowPivot(&owner, s, *result); }), QStringLiteral("Der skal angives mindst en measure"));
-    EXPECT_EQ(errorOf([&] { ShowPivot(&owner, {"AAR", "", "VAEGT", "", "ANTAL"}, *result); }),
+    for (const TPivotSettings& s :
+         {TPivotSettings{"AAR", "", "ARTNAVN", "", ""}, TPivotSettings{"", "", "ARTNAVN", "", "ANTAL"},
+          TPivotSettings{"AAR", "", "", "", "ANTAL"}})
+        EXPECT_EQ(errorOf([&] { ShowPivot(&owner, s, *result); }),
+                  QStringLiteral("Der skal angives mindst en measure"));
+    EXPECT_EQ(errorOf([&] {
+                  ShowPivot(&owner, {"AAR", "", "VAEGT", "", "ANTAL"}, *result);
+              }),
               QStringLiteral("Dimensionen VAEGT findes ikke"));
     EXPECT_TRUE(owner.findChildren<TfrmPivot*>().isEmpty());
 }
@@ -149,9 +163,13 @@ TEST_F(PivotForm, AnIncompleteLayoutGivesNoMeasureAndNoWindow) {
 TEST_F(PivotForm, TheRegisteredWindowWorksOnTheFirstResultSlot) {
     RegisterPivotForm();
     QWidget owner;
-    const QVariantMap args = {{"PIVOT_X1", "LOKNAVN"}, {"PIVOT_X2", ""}, {"PIVOT_Y1", "AAR"}, {"PIVOT_Y2", ""},
+    const QVariantMap args = {{"PIVOT_X1", "LOKNAVN"},
+                              {"PIVOT_X2", ""},
+                              {"PIVOT_Y1", "AAR"},
+                              {"PIVOT_Y2", ""},
                               {"PIVOT_VALUE", "ANTAL"}};
-    auto* form = qobject_cast<TfrmPivot*>(TFormRegistry::instance().Create(QStringLiteral("TfrmPivot"), &owner, args));
+    auto* form =
+        qobject_cast<TfrmPivot*>(TFormRegistry::instance().Create(QStringLiteral("TfrmPivot"), &owner, args));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->parentWidget(), &owner);
     EXPECT_TRUE(form->PivotCube1->isActive());
@@ -181,7 +199,8 @@ TEST_F(PivotForm, ExportWritesTheChosenKindUnderTheChosenName) {
         EXPECT_TRUE(file.read(20).startsWith(c.start)) << c.written.toStdString();
     }
     EXPECT_EQ(prompts.lastFolder, dm->ProgramFolder);
-    EXPECT_EQ(prompts.lastFilter, QStringLiteral("HTML filer (*.html);;Excell filer (*.xlsx);;PNG filer (*.png)"));
+    EXPECT_EQ(prompts.lastFilter,
+              QStringLiteral("HTML filer (*.html);;Excell filer (*.xlsx);;PNG filer (*.png)"));
 
     // Cancel writes nothing; a file that cannot be written is reported and the window stays.
     const int files = int(QDir(dir).entryList(QDir::Files).size());
@@ -228,14 +247,16 @@ TEST_F(PivotForm, DraggingAFieldIntoTheColumnsAddsALevelToTheGrid) {
     QWidget* chip = form->BarFelter->chip("LOKNAVN");
     vak::PivotFieldBar* target = form->BarKolonner;
     const QPoint start = chip->rect().center();
-    const QPoint end = chip->mapFromGlobal(target->mapToGlobal(QPoint(target->width() - 8, target->height() / 2)));
+    const QPoint end =
+        chip->mapFromGlobal(target->mapToGlobal(QPoint(target->width() - 8, target->height() / 2)));
     QTest::mousePress(chip, Qt::LeftButton, {}, start);
     QTest::mouseMove(chip, start + QPoint(12, 12));
     QTest::mouseMove(chip, end);
     QTest::mouseRelease(chip, Qt::LeftButton, {}, end);
     QCoreApplication::processEvents();
     EXPECT_EQ(form->PivotMap1->columns(), QStringList({"AAR", "LOKNAVN"}));
-    EXPECT_EQ(form->PivotGrid1->sheet().rowTexts(1), QStringList({"LOKNAVN", "Amager", "Skagen", "Amager", "Skagen", ""}));
+    EXPECT_EQ(form->PivotGrid1->sheet().rowTexts(1),
+              QStringList({"LOKNAVN", "Amager", "Skagen", "Amager", "Skagen", ""}));
     EXPECT_EQ(form->BarKolonner->fields(), QStringList({"AAR", "LOKNAVN"}));
 
     const QString shots = qEnvironmentVariable("VAK_SCREENSHOT_DIR");

@@ -49,7 +49,9 @@ TEST(PivotCube, ActivationWantsAMeasureAndExistingFields) {
 
 TEST(PivotCube, MembersFollowTheValueOrder) {
     // Numbers by size, empty values first, text in Danish order (æ, ø, å last).
-    auto table = pivottest::resultTable({{"Årfugl", "B", 10, 1}, {"Ørn", "a", 9, 1}, {"Ænder", QVariant(), 100, 1},
+    auto table = pivottest::resultTable({{"Årfugl", "B", 10, 1},
+                                         {"Ørn", "a", 9, 1},
+                                         {"Ænder", QVariant(), 100, 1},
                                          {"Agerhøne", "C", QVariant(), 1}});
     PivotCube cube;
     cube.setFactTable(table.get());
@@ -72,7 +74,7 @@ TEST_F(Cube, MapSumsPerRowAndColumnWithTotals) {
     ASSERT_EQ(map.columnCount(), 2);
     EXPECT_EQ(map.rowMember(2, 0), QStringLiteral("Ørn"));
     EXPECT_EQ(map.columnMember(1, 0), QStringLiteral("2024"));
-    EXPECT_DOUBLE_EQ(map.cell(2, 1, 0), 3);  // two rows of Ørn in 2024
+    EXPECT_DOUBLE_EQ(map.cell(2, 1, 0), 3); // two rows of Ørn in 2024
     EXPECT_FALSE(map.hasCell(2, 0));
     EXPECT_DOUBLE_EQ(map.rowTotal(1, 0), 350);
     EXPECT_DOUBLE_EQ(map.columnTotal(0, 0), 340);
@@ -84,7 +86,7 @@ TEST_F(Cube, EmptyRowsShowUnlessHidden) {
     PivotMap map(&cube);
     map.setRows({"ARTNAVN", "LOKNAVN"});
     map.setColumns({"AAR"});
-    EXPECT_EQ(map.rowCount(), 6);  // every species at every locality
+    EXPECT_EQ(map.rowCount(), 6); // every species at every locality
     map.setHideEmptyRows(true);
     QStringList rows;
     for (int r = 0; r < map.rowCount(); ++r)
@@ -103,10 +105,10 @@ TEST_F(Cube, PlacingDimensionsMovesThemBetweenAxes) {
     map.placeDimension("AAR", PivotAxis::Rows, 0);
     EXPECT_EQ(map.rows(), QStringList({"AAR", "ARTNAVN", "LOKNAVN"}));
     EXPECT_TRUE(map.columns().isEmpty());
-    EXPECT_EQ(map.columnCount(), 1);  // one column of everything
+    EXPECT_EQ(map.columnCount(), 1); // one column of everything
     EXPECT_DOUBLE_EQ(map.columnTotal(0, 0), 418);
 
-    map.placeDimension("AAR", PivotAxis::Rows, 3);  // after LOKNAVN as the levels were shown
+    map.placeDimension("AAR", PivotAxis::Rows, 3); // after LOKNAVN as the levels were shown
     EXPECT_EQ(map.rows(), QStringList({"ARTNAVN", "LOKNAVN", "AAR"}));
     map.placeDimension("lokNavn", PivotAxis::Columns);
     EXPECT_EQ(map.columns(), QStringList({"LOKNAVN"}));

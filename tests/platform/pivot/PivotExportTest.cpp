@@ -1,7 +1,7 @@
 // The sheet written as HTML, .xlsx and PNG, and printed to a PDF file.
+#include "platform/pivot/PivotExport.h"
 #include "platform/pivot/PivotCube.h"
 #include "platform/pivot/PivotError.h"
-#include "platform/pivot/PivotExport.h"
 #include "platform/pivot/PivotGrid.h"
 #include "platform/pivot/PivotMap.h"
 #include "platform/pivot/PivotSheetPainter.h"
@@ -68,8 +68,9 @@ TEST_F(Export, HtmlTableKeepsSpansAndTexts) {
     EXPECT_TRUE(html.contains("<meta charset=\"utf-8\">"));
     EXPECT_EQ(html.count("<tr>"), grid.sheet().rowCount());
     EXPECT_TRUE(html.contains("<th rowspan=\"2\" align=\"left\" valign=\"top\">Stær</th>"));
-    EXPECT_TRUE(html.contains("<th colspan=\"2\" align=\"left\" valign=\"top\">Kolonnetotaler</th>"
-                              "<td align=\"right\">340</td><td align=\"right\">78</td><td align=\"right\">418</td>"));
+    EXPECT_TRUE(
+        html.contains("<th colspan=\"2\" align=\"left\" valign=\"top\">Kolonnetotaler</th>"
+                      "<td align=\"right\">340</td><td align=\"right\">78</td><td align=\"right\">418</td>"));
     EXPECT_TRUE(html.contains("Rækketotaler"));
 
     EXPECT_THROW(ExportPivotHtml(grid.sheet(), dir.file("no/such/folder/x.html")), PivotError);
@@ -116,7 +117,7 @@ TEST_F(Export, PrintsOverPagesToAPdf) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray pdf = file.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF"));
-    const qsizetype pages = pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ") +
-                            pdf.count("/Type /Page/") + pdf.count("/Type /Page>");
-    EXPECT_GE(pages, 3);  // 150 rows of some 20 pixels do not fit one page
+    const qsizetype pages = pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") +
+                            pdf.count("/Type /Page ") + pdf.count("/Type /Page/") + pdf.count("/Type /Page>");
+    EXPECT_GE(pages, 3); // 150 rows of some 20 pixels do not fit one page
 }

@@ -1,7 +1,7 @@
 // The grid on screen and the field bars, driven with the mouse.
+#include "platform/pivot/PivotGrid.h"
 #include "platform/pivot/PivotCube.h"
 #include "platform/pivot/PivotFieldBar.h"
-#include "platform/pivot/PivotGrid.h"
 #include "platform/pivot/PivotMap.h"
 #include "platform/pivot/PivotSheetPainter.h"
 #include "tests/platform/pivot/PivotFixture.h"
@@ -18,7 +18,8 @@ namespace {
 QList<QVariantList> manyRows(int count) {
     QList<QVariantList> rows;
     for (int i = 0; i < count; ++i)
-        rows.append({QStringLiteral("Art %1").arg(i, 3, 10, QLatin1Char('0')), i % 2 ? "Skagen" : "Amager", 2024, 1});
+        rows.append(
+            {QStringLiteral("Art %1").arg(i, 3, 10, QLatin1Char('0')), i % 2 ? "Skagen" : "Amager", 2024, 1});
     return rows;
 }
 
@@ -66,9 +67,9 @@ TEST_F(Grid, ColumnTotalsStayAtTheBottomWhileTheRowsScroll) {
     grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
     EXPECT_EQ(grid.visualCellRect(footer, 0).bottom(), viewHeight - 1);
     const QRect lastRow = grid.visualCellRect(footer - 1, 0);
-    EXPECT_EQ(lastRow.bottom() + 1, grid.visualCellRect(footer, 0).top());  // the last row right above
-    EXPECT_TRUE(grid.visualCellRect(2, 0).isEmpty());  // the first rows scrolled away
-    EXPECT_EQ(grid.visualCellRect(0, 1).top(), 0);     // the headers stay
+    EXPECT_EQ(lastRow.bottom() + 1, grid.visualCellRect(footer, 0).top()); // the last row right above
+    EXPECT_TRUE(grid.visualCellRect(2, 0).isEmpty());                      // the first rows scrolled away
+    EXPECT_EQ(grid.visualCellRect(0, 1).top(), 0);                         // the headers stay
 
     // The footer is painted where it is said to be: the totals' colour, not a row's white.
     const QImage shot = grid.viewport()->grab().toImage();
@@ -78,7 +79,7 @@ TEST_F(Grid, ColumnTotalsStayAtTheBottomWhileTheRowsScroll) {
 
     grid.setFixedColumnTotals(false);
     grid.verticalScrollBar()->setValue(0);
-    EXPECT_TRUE(grid.visualCellRect(footer, 0).isEmpty());  // scrolls with the rows, out of sight now
+    EXPECT_TRUE(grid.visualCellRect(footer, 0).isEmpty()); // scrolls with the rows, out of sight now
 }
 
 TEST_F(Grid, FewRowsKeepTheTotalsRightBelowThem) {

@@ -1,8 +1,8 @@
 // The sheet the grid shows and the exports write, and the measure formats.
+#include "platform/pivot/PivotSheet.h"
 #include "platform/pivot/PivotCube.h"
 #include "platform/pivot/PivotMap.h"
 #include "platform/pivot/PivotNumberFormat.h"
-#include "platform/pivot/PivotSheet.h"
 #include "tests/platform/pivot/PivotFixture.h"
 
 #include <gtest/gtest.h>
@@ -69,9 +69,9 @@ TEST_F(Sheet, TwoLevelsSpanTheirOuterMembers) {
     const PivotSheet sheet = PivotSheet::fromMap(map, {});
     EXPECT_EQ(sheet.headerRowCount(), 3);
     EXPECT_EQ(sheet.headerColumnCount(), 2);
-    EXPECT_EQ(sheet.cell(0, 2).columnSpan, 2);  // 2023 over its two localities
-    EXPECT_EQ(sheet.cell(0, 6).rowSpan, 2);     // the row totals' title over both column levels
-    EXPECT_EQ(sheet.cell(4, 0).rowSpan, 2);     // Stær over its two localities
+    EXPECT_EQ(sheet.cell(0, 2).columnSpan, 2); // 2023 over its two localities
+    EXPECT_EQ(sheet.cell(0, 6).rowSpan, 2);    // the row totals' title over both column levels
+    EXPECT_EQ(sheet.cell(4, 0).rowSpan, 2);    // Stær over its two localities
     EXPECT_TRUE(sheet.cell(5, 0).covered);
     EXPECT_EQ(sheet.cell(4, 2).kind, PivotCell::Value);
     EXPECT_EQ(sheet.cell(4, 2).value.toDouble(), 300);
@@ -100,8 +100,10 @@ TEST(PivotNumberFormat, Formats) {
         const char* format;
         const char* text;
     };
-    const Case cases[] = {{12.6, "#0", "13"},          {-0.2, "#0", "0"},          {1234567, "#0", "1234567"},
-                          {1234567, "#,##0", "1.234.567"}, {2.5, "0.00", "2,50"}, {-1234.5, "#,##0.0", "-1.234,5"}};
+    const Case cases[] = {{12.6, "#0", "13"},         {-0.2, "#0", "0"},
+                          {1234567, "#0", "1234567"}, {1234567, "#,##0", "1.234.567"},
+                          {2.5, "0.00", "2,50"},      {-1234.5, "#,##0.0", "-1.234,5"}};
     for (const Case& c : cases)
-        EXPECT_EQ(FormatPivotNumber(c.value, QString::fromLatin1(c.format)), QString::fromUtf8(c.text)) << c.format;
+        EXPECT_EQ(FormatPivotNumber(c.value, QString::fromLatin1(c.format)), QString::fromUtf8(c.text))
+            << c.format;
 }
