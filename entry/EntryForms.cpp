@@ -12,9 +12,11 @@
 #include "entry/LookupBrowseFormU.h"
 #include "entry/OpenLookupForm.h"
 #include "entry/QueryFormU.h"
+#include "entry/frmPivotU.h"
 
 void RegisterEntryForms() {
     TFormRegistry& registry = TFormRegistry::instance();
+    RegisterPivotForm();
     registry.Register(QStringLiteral("TLookupBrowseForm"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
         return OpenTable(args.value(QStringLiteral("table")).toString(), owner);
     });

@@ -53,6 +53,12 @@ Prompts& Prompts::instance() {
 
 void Prompts::setInstance(Prompts* prompts) { g_installed = prompts; }
 
+QString Prompts::saveFileNameAndFilter(const QString& caption, const QString& folder, const QString& filter,
+                                       int& filterIndex) {
+    filterIndex = 1;
+    return saveFileName(caption, folder, filter);
+}
+
 int MessageDlg(const QString& text, DialogType type, int buttons, int helpContext) {
     return Prompts::instance().messageDlg(text, type, buttons, helpContext);
 }
@@ -112,6 +118,14 @@ QString DesktopPrompts::openFileName(const QString& caption, const QString& fold
 
 QString DesktopPrompts::saveFileName(const QString& caption, const QString& folder, const QString& filter) {
     return QFileDialog::getSaveFileName(dialogParent(), caption, folder, filter);
+}
+
+QString DesktopPrompts::saveFileNameAndFilter(const QString& caption, const QString& folder, const QString& filter,
+                                              int& filterIndex) {
+    QString selected;
+    const QString name = QFileDialog::getSaveFileName(dialogParent(), caption, folder, filter, &selected);
+    filterIndex = qMax(0, int(filter.split(QStringLiteral(";;")).indexOf(selected))) + 1;
+    return name;
 }
 
 QString DesktopPrompts::folderName(const QString& caption, const QString& folder) {

@@ -59,6 +59,10 @@ public:
     // File and folder choosers; empty when cancelled.
     virtual QString openFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
     virtual QString saveFileName(const QString& caption, const QString& folder, const QString& filter) = 0;
+    // A save chooser that also tells which entry of `filter` (1-based) was picked. The default asks
+    // saveFileName and answers the first entry.
+    virtual QString saveFileNameAndFilter(const QString& caption, const QString& folder, const QString& filter,
+                                          int& filterIndex);
     virtual QString folderName(const QString& caption, const QString& folder) = 0;
 
     // Whether a Ctrl key is held down now.
@@ -83,6 +87,8 @@ public:
     bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
     QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFileNameAndFilter(const QString& caption, const QString& folder, const QString& filter,
+                                  int& filterIndex) override;
     QString folderName(const QString& caption, const QString& folder) override;
     bool ctrlHeld() override;
     bool debuggerAttached() override;

@@ -37,17 +37,28 @@ bool ScriptedPrompts::inputQuery(const QString&, const QString& prompt, QString&
     return true;
 }
 
-QString ScriptedPrompts::openFileName(const QString& caption, const QString&, const QString&) {
+QString ScriptedPrompts::openFileName(const QString& caption, const QString& folder, const QString& filter) {
+    lastFolder = folder;
+    lastFilter = filter;
     asked.append({QStringLiteral("open"), caption, vak::DialogType::Custom, 0, 0});
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
-QString ScriptedPrompts::saveFileName(const QString& caption, const QString&, const QString&) {
+QString ScriptedPrompts::saveFileName(const QString& caption, const QString& folder, const QString& filter) {
+    lastFolder = folder;
+    lastFilter = filter;
     asked.append({QStringLiteral("save"), caption, vak::DialogType::Custom, 0, 0});
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
-QString ScriptedPrompts::folderName(const QString& caption, const QString&) {
+QString ScriptedPrompts::saveFileNameAndFilter(const QString& caption, const QString& folder, const QString& filter,
+                                               int& filterIndex) {
+    filterIndex = filterAnswers.isEmpty() ? 1 : filterAnswers.dequeue();
+    return saveFileName(caption, folder, filter);
+}
+
+QString ScriptedPrompts::folderName(const QString& caption, const QString& folder) {
+    lastFolder = folder;
     asked.append({QStringLiteral("folder"), caption, vak::DialogType::Custom, 0, 0});
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }

@@ -26,6 +26,7 @@ public:
     QQueue<int> messageAnswers;
     QQueue<QString> inputAnswers; // a null QString cancels
     QQueue<QString> fileAnswers;
+    QQueue<int> filterAnswers;  // filter entry (1-based) picked with a save-and-filter answer; empty: 1
     bool ctrl = false;
     bool debugger = false;
     QDateTime clock;            // invalid = real time
@@ -33,6 +34,8 @@ public:
 
     QList<Asked> asked;
     QList<QUrl> openedUrls;
+    QString lastFolder;  // start folder and filter of the last file chooser
+    QString lastFilter;
 
     // Texts of everything asked, in order.
     QStringList texts() const;
@@ -43,6 +46,8 @@ public:
     bool inputQuery(const QString& caption, const QString& prompt, QString& value) override;
     QString openFileName(const QString& caption, const QString& folder, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder, const QString& filter) override;
+    QString saveFileNameAndFilter(const QString& caption, const QString& folder, const QString& filter,
+                                  int& filterIndex) override;
     QString folderName(const QString& caption, const QString& folder) override;
     bool ctrlHeld() override { return ctrl; }
     bool debuggerAttached() override { return debugger; }
