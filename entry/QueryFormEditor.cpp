@@ -355,8 +355,8 @@ void TQueryForm::UploadQuery() {
     vak::QueryServerLink& link = vak::QueryServerLink::instance();
     if (!link.uploadQuery)
         throw EVakError(QStringLiteral("Forbindelsen til den centrale database er ikke tilgængelig"));
-    link.uploadQuery(*VakDataModule, CurrentQuery().ID);
-    vak::ShowMessage(QStringLiteral("Uploadet."));
+    if (link.uploadQuery(*VakDataModule, CurrentQuery().ID))
+        vak::ShowMessage(QStringLiteral("Uploadet."));
 }
 
 void TQueryForm::UploadToWeb() {
@@ -366,7 +366,8 @@ void TQueryForm::UploadToWeb() {
     if (!link.uploadQuery || !link.uploadFile)
         throw EVakError(QStringLiteral("Forbindelsen til den centrale database er ikke tilgængelig"));
     const TStoredQuery query = CurrentQuery();
-    link.uploadQuery(*VakDataModule, query.ID);
+    if (!link.uploadQuery(*VakDataModule, query.ID))
+        return;
     const QString file = query.RepName + QStringLiteral(".fr3");
     link.uploadFile(*VakDataModule, VakDataModule->ProgramFolder + QStringLiteral("System/") + file,
                     QStringLiteral("web/download/repfiles"), file);

@@ -14,8 +14,9 @@ struct QueryServerLink {
     // Opens the observation database for server queries (version gate of the server-query feature);
     // raises when refused.
     std::function<void(TVakDataModule&)> connect;
-    // Sends the stored query of that id to the server.
-    std::function<void(TVakDataModule&, int queryId)> uploadQuery;
+    // Sends the stored query of that id to the server; false when the server refused the connection
+    // (its message has been shown).
+    std::function<bool(TVakDataModule&, int queryId)> uploadQuery;
     // Sends a file to a folder of the update server under the given name.
     std::function<void(TVakDataModule&, const QString& localFile, const QString& remoteFolder, const QString& remoteName)>
         uploadFile;

@@ -6,10 +6,14 @@
 #include "entry/OpenLookupForm.h"
 #include "entry/QueryServerLink.h"
 #include "exchange/DownLoadFormU.h"
+#include "exchange/FtpFileTransfer.h"
 #include "exchange/MaintainaceFormU.h"
+#include "exchange/StoredQueryExchange.h"
 #include "exchange/TripMerge.h"
 #include "exchange/UploadFormU.h"
 #include "exchange/WebDatabase.h"
+
+#include <QFileInfo>
 
 void RegisterExchangeForms() {
     TFormRegistry::instance().Register(QStringLiteral("TUploadForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
@@ -30,8 +34,16 @@ void RegisterExchangeForms() {
     TUploadForm::SetLookupFunction(lookup);
     TDownloadForm::SetLookupFunction(lookup);
     // The query window's server queries: no login check, the version gate of the server-query feature.
-    vak::QueryServerLink::instance().connect = [](TVakDataModule& dm) {
-        ConnectWebDatabase(dm, false, true, wfServerQueries, true);
+    vak::QueryServerLink& link = vak::QueryServerLink::instance();
+    link.connect = [](TVakDataModule& dm) { ConnectWebDatabase(dm, false, true, wfServerQueries, true); };
+    // Its editor mode's uploads: the stored query to the central database, its report layout to the
+    // update server's folder below "web".
+    link.uploadQuery = [](TVakDataModule& dm, int queryId) { return UploadQueries(dm, queryId, {}); };
+    link.uploadFile = [](TVakDataModule& dm, const QString& localFile, const QString& remoteFolder,
+                         const QString& remoteName) {
+        const QFileInfo file(localFile);
+        const QString below = remoteFolder.startsWith(QLatin1String("web/")) ? remoteFolder.mid(4) : remoteFolder;
+        FtpUploadFile(dm, file.absolutePath(), file.fileName(), remoteName, below);
     };
     // The import window adds the rows of its file through the download merge.
     TImportForm::SetMergeFunction(

@@ -225,9 +225,10 @@ void UpdateQueries(TVakDataModule& dm, const TSyncProgressEvent& progress) {
     ReportProgress(progress, QStringLiteral("søgninger er opdateret"), spLog);
 }
 
-void UploadQueries(TVakDataModule& dm, int queryId, const TSyncProgressEvent& progress) {
+bool UploadQueries(TVakDataModule& dm, int queryId, const TSyncProgressEvent& progress) {
     ReportProgress(progress, QStringLiteral("Starter opdatering af søgninger..."), spLog);
-    if (ConnectWebDatabase(dm, false, false, wfServerQueries, true)) {
+    const bool connected = ConnectWebDatabase(dm, false, false, wfServerQueries, true);
+    if (connected) {
         vak::RemoteConnection& server = dm.mySQLDatabase1.connection();
         server.startTransaction();
         try {
@@ -245,4 +246,5 @@ void UploadQueries(TVakDataModule& dm, int queryId, const TSyncProgressEvent& pr
         }
     }
     ReportProgress(progress, QStringLiteral("Opdatering afsluttet!!"), spLog);
+    return connected;
 }

@@ -13,7 +13,8 @@ void UpdateQueries(TVakDataModule& dataModule, const TSyncProgressEvent& progres
 // Replaces the server's shared queries by the local ones not made by the user: all of them
 // (queryId 0) or the one with that local ID (replacing the server query of the same title). Runs in
 // one server transaction; any error rolls back every change on the server and is raised again.
-void UploadQueries(TVakDataModule& dataModule, int queryId, const TSyncProgressEvent& progress);
+// False when the server refused the connection (its message has been shown).
+bool UploadQueries(TVakDataModule& dataModule, int queryId, const TSyncProgressEvent& progress);
 
 // Fetches every "*.frf" and then every "*.fr3" of the update server's report folder into the System
 // folder, replacing local files of the same names.

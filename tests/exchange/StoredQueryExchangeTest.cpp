@@ -1,6 +1,8 @@
 // The stored-query exchange: the shared queries and their report layouts from the server, and the
 // administrators' upload of the local queries in one server transaction.
 #include "core/DataModuleU.h"
+#include "entry/QueryServerLink.h"
+#include "exchange/ExchangeForms.h"
 #include "exchange/StoredQueryExchange.h"
 #include "tests/exchange/SyncFixture.h"
 
@@ -258,6 +260,17 @@ TEST_F(StoredQueryExchangeTest, SubQueriesTravelBothWays) {
     UpdateQueries(m_local.dm(), progress());
     EXPECT_EQ(m_local.rows(QStringLiteral("SELECT QueryStringSub1, QueryStringSub2, QueryStringSub3 FROM QueryData")),
               QStringList({"SELECT 2||SELECT 4"}));
+}
+
+// The query window's upload goes through the link the exchange layer installs and sends the one query.
+TEST_F(StoredQueryExchangeTest, TheQueryWindowsUploadSendsOneQuery) {
+    RegisterExchangeForms();
+    const qint64 species = addLocalQuery(QStringLiteral("Arter"), false);
+    addLocalQuery(QStringLiteral("Lister"), false);
+    vak::QueryServerLink& link = vak::QueryServerLink::instance();
+    ASSERT_TRUE(link.uploadQuery);
+    EXPECT_TRUE(link.uploadQuery(m_local.dm(), int(species)));
+    EXPECT_EQ(serverQueries(), QStringList({"Arter|0|0"}));
 }
 
 } // namespace
