@@ -69,6 +69,10 @@ void TSurveyTableRules::Install() {
     dm.tblIBAYnglePar->addCalculatedField(QStringLiteral("Upl"), vak::FieldType::Boolean);
     dm.tblIBAYnglePar->onCalcFields = on(&TSurveyTableRules::tblIBAYngleParCalcFields);
     dm.tblIBAYnglePar->afterOpen = on(&TSurveyTableRules::tblIBAYngleParAfterOpen);
+    dm.tblYnglepar->addLookupField(QStringLiteral("artnavn"), vak::FieldType::String, 50, QStringLiteral("artnr"),
+                                   dm.tblArtData, QStringLiteral("ARTNR"), QStringLiteral("ARTNAVN"));
+    dm.tblYnglepar->addLookupField(QStringLiteral("loknavn"), vak::FieldType::String, 50, QStringLiteral("loknr"),
+                                   dm.tblLokalitet, QStringLiteral("LOKNR"), QStringLiteral("LOKNAVN"));
     dm.tblYnglepar->addCalculatedField(QStringLiteral("Upl"), vak::FieldType::Boolean);
     dm.tblYnglepar->onCalcFields = on(&TSurveyTableRules::tblYngleparCalcFields);
 }

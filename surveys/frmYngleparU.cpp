@@ -48,7 +48,6 @@ TfrmYnglepar::TfrmYnglepar(TVakDataModule& dataModule, QWidget* owner)
     setObjectName(QStringLiteral("frmYnglepar"));
     setCaption(QStringLiteral("Bearbejdning af ynglepar"));
     buildControls();
-    prepareFields();
     FillFilters();
     m_table->setFiltered(false);
 }
@@ -120,17 +119,6 @@ void TfrmYnglepar::buildControls() {
     layout->addWidget(Grid, 1);
     layout->addLayout(buttons);
     resize(900, 520);
-}
-
-// The species and locality names are lookup fields of the shared table, made once.
-void TfrmYnglepar::prepareFields() {
-    if (m_table->findField(QStringLiteral("artnavn")))
-        return;
-    m_table->close();
-    m_table->addLookupField(QStringLiteral("artnavn"), vak::FieldType::String, 50, QStringLiteral("artnr"),
-                            m_dm.tblArtData, QStringLiteral("ARTNR"), QStringLiteral("ARTNAVN"));
-    m_table->addLookupField(QStringLiteral("loknavn"), vak::FieldType::String, 50, QStringLiteral("loknr"),
-                            m_dm.tblLokalitet, QStringLiteral("LOKNR"), QStringLiteral("LOKNAVN"));
 }
 
 // Labels, and the names beside the year.

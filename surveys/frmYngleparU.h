@@ -54,7 +54,6 @@ protected:
 private:
     void buildControls();
     QAction* newAction(const QString& caption, const std::function<void()>& execute);
-    void prepareFields();
     void arrangeFields();
     bool drawsEmpty(const vak::Field& field, int row) const;
 
