@@ -131,14 +131,8 @@ void TIndtastFormMD::OpenNotes(vak::DataSet* table) {
     vak::Field* notes = table->findField(QStringLiteral("NOTER"));
     if (!notes)
         return;
-    const QString before = notes->asString();
-    vak::FocusKeeper focus;
-    auto memo = std::make_unique<TMemoForm>(this);
-    memo->Memo->setPlainText(before);
-    if (memo->ShowModal() != vak::mrOk)
-        return;
-    const QString after = memo->Memo->toPlainText();
-    if (after == before)
+    QString after;
+    if (!TMemoForm::EditText(this, notes->asString(), after))
         return;
     Attempt([table, notes, after] {
         table->edit();

@@ -1,5 +1,6 @@
 #include "entry/MemoFormU.h"
 
+#include "entry/FocusKeeper.h"
 #include "entry/LookupWidgets.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/Prompts.h"
@@ -8,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+
+#include <memory>
 #include <QVBoxLayout>
 
 TMemoForm::TMemoForm(QWidget* owner) : vak::Form(owner) {
@@ -79,4 +82,14 @@ bool TMemoForm::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && isVisible())
         Close();
     return vak::Form::eventFilter(watched, event);
+}
+
+bool TMemoForm::EditText(QWidget* owner, const QString& text, QString& changed) {
+    vak::FocusKeeper focus;
+    auto memo = std::make_unique<TMemoForm>(owner);
+    memo->Memo->setPlainText(text);
+    if (memo->ShowModal() != vak::mrOk)
+        return false;
+    changed = memo->Memo->toPlainText();
+    return changed != text;
 }

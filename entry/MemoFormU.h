@@ -16,6 +16,10 @@ class TMemoForm : public vak::Form {
 public:
     explicit TMemoForm(QWidget* owner = nullptr);
 
+    // Shows text in the editor, modal; true with the edited text in changed when the user confirmed
+    // a change. The focus goes back where it was.
+    static bool EditText(QWidget* owner, const QString& text, QString& changed);
+
     QPlainTextEdit* Memo;
     vak::GradientButton* BtnGem;
     vak::GradientButton* BtnCancel;
