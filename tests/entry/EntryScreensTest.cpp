@@ -1,4 +1,4 @@
-// Pictures of the entry window with data, written when VAK_SCREENS_DIR names a folder.
+// Pictures of the entry window with data, written when VAK_SCREENSHOT_DIR names a folder.
 #include "entry/IndtastSetupFormU.h"
 #include "platform/db/Database.h"
 #include "tests/entry/EntryWindowDriver.h"
@@ -12,7 +12,7 @@ namespace {
 
 using namespace entrytest;
 
-QString screensFolder() { return qEnvironmentVariable("VAK_SCREENS_DIR"); }
+QString screensFolder() { return qEnvironmentVariable("VAK_SCREENSHOT_DIR"); }
 
 void save(QWidget* window, const QString& name) {
     EntryWindowFixture::settle();
@@ -113,7 +113,7 @@ void addSeason(EntryWindowFixture& fx) {
 
 TEST_F(EntryWindowTest, Screens) {
     if (screensFolder().isEmpty())
-        GTEST_SKIP() << "VAK_SCREENS_DIR not set";
+        GTEST_SKIP() << "VAK_SCREENSHOT_DIR not set";
     addSeason(fx);
     open();
     w->resize(1180, 720);

@@ -233,11 +233,11 @@ TEST_F(ExportDataFormTest, AfslutFreesTheWindow) {
 
 namespace {
 
-// A picture of the window after a search, written when VAK_SCREENS_DIR names a folder.
+// A picture of the window after a search, written when VAK_SCREENSHOT_DIR names a folder.
 TEST_F(ExportDataFormTest, Screen) {
-    const QString folder = qEnvironmentVariable("VAK_SCREENS_DIR");
+    const QString folder = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
     if (folder.isEmpty())
-        GTEST_SKIP() << "VAK_SCREENS_DIR not set";
+        GTEST_SKIP() << "VAK_SCREENSHOT_DIR not set";
     click(m_form->btnSearch);
     click(m_form->cbCsv);
     m_form->Edit1->setText(path(QStringLiteral("obs.csv")));

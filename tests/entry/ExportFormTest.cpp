@@ -133,11 +133,11 @@ TEST_F(ExportFormTest, TargetButtonAndClosingOnlyHides) {
 
 namespace {
 
-// A picture of the tool with a table chosen, written when VAK_SCREENS_DIR names a folder.
+// A picture of the tool with a table chosen, written when VAK_SCREENSHOT_DIR names a folder.
 TEST_F(ExportFormTest, Screen) {
-    const QString folder = qEnvironmentVariable("VAK_SCREENS_DIR");
+    const QString folder = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
     if (folder.isEmpty())
-        GTEST_SKIP() << "VAK_SCREENS_DIR not set";
+        GTEST_SKIP() << "VAK_SCREENSHOT_DIR not set";
     m_form->ComboBox1->setCurrentIndex(0);
     selectTable(QStringLiteral("ARTDATA.dat"));
     QApplication::processEvents();

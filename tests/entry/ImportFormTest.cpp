@@ -290,11 +290,11 @@ TEST_F(ImportFormTest, AFailingMergeIsReportedByTheMergeAndClosesTheWindow) {
     EXPECT_TRUE(closedAndKept());
 }
 
-// A picture of the window with an opened file, written when VAK_SCREENS_DIR names a folder.
+// A picture of the window with an opened file, written when VAK_SCREENSHOT_DIR names a folder.
 TEST_F(ImportFormTest, Picture) {
-    const QString folder = qEnvironmentVariable("VAK_SCREENS_DIR");
+    const QString folder = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
     if (folder.isEmpty())
-        GTEST_SKIP() << "VAK_SCREENS_DIR not set";
+        GTEST_SKIP() << "VAK_SCREENSHOT_DIR not set";
     m_form->edtFileName->setText(kbmFile(QStringLiteral("obs.kbm"), ThreeRows));
     click(m_form->btnOpen);
     QApplication::processEvents();

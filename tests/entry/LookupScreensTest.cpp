@@ -1,4 +1,4 @@
-// Pictures of the lookup windows with data, written when VAK_SCREENS_DIR names a folder.
+// Pictures of the lookup windows with data, written when VAK_SCREENSHOT_DIR names a folder.
 #include "entry/LookupBrowseFormU.h"
 #include "entry/OpslagFrm.h"
 #include "entry/VakDateDialogU.h"
@@ -15,7 +15,7 @@ namespace {
 
 using namespace entrytest;
 
-QString screensFolder() { return qEnvironmentVariable("VAK_SCREENS_DIR"); }
+QString screensFolder() { return qEnvironmentVariable("VAK_SCREENSHOT_DIR"); }
 
 void save(QWidget* window, const QString& name) {
     QApplication::processEvents();
@@ -24,7 +24,7 @@ void save(QWidget* window, const QString& name) {
 
 TEST(LookupScreens, SpeciesAndLocalityLookups) {
     if (screensFolder().isEmpty())
-        GTEST_SKIP() << "VAK_SCREENS_DIR not set";
+        GTEST_SKIP() << "VAK_SCREENSHOT_DIR not set";
     LookupFixture fx;
     auto* species = new TLookupForm;
     species->KeyFieldName = QStringLiteral("ARTNR");

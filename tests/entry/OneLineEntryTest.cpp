@@ -517,9 +517,9 @@ TEST_F(OneLineEntryTest, NotesOpenOnDoubleClickAndDateDialogOnF12) {
 }
 
 TEST(OneLineEntryScreens, WindowWithRows) {
-    const QString folder = qEnvironmentVariable("VAK_SCREENS_DIR");
+    const QString folder = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
     if (folder.isEmpty())
-        GTEST_SKIP() << "VAK_SCREENS_DIR not set";
+        GTEST_SKIP() << "VAK_SCREENSHOT_DIR not set";
     OneLineEntryFixture fx;
     fx.addEntry(QDate(2024, 5, 2), "08:00", 101, "00123", 2);
     fx.addEntry(QDate(2024, 5, 2), "08:00", 101, "04560", 5);

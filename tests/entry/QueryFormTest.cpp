@@ -484,11 +484,11 @@ TEST_F(QueryFormTest, PivotFieldMenuListsTheResultsFields) {
 
 namespace {
 
-// Pictures of the query window and a report page, written when VAK_SCREENS_DIR names a folder.
+// Pictures of the query window and a report page, written when VAK_SCREENSHOT_DIR names a folder.
 TEST_F(QueryFormTest, Screens) {
-    const QString folder = qEnvironmentVariable("VAK_SCREENS_DIR");
+    const QString folder = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
     if (folder.isEmpty())
-        GTEST_SKIP() << "VAK_SCREENS_DIR not set";
+        GTEST_SKIP() << "VAK_SCREENSHOT_DIR not set";
     auto save = [&](QWidget* w, const QString& name) {
         QApplication::processEvents();
         EXPECT_TRUE(w->grab().save(QDir(folder).filePath(name)));

@@ -204,9 +204,9 @@ TEST_F(DownloadFormTest, ProgressInTheStatusBar) {
 }
 
 TEST_F(DownloadFormTest, Screenshot) {
-    const QString folder = qEnvironmentVariable("VAK_SCREENS_DIR");
+    const QString folder = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
     if (folder.isEmpty())
-        GTEST_SKIP() << "VAK_SCREENS_DIR not set";
+        GTEST_SKIP() << "VAK_SCREENSHOT_DIR not set";
     click(m_form->cbPrivate);
     click(m_form->cbPrivateY);
     click(m_form->cbCounty);

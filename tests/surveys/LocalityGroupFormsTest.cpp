@@ -92,7 +92,7 @@ TEST_F(LocalityGroupForms, WiderGroupsWithTheChooserAndTheirMembers) {
     QTest::keyClick(form->ComboBox1, Qt::Key_Home);
     EXPECT_EQ(column(*form->tblLokGrp, "navn"), QStringList({"København", "Nordjylland", "Tom gruppe"}));
 
-    const QString screens = qEnvironmentVariable("VAK_SCREENS_DIR");
+    const QString screens = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
     if (!screens.isEmpty())
         form->grab().save(QDir(screens).filePath(QStringLiteral("locality-groups.png")));
 }

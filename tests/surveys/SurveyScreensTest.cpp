@@ -1,4 +1,4 @@
-// Pictures of the assessment windows with data, written when VAK_SCREENS_DIR names a folder.
+// Pictures of the assessment windows with data, written when VAK_SCREENSHOT_DIR names a folder.
 #include "platform/ui/ListGrid.h"
 #include "surveys/frmYngleparEditU.h"
 #include "surveys/frmYngleparU.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-QString screensFolder() { return qEnvironmentVariable("VAK_SCREENS_DIR"); }
+QString screensFolder() { return qEnvironmentVariable("VAK_SCREENSHOT_DIR"); }
 
 void save(QWidget* window, const QString& name) {
     QApplication::processEvents();
@@ -21,7 +21,7 @@ void save(QWidget* window, const QString& name) {
 
 TEST(SurveyScreens, AssessmentListAndEditor) {
     if (screensFolder().isEmpty())
-        GTEST_SKIP() << "VAK_SCREENS_DIR not set";
+        GTEST_SKIP() << "VAK_SCREENSHOT_DIR not set";
     surveytest::AssessmentFixture fx;
     QPointer<TfrmYnglepar> list = new TfrmYnglepar(*fx.dm);
     list->show();
