@@ -59,6 +59,10 @@ template <class W> void onNextModal(std::function<void(W&)> work) {
         timer->stop();
         timer->deleteLater();
         delete clock;
+        // Keys go to the focus widget of the active window: on a loaded machine the new window may
+        // not be active yet.
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window, 2000);
         work(*window);
     });
     timer->start(10);
