@@ -203,7 +203,7 @@ void TfrmPktTrim::buildControls() {
     layout->addWidget(memLog);
     layout->addWidget(Animate1);
     layout->addWidget(StatusBar1);
-    resize(760, 600);
+    resize(780, 700);
 }
 
 QWidget* TfrmPktTrim::buildOptionsPage() {
@@ -242,8 +242,9 @@ QWidget* TfrmPktTrim::buildOptionsPage() {
     lstRute = new QListWidget(geoBox);
     lstRute->setEnabled(false);
     grdAmter = newTickGrid(geoBox, {QString(), QStringLiteral("Amt"), QString()});
-    grdAmter->horizontalHeader()->setStretchLastSection(false);
-    grdAmter->setColumnWidth(CountyName, 150);
+    grdAmter->horizontalHeader()->setSectionResizeMode(CountyName, QHeaderView::Stretch);
+    grdAmter->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grdAmter->setMinimumHeight(180);
     grdAmter->setColumnHidden(CountyNumber, true);
     connect(grdAmter, &QTableWidget::cellClicked, this,
             [this](int row, int column) { toggleTick(grdAmter, row, column); });
@@ -253,6 +254,7 @@ QWidget* TfrmPktTrim::buildOptionsPage() {
     geoLayout->addWidget(grdAmter, 2, 0);
     geoLayout->addWidget(rbRute, 0, 1);
     geoLayout->addWidget(lstRute, 1, 1, 2, 1);
+    geoLayout->setRowStretch(2, 1);
 
     chkMax = new QCheckBox(QStringLiteral("Tal større end "), page);
     spnMax = new QSpinBox(page);
