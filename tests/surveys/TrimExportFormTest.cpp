@@ -158,6 +158,7 @@ TEST_F(TrimExportFormTest, ExportsTheSpeciesGroupPerRouteAndYearOfTheSeason) {
                                             ".  Resultat: Trim-fil indeholder 8 poster"}));
     EXPECT_EQ(form.StatusPanel1->text(), QStringLiteral(" "));
     EXPECT_TRUE(form.Animate1->isHidden());
+    EXPECT_EQ(form.AnimationFile(), m_local.dm().ProgramFolder + QStringLiteral("System/Avi/SortFiles.avi"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // A picture of the window after the run, when VAK_SCREENS_DIR names a folder.
@@ -274,6 +275,21 @@ TEST_F(TrimExportFormTest, KeepsFolderAndYearsInTheSettings) {
     TfrmPktTrim& again = open();
     EXPECT_EQ(again.edtStartYear->text(), QStringLiteral("1990"));
     EXPECT_EQ(again.edtFolder->text(), m_out);
+}
+
+TEST_F(TrimExportFormTest, LogLinesAndStatusTexts) {
+    TfrmPktTrim& form = open();
+    const QString short45 = QStringLiteral(".") + QString(44, QLatin1Char('x'));
+    const QString long46 = QStringLiteral(".") + QString(45, QLatin1Char('y'));
+    form.AddLogLine(short45, 0);
+    EXPECT_TRUE(form.Animate1->isVisible());
+    EXPECT_EQ(form.AnimationFile(), m_local.dm().ProgramFolder + QStringLiteral("System/Avi/websearch.avi"));
+    form.AddLogLine(long46, 2);
+    EXPECT_EQ(form.AnimationFile(), m_local.dm().ProgramFolder + QStringLiteral("System/Avi/web2file.avi"));
+    form.AddLogLine(QStringLiteral("Efterkontrollerer data på rute [7]"), -1);
+    EXPECT_TRUE(form.Animate1->isHidden());
+    EXPECT_EQ(form.memLog->toPlainText(), short45 + QStringLiteral("  .\n") + long46);
+    EXPECT_EQ(form.StatusPanel1->text(), QStringLiteral("Efterkontrollerer data på rute [7]"));
 }
 
 TEST_F(TrimExportFormTest, SpeciesGridMenuSearchesAndUnticks) {
