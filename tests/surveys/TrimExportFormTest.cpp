@@ -221,6 +221,22 @@ TEST_F(TrimExportFormTest, AFolderThatCannotBeWrittenIsReported) {
     EXPECT_FALSE(QFileInfo::exists(m_out + QStringLiteral("/missing")));
 }
 
+TEST_F(TrimExportFormTest, AYearThatIsNoNumberStopsTheExport) {
+    TfrmPktTrim& form = open();
+    clickCell(form.grdArter, row(form.grdArter, 3, QStringLiteral("00721")), 0);
+    clickCell(form.grdArter, row(form.grdArter, 3, QStringLiteral("01860")), 0);
+    form.edtFolder->setText(m_out);
+    form.edtEndYear->setText(QStringLiteral("2003"));
+    form.edtStartYear->setFocus();
+    form.edtStartYear->selectAll();
+    QTest::keyClick(form.edtStartYear, Qt::Key_Delete);
+    QTest::mouseClick(form.btnUdfor, Qt::LeftButton);
+    ASSERT_EQ(m_prompts.asked.size(), 1);
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("'' is not a valid integer value"));
+    EXPECT_EQ(QDir(m_out).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(form.StatusPanel1->text(), QStringLiteral(" "));
+}
+
 TEST_F(TrimExportFormTest, ShowsTheResultOfOneSpeciesInTheEditor) {
     // A stand-in editor on the path records what it was given.
     const QString bin = m_local.programFolder() + QStringLiteral("/bin");
