@@ -7,6 +7,7 @@
 #include "surveys/TrimQueries.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -124,6 +125,18 @@ TEST(TrimFile, SavesEveryRowInTableOrderWithCrLf) {
     TTrimData empty;
     empty.SaveToFile(path);
     EXPECT_EQ(QFileInfo(path).size(), 0);
+}
+
+TEST(TrimFile, AnEmptyNameWritesBesideTheProgram) {
+    const QString path = QCoreApplication::applicationFilePath() + QStringLiteral(".trm");
+    QFile::remove(path);
+    TTrimData data;
+    data.LoadFromTable(*workingTable({{3, 2010, 4}}));
+    data.SaveToFile(QString());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("         3  2010                4\r\n"));
+    file.remove();
 }
 
 TEST(TrimFile, AFailedWriteLeavesNoFileAndRaises) {
