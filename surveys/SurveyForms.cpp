@@ -4,6 +4,7 @@
 #include "core/FormRegistry.h"
 #include "surveys/frmIBA_TraekU.h"
 #include "surveys/frmLokGrpU.h"
+#include "surveys/frmPktTrimU.h"
 #include "surveys/frmYngleparU.h"
 
 void RegisterSurveyForms() {
@@ -20,4 +21,7 @@ void RegisterSurveyForms() {
     });
     registry.Register(QStringLiteral("TfrmIBA_Traek"),
                       [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TfrmIBA_Traek(owner); });
+    registry.Register(QStringLiteral("TfrmPktTrim"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
+        return new TfrmPktTrim(*VakDataModule, owner);
+    });
 }
