@@ -161,8 +161,8 @@ TEST_F(TrimExportFormTest, ExportsTheSpeciesGroupPerRouteAndYearOfTheSeason) {
     EXPECT_EQ(form.AnimationFile(), m_local.dm().ProgramFolder + QStringLiteral("System/Avi/SortFiles.avi"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-    // A picture of the window after the run, when VAK_SCREENS_DIR names a folder.
-    if (const QString screens = qEnvironmentVariable("VAK_SCREENS_DIR"); !screens.isEmpty()) {
+    // A picture of the window after the run, when VAK_SCREENSHOT_DIR names a folder.
+    if (const QString screens = qEnvironmentVariable("VAK_SCREENSHOT_DIR"); !screens.isEmpty()) {
         EXPECT_TRUE(form.grab().save(QDir(screens).filePath(QStringLiteral("trim-export.png"))));
     }
 }
