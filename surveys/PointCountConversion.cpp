@@ -261,7 +261,11 @@ bool TPktConversion::ActTransferExecute() {
     vak::ShowMessage(QStringLiteral("Observationerne er overført"));
     if (MainForm) {
         QWidget* form = nullptr;
-        MainForm->ShowForm(QStringLiteral("TIndtastFormMD"), true, false, &form);
+        bool created = false;
+        // A window made here is set up as the main window's own action sets it up.
+        if (MainForm->ShowForm(QStringLiteral("TIndtastFormMD"), true, false, &form, &created) && created)
+            if (auto* entry = qobject_cast<TIndtastFormMD*>(form))
+                entry->SetupEntry();
         if (auto* entry = qobject_cast<TIndtastFormMD*>(form); entry && m_firstTripId > 0)
             entry->LocateTrip(m_firstTripId);
     }
