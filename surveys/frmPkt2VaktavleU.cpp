@@ -1,6 +1,7 @@
 #include "surveys/frmPkt2VaktavleU.h"
 
 #include "core/ContextHelp.h"
+#include "core/GridUtilsU.h"
 #include "core/VakError.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/MemTable.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -135,6 +137,14 @@ void TfrmPkt2Vaktavle::buildControls() {
         const Qt::Alignment align = cell.field->fieldName().contains(QLatin1Char('_')) ? Qt::AlignLeft : Qt::AlignRight;
         p.drawText(cell.rect.adjusted(3, 0, -3, 0), align | Qt::AlignVCenter, cell.text);
         return true;
+    };
+
+    // Tab and Enter go through the locality totals, row by row, without new rows.
+    Grid->onKeyDown = [this](QKeyEvent& event) {
+        if (event.key() != Qt::Key_Tab && event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter)
+            return false;
+        int key = Qt::Key_Tab;
+        return HandleGridKey(Grid, key, event.modifiers(), false, {});
     };
 
     auto* transfer = new QAction(QStringLiteral("&Overfør"), this);

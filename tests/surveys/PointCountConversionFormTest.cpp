@@ -8,6 +8,7 @@
 #include "platform/ui/GradientButton.h"
 #include "tests/surveys/AssessmentFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -100,6 +101,26 @@ TEST_F(PointCountConversionFormTest, ShowsTheCountAndTransfersWithTheTypedWeathe
     EXPECT_EQ(newTripValues("TIDTIL").value(0).toString(), QStringLiteral("09:00"));
     EXPECT_EQ(newTripValues("VINDRETNING").value(0).toString(), QStringLiteral("SV"));
     EXPECT_EQ(newTripValues("NEDBOERTYPE").value(0).toString(), QStringLiteral("Regn"));
+    form.close();
+}
+
+TEST_F(PointCountConversionFormTest, TypingATotalInTheGridChangesTheRowTotalAndEnterMovesToTheNextLocality) {
+    TfrmPkt2Vaktavle form(*fx.dm);
+    ASSERT_TRUE(form.PrepareTransfer(count));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    vak::MemTable& table = *form.Conversion().Table();
+    ASSERT_TRUE(table.locate(QStringLiteral("ARTNR"), QStringLiteral("01860")));
+    form.Grid->setFocus();
+    form.Grid->setSelectedField(QStringLiteral("101010"));
+    QTest::keyClicks(form.Grid, QStringLiteral("7"));
+    QTest::keyClick(form.Grid->focusWidget() ? form.Grid->focusWidget() : form.Grid, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.Grid->selectedField(), table.fieldByName(QStringLiteral("202020")));
+    table.checkBrowseMode();
+    ASSERT_TRUE(table.locate(QStringLiteral("ARTNR"), QStringLiteral("01860")));
+    EXPECT_EQ(table.fieldByName(QStringLiteral("101010"))->asInteger(), 7);
+    EXPECT_EQ(table.fieldByName(QStringLiteral("Total"))->asInteger(), 7);
     form.close();
 }
 
