@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -119,23 +118,29 @@ void TfrmPkt2Vaktavle::buildControls() {
     Grid = new vak::DBGrid(this);
     Grid->setTabMovesColumns(true);
     Grid->setAppendAllowed(false);
-    // Locality totals in bold; the points' detail and the row total on the fixed colour, the total in navy.
+    // Locality totals in bold; the points' detail and the row total on the fixed colour, the total in
+    // navy. The first ten localities' pairs get raised outer edges, so that each pair reads as one block.
     Grid->onDrawCell = [this](const vak::GridCellPaint& cell) {
-        if (!cell.field || cell.field->fieldName() == QStringLiteral("ARTNR") ||
-            cell.field->fieldName() == QStringLiteral("ARTNAVN"))
+        if (!cell.field || cell.selected)
             return false;
-        QPainter& p = *cell.painter;
+        const QString name = cell.field->fieldName();
         const bool total = TPktConversion::IsLocalityTotal(*cell.field);
-        p.fillRect(cell.rect, cell.selected ? Grid->palette().highlight()
-                                            : (total ? Grid->palette().base() : Grid->palette().button()));
-        QFont font = p.font();
-        font.setBold(total);
-        p.setFont(font);
-        p.setPen(cell.selected ? Grid->palette().highlightedText().color()
-                               : (cell.field->fieldName() == QStringLiteral("Total") ? QColor(Qt::darkBlue)
-                                                                                     : Grid->palette().text().color()));
-        const Qt::Alignment align = cell.field->fieldName().contains(QLatin1Char('_')) ? Qt::AlignLeft : Qt::AlignRight;
-        p.drawText(cell.rect.adjusted(3, 0, -3, 0), align | Qt::AlignVCenter, cell.text);
+        const bool detail = name.contains(QLatin1Char('_'));
+        if (!total && !detail && name != QStringLiteral("Total"))
+            return false;
+        TCellStyle style;
+        InitCellStyle(style);
+        style.Alignment = detail ? caLeft : caRight;
+        style.FillColour = total ? Grid->palette().base().color() : Grid->palette().button().color();
+        style.FontColour = name == QStringLiteral("Total") ? QColor(Qt::darkBlue) : Grid->palette().text().color();
+        style.FontStyle = total ? cfBold : 0;
+        const int locality = int(m_conversion.LocalityTotals().indexOf(
+            total ? cell.field : m_conversion.Table()->field(m_conversion.Table()->fieldIndex(cell.field) - 1)));
+        if (locality >= 0 && locality < 10 && (total || detail)) {
+            style.EdgeKind = 1;
+            style.Edges = total ? ceLeft : ceRight;
+        }
+        DrawCellText(*cell.painter, cell.rect, cell.text, style);
         return true;
     };
 
