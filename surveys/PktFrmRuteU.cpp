@@ -129,7 +129,7 @@ QWidget* TPktFrmRute::buildMainPanel() {
     auto label = [&](const QString& text, QWidget* buddy, int row) {
         auto* l = new QLabel(text, MainPanel);
         l->setBuddy(buddy);
-        grid->addWidget(l, row, 0);
+        grid->addWidget(l, row, 0, buddy == mKommentar ? Qt::AlignTop : Qt::Alignment());
     };
     label(QStringLiteral("&Navn:"), eRuteNavn, 0);
     grid->addWidget(eRuteNavn, 0, 1, 1, 2);
