@@ -2,6 +2,7 @@
 
 #include "core/DataModuleU.h"
 #include "core/FormRegistry.h"
+#include "surveys/PktFrmRuteU.h"
 #include "surveys/frmIBA_TraekU.h"
 #include "surveys/frmLokGrpU.h"
 #include "surveys/frmPktTrimU.h"
@@ -17,6 +18,11 @@ void RegisterSurveyForms() {
         form->SetVariant(args.value(QStringLiteral("filter"), QStringLiteral("grptype <> 3")).toString(),
                          args.value(QStringLiteral("showGroupType")).toBool(),
                          args.value(QStringLiteral("caption")).toString());
+        return form;
+    });
+    registry.Register(QStringLiteral("TPktFrmRute"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
+        auto* form = new TPktFrmRute(*VakDataModule, owner);
+        form->LoadRoute(args.value(QStringLiteral("routeId")).toInt());
         return form;
     });
     registry.Register(QStringLiteral("TfrmIBA_Traek"),
