@@ -456,9 +456,9 @@ TEST_F(RouteEditorTest, EditorIsRegisteredByItsClassName) {
 }
 
 TEST(RouteScreens, RouteEditorAndPointDialog) {
-    const QString folder = qEnvironmentVariable("VAK_SCREENS_DIR");
+    const QString folder = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
     if (folder.isEmpty())
-        GTEST_SKIP() << "VAK_SCREENS_DIR not set";
+        GTEST_SKIP() << "VAK_SCREENSHOT_DIR not set";
     RouteFixture fx;
     TPktFrmRute editor(*fx.dm);
     editor.LoadRoute(fx.Open);
