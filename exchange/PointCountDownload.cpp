@@ -2,6 +2,7 @@
 
 #include "core/DataModuleU.h"
 #include "core/VakError.h"
+#include "exchange/PointCountTables.h"
 #include "exchange/RangeCriteria.h"
 #include "exchange/WebDatabase.h"
 #include "platform/db/Database.h"
@@ -66,6 +67,7 @@ bool PointCountDownload::run(bool deleteAll) {
             }
             throw;
         }
+        RefreshPointCountTables(m_dm);
     } catch (...) {
         m_dm.mySQLDatabase1.close();
         throw;

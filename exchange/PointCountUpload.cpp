@@ -2,6 +2,7 @@
 
 #include "core/DataModuleU.h"
 #include "core/VakError.h"
+#include "exchange/PointCountTables.h"
 #include "exchange/RangeCriteria.h"
 #include "exchange/UploadTransaction.h"
 #include "exchange/WebDatabase.h"
@@ -74,6 +75,7 @@ bool PointCountUpload::run() {
         UploadTransaction transaction(*m_server, m_dm.LocalDatabase);
         uploadAll();
         transaction.commit();
+        RefreshPointCountTables(m_dm);
     } catch (...) {
         m_dm.mySQLDatabase1.close();
         throw;

@@ -40,7 +40,11 @@ TEST_F(PointCountUploadTest, NewRoutesWithCountsGoUpWithTheirServerIds) {
         addObservation(i < 20 ? c2 : c3, i < 20 ? n1 : s1, Species1, i);
 
     m_prompts.clock = QDateTime(QDate(2025, 6, 3), QTime(14, 20));
+    vak::LocalTable& routeTable = *m_local.dm().tblPktRute;
+    routeTable.open();
     upload();
+    routeTable.first();
+    EXPECT_FALSE(routeTable.fieldByName(QStringLiteral("WebID"))->isNull()) << "the open table shows the web id";
 
     EXPECT_EQ(serverCounts(), QStringLiteral("2/3/3/1/40"));
     EXPECT_EQ(m_inits, QStringList{QStringLiteral("2 -1 -1 -1 -1|")});
