@@ -32,13 +32,10 @@ using namespace exchangetest;
 namespace {
 
 const char* const ServerSchema = R"(
-CREATE TABLE PKTRUTE (RID INT NOT NULL PRIMARY KEY, SEASON VARCHAR(1), Amt INT);
-CREATE TABLE PKTTAELLING (TID INT NOT NULL PRIMARY KEY, RID INT, tyear INT);
-CREATE TABLE PKTOBS (ID INT AUTO_INCREMENT PRIMARY KEY, TID INT, ARTNR VARCHAR(5), ANTAL INT);
 INSERT INTO ARTDATA (artnr, artnavn) VALUES ('00720', 'Skarv'), ('00721', 'Mellemskarv'), ('00722', 'Storskarv'),
   ('01860', 'Gråand'), ('04930', 'Vibe');
-INSERT INTO PKTRUTE VALUES (7, 'Y', 15), (9, 'Y', 20), (11, 'V', 15), (12, 'V', 20), (13, 'Y', 15);
-INSERT INTO PKTTAELLING VALUES (1, 7, 2001), (2, 7, 2003), (3, 9, 2002), (4, 11, 2001), (5, 13, 2001),
+INSERT INTO PKTRUTE (RID, SEASON, Amt) VALUES (7, 'Y', 15), (9, 'Y', 20), (11, 'V', 15), (12, 'V', 20), (13, 'Y', 15);
+INSERT INTO PKTTAELLING (TID, RID, tyear) VALUES (1, 7, 2001), (2, 7, 2003), (3, 9, 2002), (4, 11, 2001), (5, 13, 2001),
   (6, 9, 1999), (8, 11, 2002), (10, 12, 2001);
 INSERT INTO PKTOBS (TID, ARTNR, ANTAL) VALUES (1, '00720', 5), (1, '00721', 3), (1, '00722', 2), (1, '01860', 4),
   (3, '00721', 60), (3, '00721', 1), (4, '00722', 120), (8, '00720', 50), (5, '01860', 2), (6, '00721', 1),
