@@ -124,6 +124,14 @@ TEST_F(PointCountDownloadTest, DeleteAllRemovesLocalOnlyRoutes) {
     EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM PKTRUTE WHERE RuteNavn = 'Kun her'")), 0);
 }
 
+TEST_F(PointCountDownloadTest, ServerErrorLeavesTheLocalSideUnchanged) {
+    addPoint(addRoute(QStringLiteral("Kun her")), 1);
+    m_server.sql().exec(QStringLiteral("DROP TABLE PKTOBS"));
+    EXPECT_ANY_THROW(download(true));
+    EXPECT_EQ(localCounts(), QStringLiteral("1/1/0/0/0"));
+    EXPECT_EQ(m_local.value(QStringLiteral("SELECT RuteNavn FROM PKTRUTE")), QStringLiteral("Kun her"));
+}
+
 TEST_F(PointCountDownloadTest, CancelKeepsWhatWasWritten) {
     addServerRow(QStringLiteral("PKTRUTE"), {{QStringLiteral("navn"), QStringLiteral("Anden rute")},
                                              {QStringLiteral("oid"), OwnerId}});
