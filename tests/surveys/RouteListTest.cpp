@@ -115,7 +115,7 @@ TEST_F(RouteListTest, ShowsTheRoutesAndTheSelectedRoutesCounts) {
     EXPECT_EQ(cells(*list, *counts, QStringLiteral("Uploadet")), QStringList{"02/06/2024"});
     EXPECT_EQ(cells(*list, *counts, QStringLiteral("Transfered")), QStringList{""});
 
-    list->btnAfslut->click();
+    key(list->dbgRuter, Qt::Key_Escape);
     freeClosedWindows();
     EXPECT_TRUE(list.isNull());
     EXPECT_FALSE(fx.dm->tblPktRute->isActive());
