@@ -251,7 +251,7 @@ void TfrmPktRuteLste::buildControls() {
     layout->addLayout(bottom);
     layout->addWidget(btnHjaelp);
     layout->addWidget(HelpPanel);
-    resize(900, 600);
+    resize(1020, 600);
 }
 
 bool TfrmPktRuteLste::eventFilter(QObject* watched, QEvent* event) {
