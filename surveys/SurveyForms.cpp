@@ -5,6 +5,7 @@
 #include "surveys/PktFrmRuteU.h"
 #include "surveys/frmIBA_TraekU.h"
 #include "surveys/frmLokGrpU.h"
+#include "surveys/frmPktRuteLsteU.h"
 #include "surveys/frmPktTrimU.h"
 #include "surveys/frmYngleparU.h"
 
@@ -29,5 +30,8 @@ void RegisterSurveyForms() {
                       [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TfrmIBA_Traek(owner); });
     registry.Register(QStringLiteral("TfrmPktTrim"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
         return new TfrmPktTrim(*VakDataModule, owner);
+    });
+    registry.Register(QStringLiteral("TfrmPktRuteLste"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
+        return new TfrmPktRuteLste(*VakDataModule, owner);
     });
 }
