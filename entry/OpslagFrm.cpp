@@ -254,10 +254,8 @@ bool TLookupForm::commandKey(const QKeyEvent& event) {
 bool TLookupForm::gridKey(QKeyEvent& event) {
     if (commandKey(event))
         return true;
-    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    const QString text = event.text();
-    if (text.isEmpty() || !text.at(0).isPrint())
+    const QString text = vak::TypeAhead::typedText(event);
+    if (text.isEmpty())
         return false; // moves and other keys are the grid's
     TypeKey(text);
     return true;

@@ -268,11 +268,9 @@ bool TLookupLokForm::commandKey(const QKeyEvent& event) {
 bool TLookupLokForm::gridKey(QKeyEvent& event) {
     if (commandKey(event))
         return true;
-    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    const QString text = event.text();
-    if (text.isEmpty() || !text.at(0).isPrint())
-        return false;
+    const QString text = vak::TypeAhead::typedText(event);
+    if (text.isEmpty())
+        return false; // moves and other keys are the grid's
     TypeKey(text);
     return true;
 }

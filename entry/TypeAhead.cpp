@@ -3,6 +3,8 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 
+#include <QKeyEvent>
+
 namespace vak {
 
 void TypeAhead::add(const QString& typed) {
@@ -10,6 +12,13 @@ void TypeAhead::add(const QString& typed) {
         m_text += typed;
     else
         m_text += typed.trimmed();
+}
+
+QString TypeAhead::typedText(const QKeyEvent& event) {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return {};
+    const QString text = event.text();
+    return text.isEmpty() || !text.at(0).isPrint() ? QString() : text;
 }
 
 void TypeAhead::removeLast() {

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QKeyEvent;
+
 namespace vak {
 
 class DataSet;
@@ -26,6 +28,9 @@ public:
     void add(const QString& typed);
     // Removes the last character and trims the rest.
     void removeLast();
+    // The printable text a key types into a lookup grid; empty for moves, commands and keys with
+    // Ctrl or Alt.
+    static QString typedText(const QKeyEvent& event);
 
     // Column types the filter looks at: text, and the whole numbers.
     static bool isTextType(FieldType type);
