@@ -434,7 +434,9 @@ TEST_F(MainFormTest, HelpOfTheMainWindowIsTheStartPage) {
     MainForm->Action2->trigger();
     MainForm->activateWindow();
     (void)QTest::qWaitForWindowActive(MainForm, 2000);
-    QTest::keyClick(MainForm, Qt::Key_F1);
+    // F1 goes to the focused control, which has no topic of its own.
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == MainForm ? focus : MainForm, Qt::Key_F1);
     ASSERT_EQ(prompts.openedUrls.size(), 2);
     EXPECT_EQ(prompts.openedUrls[0], QUrl::fromLocalFile(installation.folder() + QStringLiteral("Help/index.htm")));
     EXPECT_EQ(prompts.openedUrls[1], prompts.openedUrls[0]);
