@@ -191,11 +191,10 @@ bool TripUploadEngine::caretakerCheckPasses(vak::DataSet& rows, const Columns& c
     QStringList lines;
     QStringList caretaker;
     bool caretakerRead = false;
-    QVariant lastTrip;
+    // One line for every row of such a trip, as the rows come.
     for (rows.first(); !rows.eof(); rows.next()) {
-        if (c.metode->isNull() || c.metode->asInteger() != IbaCountMethod || c.turId->value() == lastTrip)
+        if (c.metode->isNull() || c.metode->asInteger() != IbaCountMethod)
             continue;
-        lastTrip = c.turId->value();
         if (!caretakerRead) {
             caretaker = GetCaretakerLocalities(m_dm);
             caretakerRead = true;

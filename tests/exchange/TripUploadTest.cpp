@@ -292,8 +292,8 @@ TEST_F(TripUploadTest, CaretakerGate) {
               TripUploadEngine::Outcome::CaretakerRefused);
     EXPECT_EQ(m_prompts.texts(),
               QStringList{QStringLiteral("Der er angivet \"IBA-tælling\" på lokaliteter, som programmets ejer ikke er "
-                                         "caretaker for:\r\nDato: 17-05-2024, Loknr: 202001\r\n\r\nDer kan intet "
-                                         "uploades, før det er rettet!")});
+                                         "caretaker for:\r\nDato: 17-05-2024, Loknr: 202001\r\nDato: 17-05-2024, "
+                                         "Loknr: 202001\r\n\r\nDer kan intet uploades, før det er rettet!")});
     EXPECT_EQ(serverCounts(), QStringLiteral("0/0/0"));
     EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM SYS_PRG_LOGIN")).toInt(), 0);
 
