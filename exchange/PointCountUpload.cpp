@@ -93,10 +93,10 @@ void PointCountUpload::checkRights() {
 void PointCountUpload::uploadAll() {
     const vak::ResultSet routes =
         m_dm.LocalDatabase.query(QStringLiteral("SELECT * FROM PKTRUTE ORDER BY RuteID"));
-    bool stop = false; // the upload does not stop on a cancel
+    m_stop = false;
     if (m_init)
-        m_init(QString(), routes.rowCount(), -1, -1, -1, -1, stop);
-    for (int row = 0; row < routes.rowCount(); ++row) {
+        m_init(QString(), routes.rowCount(), -1, -1, -1, -1, m_stop);
+    for (int row = 0; row < routes.rowCount() && !m_stop; ++row) {
         const QHash<qint64, QVariant> points = uploadRoute(routes, row);
         const qint64 routeId = routes.value(row, QStringLiteral("RuteID")).toLongLong();
         const qint64 routeWebId = m_dm.LocalDatabase
@@ -111,7 +111,7 @@ void PointCountUpload::uploadAll() {
             QStringLiteral("SELECT * FROM PKTTAELLING WHERE (RuteID = :R) AND ((WebID IS NULL) OR (WebID < 1)) "
                            "ORDER BY TaellingID"),
             {{QStringLiteral("R"), routeId}});
-        for (int c = 0; c < counts.rowCount(); ++c)
+        for (int c = 0; c < counts.rowCount() && !stopRequested(); ++c)
             uploadCount(counts, c, routeWebId, points);
 
         const QVariant maxYear =
@@ -119,7 +119,15 @@ void PointCountUpload::uploadAll() {
         m_server->exec(LastYearSql, {{QStringLiteral("maxyear"), maxYear.isNull() ? QVariant(0) : maxYear},
                                      {QStringLiteral("rid"), routeWebId}});
         step(-1);
+        if (row + 1 < routes.rowCount())
+            stopRequested();
     }
+}
+
+bool PointCountUpload::stopRequested() {
+    if (m_init)
+        m_init(QString(), -1, -1, -1, -1, -1, m_stop);
+    return m_stop;
 }
 
 QHash<qint64, QVariant> PointCountUpload::uploadRoute(const vak::ResultSet& routes, int row) {

@@ -5,6 +5,9 @@
 // route sent earlier get their locality numbers updated on the server.
 //
 // Everything runs in one server and one local transaction: any error rolls both back.
+//
+// Between routes and before each count the init callback is called with every value -1 to read the
+// stop flag: once it answers stop, the upload ends there and keeps what was sent.
 #include "exchange/PointCountEvents.h"
 #include "platform/remote/RemoteParams.h"
 
@@ -36,11 +39,14 @@ private:
     qint64 insertAndReadId(const QString& sql, const vak::RemoteParams& values);
     void setLocalWebId(const QString& table, const QString& keyColumn, const QVariant& key, qint64 webId);
     void step(int routes);
+    // Asks the init callback whether the user has asked to stop.
+    bool stopRequested();
 
     TVakDataModule& m_dm;
     TPktStepEvent m_step;
     TPktInitEvent m_init;
     vak::RemoteConnection* m_server = nullptr;
+    bool m_stop = false;
     int m_routes = 0;
     int m_counts = 0;
     int m_observations = 0;
