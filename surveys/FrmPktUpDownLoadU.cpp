@@ -232,6 +232,7 @@ void TFrmPktUpDownLoad::BtnUploadClick() {
                         });
                     Outcome outcome;
                     outcome.connected = upload.run();
+                    outcome.complete = upload.failures().isEmpty();
                     outcome.summary =
                         PointCountSummary(upload.routesSent(), upload.countsSent(), upload.observationsSent());
                     return outcome;
@@ -290,8 +291,8 @@ void TFrmPktUpDownLoad::runExchange(vak::GradientButton* button, const QString& 
     PageControl->tabBar()->setEnabled(true);
     cbSletAlle->setEnabled(true);
     setCaption(WindowCaption);
-    // After an error or a refused connection the window stays open and claims nothing.
-    if (failed || !outcome.connected)
+    // After an error, a refused connection or rows that failed the window stays open and claims nothing.
+    if (failed || !outcome.connected || (!outcome.complete && !cancelled))
         return;
     vak::ShowMessage(cancelled ? cancelledText + outcome.summary : doneText);
     Close();

@@ -66,6 +66,7 @@ private:
     // How one exchange ran, as the window reports it.
     struct Outcome {
         bool connected = false; // false: the connection was refused (the login told the user)
+        bool complete = true;   // false: some rows failed on their own (the exchange listed them)
         QString summary;        // what was handled, "Ruter: %d, Tællinger: %d, Observationer: %d"
     };
     using Exchange = std::function<Outcome()>;
