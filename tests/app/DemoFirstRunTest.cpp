@@ -278,6 +278,14 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     EXPECT_GE(localCount(QStringLiteral("QueryData")), 10);
     EXPECT_TRUE(QFile::exists(program + QStringLiteral("/System/ArtsStatistik.fr3")));
     EXPECT_GT(VakDataModule->tblMemLok->recordCount(), 200);
+    // The update check took the point-count notice and the swap helper that the signed manifest names.
+    EXPECT_TRUE(QFile::exists(program + QStringLiteral("/pktinfo.htm")));
+    EXPECT_EQ(VakDataModule->ReadIniString(QStringLiteral("SETUP"), QStringLiteral("SHOWPKTNEWS"), QString()),
+              QStringLiteral("1"));
+    QFile log(program + QStringLiteral("/Vaktavle3.log"));
+    if (log.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("ikke installeret")));
+    }
     screenshot(MainForm, QStringLiteral("main"));
 
     // One trip with one observation through the entry window.

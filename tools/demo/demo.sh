@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The demo central server of `make run`: the private MariaDB and FTP servers of the tests
-# (tools/testservers/testservers.sh) filled with the demo data set of tools/demo/data, a signed demo
-# update on the FTP server, and a program folder whose settings point at them.
+# (tools/testservers/testservers.sh) filled with the demo data set of tools/demo/data, a demo update
+# on the FTP server signed with vak-sign-update, and a program folder whose settings point at them.
 #
 #   demo.sh start <state dir> <program folder> <bin dir>
 #       start the servers (or reuse the running ones of <state dir>), load the demo data, publish the
@@ -52,10 +52,6 @@ publisher_key() {
   openssl pkey -in "$key" -pubout -outform DER 2>/dev/null | base64 -w0
 }
 
-# Signs a file with the demo publisher's key: <file>.sig beside it.
-sign_file() {
-  openssl pkeyutl -sign -rawin -inkey "$state.key" -in "$1" -out "$1.sig"
-}
 
 load_data() {
   local db file
@@ -92,14 +88,20 @@ INF
   cp "$program/Vaktavle3" "$download/Vaktavle3.exe"
   cp "$program/Vaktavle3" "$download/Vaktavle3Test.exe"
   cp "$program/VaktavleExec" "$appfiles/vaktavleexec.exe"
-  sign_file "$download/Vaktavle3.exe"
-  sign_file "$download/Vaktavle3Test.exe"
-  sign_file "$appfiles/vaktavleexec.exe"
   cp "$ftp_dir/WhatsNew.htm" "$download/WhatsNew.htm"
   cp "$ftp_dir/WhatsNew.htm" "$appfiles/Whatsnew.htm"
   cp "$ftp_dir/pktinfo.htm" "$appfiles/pktinfo.htm"
-  [ -f "$program/Vaktavle3.pdf" ] && cp "$program/Vaktavle3.pdf" "$appfiles/Vaktavle3.pdf"
   cp "$ftp_dir"/repfiles/* "$download/repfiles/"
+  local manual=()
+  if [ -f "$program/Vaktavle3.pdf" ]; then
+    cp "$program/Vaktavle3.pdf" "$appfiles/Vaktavle3.pdf"
+    manual=("manual=$appfiles/Vaktavle3.pdf")
+  fi
+  # The publisher's signed manifest names every file the program may take from the server.
+  "$bin/vak-sign-update" "$state.key" "$download" \
+    "program=$download/Vaktavle3.exe@$version" "testprogram=$download/Vaktavle3Test.exe@$version" \
+    "swaphelper=$appfiles/vaktavleexec.exe" "pointcountnotice=$appfiles/pktinfo.htm" \
+    "news=$appfiles/Whatsnew.htm" "latestnews=$download/WhatsNew.htm" "${manual[@]}"
 }
 
 cmd_start() {
