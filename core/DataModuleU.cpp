@@ -58,6 +58,7 @@ TVakDataModule::TVakDataModule(const QString& programFile, QObject* parent)
     tblPktUnger = makeTable(this, QStringLiteral("tblPktUnger"), QStringLiteral("PKTUNGER"));
     tblPktTemp = makeTable(this, QStringLiteral("tblPktTemp"), QStringLiteral("PKTTEMP"));
     tblIBATaelling = makeTable(this, QStringLiteral("tblIBATaelling"), QStringLiteral("IBATAELLING"));
+    tblIBAObs = makeTable(this, QStringLiteral("tblIBAObs"), QStringLiteral("IBAOBS"));
     tblIBAYnglePar = makeTable(this, QStringLiteral("tblIBAYnglePar"), QStringLiteral("IBAYNGLEPAR"));
     tblLokGrp = makeTable(this, QStringLiteral("tblLokGrp"), QStringLiteral("LOKGRP"));
 
@@ -104,7 +105,8 @@ QList<vak::DataSet*> TVakDataModule::SharedTables() const {
     return {tblSystem,      tblArtData,     tblMetode,    tblAdf,       tblAlder,    tblDragt,
             tblObser,       tblLokalitet,   tblFugleData, tblTurData,   tblDataEntry, tblYngleData,
             tblYnglepar,    qryLokLookup,   tblPktRute,   tblPktPunkt,  tblPktTaelling, tblPktObs,
-            tblPktHabitat,  tblPktUnger,    tblPktTemp,   tblIBATaelling, tblIBAYnglePar, tblLokGrp};
+            tblPktHabitat,  tblPktUnger,    tblPktTemp,   tblIBATaelling, tblIBAObs,    tblIBAYnglePar,
+            tblLokGrp};
 }
 
 void TVakDataModule::DataModuleCreate() {

@@ -76,10 +76,13 @@ ReportLayout ibaCountLayout() {
     ReportLayout layout;
     layout.landscape = true;
     layout.title = {text(QStringLiteral("Overskrift"), QStringLiteral("IBA-bearbejdning af rastfugle"), 0, 0, 200, 8,
-                         14, true)};
+                         14, true),
+                    text(QStringLiteral("Taelling"), QStringLiteral("[IbaLokalitet]   [Taelledato]"), 0, 9, 200, 6)};
     for (int trip = 1; trip <= 4; ++trip)
-        layout.title.append(text(QStringLiteral("Title%1").arg(trip), QString(), 70 + (trip - 1) * 24, 10, 23, 12, 7));
+        layout.title.append(text(QStringLiteral("Title%1").arg(trip), QString(), 70 + (trip - 1) * 24, 16, 23, 10, 7));
     ReportSection rows;
+    // Adjusted rows bold, excluded rows grey and outside the totals.
+    rows.classField = QStringLiteral("cl");
     rows.columns = {column(QStringLiteral("artnavn"), QStringLiteral("Art"), 45),
                     column(QStringLiteral("info"), QStringLiteral("Koder"), 25)};
     for (int trip = 1; trip <= 4; ++trip)
