@@ -234,20 +234,19 @@ void TfrmIBA_Rast::FormatWorkGrid() {
         *widest = std::max(*widest, width + 4);
         XDBGrid1->setColumnWidth(QString::fromLatin1(name), *widest + 5);
     }
+    // The grid edits the adjusted total and the note; the inclusion box follows the inclusion rule.
     bool beforeSum = true;
     for (vak::Field* field : work->fields()) {
         const QString name = field->fieldName();
         if (name == QStringLiteral("Ialt"))
             beforeSum = false;
-        field->setReadOnly(beforeSum || name == QStringLiteral("Ialt"));
+        XDBGrid1->setColumnReadOnly(name, beforeSum || name == QStringLiteral("Ialt") ||
+                                              name == QStringLiteral("medtag"));
         if (m_work.IsTripField(*field))
             XDBGrid1->setColumnWidth(name, 80);
     }
-    vak::Field* printClass = work->fieldByName(QStringLiteral("cl"));
-    printClass->setDisplayLabel(QStringLiteral(" "));
-    printClass->setReadOnly(true);
+    work->fieldByName(QStringLiteral("cl"))->setDisplayLabel(QStringLiteral(" "));
     XDBGrid1->setColumnWidth(QStringLiteral("cl"), 3);
-    work->fieldByName(QStringLiteral("medtag"))->setReadOnly(false);
     work->fieldByName(QStringLiteral("total"))->setDisplayLabel(QStringLiteral("Justeret total"));
     XDBGrid1->setColumnWidth(QStringLiteral("total"), 100);
     XDBGrid1->setColumnWidth(QStringLiteral("medtag"), 50);

@@ -260,7 +260,7 @@ void ReportRenderer::placeTotals(const QList<PlacedColumn>& columns, const QList
             labelColumn = i;
     for (int i = 0; i < columns.size(); ++i) {
         const PlacedColumn& c = columns.at(i);
-        if (c.column.sum)
+        if (c.column.sum && c.field)
             addText(QRectF(c.x + 0.8, m_y, c.column.width - 1.6, h), sumText(sums.at(i)), m_layout.fontSize, true,
                     c.align | Qt::AlignVCenter);
         else if (i == labelColumn)
@@ -281,7 +281,10 @@ void ReportRenderer::placeSection(const ReportSection& section) {
         placed.column = column;
         placed.field = ds->findField(column.field);
         placed.x = x;
-        placed.align = horizontal(column.align, placed.field);
+        // A summed column whose field the dataset lacks still lines up as a number column.
+        placed.align = !placed.field && column.sum && column.align == ReportAlign::Auto
+                           ? Qt::AlignRight
+                           : horizontal(column.align, placed.field);
         x += column.width;
         columns.append(placed);
     }

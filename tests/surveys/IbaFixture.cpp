@@ -21,8 +21,9 @@ QVariantMap locality(int number, const char* name) {
                 {"HITS", 10}, {"SHOWSTATUS", 0}});
 }
 
-QVariantMap trip(int id, int locality, const QDate& date, int method, const char* observer) {
-    return row({{"TURID", id}, {"OBSER_KODE", observer}, {"DATO", date}, {"TIDFRA", "07:00"}, {"LOKNR", locality},
+QVariantMap trip(int id, int locality, const QDate& date, int method, const char* observer,
+                 const char* time = "07:00") {
+    return row({{"TURID", id}, {"OBSER_KODE", observer}, {"DATO", date}, {"TIDFRA", time}, {"LOKNR", locality},
                 {"OBSERID", 7}, {"METODE", method}});
 }
 
@@ -67,7 +68,7 @@ void SeedIbaData(vak::Database& db) {
     for (const QVariantMap& values :
          {trip(1, 301010, QDate(2024, 9, 14), 9, "ABC"), trip(2, 302020, QDate(2024, 9, 14), 9, "JKL"),
           trip(3, 301010, QDate(2024, 9, 21), 9, "ABC"), trip(4, 303030, QDate(2024, 9, 14), 9, "ABC"),
-          trip(5, 301010, QDate(2024, 9, 14), 1, "ABC")})
+          trip(5, 301010, QDate(2024, 9, 14), 1, "ABC", "13:00")})
         db.insertRow(QStringLiteral("turdata_Data"), values);
     for (const QVariantMap& values :
          {observation(1, "01860", 120, "R"), observation(1, "04930", 30), observation(1, "00720", 5, "T"),
