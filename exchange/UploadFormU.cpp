@@ -1,5 +1,6 @@
 #include "exchange/UploadFormU.h"
 
+#include "core/ContextHelp.h"
 #include "core/DataModuleU.h"
 #include "core/IntList.h"
 #include "core/VakError.h"
@@ -49,7 +50,7 @@ void TUploadForm::SetLookupFunction(LookupFunction lookup) { lookupFunction() = 
 TUploadForm::TUploadForm(TVakDataModule& dataModule, QWidget* owner) : vak::Form(owner), m_dm(dataModule) {
     setObjectName(QStringLiteral("UploadForm"));
     setCaption(QStringLiteral("Upload"));
-    setProperty("HelpContext", HelpContext);
+    SetHelpContext(this, HelpContext);
     buildControls();
     FormCreate();
 }
@@ -161,9 +162,20 @@ bool TUploadForm::acceptClosedLocalities(const TIntlist& localities, const QStri
     return false;
 }
 
+void TUploadForm::clearSelection() {
+    ActUpload->setEnabled(false);
+    CheckListBox2->clear();
+    CheckListBox3->clear();
+    pnlAssessments->hide();
+    m_observations.reset();
+    m_breeding.reset();
+    m_assessments.reset();
+}
+
 void TUploadForm::btnSearchClick() {
+    // Until this search has listed its rows, nothing of an earlier one may be sent.
+    clearSelection();
     try {
-        CheckListBox2->clear();
         TIntlist observers;
         for (int i = 0; i < CheckListBox1->count(); ++i)
             if (CheckListBox1->item(i)->checkState() == Qt::Checked)
@@ -200,9 +212,6 @@ void TUploadForm::btnSearchClick() {
             return;
         CheckListBox2->addItems(lines);
 
-        m_assessments.reset();
-        CheckListBox3->clear();
-        pnlAssessments->hide();
         if (CheckBox6->isChecked()) {
             TIntlist assessmentLocalities;
             const int listed = loadAssessments(assessmentLocalities);
@@ -223,7 +232,7 @@ void TUploadForm::btnSearchClick() {
         }
         ActUpload->setEnabled(true);
     } catch (const std::exception& e) {
-        CheckListBox2->clear();
+        clearSelection();
         showError(e);
     }
 }
