@@ -87,6 +87,7 @@ public:
     vak::LocalTable* tblPktHabitat;
     vak::LocalTable* tblPktUnger;
     vak::LocalTable* tblPktTemp;
+    vak::LocalTable* tblPktTempHab;
     vak::LocalTable* tblIBATaelling;
     vak::LocalTable* tblIBAObs; // the birds of the current IBA count (detail of tblIBATaelling by ibaturid)
     vak::LocalTable* tblIBAYnglePar;
