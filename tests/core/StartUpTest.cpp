@@ -5,10 +5,16 @@
 #include "core/DatabaseGrid.h"
 #include "core/MainFormU.h"
 #include "core/VakError.h"
+#include "platform/ui/GradientProgressBar.h"
+#include "platform/ui/ShadowHint.h"
 #include "platform/util/CrashReport.h"
 #include "tests/core/StandInForms.h"
 #include "tests/core/TestInstallation.h"
 #include "tests/support/ScriptedPrompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QAction>
 #include <QLabel>
@@ -249,6 +255,119 @@ TEST_F(StartUpTest, MissingDatabaseFolderEndsTheProgramWithTheError) {
     EXPECT_EQ(prompts.asked[0].text, expected);
     EXPECT_EQ(prompts.asked[0].type, vak::DialogType::Error);
 }
+
+// Without the locality table file the start rebuilds it, and the splash gauge follows the rebuild:
+// its maximum becomes the number of rows and every row moves it on.
+TEST_F(StartUpTest, SplashGaugeFollowsTheLocalityRebuild) {
+    installation.addLocalities(40);
+    ASSERT_TRUE(QFile::remove(installation.localityFile()));
+    start();
+    const QStringList lines = memoLines(VakAboutForm->Memo1);
+    EXPECT_EQ(lines.last(),
+              QStringLiteral("Genopbygger lokalitetstabel. Dette kan tage nogle minutter. Vent venligst..."));
+    EXPECT_EQ(VakAboutForm->Gauge1->maximum(), 40);
+    EXPECT_EQ(VakAboutForm->Gauge1->value(), 40);
+    EXPECT_TRUE(QFile::exists(installation.localityFile()));
+    EXPECT_EQ(vak::TShadowHint::hintHidePause(), 5 * vak::TShadowHint::DefaultHintHidePause);
+}
+
+// The locality table file only caches the local tables: when it cannot be written the start goes on
+// with the table in memory and notes it in the log.
+TEST_F(StartUpTest, LocalityFileThatCannotBeWrittenDoesNotStopTheStart) {
+    installation.addLocalities(3);
+    ASSERT_TRUE(QFile::remove(installation.localityFile()));
+    ASSERT_TRUE(QDir().mkpath(installation.localityFile() + QStringLiteral("/in the way")));
+    start();
+    EXPECT_EQ(VakDataModule->tblMemLok->recordCount(), 3);
+    EXPECT_TRUE(QFileInfo(installation.localityFile()).isDir());
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    QFile log(installation.folder() + QStringLiteral("Vaktavle3.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Kunne ikke gemme ")));
+    showMainWindow();
+    EXPECT_TRUE(MainForm->isVisible());
+}
+
+struct StoredNameCase {
+    const char* label;
+    QString stored;      // SYSTEM/DATABASE_NAME
+    QString tables;      // the name the tables carry; empty for none
+    QString active;      // the active database after the start
+    bool fallbackNotice; // "Data" opened in its place, with a message
+};
+
+class StoredDatabaseName : public StartUpTest, public ::testing::WithParamInterface<StoredNameCase> {};
+
+// A stored active name opens when its tables exist, whatever an older version let through; one that
+// cannot be opened gives way to "Data" with a message, and the program starts.
+TEST_P(StoredDatabaseName, OpensOrFallsBackToData) {
+    const StoredNameCase& c = GetParam();
+    installation.setOwner(3, QStringLiteral("OWN"));
+    installation.addNamedDatabase(QStringLiteral("Data"), QStringLiteral("Standarddatabase"), 1);
+    if (!c.tables.isEmpty())
+        installation.addStoredNamedDatabase(c.tables, QStringLiteral("Gammel"), 4);
+    installation.setIni(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), c.stored);
+
+    start();
+
+    EXPECT_EQ(VakDataModule->ActiveDatabaseName, c.active);
+    EXPECT_EQ(MainForm->windowTitle(),
+              QStringLiteral("Vaktavlen 3       -      Aktiv database: ") + c.active);
+    if (c.fallbackNotice) {
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_TRUE(prompts.asked[0].text.startsWith(QStringLiteral("Den aktive database \"") + c.stored +
+                                                     QStringLiteral("\" kan ikke åbnes")))
+            << prompts.asked[0].text.toStdString();
+        EXPECT_TRUE(prompts.asked[0].text.contains(QStringLiteral("\"Data\" åbnes i stedet")));
+    } else {
+        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    }
+    // The tables open and take rows; the main window counts the database's observations.
+    const int observations = c.fallbackNotice ? 1 : 4;
+    VakDataModule->tblTurData->open();
+    VakDataModule->tblFugleData->open();
+    VakDataModule->tblDataEntry->open();
+    EXPECT_EQ(
+        VakDataModule->LocalDatabase
+            .query(QStringLiteral("SELECT COUNT(*) FROM ") + VakDataModule->QuotedTableName(tkFugleData))
+            .rows.value(0)
+            .value(0)
+            .toInt(),
+        observations);
+    vak::LocalTable& trips = *VakDataModule->tblTurData;
+    trips.append();
+    trips.fieldByName(QStringLiteral("DATO"))->setValueNoValidate(QDate(2024, 5, 2));
+    trips.fieldByName(QStringLiteral("LOKNR"))->setValueNoValidate(1);
+    trips.fieldByName(QStringLiteral("OBSERID"))->setValueNoValidate(3);
+    trips.fieldByName(QStringLiteral("OBSER_KODE"))->setValueNoValidate(QStringLiteral("OWN"));
+    trips.post();
+    EXPECT_EQ(trips.recordCount(), 1);
+    showMainWindow();
+    MainForm->FillDatabaseList();
+    int row = MainForm->GridView1->RowCount() - 1;
+    while (row >= 0 && MainForm->GridView1->Name(row) != c.active)
+        --row;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(MainForm->GridView1->Count(row), observations);
+    EXPECT_TRUE(MainForm->GridView1->HasMarker(row));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, StoredDatabaseName,
+    ::testing::Values(
+        StoredNameCase{"Valid", QStringLiteral("Felt"), QStringLiteral("Felt"), QStringLiteral("Felt"),
+                       false},
+        StoredNameCase{"Apostrophe", QStringLiteral("Ole's"), QStringLiteral("Ole's"),
+                       QStringLiteral("Ole's"), false},
+        StoredNameCase{"Colon", QStringLiteral("Felt:2"), QStringLiteral("Felt:2"), QStringLiteral("Felt:2"),
+                       false},
+        StoredNameCase{"DoubleQuote", QStringLiteral("Ole \"Gl\""), QStringLiteral("Ole \"Gl\""),
+                       QStringLiteral("Ole \"Gl\""), false},
+        StoredNameCase{"TrailingBlank", QStringLiteral("Ole"), QStringLiteral("Ole "), QStringLiteral("Ole"),
+                       false},
+        StoredNameCase{"MissingTables", QStringLiteral("Mangler"), QString(), QStringLiteral("Data"), true},
+        StoredNameCase{"OtherFolder", QStringLiteral("../Data"), QString(), QStringLiteral("Data"), true}),
+    [](const ::testing::TestParamInfo<StoredNameCase>& info) { return std::string(info.param.label); });
 
 TEST_F(StartUpTest, ShutDownRemovesWindowsAndDataModule) {
     StartUp(installation.programFile());
