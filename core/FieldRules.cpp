@@ -308,8 +308,18 @@ void TFieldRules::tblYngleparAfterOpen(vak::DataSet& dataSet) {
 // ---------------------------------------------------------------- closing, new rows, edits
 
 void TFieldRules::DataSetBeforeClose(vak::DataSet& dataSet) {
-    // A row being typed is saved; a new row nobody typed into is dropped.
-    dataSet.checkBrowseMode();
+    // A row in edit or insert is posted, so the save rules run on it; a refusal keeps the table open.
+    // A new row nobody typed into is dropped: the grids append one on Down and Tab, and posting it
+    // would store an empty row or stop every close with the save rules' refusal.
+    if (!dataSet.isEditing())
+        return;
+    dataSet.updateRecord(); // an open cell editor's text counts as typed
+    if (!dataSet.isEditing())
+        return;
+    if (dataSet.state() == vak::DataSetState::Insert && !dataSet.modified())
+        dataSet.cancel();
+    else
+        dataSet.post();
 }
 
 void TFieldRules::tblNewRecord(vak::DataSet& dataSet) {

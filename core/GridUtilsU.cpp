@@ -42,22 +42,31 @@ void drawRing(QPainter& p, const QRect& r, int edges, int inset, const QColor& t
     }
 }
 
+// The four borders of a three-dimensional edge, from the outside in: each is one ring of its own
+// colours (top and left, bottom and right).
+void raisedOuter(QPainter& p, const QRect& r, int edges, int inset) { drawRing(p, r, edges, inset, Light, DarkShadow); }
+void sunkenOuter(QPainter& p, const QRect& r, int edges, int inset) { drawRing(p, r, edges, inset, Shadow, Highlight); }
+void raisedInner(QPainter& p, const QRect& r, int edges, int inset) { drawRing(p, r, edges, inset, Highlight, Shadow); }
+void sunkenInner(QPainter& p, const QRect& r, int edges, int inset) { drawRing(p, r, edges, inset, DarkShadow, Light); }
+
 void drawEdges3D(QPainter& p, const QRect& r, int edges, int kind) {
     switch (kind) {
-    case 0: // bump: raised outside, sunken inside
-        drawRing(p, r, edges, 0, Light, DarkShadow);
-        drawRing(p, r, edges, 1, Shadow, Highlight);
+    case 0: // raised outer and sunken outer
+        raisedOuter(p, r, edges, 0);
+        sunkenOuter(p, r, edges, 1);
         break;
-    case 1: // raised, two rings
-        drawRing(p, r, edges, 0, Light, DarkShadow);
-        drawRing(p, r, edges, 1, Highlight, Shadow);
+    case 1: // all four borders
+        raisedOuter(p, r, edges, 0);
+        sunkenOuter(p, r, edges, 1);
+        raisedInner(p, r, edges, 2);
+        sunkenInner(p, r, edges, 3);
         break;
-    case 3: // etched: sunken outside, raised inside
-        drawRing(p, r, edges, 0, Shadow, Highlight);
-        drawRing(p, r, edges, 1, Highlight, Shadow);
+    case 3: // etched: sunken outer, raised inner
+        sunkenOuter(p, r, edges, 0);
+        raisedInner(p, r, edges, 1);
         break;
     default: // raised inner
-        drawRing(p, r, edges, 0, Highlight, Shadow);
+        raisedInner(p, r, edges, 0);
         break;
     }
 }

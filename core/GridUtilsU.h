@@ -22,7 +22,7 @@ struct TCellStyle {
     quint8 Alignment = caLeft;
     int Edges = 0;
     QColor LineColour;   // none: three-dimensional edges of EdgeKind
-    quint8 EdgeKind = 2; // 0 bump, 1 raised, 2 raised inner, 3 etched; others as 2
+    quint8 EdgeKind = 2; // 0 raised and sunken outer, 1 all four borders, 2 raised inner, 3 etched; others as 2
     QColor FillColour;   // none: no fill
     QColor FontColour;   // none: the painter's pen
     int FontStyle = 0;

@@ -2,6 +2,7 @@
 
 #include "core/DataModuleHelpers.h"
 #include "core/DataModuleU.h"
+#include "core/LocalTransaction.h"
 #include "core/VakError.h"
 #include "exchange/DownloadSql.h"
 #include "exchange/UserLevels.h"
@@ -47,6 +48,9 @@ public:
             c.CountyAssessments && c.CountyGroupId >= WholeCountryGroupId && m_levels->HasLevel(3, 5);
     }
 
+    // An administrator who asked for everything may take every row, secret ones of others included.
+    bool takesAll() const { return m_c.AllAssessments && m_levels->HasLevel(10, 1); }
+
     bool takes(const vak::DataSet& row) const {
         const qint64 lokNr = row.fieldByName(QStringLiteral("loknr"))->asLargeInt();
         const int year = row.fieldByName(QStringLiteral("ypyear"))->asInteger();
@@ -54,7 +58,7 @@ public:
         if (lokNr < m_lok1 || lokNr > m_lok2 || year < m_year1 || year > m_year2 ||
             QString::compare(artNr, m_art1) < 0 || QString::compare(artNr, m_art2) > 0)
             return false;
-        if (m_c.AllAssessments && m_levels->HasLevel(10, 1))
+        if (takesAll())
             return true;
         if (m_c.OwnAssessments && row.fieldByName(QStringLiteral("userid"))->asInteger() == m_owner)
             return true;
@@ -151,18 +155,28 @@ void DownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2,
         ~MergeModeOff() { dm.MergeMode = false; }
     } mergeModeOff{dataModule};
 
+    const AssessmentChoice choice(dataModule, Criteria, Lok1, Lok2, Art1, Art2, Date1, Date2);
     vak::RemoteQuery server(&dataModule.mySQLDatabase1);
-    server.setSql(QStringLiteral(
-        "SELECT Y.*, A.koordinatorid, A.rarsy FROM YNGLEPAR Y, ARTDATA A WHERE A.ARTNR = Y.ARTNR"));
+    // Secret assessments come down only to those the rules may give them to: their own observer, the
+    // species' coordinator, an administrator who asked for everything.
+    QString sql = QStringLiteral("SELECT Y.*, A.koordinatorid, A.rarsy FROM YNGLEPAR Y, ARTDATA A WHERE A.ARTNR = Y.ARTNR");
+    if (!choice.takesAll()) {
+        sql += QStringLiteral(" AND ((COALESCE(Y.hemmelig, 0) = 0) OR (Y.userid = :OWNER) OR (A.koordinatorid = :OWNER))");
+        server.setSql(sql);
+        server.setParam(QStringLiteral("OWNER"), dataModule.GetUserId());
+    } else {
+        server.setSql(sql);
+    }
     server.open();
     report(QStringLiteral("Henter bestandsvurderinger..."), server.recordCount());
-    const AssessmentChoice choice(dataModule, Criteria, Lok1, Lok2, Art1, Art2, Date1, Date2);
 
     vak::LocalTable& local = *dataModule.tblYnglepar;
     if (!local.isActive())
         local.open();
     // The rows keep the server's values (observer included): the save rules stay out of it.
     dataModule.MergeMode = true;
+    // All or nothing: a failure keeps the local copies as they were.
+    LocalTransaction transaction(dataModule.LocalDatabase);
     for (server.first(); !server.eof(); server.next()) {
         if (!choice.takes(server))
             continue;
@@ -171,5 +185,6 @@ void DownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2,
                    QLatin1Char(';') + server.fieldByName(QStringLiteral("artnr"))->asString(),
                0);
     }
+    transaction.commit();
     report(QStringLiteral("bestandsvurderingerne er nu hentet"), 0);
 }

@@ -1,5 +1,6 @@
 #include "exchange/PointCountUpload.h"
 
+#include "core/DataModuleHelpers.h"
 #include "core/DataModuleU.h"
 #include "core/VakError.h"
 #include "exchange/PointCountTables.h"
@@ -37,6 +38,20 @@ const QString ObservationInsertSql =
 const QString MaxYearSql = QStringLiteral("SELECT MAX(tyear) as maxyear FROM PKTTAELLING where rid = :rid");
 const QString LastYearSql = QStringLiteral("UPDATE PKTRUTE SET lastyear = :maxyear where rid = :rid");
 
+// Natural keys of rows that may be on the server without their web id locally (null-safe compares).
+const QString RouteByKeySql = QStringLiteral(
+    "SELECT rid FROM PKTRUTE WHERE (oid <=> :oid) AND (navn <=> :navn) AND (season <=> :season) ORDER BY rid");
+const QString PointByKeySql =
+    QStringLiteral("SELECT pid FROM PKTPUNKT WHERE (rid = :rid) AND (pktnr <=> :pktnr) ORDER BY pid");
+const QString CountByKeySql = QStringLiteral(
+    "SELECT tid FROM PKTTAELLING WHERE (rid = :rid) AND (tdate <=> :tdate) AND (time1 <=> :time1) AND "
+    "(time2 <=> :time2) ORDER BY tid");
+const QString HabitatByKeySql =
+    QStringLiteral("SELECT hid FROM PKTHABITAT WHERE (tid = :tid) AND (pid <=> :pid) ORDER BY hid");
+const QString ObservationByKeySql = QStringLiteral(
+    "SELECT obsid FROM PKTOBS WHERE (tid = :tid) AND (pid <=> :pid) AND (artnr <=> :artnr) AND (antal <=> :antal) "
+    "ORDER BY obsid");
+
 const QString RightsError = QStringLiteral(
     "Aktuelle bruger har ikke rettigheder til at uploade data!!. Prøv at synkronisere opslagstabeller. Er der "
     "stadig problemer skal lokalkoordinator kontaktes");
@@ -55,7 +70,17 @@ QVariant serverValue(const QVariant& value) {
 }
 
 // Count times go as "hh:nn" texts, "00:00" for none.
-QString countTime(const QVariant& value) { return value.toTime().toString(QStringLiteral("HH:mm")); }
+QString countTime(const QVariant& value) {
+    const QTime time = value.toTime();
+    return time.isValid() ? time.toString(QStringLiteral("HH:mm")) : QStringLiteral("00:00");
+}
+
+vak::RemoteParams serverValues(const vak::RemoteParams& values) {
+    vak::RemoteParams bound;
+    for (qsizetype i = 0; i < values.count(); ++i)
+        bound.set(values.name(i), serverValue(values.value(values.name(i))));
+    return bound;
+}
 
 qint64 webIdOf(const QVariant& value) { return value.isNull() ? 0 : value.toLongLong(); }
 
@@ -66,21 +91,26 @@ PointCountUpload::PointCountUpload(TVakDataModule& dataModule, TPktStepEvent ste
 
 bool PointCountUpload::run() {
     m_routes = m_counts = m_observations = 0;
+    m_failures.clear();
     if (!ConnectWebDatabase(m_dm, true, true, wfUpload, true))
         return false;
-    HourGlass wait;
-    try {
-        m_server = &m_dm.mySQLDatabase1.connection();
-        checkRights();
-        UploadTransaction transaction(*m_server, m_dm.LocalDatabase);
-        uploadAll();
-        transaction.commit();
-        RefreshPointCountTables(m_dm);
-    } catch (...) {
+    {
+        HourGlass wait;
+        try {
+            m_server = &m_dm.mySQLDatabase1.connection();
+            checkRights();
+            uploadAll();
+        } catch (...) {
+            m_dm.mySQLDatabase1.close();
+            RefreshPointCountTables(m_dm);
+            throw;
+        }
         m_dm.mySQLDatabase1.close();
-        throw;
+        RefreshPointCountTables(m_dm);
     }
-    m_dm.mySQLDatabase1.close();
+    if (!m_failures.isEmpty())
+        vak::ShowMessage(QStringLiteral("Følgende er ikke uploadet (resten er uploadet):\r\n") +
+                         m_failures.join(QStringLiteral("\r\n")));
     return true;
 }
 
@@ -90,6 +120,12 @@ void PointCountUpload::checkRights() {
         throw EVakError(RightsError);
 }
 
+void PointCountUpload::skip(const QString& what, const std::exception& error) {
+    if (!m_server->isConnected())
+        throw;
+    m_failures.append(what + QStringLiteral(": ") + ExceptionMessage(error));
+}
+
 void PointCountUpload::uploadAll() {
     const vak::ResultSet routes =
         m_dm.LocalDatabase.query(QStringLiteral("SELECT * FROM PKTRUTE ORDER BY RuteID"));
@@ -97,54 +133,81 @@ void PointCountUpload::uploadAll() {
     if (m_init)
         m_init(QString(), routes.rowCount(), -1, -1, -1, -1, stop);
     for (int row = 0; row < routes.rowCount(); ++row) {
-        const QHash<qint64, QVariant> points = uploadRoute(routes, row);
-        const qint64 routeId = routes.value(row, QStringLiteral("RuteID")).toLongLong();
-        const qint64 routeWebId = m_dm.LocalDatabase
-                                      .query(QStringLiteral("SELECT WebID FROM PKTRUTE WHERE RuteID = :R"),
-                                             {{QStringLiteral("R"), routeId}})
-                                      .rows.value(0)
-                                      .value(0)
-                                      .toLongLong();
+        const QString routeName =
+            QStringLiteral("Rute \"") + routes.value(row, QStringLiteral("RuteNavn")).toString() + QLatin1Char('"');
+        Route route;
+        try {
+            UploadTransaction transaction(*m_server, m_dm.LocalDatabase);
+            route = uploadRoute(routes, row);
+            transaction.commit();
+        } catch (const std::exception& e) {
+            skip(routeName, e);
+            step(0);
+            continue;
+        }
+        if (!route.sentBefore)
+            ++m_routes;
         step(0);
 
         const vak::ResultSet counts = m_dm.LocalDatabase.query(
             QStringLiteral("SELECT * FROM PKTTAELLING WHERE (RuteID = :R) AND ((WebID IS NULL) OR (WebID < 1)) "
                            "ORDER BY TaellingID"),
-            {{QStringLiteral("R"), routeId}});
-        for (int c = 0; c < counts.rowCount(); ++c)
-            uploadCount(counts, c, routeWebId, points);
-
-        const QVariant maxYear =
-            m_server->query(MaxYearSql, {{QStringLiteral("rid"), routeWebId}}).value(0, 0);
-        m_server->exec(LastYearSql, {{QStringLiteral("maxyear"), maxYear.isNull() ? QVariant(0) : maxYear},
-                                     {QStringLiteral("rid"), routeWebId}});
+            {{QStringLiteral("R"), routes.value(row, QStringLiteral("RuteID"))}});
+        for (int c = 0; c < counts.rowCount(); ++c) {
+            const int observationsBefore = m_observations;
+            try {
+                UploadTransaction transaction(*m_server, m_dm.LocalDatabase);
+                uploadCount(counts, c, route);
+                transaction.commit();
+                ++m_counts;
+            } catch (const std::exception& e) {
+                m_observations = observationsBefore;
+                skip(routeName + QStringLiteral(", tælling ") +
+                         counts.value(c, QStringLiteral("Dato")).toDate().toString(ShortDateFormat()),
+                     e);
+            }
+        }
+        try {
+            updateLastYear(route.webId);
+        } catch (const std::exception& e) {
+            skip(routeName, e);
+        }
         step(-1);
     }
 }
 
-QHash<qint64, QVariant> PointCountUpload::uploadRoute(const vak::ResultSet& routes, int row) {
+PointCountUpload::Route PointCountUpload::uploadRoute(const vak::ResultSet& routes, int row) {
     auto route = [&](const char* column) { return routes.value(row, QString::fromLatin1(column)); };
     const QVariant routeId = route("RuteID");
     const vak::ResultSet points =
         m_dm.LocalDatabase.query(QStringLiteral("SELECT * FROM PKTPUNKT WHERE RuteID = :R ORDER BY Nummer, PunktID"),
                                  {{QStringLiteral("R"), routeId}});
     auto point = [&](int p, const char* column) { return points.value(p, QString::fromLatin1(column)); };
-    QHash<qint64, QVariant> webIds;
+    Route result;
 
     if (!route("WebID").isNull()) {
+        result.webId = route("WebID").toLongLong();
+        result.sentBefore = true;
         for (int p = 0; p < points.rowCount(); ++p) {
-            webIds.insert(point(p, "PunktID").toLongLong(), point(p, "WebID"));
+            result.points.insert(point(p, "PunktID").toLongLong(), webIdOf(point(p, "WebID")));
             if (!point(p, "WebID").isNull())
                 m_server->exec(PointLocalitySql,
                                {{QStringLiteral("loknr"), point(p, "LokNr")}, {QStringLiteral("pid"), point(p, "WebID")}});
         }
-        return webIds;
+        return result;
     }
 
-    const QVariant firstTime = route("FoersteTid");
-    const QString firstTimeText =
-        firstTime.isNull() ? QString() : QLocale().toString(firstTime.toTime(), QLocale::ShortFormat);
-    const qint64 rid = insertAndReadId(RouteInsertSql, {{QStringLiteral("navn"), route("RuteNavn")},
+    result.webId = findUnlinked(RouteByKeySql,
+                                {{QStringLiteral("oid"), route("ObserID")},
+                                 {QStringLiteral("navn"), route("RuteNavn")},
+                                 {QStringLiteral("season"), route("Season")}},
+                                QStringLiteral("PKTRUTE"));
+    result.sentBefore = result.webId > 0;
+    if (!result.sentBefore) {
+        const QVariant firstTime = route("FoersteTid");
+        const QString firstTimeText =
+            firstTime.isNull() ? QString() : QLocale().toString(firstTime.toTime(), QLocale::ShortFormat);
+        result.webId = insertAndReadId(RouteInsertSql, {{QStringLiteral("navn"), route("RuteNavn")},
                                                         {QStringLiteral("season"), route("Season")},
                                                         {QStringLiteral("komment"), route("Kommentar")},
                                                         {QStringLiteral("map"), route("KortFindes").toBool() ? 1 : 0},
@@ -159,47 +222,67 @@ QHash<qint64, QVariant> PointCountUpload::uploadRoute(const vak::ResultSet& rout
                                                         {QStringLiteral("amt"), route("Amt")},
                                                         {QStringLiteral("kommune"), route("Kommune")},
                                                         {QStringLiteral("pkt"), route("AntalPunkter")}});
-    setLocalWebId(QStringLiteral("PKTRUTE"), QStringLiteral("RuteID"), routeId, rid);
-    for (int p = 0; p < points.rowCount(); ++p) {
-        const qint64 pid = insertAndReadId(PointInsertSql, {{QStringLiteral("rid"), rid},
-                                                            {QStringLiteral("pktnr"), point(p, "Nummer")},
-                                                            {QStringLiteral("northing"), point(p, "Northing")},
-                                                            {QStringLiteral("easting"), point(p, "Easting")},
-                                                            {QStringLiteral("loknr"), point(p, "LokNr")}});
-        setLocalWebId(QStringLiteral("PKTPUNKT"), QStringLiteral("PunktID"), point(p, "PunktID"), pid);
-        webIds.insert(point(p, "PunktID").toLongLong(), pid);
     }
-    ++m_routes;
-    return webIds;
+    setLocalWebId(QStringLiteral("PKTRUTE"), QStringLiteral("RuteID"), routeId, result.webId);
+    for (int p = 0; p < points.rowCount(); ++p) {
+        qint64 pid = 0;
+        if (result.sentBefore)
+            pid = findUnlinked(PointByKeySql,
+                               {{QStringLiteral("rid"), result.webId}, {QStringLiteral("pktnr"), point(p, "Nummer")}},
+                               QStringLiteral("PKTPUNKT"));
+        if (pid > 0)
+            m_server->exec(PointLocalitySql, {{QStringLiteral("loknr"), point(p, "LokNr")}, {QStringLiteral("pid"), pid}});
+        else
+            pid = insertAndReadId(PointInsertSql, {{QStringLiteral("rid"), result.webId},
+                                                   {QStringLiteral("pktnr"), point(p, "Nummer")},
+                                                   {QStringLiteral("northing"), point(p, "Northing")},
+                                                   {QStringLiteral("easting"), point(p, "Easting")},
+                                                   {QStringLiteral("loknr"), point(p, "LokNr")}});
+        setLocalWebId(QStringLiteral("PKTPUNKT"), QStringLiteral("PunktID"), point(p, "PunktID"), pid);
+        result.points.insert(point(p, "PunktID").toLongLong(), pid);
+    }
+    return result;
 }
 
-void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, qint64 routeWebId,
-                                   const QHash<qint64, QVariant>& points) {
+void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const Route& route) {
     auto count = [&](const char* column) { return counts.value(row, QString::fromLatin1(column)); };
     const QVariant countId = count("TaellingID");
     const QDate date = count("Dato").toDate();
-    const qint64 tid = insertAndReadId(CountInsertSql, {{QStringLiteral("rid"), routeWebId},
-                                                        {QStringLiteral("tdate"), count("Dato")},
-                                                        {QStringLiteral("tyear"), date.isValid() ? QVariant(date.year()) : QVariant()},
-                                                        {QStringLiteral("time1"), countTime(count("StartTid"))},
-                                                        {QStringLiteral("time2"), countTime(count("SlutTid"))},
-                                                        {QStringLiteral("skydaekke"), count("Skydaekke")},
-                                                        {QStringLiteral("rain"), count("Nedboer")},
-                                                        {QStringLiteral("snow"), count("Sneforhold")},
-                                                        {QStringLiteral("wind"), count("Vindstyrke")},
-                                                        {QStringLiteral("sigt"), count("Sigt")},
-                                                        {QStringLiteral("kommentar"), count("Kommentar")},
-                                                        {QStringLiteral("transferred"), count("Transfered").toBool() ? 1 : 0}});
+    const QString time1 = countTime(count("StartTid"));
+    const QString time2 = countTime(count("SlutTid"));
+
+    // Rows the server may hold already are looked for only under a count that was there before.
+    qint64 tid = 0;
+    if (route.sentBefore)
+        tid = findUnlinked(CountByKeySql,
+                           {{QStringLiteral("rid"), route.webId},
+                            {QStringLiteral("tdate"), count("Dato")},
+                            {QStringLiteral("time1"), time1},
+                            {QStringLiteral("time2"), time2}},
+                           QStringLiteral("PKTTAELLING"));
+    const bool countOnServer = tid > 0;
+    if (!countOnServer)
+        tid = insertAndReadId(CountInsertSql, {{QStringLiteral("rid"), route.webId},
+                                               {QStringLiteral("tdate"), count("Dato")},
+                                               {QStringLiteral("tyear"), date.isValid() ? QVariant(date.year()) : QVariant()},
+                                               {QStringLiteral("time1"), time1},
+                                               {QStringLiteral("time2"), time2},
+                                               {QStringLiteral("skydaekke"), count("Skydaekke")},
+                                               {QStringLiteral("rain"), count("Nedboer")},
+                                               {QStringLiteral("snow"), count("Sneforhold")},
+                                               {QStringLiteral("wind"), count("Vindstyrke")},
+                                               {QStringLiteral("sigt"), count("Sigt")},
+                                               {QStringLiteral("kommentar"), count("Kommentar")},
+                                               {QStringLiteral("transferred"), count("Transfered").toBool() ? 1 : 0}});
     m_dm.LocalDatabase.exec(
         QStringLiteral("UPDATE PKTTAELLING SET WebID = :W, Uploadet = :U WHERE TaellingID = :T"),
         {{QStringLiteral("W"), tid},
          {QStringLiteral("U"), QDateTime(vak::Prompts::instance().now().date(), QTime(0, 0))},
          {QStringLiteral("T"), countId}});
-    ++m_counts;
 
     // The web id of a habitat's or observation's point; 0 when the point is not one of the route's.
     auto pointWebId = [&](const QVariant& punktId) {
-        return punktId.isNull() ? 0 : webIdOf(points.value(punktId.toLongLong()));
+        return punktId.isNull() ? 0 : route.points.value(punktId.toLongLong());
     };
     int problem = 0;
     const vak::ResultSet habitats = m_dm.LocalDatabase.query(
@@ -211,13 +294,18 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, qint64
             problem = 2;
             continue;
         }
-        const qint64 hid = insertAndReadId(HabitatInsertSql, {{QStringLiteral("tid"), tid},
-                                                              {QStringLiteral("pid"), pid},
-                                                              {QStringLiteral("habkode1"), habitat("HabitatKode1")},
-                                                              {QStringLiteral("habkode2"), habitat("HabitatKode2")},
-                                                              {QStringLiteral("habkode3"), habitat("HabitatKode3")},
-                                                              {QStringLiteral("habkode4"), habitat("HabitatKode4")},
-                                                              {QStringLiteral("andet"), habitat("Andet")}});
+        qint64 hid = 0;
+        if (countOnServer)
+            hid = findUnlinked(HabitatByKeySql, {{QStringLiteral("tid"), tid}, {QStringLiteral("pid"), pid}},
+                               QStringLiteral("PKTHABITAT"));
+        if (hid < 1)
+            hid = insertAndReadId(HabitatInsertSql, {{QStringLiteral("tid"), tid},
+                                                     {QStringLiteral("pid"), pid},
+                                                     {QStringLiteral("habkode1"), habitat("HabitatKode1")},
+                                                     {QStringLiteral("habkode2"), habitat("HabitatKode2")},
+                                                     {QStringLiteral("habkode3"), habitat("HabitatKode3")},
+                                                     {QStringLiteral("habkode4"), habitat("HabitatKode4")},
+                                                     {QStringLiteral("andet"), habitat("Andet")}});
         setLocalWebId(QStringLiteral("PKTHABITAT"), QStringLiteral("HabitatID"), habitat("HabitatID"), hid);
     }
     const vak::ResultSet observations = m_dm.LocalDatabase.query(
@@ -229,10 +317,13 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, qint64
             problem = 4;
             continue;
         }
-        const qint64 obsid = insertAndReadId(ObservationInsertSql, {{QStringLiteral("tid"), tid},
-                                                                    {QStringLiteral("pid"), pid},
-                                                                    {QStringLiteral("artnr"), observation("ArtNr")},
-                                                                    {QStringLiteral("antal"), observation("Antal")}});
+        const vak::RemoteParams values{{QStringLiteral("tid"), tid},
+                                       {QStringLiteral("pid"), pid},
+                                       {QStringLiteral("artnr"), observation("ArtNr")},
+                                       {QStringLiteral("antal"), observation("Antal")}};
+        qint64 obsid = countOnServer ? findUnlinked(ObservationByKeySql, values, QStringLiteral("PKTOBS")) : 0;
+        if (obsid < 1)
+            obsid = insertAndReadId(ObservationInsertSql, values);
         setLocalWebId(QStringLiteral("PKTOBS"), QStringLiteral("ObsID"), observation("ObsID"), obsid);
         ++m_observations;
     }
@@ -241,11 +332,30 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, qint64
                         (problem == 2 ? HabitatProblem : ObservationProblem));
 }
 
+void PointCountUpload::updateLastYear(qint64 routeWebId) {
+    const QVariant maxYear = m_server->query(MaxYearSql, {{QStringLiteral("rid"), routeWebId}}).value(0, 0);
+    m_server->exec(LastYearSql, {{QStringLiteral("maxyear"), maxYear.isNull() ? QVariant(0) : maxYear},
+                                 {QStringLiteral("rid"), routeWebId}});
+}
+
+qint64 PointCountUpload::findUnlinked(const QString& sql, const vak::RemoteParams& key, const QString& localTable) {
+    const vak::RemoteResult found = m_server->query(sql, serverValues(key));
+    for (int row = 0; row < found.rowCount(); ++row) {
+        const qint64 id = found.value(row, 0).toLongLong();
+        // The table name is one of this file's constants.
+        if (m_dm.LocalDatabase
+                .query(QStringLiteral("SELECT COUNT(*) FROM ") + localTable + QStringLiteral(" WHERE WebID = :W"),
+                       {{QStringLiteral("W"), id}})
+                .rows.value(0)
+                .value(0)
+                .toLongLong() == 0)
+            return id;
+    }
+    return 0;
+}
+
 qint64 PointCountUpload::insertAndReadId(const QString& sql, const vak::RemoteParams& values) {
-    vak::RemoteParams bound;
-    for (qsizetype i = 0; i < values.count(); ++i)
-        bound.set(values.name(i), serverValue(values.value(values.name(i))));
-    m_server->exec(sql, bound);
+    m_server->exec(sql, serverValues(values));
     return m_server->query(LastInsertIdSql).value(0, 0).toLongLong();
 }
 

@@ -4,11 +4,16 @@
 // server's ids go into the local rows' WebID, so a second run sends only what is new. Points of a
 // route sent earlier get their locality numbers updated on the server.
 //
-// Everything runs in one server and one local transaction: any error rolls both back.
+// Each route (with its points) and each count (with its habitats and observations) goes in a server
+// and a local transaction of its own, the server's committed first. A count that fails is rolled
+// back on both sides, reported with its route and date, and skipped; the others are sent. A row
+// without a web id is first looked up on the server by its natural key among the rows no local row
+// carries yet, so rows the server kept when the local commit failed are not sent twice.
 #include "exchange/PointCountEvents.h"
 #include "platform/remote/RemoteParams.h"
 
 #include <QHash>
+#include <QStringList>
 
 class TVakDataModule;
 namespace vak {
@@ -20,22 +25,36 @@ class PointCountUpload {
 public:
     PointCountUpload(TVakDataModule& dataModule, TPktStepEvent step, TPktInitEvent init);
 
-    // False when the connection was refused without an error (nothing sent). Raises on failure.
+    // False when the connection was refused without an error (nothing sent). Raises when the upload
+    // cannot go on (no rights, connection lost); routes and counts that fail on their own are listed
+    // in failures() and shown to the user at the end.
     bool run();
 
     int routesSent() const { return m_routes; }
     int countsSent() const { return m_counts; }
     int observationsSent() const { return m_observations; }
+    // One line per route or count that was not sent: the route's name, the count's date and the error.
+    const QStringList& failures() const { return m_failures; }
 
 private:
+    struct Route {
+        qint64 webId = 0;
+        bool sentBefore = false;        // on the server before this run: its rows may be there already
+        QHash<qint64, qint64> points;   // the points' web ids by local PunktID
+    };
+
     void checkRights();
     void uploadAll();
-    // The route's points' web ids by local PunktID (after sending them when the route is new).
-    QHash<qint64, QVariant> uploadRoute(const vak::ResultSet& routes, int row);
-    void uploadCount(const vak::ResultSet& counts, int row, qint64 routeWebId, const QHash<qint64, QVariant>& points);
+    Route uploadRoute(const vak::ResultSet& routes, int row);
+    void uploadCount(const vak::ResultSet& counts, int row, const Route& route);
+    void updateLastYear(qint64 routeWebId);
+    // The first server row the lookup finds that no row of the local table carries as its WebID; 0 when none.
+    qint64 findUnlinked(const QString& sql, const vak::RemoteParams& key, const QString& localTable);
     qint64 insertAndReadId(const QString& sql, const vak::RemoteParams& values);
     void setLocalWebId(const QString& table, const QString& keyColumn, const QVariant& key, qint64 webId);
     void step(int routes);
+    // Records a failure; raises again when the connection is gone, as nothing more can be sent.
+    void skip(const QString& what, const std::exception& error);
 
     TVakDataModule& m_dm;
     TPktStepEvent m_step;
@@ -44,6 +63,7 @@ private:
     int m_routes = 0;
     int m_counts = 0;
     int m_observations = 0;
+    QStringList m_failures;
 };
 
 // Runs a PointCountUpload; a refused connection returns at once.

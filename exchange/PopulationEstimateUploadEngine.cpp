@@ -12,8 +12,11 @@
 namespace {
 
 const QString ByIdSql = QStringLiteral("SELECT * FROM YNGLEPAR WHERE ID = :ID");
-const QString ByKeySql = QStringLiteral("SELECT * FROM YNGLEPAR WHERE (datofra = :d1) AND (datotil = :d2) AND "
-                                        "(loknr = :lok) AND (obserkode = :obs) AND (metodeid = :met) AND (artnr = :art)");
+// Null-safe, with the values as the insert sends them: a row the server kept when the local commit
+// failed is found again.
+const QString ByKeySql = QStringLiteral("SELECT * FROM YNGLEPAR WHERE (datofra <=> :d1) AND (datotil <=> :d2) AND "
+                                        "(loknr <=> :lok) AND (obserkode <=> :obs) AND (metodeid <=> :met) AND "
+                                        "(artnr <=> :art)");
 const QString InsertSql = QStringLiteral(
     "INSERT INTO YNGLEPAR (datofra, datotil, ypyear, loknr, obserkode, userid, metodeid, visits, hemmelig, markering, "
     "bearbdato, artnr, ypmin, ypmax, noter, edittime, createtime) VALUES (:d1,:d2,:yr,:lok,:obs,:usr,:met,:vis,:hem,"
@@ -96,10 +99,10 @@ void PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows) {
         webId > 0 ? m_server->query(ByIdSql, {{QStringLiteral("ID"), webId}})
                   : m_server->query(ByKeySql, {{QStringLiteral("d1"), field("datofra")->value()},
                                                {QStringLiteral("d2"), field("datotil")->value()},
-                                               {QStringLiteral("lok"), field("loknr")->value()},
-                                               {QStringLiteral("obs"), field("obserkode")->value()},
-                                               {QStringLiteral("met"), field("metodeid")->value()},
-                                               {QStringLiteral("art"), field("artnr")->value()}});
+                                               {QStringLiteral("lok"), orNull(field("loknr"))},
+                                               {QStringLiteral("obs"), orNull(field("obserkode"))},
+                                               {QStringLiteral("met"), orNull(field("metodeid"))},
+                                               {QStringLiteral("art"), orNull(field("artnr"))}});
     qint64 serverId = -1;
     const int idColumn = found.indexOf(QStringLiteral("id"));
     for (int row = 0; row < found.rowCount() && serverId < 0; ++row)

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -112,9 +113,12 @@ private:
 
 class TripMerger {
 public:
-    TripMerger(TVakDataModule& dm, vak::DataSet& source, const TMergeProgressEvent& progress, bool overWrite)
+    // folded collects the server ids of trips that were merged into a local trip of another server trip.
+    // A folded trip's observation whose local key the trip holds already is counted in clashes.
+    TripMerger(TVakDataModule& dm, vak::DataSet& source, const TMergeProgressEvent& progress, bool overWrite,
+               QSet<qint64>& folded, int& clashes)
         : m_dm(dm), m_source(source), m_c(source), m_progress(progress), m_overWrite(overWrite),
-          m_fromServer(qobject_cast<vak::RemoteQuery*>(&source) != nullptr) {}
+          m_fromServer(qobject_cast<vak::RemoteQuery*>(&source) != nullptr), m_folded(folded), m_clashes(clashes) {}
 
     void mergeTrips();
     void mergeBreedingRecords();
@@ -144,6 +148,11 @@ private:
     const TMergeProgressEvent& m_progress;
     bool m_overWrite;
     bool m_fromServer;
+    QSet<qint64>& m_folded;
+    int& m_clashes;
+    // The current row's trip shares its local key with a local trip of another server trip: that trip
+    // stays as it is and the row's observations and records are added to it.
+    bool m_tripFolded = false;
     int m_rowNumber = 0;
     QHash<qint64, QString> m_observerCodes;
 };
@@ -208,8 +217,19 @@ void TripMerger::deleteTripRows(int tableKind, const QVariant& localTripId) {
 bool TripMerger::mergeTrip(bool breedingPass) {
     vak::LocalTable& trips = *m_dm.tblTurData;
     bool kept = false;
+    m_tripFolded = false;
     if (locateTrip()) {
         const QVariant localId = trips.fieldByName(QStringLiteral("TURID"))->value();
+        const vak::Field* localWebId = trips.fieldByName(QStringLiteral("TURWEB_ID"));
+        const qint64 incoming = webId(m_c.turId, m_c.turWebId).toLongLong();
+        if (incoming > 0 && !localWebId->isNull() && localWebId->asLargeInt() > 0 &&
+            localWebId->asLargeInt() != incoming) {
+            // Another server trip with the same date, times, locality and observer: replacing or
+            // editing the local trip would lose that trip's rows or give it this trip's web id.
+            m_tripFolded = true;
+            m_folded.insert(incoming);
+            return false;
+        }
         if (m_overWrite && !breedingPass) {
             deleteTripRows(tkFugleData, localId);
             // Breeding records of a replaced trip would be left without their trip.
@@ -307,7 +327,16 @@ void TripMerger::mergeObservation(bool tripKept) {
     const QVariant tid = valueOf(m_c.tid), tid2 = valueOf(m_c.tid2);
 
     bool found = false;
-    if (tripKept) {
+    if (m_tripFolded) {
+        const QVariant rowWebId = webId(m_c.obsId, m_c.fuglWebId);
+        found = rowWebId.toLongLong() > 0 && observations.locate(QStringLiteral("FUGLWEB_ID"), rowWebId);
+        // The local key allows one such observation per trip: the other trip's stays, this one is counted.
+        if (!found && observations.locate(QStringLiteral("TURID;ARTNR;TID;SEX;ALDER;DRAGT;ADF"),
+                                          {tripId, valueOf(m_c.artNr), storedTime(tid), sex, alder, dragt, adf})) {
+            ++m_clashes;
+            return;
+        }
+    } else if (tripKept) {
         const QVariant artNr = valueOf(m_c.artNr);
         found = observations.locate(ObservationKey,
                                     {tripId, artNr, adf, valueOf(m_c.sex), alder, dragt, tid, tid2});
@@ -350,7 +379,11 @@ void TripMerger::mergeRecordOfFile(bool tripKept) {
     vak::LocalTable& records = *m_dm.tblYngleData;
     const QVariant tripId = m_dm.tblTurData->fieldByName(QStringLiteral("TURID"))->value();
     const QString adf = code(QStringLiteral("ADF"), m_c.yAdf);
-    if (tripKept && records.locate(QStringLiteral("turid;artnr;adf"), {tripId, valueOf(m_c.artNr), adf})) {
+    const QVariant rowWebId = m_c.yngleWebId ? m_c.yngleWebId->value() : QVariant();
+    const bool found =
+        m_tripFolded ? rowWebId.toLongLong() > 0 && records.locate(QStringLiteral("yngleweb_id"), rowWebId)
+                     : tripKept && records.locate(QStringLiteral("turid;artnr;adf"), {tripId, valueOf(m_c.artNr), adf});
+    if (found) {
         records.edit();
     } else {
         records.append();
@@ -376,9 +409,9 @@ void TripMerger::mergeBreedingRecord(bool tripKept) {
     // The record's own method; the trip's where the source has no column of its own for it.
     const QVariant method = valueOf(m_c.recordMetode ? m_c.recordMetode : m_c.metode);
     bool found = false;
-    if (tripKept) {
+    if (tripKept || m_tripFolded) {
         found = m_c.id && !m_c.id->isNull() && records.locate(QStringLiteral("yngleweb_id"), m_c.id->value());
-        if (!found)
+        if (!found && tripKept)
             found = records.locate(QStringLiteral("turid;artnr;adf;metode"),
                                    {tripId, valueOf(m_c.artNr), adf, method});
     }
@@ -423,12 +456,35 @@ QString TripMerger::failureText(const std::exception& error, bool withKeys) cons
 
 } // namespace
 
+namespace {
+
+void mergeBreedingRecords(TVakDataModule& dataModule, vak::DataSet& source, const TMergeProgressEvent& progress,
+                          bool overWrite, QSet<qint64>& folded, int& clashes);
+
+void tellFolded(const QSet<qint64>& folded, int clashes) {
+    if (folded.isEmpty())
+        return;
+    QString text = QString::number(folded.size()) +
+                   QStringLiteral(" tur(e) fra serveren har samme dato, tidspunkter, lokalitet og observatør som en "
+                                  "anden tur. Deres observationer er lagt på den anden tur, som beholder sine egne "
+                                  "oplysninger (f.eks. metode).");
+    if (clashes > 0)
+        text += QStringLiteral(" ") + QString::number(clashes) +
+                QStringLiteral(" observation(er) er ikke hentet, fordi den anden tur allerede har en observation af "
+                               "samme art med samme tid, køn, alder, dragt og adfærd.");
+    vak::ShowMessage(text);
+}
+
+} // namespace
+
 void MergeTrips(TVakDataModule& dataModule, vak::DataSet& source, const TMergeProgressEvent& progress,
                 bool overWrite, vak::DataSet* breedingSource) {
     source.first();
     if (source.eof())
         return;
-    TripMerger merger(dataModule, source, progress, overWrite);
+    QSet<qint64> folded;
+    int clashes = 0;
+    TripMerger merger(dataModule, source, progress, overWrite, folded, clashes);
     QString failure;
     {
         MergeScope scope(dataModule,
@@ -448,15 +504,26 @@ void MergeTrips(TVakDataModule& dataModule, vak::DataSet& source, const TMergePr
         throw vak::SilentAbort();
     }
     if (breedingSource)
-        MergeBreedingRecords(dataModule, *breedingSource, progress, overWrite);
+        mergeBreedingRecords(dataModule, *breedingSource, progress, overWrite, folded, clashes);
+    tellFolded(folded, clashes);
 }
 
 void MergeBreedingRecords(TVakDataModule& dataModule, vak::DataSet& source,
                           const TMergeProgressEvent& progress, bool overWrite) {
+    QSet<qint64> folded;
+    int clashes = 0;
+    mergeBreedingRecords(dataModule, source, progress, overWrite, folded, clashes);
+    tellFolded(folded, clashes);
+}
+
+namespace {
+
+void mergeBreedingRecords(TVakDataModule& dataModule, vak::DataSet& source, const TMergeProgressEvent& progress,
+                          bool overWrite, QSet<qint64>& folded, int& clashes) {
     source.first();
     if (source.eof())
         return;
-    TripMerger merger(dataModule, source, progress, overWrite);
+    TripMerger merger(dataModule, source, progress, overWrite, folded, clashes);
     QString failure;
     {
         MergeScope scope(dataModule, {dataModule.tblTurData, dataModule.tblYngleData});
@@ -472,3 +539,5 @@ void MergeBreedingRecords(TVakDataModule& dataModule, vak::DataSet& source,
     if (!failure.isNull())
         throw EVakError(failure);
 }
+
+} // namespace

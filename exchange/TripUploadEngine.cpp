@@ -16,8 +16,10 @@ namespace {
 const QString LastInsertIdSql = QStringLiteral("SELECT LAST_INSERT_ID() AS LastInsertID");
 const QString TripColumns = QStringLiteral("SELECT turid, dato, loknr, tidfra, tidtil, obserid, metode FROM TURDATA WHERE ");
 const QString TripByIdSql = TripColumns + QStringLiteral("TURID = :ID");
-const QString TripByKeySql = TripColumns + QStringLiteral("(dato = :D) AND (loknr = :L) AND (tidfra = :T1) AND "
-                                                          "(tidtil = :T2) AND (obserid = :O) AND (metode = :M)");
+// Natural keys compare null-safely with the values as the inserts send them, so a row the server kept
+// when the local commit failed is found again.
+const QString TripByKeySql = TripColumns + QStringLiteral("(dato <=> :D) AND (loknr <=> :L) AND (tidfra <=> :T1) AND "
+                                                          "(tidtil <=> :T2) AND (obserid <=> :O) AND (metode <=> :M)");
 const QString TripInsertSql = QStringLiteral(
     "INSERT INTO TURDATA (dato, loknr, tidfra, tidtil, obserid, medobser, metode, vindretning, vindstyrke, "
     "skydaekke, temperatur, nedboertype, nedboer, sigtbarhed, turnoter, fullist, interface) VALUES (:dato, :loknr, "
@@ -47,8 +49,8 @@ struct TripUploadEngine::Statements {
 const TripUploadEngine::Statements& TripUploadEngine::statementsFor(Kind kind) {
     static const Statements observations{
         QStringLiteral("SELECT obsid, userid FROM FUGLEDATA WHERE obsid = :obsid"),
-        QStringLiteral("SELECT obsid, userid FROM FUGLEDATA WHERE (turid = :tur) AND (artnr = :art) AND "
-                       "(adf = :adf) AND (sex = :s) AND (alder = :a) AND (dragt = :d) AND (tid = :t)"),
+        QStringLiteral("SELECT obsid, userid FROM FUGLEDATA WHERE (turid = :tur) AND (artnr <=> :art) AND "
+                       "(adf <=> :adf) AND (sex <=> :s) AND (alder <=> :a) AND (dragt <=> :d) AND (tid <=> :t)"),
         QStringLiteral("INSERT INTO FUGLEDATA (turid,artnr,antal,tid,tid2,sex,alder,dragt,ynglemin,ynglemax,adf,"
                        "hemmelig,fuglnoter,userid) VALUES (:turid,:artnr,:antal,:tid,:tid2,:sex,:alder,:dragt,"
                        ":ynglemin,:ynglemax,:adf,:hemmelig,:fuglnoter,:userid)"),
@@ -64,8 +66,8 @@ const TripUploadEngine::Statements& TripUploadEngine::statementsFor(Kind kind) {
         QStringLiteral(" ")};
     static const Statements breedingRecords{
         QStringLiteral("SELECT id, userid FROM YNGLEDATA WHERE id = :id"),
-        QStringLiteral("SELECT id, userid FROM YNGLEDATA WHERE (turid = :tur) AND (artnr = :art) AND "
-                       "(metode = :metode) AND (adf = :adf) "),
+        QStringLiteral("SELECT id, userid FROM YNGLEDATA WHERE (turid = :tur) AND (artnr <=> :art) AND "
+                       "(metode <=> :metode) AND (adf <=> :adf) "),
         QStringLiteral("INSERT INTO YNGLEDATA (turid,artnr,ypmin,ypmax,adf,ynglnoter,metode,hemmelig,userid) VALUES "
                        "(:turid,:artnr,:ypmin,:ypmax,:adf,:ynglnoter,:metode,:hemmelig,:userid)"),
         QStringLiteral("UPDATE YNGLEDATA SET artnr = :artnr, ypmin = :ypmin, ypmax = :ypmax, adf = :adf, ynglnoter = "
@@ -189,11 +191,10 @@ bool TripUploadEngine::caretakerCheckPasses(vak::DataSet& rows, const Columns& c
     QStringList lines;
     QStringList caretaker;
     bool caretakerRead = false;
-    QVariant lastTrip;
+    // One line for every row of such a trip, as the rows come.
     for (rows.first(); !rows.eof(); rows.next()) {
-        if (c.metode->isNull() || c.metode->asInteger() != IbaCountMethod || c.turId->value() == lastTrip)
+        if (c.metode->isNull() || c.metode->asInteger() != IbaCountMethod)
             continue;
-        lastTrip = c.turId->value();
         if (!caretakerRead) {
             caretaker = GetCaretakerLocalities(m_dm);
             caretakerRead = true;
@@ -263,12 +264,12 @@ qint64 TripUploadEngine::uploadTrip(const Columns& c, bool& inserted) {
     const bool foundByWebId = match.found();
     if (!match.found())
         match = lookup(TripByKeySql,
-                       {{QStringLiteral("D"), LookupValue(*c.dato)},
-                        {QStringLiteral("L"), LookupValue(*c.lokNr)},
-                        {QStringLiteral("T1"), LookupValue(*c.tidFra)},
-                        {QStringLiteral("T2"), LookupValue(*c.tidTil)},
-                        {QStringLiteral("O"), LookupValue(*c.obserId)},
-                        {QStringLiteral("M"), LookupValue(*c.metode)}},
+                       {{QStringLiteral("D"), UploadValue(*c.dato)},
+                        {QStringLiteral("L"), UploadValue(*c.lokNr)},
+                        {QStringLiteral("T1"), UploadTime(*c.tidFra)},
+                        {QStringLiteral("T2"), UploadTime(*c.tidTil)},
+                        {QStringLiteral("O"), UploadValue(*c.obserId)},
+                        {QStringLiteral("M"), UploadValue(*c.metode)}},
                        m_claimedTrips);
 
     vak::RemoteParams values{{QStringLiteral("dato"), UploadValue(*c.dato)},
@@ -316,15 +317,15 @@ bool TripUploadEngine::uploadRecord(const Columns& c, qint64 tripWebId, bool tri
     } else if (!tripInserted) {
         // Under a trip this run inserted, only rows of this run could match.
         vak::RemoteParams key{{QStringLiteral("tur"), tripWebId},
-                              {QStringLiteral("art"), LookupValue(*c.artNr)},
-                              {QStringLiteral("adf"), LookupValue(*c.adf)}};
+                              {QStringLiteral("art"), UploadValue(*c.artNr)},
+                              {QStringLiteral("adf"), UploadValue(*c.adf)}};
         if (observation) {
-            key.set(QStringLiteral("s"), LookupValue(*c.sex));
-            key.set(QStringLiteral("a"), LookupValue(*c.alder));
-            key.set(QStringLiteral("d"), LookupValue(*c.dragt));
+            key.set(QStringLiteral("s"), UploadValue(*c.sex));
+            key.set(QStringLiteral("a"), UploadValue(*c.alder));
+            key.set(QStringLiteral("d"), UploadValue(*c.dragt));
             key.set(QStringLiteral("t"), UploadTime(*c.tid));
         } else {
-            key.set(QStringLiteral("metode"), LookupValue(*c.recordMetode));
+            key.set(QStringLiteral("metode"), UploadValue(*c.recordMetode));
         }
         match = lookup(m_sql.byKey, key, m_claimedRecords);
     }

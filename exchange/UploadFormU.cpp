@@ -161,9 +161,20 @@ bool TUploadForm::acceptClosedLocalities(const TIntlist& localities, const QStri
     return false;
 }
 
+void TUploadForm::clearSelection() {
+    ActUpload->setEnabled(false);
+    CheckListBox2->clear();
+    CheckListBox3->clear();
+    pnlAssessments->hide();
+    m_observations.reset();
+    m_breeding.reset();
+    m_assessments.reset();
+}
+
 void TUploadForm::btnSearchClick() {
+    // Until this search has listed its rows, nothing of an earlier one may be sent.
+    clearSelection();
     try {
-        CheckListBox2->clear();
         TIntlist observers;
         for (int i = 0; i < CheckListBox1->count(); ++i)
             if (CheckListBox1->item(i)->checkState() == Qt::Checked)
@@ -200,9 +211,6 @@ void TUploadForm::btnSearchClick() {
             return;
         CheckListBox2->addItems(lines);
 
-        m_assessments.reset();
-        CheckListBox3->clear();
-        pnlAssessments->hide();
         if (CheckBox6->isChecked()) {
             TIntlist assessmentLocalities;
             const int listed = loadAssessments(assessmentLocalities);
@@ -223,7 +231,7 @@ void TUploadForm::btnSearchClick() {
         }
         ActUpload->setEnabled(true);
     } catch (const std::exception& e) {
-        CheckListBox2->clear();
+        clearSelection();
         showError(e);
     }
 }

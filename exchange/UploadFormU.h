@@ -67,6 +67,8 @@ private:
     // False (and the window closing) when the user cancels at the closed-locality question.
     bool acceptClosedLocalities(const class TIntlist& localities, const QString& question);
     int loadAssessments(class TIntlist& localities);
+    // Forgets the last search's rows and lists and disables "Upload".
+    void clearSelection();
     void restrictAssessmentsToChecked();
 
     TVakDataModule& m_dm;

@@ -31,5 +31,3 @@ QVariant UploadValue(const vak::Field& field) {
 QVariant UploadTime(const vak::Field& field) {
     return field.isNull() ? QVariant(QStringLiteral("00:00")) : QVariant(field.asString());
 }
-
-QVariant LookupValue(const vak::Field& field) { return field.value(); }

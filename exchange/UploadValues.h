@@ -11,5 +11,3 @@ class Field;
 
 QVariant UploadValue(const vak::Field& field);
 QVariant UploadTime(const vak::Field& field);
-// The field's value as it stands (lookups compare the stored values).
-QVariant LookupValue(const vak::Field& field);

@@ -46,6 +46,8 @@ int integerOf(const QString& text) {
 
 } // namespace
 
+const QString TPktFrmRute::MaxPointsText = QStringLiteral("En rute kan højst have 20 punkter.");
+
 TPktFrmRute::TPktFrmRute(TVakDataModule& dataModule, QWidget* owner) : vak::TfrmVAK(owner), m_dm(dataModule) {
     setObjectName(QStringLiteral("PktFrmRute"));
     setCaption(QStringLiteral("Rute"));
@@ -349,14 +351,17 @@ void TPktFrmRute::removeRow(int row) {
 }
 
 void TPktFrmRute::AddPoint() {
-    if (m_points.size() < MaxPoints) {
-        TfrmPunkt dialog(m_dm, this);
-        dialog.LoadPoint(0, QString(), QString(), QString());
-        if (dialog.ShowModal() == vak::mrYes) {
-            m_points.append({QString::number(NextPointNumber()), dialog.Northing(), dialog.Easting(),
-                             dialog.LocalityNumber(), dialog.LocalityName(), QString(), TPointRow::New});
-            showPoints(int(m_points.size()) - 1);
-        }
+    // The count tables hold twenty points a route.
+    if (m_points.size() >= MaxPoints) {
+        vak::ShowMessage(MaxPointsText);
+        return;
+    }
+    TfrmPunkt dialog(m_dm, this);
+    dialog.LoadPoint(0, QString(), QString(), QString());
+    if (dialog.ShowModal() == vak::mrYes) {
+        m_points.append({QString::number(NextPointNumber()), dialog.Northing(), dialog.Easting(),
+                         dialog.LocalityNumber(), dialog.LocalityName(), QString(), TPointRow::New});
+        showPoints(int(m_points.size()) - 1);
     }
     ePktCount->setValue(int(m_points.size()));
 }

@@ -26,6 +26,8 @@ class TPktFrmRute : public vak::TfrmVAK {
     Q_OBJECT
 public:
     static constexpr int MaxPoints = 20;
+    // Shown by "Tilføj" when the route has MaxPoints points.
+    static const QString MaxPointsText;
 
     // One row of the point list.
     struct TPointRow {

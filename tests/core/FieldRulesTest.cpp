@@ -294,6 +294,58 @@ TEST_F(FieldRulesTest, ObservationsKeepTheirOwnerIdOnlyInAMerge) {
     EXPECT_EQ(obs.fieldByName(QStringLiteral("MARKERING"))->asString(), QStringLiteral("KONV"));
 }
 
+TEST_F(FieldRulesTest, ClosingATablePostsTheRowInEditOrInsert) {
+    vak::LocalTable& obs = *dm->tblFugleData;
+    dm->tblTurData->first();
+    const auto rows = [&](const char* condition) {
+        return fixture.count(QStringLiteral("fugledata_Data"), QString::fromUtf8(condition));
+    };
+    // A row written in a merge keeps another owner id.
+    dm->MergeMode = true;
+    obs.append();
+    set(obs, "ARTNR", QStringLiteral("12345"));
+    set(obs, "TID", QStringLiteral("11:11"));
+    set(obs, "ANTAL", 5);
+    set(obs, "USERID", 99);
+    ASSERT_TRUE(post(obs, fixture.prompts).posted);
+    dm->MergeMode = false;
+    ASSERT_EQ(rows("ANTAL = 5 AND USERID = 99"), 1);
+
+    // In edit without a change: posted all the same, so the save rules give it the owner id.
+    obs.edit();
+    obs.close();
+    EXPECT_FALSE(obs.isActive());
+    EXPECT_EQ(rows("ANTAL = 5 AND USERID = 99"), 0);
+    EXPECT_EQ(rows(qPrintable(QStringLiteral("ANTAL = 5 AND USERID = %1").arg(EntryFixture::OwnerId))), 1);
+
+    // A refused row keeps the table open, in edit.
+    obs.open();
+    ASSERT_TRUE(obs.locate(QStringLiteral("ANTAL"), 5));
+    obs.edit();
+    set(obs, "ANTAL", -1);
+    EXPECT_THROW(obs.close(), vak::SilentAbort);
+    EXPECT_EQ(fixture.prompts.lastText(), QStringLiteral("Der må ikke indtastes et negativt antal!"));
+    EXPECT_TRUE(obs.isActive());
+    EXPECT_TRUE(obs.isEditing());
+    obs.cancel();
+
+    // A typed new row is stored; a new row nobody typed into is dropped without a question.
+    const int before = rows("1=1");
+    obs.append();
+    set(obs, "ARTNR", QStringLiteral("04560"));
+    set(obs, "TID", QStringLiteral("12:12"));
+    set(obs, "ANTAL", 7);
+    obs.close();
+    EXPECT_EQ(rows("1=1"), before + 1);
+    EXPECT_EQ(rows("ARTNR = '04560' AND ANTAL = 7"), 1);
+    obs.open();
+    const qsizetype asked = fixture.prompts.asked.size();
+    obs.append();
+    obs.close();
+    EXPECT_EQ(rows("1=1"), before + 1);
+    EXPECT_EQ(fixture.prompts.asked.size(), asked);
+}
+
 TEST_F(FieldRulesTest, TripTimesAreCompletedOrRefused) {
     const struct {
         const char* typed;

@@ -215,3 +215,46 @@ TEST(DrawCellText, FillTextAndEdges) {
     EXPECT_EQ(raised.pixelColor(30, 23), QColor(160, 160, 160));
     EXPECT_EQ(raised.pixelColor(0, 12), style.FillColour);
 }
+
+// Each kind of three-dimensional edge is a set of borders, one pixel ring each from the outside in:
+// raised outer (light / dark shadow), sunken outer (shadow / highlight), raised inner (highlight /
+// shadow), sunken inner (dark shadow / light). Read at the top and the bottom edge of a cell.
+TEST(DrawCellText, EdgeKindsDrawTheirBorders) {
+    const QColor highlight(255, 255, 255), light(227, 227, 227), shadow(160, 160, 160), dark(105, 105, 105);
+    const QColor fill(200, 220, 255);
+    struct Case {
+        int kind;
+        QList<QColor> top;    // rings 0.. at the top edge
+        QList<QColor> bottom; // rings 0.. at the bottom edge
+    };
+    const QList<Case> cases = {
+        {0, {light, shadow, fill}, {dark, highlight, fill}},
+        {1, {light, shadow, highlight, dark, fill}, {dark, highlight, shadow, light, fill}},
+        {2, {highlight, fill}, {shadow, fill}},
+        {3, {shadow, highlight, fill}, {highlight, shadow, fill}},
+        {7, {highlight, fill}, {shadow, fill}},
+    };
+    for (const Case& c : cases) {
+        TCellStyle style;
+        InitCellStyle(style);
+        style.FillColour = fill;
+        style.Edges = ceLeft | ceRight | ceTop | ceBottom;
+        style.EdgeKind = quint8(c.kind);
+        const QImage image = paint(QStringLiteral("@"), style);
+        for (int ring = 0; ring < c.top.size(); ++ring) {
+            EXPECT_EQ(image.pixelColor(60, ring), c.top[ring]) << "kind " << c.kind << " top ring " << ring;
+            EXPECT_EQ(image.pixelColor(60, 23 - ring), c.bottom[ring]) << "kind " << c.kind << " bottom ring " << ring;
+        }
+    }
+    // Only the chosen edges are drawn.
+    TCellStyle style;
+    InitCellStyle(style);
+    style.FillColour = fill;
+    style.Edges = ceLeft;
+    style.EdgeKind = 1;
+    const QImage left = paint(QStringLiteral("@"), style);
+    EXPECT_EQ(left.pixelColor(0, 12), light);
+    EXPECT_EQ(left.pixelColor(3, 12), dark);
+    EXPECT_EQ(left.pixelColor(60, 0), fill);
+    EXPECT_EQ(left.pixelColor(119, 12), fill);
+}

@@ -60,7 +60,8 @@ TEST_F(AssessmentDownloadTest, OwnAssessmentsDownloadedAndReplacedAgain) {
         QStringList({"2024-04-01|2024-06-30|2024|101001|5001|EJER|3|2|false|2024-08-01|01020|2|4|to *sikre* "
                      "par|" +
                      n(m_mine) + "|2024-08-02T12:30:00.000|2024-08-02T12:30:00.000"}));
-    EXPECT_EQ(m_progress, QStringList({"Henter bestandsvurderinger...|5", "01-04-2024;01020|0",
+    // Another observer's secret assessment of a species the owner does not coordinate stays on the server.
+    EXPECT_EQ(m_progress, QStringList({"Henter bestandsvurderinger...|4", "01-04-2024;01020|0",
                                        "bestandsvurderingerne er nu hentet|0"}));
     EXPECT_FALSE(m_local.dm().MergeMode);
 
@@ -121,13 +122,19 @@ TEST_F(AssessmentDownloadTest, CountUsesTheSameRanges) {
     EXPECT_EQ(countAssessments(all), 5);
 }
 
-TEST_F(AssessmentDownloadTest, FailingWriteNamesTheServerIdAndKeepsWhatWasWritten) {
+TEST_F(AssessmentDownloadTest, FailingWriteNamesTheServerIdAndKeepsTheLocalCopies) {
     serverAssessments();
-    // A local assessment not downloaded before, with the natural key of the owner's 2024 one.
+    TDownloadCriteria own;
+    own.OwnAssessments = true;
+    downloadIn2024(own);
+    m_local.dm().LocalDatabase.exec(QStringLiteral("UPDATE ynglepar_Data SET ypmin = 99"));
+    // A local assessment not downloaded before, with the local key of the last server row.
     LocalInstallation::Assessment local;
-    local.datoFra = QDate(2024, 4, 1);
-    local.datoTil = QDate(2024, 6, 30);
+    local.userId = OtherObserver, local.obserKode = QStringLiteral("ANDEN"), local.lokNr = Locality2;
+    local.artNr = Species2, local.metodeId = 4;
     m_local.addAssessment(local);
+    const QStringList before = m_local.rows(QStringLiteral("SELECT ypweb_id, ypmin FROM ynglepar_Data ORDER BY id"));
+
     grantLevel(10, 1);
     TDownloadCriteria all;
     all.AllAssessments = true;
@@ -135,8 +142,10 @@ TEST_F(AssessmentDownloadTest, FailingWriteNamesTheServerIdAndKeepsWhatWasWritte
         downloadIn2024(all);
         FAIL() << "no error";
     } catch (const EVakError& e) {
-        EXPECT_TRUE(e.message().endsWith(QStringLiteral("  ID:") + n(m_mine))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("  ID:") + n(m_coordinated))) << e.message().toStdString();
     }
+    // The rows written before the failure are gone again; the copy downloaded earlier is still there.
+    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT ypweb_id, ypmin FROM ynglepar_Data ORDER BY id")), before);
     EXPECT_FALSE(m_local.dm().MergeMode);
     EXPECT_EQ(m_local.dm().tblYnglepar->state(), vak::DataSetState::Browse);
 }

@@ -142,6 +142,46 @@ TEST_F(DownloadTest, OverwriteReplacesTheTripWithItsObservationsAndRecords) {
     EXPECT_EQ(breedingRecords().size(), 1);
 }
 
+TEST_F(DownloadTest, TwoServerTripsWithOneLocalKeyKeepEveryObservation) {
+    // Two server trips that differ only in their method: one local trip takes both.
+    const qint64 first = serverTrip({});
+    ServerTrip second;
+    second.metode = 2;
+    const qint64 other = serverTrip(second);
+    ServerObservation three;
+    three.antal = 3;
+    const qint64 o1 = serverObservation(first, three);
+    ServerObservation five;
+    five.antal = 5, five.tid = QStringLiteral("08:00");
+    const qint64 o2 = serverObservation(other, five);
+    ServerObservation otherSpecies;
+    otherSpecies.artNr = Species2;
+    const qint64 o3 = serverObservation(other, otherSpecies);
+    // The local key holds one observation per trip, species, time, sex, age, plumage and behaviour.
+    ServerObservation sameKey;
+    sameKey.antal = 7;
+    serverObservation(other, sameKey);
+    const qint64 y1 = serverBreedingRecord(other, Species2, 1, 2);
+    const QString message = QStringLiteral(
+        "1 tur(e) fra serveren har samme dato, tidspunkter, lokalitet og observatør som en anden tur. Deres "
+        "observationer er lagt på den anden tur, som beholder sine egne oplysninger (f.eks. metode). 1 "
+        "observation(er) er ikke hentet, fordi den anden tur allerede har en observation af samme art med samme "
+        "tid, køn, alder, dragt og adfærd.");
+
+    for (const bool overWrite : {false, true, false}) {
+        SCOPED_TRACE(overWrite ? "overwrite" : "add");
+        TDownloadCriteria criteria = own();
+        criteria.OverWrite = overWrite;
+        m_prompts.asked.clear();
+        download(criteria);
+        EXPECT_EQ(m_prompts.texts(), QStringList{message});
+        EXPECT_EQ(trips(), QStringList{"2024-05-17|06:00|09:30|101001|5001|EJER|1|NV|3|1|" + n(first)});
+        EXPECT_EQ(m_local.rows(QStringLiteral("SELECT ANTAL, FUGLWEB_ID FROM fugledata_Data ORDER BY FUGLWEB_ID")),
+                  QStringList({"3|" + n(o1), "5|" + n(o2), "1|" + n(o3)}));
+        EXPECT_EQ(m_local.rows(QStringLiteral("SELECT yngleweb_id FROM yngledata_Data")), QStringList{n(y1)});
+    }
+}
+
 TEST_F(DownloadTest, FailureInTheTripsRollsBackEverything) {
     struct Case {
         const char* name;

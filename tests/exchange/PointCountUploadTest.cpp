@@ -107,7 +107,7 @@ TEST_F(PointCountUploadTest, SecondRunSendsOnlyWhatIsNewAndUpdatesLocalityNumber
     EXPECT_EQ(m_steps.last(), QStringLiteral("-1 -1 -1 -1 -1|Ruter: 0, Tællinger: 1, Observationer: 1"));
 }
 
-TEST_F(PointCountUploadTest, UnmatchedPointFailsAndLeavesBothSidesUnchanged) {
+TEST_F(PointCountUploadTest, AFailingCountIsReportedAndSkippedWhileTheOthersGoUp) {
     struct Case {
         bool habitat;
         QString error;
@@ -119,44 +119,110 @@ TEST_F(PointCountUploadTest, UnmatchedPointFailsAndLeavesBothSidesUnchanged) {
                                "Kontakt Vak for hjælp med denne fejl.")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.habitat ? "habitat" : "observation");
-        db().exec(QStringLiteral("DELETE FROM PKTOBS"));
-        db().exec(QStringLiteral("DELETE FROM PKTHABITAT"));
         const qint64 first = addRoute(QStringLiteral("Først"));
-        addCount(first, QDate(2024, 5, 1));
+        const qint64 firstPoint = addPoint(first, 1);
+        addObservation(addCount(first, QDate(2024, 5, 1)), firstPoint, Species1, 1);
         const qint64 route = addRoute(QStringLiteral("Ruten"));
         const qint64 point = addPoint(route, 1);
-        const qint64 count = addCount(route, QDate(2024, 5, 2));
-        addObservation(count, point, Species1, 1);
+        const qint64 bad = addCount(route, QDate(2024, 5, 2));
+        addObservation(bad, point, Species1, 1);
         // A point of another route is no point of this count.
-        const qint64 foreign = addPoint(first, 1);
         if (c.habitat)
-            addHabitat(count, foreign, 3);
+            addHabitat(bad, firstPoint, 3);
         else
-            addObservation(count, foreign, Species2, 1);
+            addObservation(bad, firstPoint, Species2, 1);
+        // A count without start or end time goes with "00:00".
+        const qint64 good = addCount(route, QDate(2024, 5, 3));
+        addObservation(good, point, Species2, 4);
 
-        try {
-            upload();
-            ADD_FAILURE() << "no error";
-        } catch (const EVakError& e) {
-            EXPECT_EQ(e.message(), c.error);
-        }
-        EXPECT_EQ(serverCounts(), QStringLiteral("0/0/0/0/0"));
-        EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM PKTRUTE WHERE WebID IS NOT NULL")), 0);
-        EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM PKTTAELLING WHERE WebID IS NOT NULL")), 0);
-
-        // Without the stray row it goes through.
-        db().exec(QStringLiteral("DELETE FROM PKTHABITAT WHERE PunktID = :P"), {{QStringLiteral("P"), foreign}});
-        db().exec(QStringLiteral("DELETE FROM PKTOBS WHERE PunktID = :P"), {{QStringLiteral("P"), foreign}});
-        db().exec(QStringLiteral("DELETE FROM PKTPUNKT WHERE PunktID = :P"), {{QStringLiteral("P"), foreign}});
+        m_prompts.asked.clear();
         upload();
-        EXPECT_EQ(serverCounts(), QStringLiteral("2/1/2/0/1"));
-        m_server.sql().exec(QStringLiteral("DELETE FROM PKTOBS"));
-        m_server.sql().exec(QStringLiteral("DELETE FROM PKTTAELLING"));
-        m_server.sql().exec(QStringLiteral("DELETE FROM PKTPUNKT"));
-        m_server.sql().exec(QStringLiteral("DELETE FROM PKTRUTE"));
-        db().exec(QStringLiteral("DELETE FROM PKTTAELLING"));
-        db().exec(QStringLiteral("DELETE FROM PKTPUNKT"));
-        db().exec(QStringLiteral("DELETE FROM PKTRUTE"));
+        ASSERT_EQ(m_prompts.asked.size(), 1);
+        EXPECT_EQ(m_prompts.texts().first(),
+                  QStringLiteral("Følgende er ikke uploadet (resten er uploadet):\r\nRute \"Ruten\", tælling "
+                                 "02-05-2024: ") +
+                      c.error);
+        EXPECT_EQ(serverCounts(), QStringLiteral("2/2/2/0/2"));
+        EXPECT_EQ(serverRows(QStringLiteral("SELECT tdate, time1, time2 FROM PKTTAELLING ORDER BY tdate")),
+                  QStringList({QStringLiteral("2024-05-01|00:00|00:00"), QStringLiteral("2024-05-03|00:00|00:00")}));
+        EXPECT_EQ(m_steps.last(), QStringLiteral("-1 -1 -1 -1 -1|Ruter: 2, Tællinger: 2, Observationer: 2"));
+        EXPECT_TRUE(localWebId(QStringLiteral("PKTTAELLING"), QStringLiteral("TaellingID"), bad).isNull());
+        EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM PKTOBS WHERE (TaellingID = :T) AND (WebID IS NOT NULL)"),
+                                {{QStringLiteral("T"), bad}}),
+                  0);
+
+        // Without the stray row the count goes up on the next run, and nothing else again.
+        db().exec(QStringLiteral("DELETE FROM PKTHABITAT WHERE PunktID = :P"), {{QStringLiteral("P"), firstPoint}});
+        db().exec(QStringLiteral("DELETE FROM PKTOBS WHERE (TaellingID = :T) AND (PunktID = :P)"),
+                  {{QStringLiteral("T"), bad}, {QStringLiteral("P"), firstPoint}});
+        m_prompts.asked.clear();
+        upload();
+        EXPECT_TRUE(m_prompts.asked.isEmpty());
+        EXPECT_EQ(serverCounts(), QStringLiteral("2/2/3/0/3"));
+
+        for (const QString& table : {QStringLiteral("PKTOBS"), QStringLiteral("PKTHABITAT"), QStringLiteral("PKTTAELLING"),
+                                     QStringLiteral("PKTPUNKT"), QStringLiteral("PKTRUTE")}) {
+            m_server.sql().exec(QStringLiteral("DELETE FROM ") + table);
+            db().exec(QStringLiteral("DELETE FROM ") + table);
+        }
+        m_steps.clear();
+    }
+}
+
+TEST_F(PointCountUploadTest, AFailedCommitNeverSendsARowTwice) {
+    for (const CommitFailure side : {CommitFailure::Server, CommitFailure::Local}) {
+        SCOPED_TRACE(side == CommitFailure::Server ? "server" : "local");
+        const qint64 route = addRoute(QStringLiteral("Ruten"), {{QStringLiteral("Season"), QStringLiteral("Y")}});
+        const qint64 p1 = addPoint(route, 1, Locality1), p2 = addPoint(route, 2);
+        const qint64 count = addCount(route, QDate(2024, 5, 2), {{QStringLiteral("StartTid"), QTime(5, 0)}});
+        addHabitat(count, p1, 2);
+        addObservation(count, p2, Species1, 3);
+        addObservation(count, p2, Species1, 3);
+        auto run = [this, side] {
+            try {
+                upload();
+            } catch (const std::exception& e) {
+                // A lost server connection ends the upload; a failed local commit only skips the row.
+                EXPECT_EQ(side, CommitFailure::Server) << e.what();
+            }
+            endCommitFailure();
+        };
+
+        // The route's commit fails: on the server nothing stays, locally nothing is marked.
+        failCommit(side);
+        run();
+        EXPECT_EQ(serverCounts(), side == CommitFailure::Server ? QStringLiteral("0/0/0/0/0") : QStringLiteral("1/2/0/0/0"));
+        EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM PKTPUNKT WHERE WebID IS NOT NULL")), 0);
+        if (side == CommitFailure::Local) {
+            ASSERT_EQ(m_prompts.asked.size(), 1);
+            EXPECT_TRUE(m_prompts.texts().first().contains(QStringLiteral("Rute \"Ruten\": ")));
+        }
+
+        // The count's commit fails after the route went through.
+        failCommit(side, 1);
+        run();
+        EXPECT_EQ(serverCounts(), side == CommitFailure::Server ? QStringLiteral("1/2/0/0/0") : QStringLiteral("1/2/1/1/2"));
+        EXPECT_GT(localWebId(QStringLiteral("PKTRUTE"), QStringLiteral("RuteID"), route).toLongLong(), 0);
+        EXPECT_TRUE(localWebId(QStringLiteral("PKTTAELLING"), QStringLiteral("TaellingID"), count).isNull());
+
+        // The next run sends what is missing once and marks every local row with its own server row.
+        run();
+        EXPECT_EQ(serverCounts(), QStringLiteral("1/2/1/1/2"));
+        EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(DISTINCT WebID) FROM PKTOBS")), 2);
+        EXPECT_EQ(localWebId(QStringLiteral("PKTTAELLING"), QStringLiteral("TaellingID"), count),
+                  m_server.value(QStringLiteral("SELECT tid FROM PKTTAELLING")));
+        EXPECT_EQ(localWebId(QStringLiteral("PKTPUNKT"), QStringLiteral("PunktID"), p2),
+                  m_server.value(QStringLiteral("SELECT pid FROM PKTPUNKT WHERE pktnr = 2")));
+        EXPECT_EQ(localWebId(QStringLiteral("PKTHABITAT"), QStringLiteral("HabitatID"), 
+                             m_local.value(QStringLiteral("SELECT HabitatID FROM PKTHABITAT")).toLongLong()),
+                  m_server.value(QStringLiteral("SELECT hid FROM PKTHABITAT")));
+
+        for (const QString& table : {QStringLiteral("PKTOBS"), QStringLiteral("PKTHABITAT"), QStringLiteral("PKTTAELLING"),
+                                     QStringLiteral("PKTPUNKT"), QStringLiteral("PKTRUTE")}) {
+            m_server.sql().exec(QStringLiteral("DELETE FROM ") + table);
+            db().exec(QStringLiteral("DELETE FROM ") + table);
+        }
+        m_prompts.asked.clear();
     }
 }
 

@@ -99,6 +99,27 @@ TEST_F(PopulationEstimateUploadTest, NaturalKeyMatchesOnlyRowsUploadedBefore) {
     EXPECT_NE(webId(ia), webId(ib));
 }
 
+TEST_F(PopulationEstimateUploadTest, AFailedCommitNeverSendsARowTwice) {
+    for (const CommitFailure side : {CommitFailure::Server, CommitFailure::Local}) {
+        SCOPED_TRACE(side == CommitFailure::Server ? "server" : "local");
+        LocalInstallation::Assessment noMethod;
+        noMethod.metodeId = QVariant();
+        const qint64 local = m_local.addAssessment(noMethod);
+        failCommit(side);
+        EXPECT_ANY_THROW(run());
+        endCommitFailure();
+        EXPECT_EQ(server().size(), side == CommitFailure::Server ? 0 : 1);
+        EXPECT_EQ(webId(local), 0);
+
+        ASSERT_EQ(run(), PopulationEstimateUploadEngine::Outcome::Uploaded);
+        ASSERT_EQ(server().size(), 1);
+        EXPECT_EQ(webId(local), m_server.value(QStringLiteral("SELECT id FROM YNGLEPAR")).toLongLong());
+
+        m_server.sql().exec(QStringLiteral("DELETE FROM YNGLEPAR"));
+        m_local.dm().LocalDatabase.exec(QStringLiteral("DELETE FROM ynglepar_Data"));
+    }
+}
+
 TEST_F(PopulationEstimateUploadTest, MissingRequiredValueRollsBack) {
     const qint64 good = m_local.addAssessment({});
     LocalInstallation::Assessment bad;

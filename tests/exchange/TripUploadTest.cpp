@@ -134,7 +134,7 @@ TEST_F(TripUploadTest, NewRowsWithOneNaturalKeyStayApart) {
     LocalInstallation::Observation midnight;
     midnight.tid = QStringLiteral("00:00");
     m_local.addObservation(trip, midnight);
-    // A trip without times matches no server row by its key; its breeding records still find it by id.
+    // A trip without times is sent with "00:00"; its breeding records find it by id.
     LocalInstallation::Trip untimed;
     untimed.lokNr = Locality2;
     untimed.tidFra = QVariant();
@@ -211,6 +211,45 @@ TEST_F(TripUploadTest, LocalErrorLeavesBothSidesUnchangedAndRetrySucceeds) {
     EXPECT_EQ(serverCounts(), QStringLiteral("2/2/0"));
 }
 
+TEST_F(TripUploadTest, AFailedCommitNeverSendsARowTwice) {
+    for (const CommitFailure side : {CommitFailure::Server, CommitFailure::Local}) {
+        SCOPED_TRACE(side == CommitFailure::Server ? "server" : "local");
+        LocalInstallation::Trip untimed;
+        untimed.tidFra = QVariant();
+        untimed.tidTil = QVariant();
+        const qint64 trip = m_local.addTrip(untimed);
+        m_local.addObservation(trip, {});
+        m_local.addObservation(trip, {.artNr = Species2, .noter = QStringLiteral("  ")});
+        m_local.addBreedingRecord(trip, Species1, 1, 2);
+        const QStringList before = localRows();
+
+        Selection selection = select();
+        failCommit(side);
+        try {
+            TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::Observations, progress()).run(*selection.observations);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception&) {
+        }
+        endCommitFailure();
+        // The server keeps the rows only when its own commit went through; locally nothing is marked.
+        EXPECT_EQ(serverCounts(), side == CommitFailure::Server ? QStringLiteral("0/0/0") : QStringLiteral("1/2/0"));
+        EXPECT_EQ(localRows(), before);
+
+        Selection retry = select();
+        upload(retry);
+        EXPECT_EQ(serverCounts(), QStringLiteral("1/2/1"));
+        EXPECT_EQ(serverRowsOfLocalIds(), QStringList({"1", "1", "1"}));
+        EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM YNGLEDATA y, TURDATA t WHERE y.turid = t.turid")), 1);
+
+        m_server.sql().exec(QStringLiteral("DELETE FROM YNGLEDATA"));
+        m_server.sql().exec(QStringLiteral("DELETE FROM FUGLEDATA"));
+        m_server.sql().exec(QStringLiteral("DELETE FROM TURDATA"));
+        m_local.dm().LocalDatabase.exec(QStringLiteral("DELETE FROM yngledata_Data"));
+        m_local.dm().LocalDatabase.exec(QStringLiteral("DELETE FROM fugledata_Data"));
+        m_local.dm().LocalDatabase.exec(QStringLiteral("DELETE FROM turdata_Data"));
+    }
+}
+
 TEST_F(TripUploadTest, SomeoneElsesObservationIsSkipped) {
     m_server.sql().exec(QStringLiteral("INSERT INTO TURDATA (dato, loknr, tidfra, tidtil, obserid, metode) VALUES "
                                        "('2024-05-17', :L, '06:00', '09:30', :O, 1)"),
@@ -253,8 +292,8 @@ TEST_F(TripUploadTest, CaretakerGate) {
               TripUploadEngine::Outcome::CaretakerRefused);
     EXPECT_EQ(m_prompts.texts(),
               QStringList{QStringLiteral("Der er angivet \"IBA-tælling\" på lokaliteter, som programmets ejer ikke er "
-                                         "caretaker for:\r\nDato: 17-05-2024, Loknr: 202001\r\n\r\nDer kan intet "
-                                         "uploades, før det er rettet!")});
+                                         "caretaker for:\r\nDato: 17-05-2024, Loknr: 202001\r\nDato: 17-05-2024, "
+                                         "Loknr: 202001\r\n\r\nDer kan intet uploades, før det er rettet!")});
     EXPECT_EQ(serverCounts(), QStringLiteral("0/0/0"));
     EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM SYS_PRG_LOGIN")).toInt(), 0);
 

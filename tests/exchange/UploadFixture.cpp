@@ -1,6 +1,7 @@
 #include "tests/exchange/UploadFixture.h"
 
 #include "core/IntList.h"
+#include "exchange/UploadTransaction.h"
 
 #include <QRandomGenerator>
 
@@ -27,7 +28,33 @@ void UploadFixture::SetUp() {
     m_local.setOwner(OwnerId, QStringLiteral("pw"));
 }
 
+void UploadFixture::failCommit(CommitFailure side, int commitsFirst) {
+    auto remaining = std::make_shared<int>(commitsFirst);
+    UploadTransaction::setBeforeCommitHook([this, side, remaining](vak::RemoteConnection& server, vak::Database& local) {
+        if ((*remaining)-- != 0)
+            return;
+        if (side == CommitFailure::Server) {
+            const qint64 id = server.query(QStringLiteral("SELECT CONNECTION_ID()")).value(0, 0).toLongLong();
+            m_server.sql().exec(QStringLiteral("KILL CONNECTION ") + QString::number(id));
+        } else {
+            m_reader = std::make_unique<vak::Database>();
+            m_reader->open(local.dataFolder(), local.systemFolder());
+            m_reader->startTransaction();
+            m_reader->query(QStringLiteral("SELECT COUNT(*) FROM ARTDATA"));
+        }
+    });
+}
+
+void UploadFixture::endCommitFailure() {
+    UploadTransaction::setBeforeCommitHook({});
+    if (m_reader) {
+        m_reader->rollback();
+        m_reader.reset();
+    }
+}
+
 void UploadFixture::TearDown() {
+    endCommitFailure();
     if (m_sharedGroups.isEmpty())
         return;
     vak::RemoteConnection shared;

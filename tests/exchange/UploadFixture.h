@@ -3,6 +3,7 @@
 // program's version: the common ground of the upload tests.
 #include "exchange/TripUploadEngine.h"
 #include "exchange/UploadSelection.h"
+#include "platform/db/Database.h"
 #include "platform/db/LocalQuery.h"
 #include "tests/exchange/CentralTestDatabase.h"
 #include "tests/exchange/LocalInstallation.h"
@@ -33,6 +34,13 @@ protected:
     void makeOwnerCaretaker();
     void TearDown() override;
 
+    // Makes an upload commit fail after `commitsFirst` commits went through: on the server side the
+    // upload's connection is killed; on the local side another connection holds a read lock on the
+    // local database, so its commit cannot finish. endCommitFailure() lifts it.
+    enum class CommitFailure { Server, Local };
+    void failCommit(CommitFailure side, int commitsFirst = 0);
+    void endCommitFailure();
+
     vaktest::ScriptedPrompts m_prompts;
     CentralTestDatabase m_server;
     LocalInstallation m_local;
@@ -41,6 +49,7 @@ protected:
 
 private:
     QList<qint64> m_sharedGroups;
+    std::unique_ptr<vak::Database> m_reader;
 };
 
 } // namespace exchangetest

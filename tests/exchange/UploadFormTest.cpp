@@ -124,6 +124,25 @@ TEST_F(UploadFormTest, ClosedLocalitiesAsked) {
     EXPECT_TRUE(m_form.isNull() || m_form->isBeingDestroyed());
 }
 
+TEST_F(UploadFormTest, AFailedSearchLeavesNothingToUpload) {
+    click(m_form->btnSearch);
+    ASSERT_TRUE(m_form->btnUpload->isEnabled());
+    ASSERT_EQ(m_form->CheckListBox3->count(), 1);
+
+    // The closed-locality check of the second search fails.
+    m_server.sql().exec(QStringLiteral("DROP TABLE LOKALITETER"));
+    click(m_form->btnSearch);
+    ASSERT_EQ(m_prompts.texts().size(), 1);
+    EXPECT_EQ(m_prompts.asked.last().type, vak::DialogType::Error);
+    EXPECT_FALSE(m_form->btnUpload->isEnabled());
+    EXPECT_FALSE(m_form->ActUpload->isEnabled());
+    EXPECT_EQ(m_form->CheckListBox2->count(), 0);
+    EXPECT_EQ(m_form->CheckListBox3->count(), 0);
+    m_form->ActUpload->trigger();
+    EXPECT_EQ(serverCounts(), QStringLiteral("0/0/0"));
+    EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM YNGLEPAR")).toInt(), 0);
+}
+
 TEST_F(UploadFormTest, NothingFound) {
     m_form->DateTimePicker1->setDate(QDate(2010, 1, 1));
     m_form->DateTimePicker2->setDate(QDate(2010, 12, 31));

@@ -445,6 +445,26 @@ TEST_F(RouteEditorTest, PointDialogLooksUpTheLocality) {
     EXPECT_EQ(focus, QStringLiteral("LOKNR"));
 }
 
+TEST_F(RouteEditorTest, AddingATwentyFirstPointIsRefusedWithAMessage) {
+    QPointer<TPktFrmRute> editor = open(0);
+    editor->ePktCount->setValue(TPktFrmRute::MaxPoints);
+    ASSERT_EQ(editor->Points().size(), 20);
+    bool dialogOpened = false;
+    whileModal([&] {
+        if (TfrmPunkt* dialog = pointDialog()) {
+            dialogOpened = true;
+            dialog->btnFortryd->click();
+        }
+    });
+    editor->btnTilfoej->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(dialogOpened);
+    EXPECT_EQ(fx.prompts.lastText(), QStringLiteral("En rute kan højst have 20 punkter."));
+    EXPECT_EQ(editor->Points().size(), 20);
+    EXPECT_EQ(editor->ePktCount->value(), 20);
+    delete editor;
+}
+
 TEST_F(RouteEditorTest, EditorIsRegisteredByItsClassName) {
     RegisterSurveyForms();
     ASSERT_TRUE(TFormRegistry::instance().IsRegistered(QStringLiteral("TPktFrmRute")));
