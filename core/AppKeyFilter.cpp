@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
 
@@ -88,7 +89,11 @@ bool AppKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     if (key->key() == Qt::Key_F1 && event->type() == QEvent::KeyPress) {
         QWidget* form = QApplication::activeWindow();
-        ShowContextHelp(form ? form : focus->window(), focus);
+        if (!form)
+            form = focus->window();
+        // The main window's help is the start page.
+        if (!ShowContextHelp(form, focus) && qobject_cast<QMainWindow*>(form))
+            ShowHelpStartPage();
     }
     return false;
 }

@@ -50,14 +50,22 @@ bool ShowHelpTopic(int context) {
     return !file.isEmpty() && vak::Prompts::instance().openUrl(QUrl::fromLocalFile(file));
 }
 
-void ShowContextHelp(QWidget* form, QWidget* control) {
+bool ShowHelpStartPage() {
+    if (g_helpFile.isEmpty())
+        return false;
+    const QFileInfo help(g_helpFile);
+    const QString page = help.isDir() ? QDir(g_helpFile).filePath(QStringLiteral("index.htm"))
+                                      : help.absoluteFilePath();
+    return QFileInfo(page).isFile() && vak::Prompts::instance().openUrl(QUrl::fromLocalFile(page));
+}
+
+bool ShowContextHelp(QWidget* form, QWidget* control) {
     // A focused widget may be the inner part of a compound control: look outwards up to the form.
     for (QWidget* w = control; w && w != form; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        if (GetHelpContext(w) > 0) {
-            ShowHelpTopic(GetHelpContext(w));
-            return;
-        }
+        if (GetHelpContext(w) > 0)
+            return ShowHelpTopic(GetHelpContext(w));
     }
     if (GetHelpContext(form) > 0)
-        ShowHelpTopic(GetHelpContext(form));
+        return ShowHelpTopic(GetHelpContext(form));
+    return false;
 }

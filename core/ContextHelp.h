@@ -22,6 +22,10 @@ QString HelpTopicFile(const QString& helpFile, int context);
 // Opens the topic of the context number; false when there was nothing to open.
 bool ShowHelpTopic(int context);
 
+// Opens the help's start page: "index.htm" of a help folder, or the help document; false when there is
+// no help.
+bool ShowHelpStartPage();
+
 // F1 and the help commands: the topic of the control (or of the nearest widget around it inside the
-// form that has one), otherwise the form's topic, otherwise nothing.
-void ShowContextHelp(QWidget* form, QWidget* control);
+// form that has one), otherwise the form's topic, otherwise nothing. True when a topic was opened.
+bool ShowContextHelp(QWidget* form, QWidget* control);

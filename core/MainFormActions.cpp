@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <memory>
@@ -250,7 +252,14 @@ void TMainForm::ActWWWMyExecute() {
 }
 
 void TMainForm::ActManualExecute() {
-    OpenUrl(QUrl::fromLocalFile(ProgramFolder() + QStringLiteral("Vaktavle3.pdf")));
+    const QString manual = ProgramFolder() + QStringLiteral("Vaktavle3.pdf");
+    if (!QFileInfo(manual).isFile()) {
+        vak::MessageDlg(QStringLiteral("Manualen er ikke installeret: filen ") + QDir::toNativeSeparators(manual) +
+                            QStringLiteral(" findes ikke."),
+                        vak::DialogType::Information, vak::mbOK);
+        return;
+    }
+    OpenUrl(QUrl::fromLocalFile(manual));
 }
 
 void TMainForm::ActAboutExecute() {
@@ -261,7 +270,12 @@ void TMainForm::ActAboutExecute() {
 
 void TMainForm::Action2Execute() {
     QWidget* form = QApplication::activeWindow();
-    ShowContextHelp(form ? form : this, QApplication::focusWidget());
+    if (ShowContextHelp(form ? form : this, QApplication::focusWidget()) || ShowHelpStartPage())
+        return;
+    vak::MessageDlg(QStringLiteral("Hjælpen er ikke installeret: mappen ") +
+                        QDir::toNativeSeparators(ProgramFolder() + QStringLiteral("Help")) +
+                        QStringLiteral(" findes ikke."),
+                    vak::DialogType::Information, vak::mbOK);
 }
 
 void TMainForm::OpenUrl(const QUrl& url) {

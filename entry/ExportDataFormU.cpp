@@ -1,5 +1,6 @@
 #include "entry/ExportDataFormU.h"
 
+#include "core/ContextHelp.h"
 #include "core/DataModuleU.h"
 #include "core/VakError.h"
 #include "entry/ExportDataTable.h"
@@ -33,7 +34,7 @@ TExportDataForm::TExportDataForm(TVakDataModule& dataModule, QWidget* owner)
     : vak::Form(owner), m_dm(dataModule), m_table(new vak::MemTable(this)) {
     setObjectName(QStringLiteral("ExportDataForm"));
     setCaption(QStringLiteral("Eksport til disk"));
-    setProperty("HelpContext", HelpContext);
+    SetHelpContext(this, HelpContext);
     m_table->setObjectName(QStringLiteral("MemExport"));
     buildControls();
     FormCreate();

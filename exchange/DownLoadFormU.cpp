@@ -4,6 +4,7 @@
 #include "core/DataModuleU.h"
 #include "core/VakError.h"
 #include "exchange/AssessmentDownload.h"
+#include "exchange/FrmMySqlU.h"
 #include "exchange/ObservationDownload.h"
 #include "exchange/RangeCriteria.h"
 #include "platform/db/DataSetError.h"
@@ -95,6 +96,11 @@ void TDownloadForm::buildControls() {
     connect(btnDownload, &QPushButton::clicked, ActCalcAmmount, &QAction::trigger);
     connect(ActCalcAmmount, &QAction::changed, btnDownload,
             [this] { btnDownload->setEnabled(ActCalcAmmount->isEnabled()); });
+    ActSqlConsole = new QAction(this);
+    ActSqlConsole->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W));
+    ActSqlConsole->setShortcutContext(Qt::WindowShortcut);
+    addAction(ActSqlConsole);
+    connect(ActSqlConsole, &QAction::triggered, this, [this] { (new TFrmMySql(m_dm, this))->Show(); });
     btnClose = new vak::GradientButton(QStringLiteral("&Afslut"), this);
     connect(btnClose, &QPushButton::clicked, this, [this] { Close(); });
 

@@ -48,6 +48,7 @@ public:
     QGroupBox* GroupBox3;
     QRadioButton *rbOverWrite, *rbAppend;
     QAction* ActCalcAmmount;
+    QAction* ActSqlConsole; // Ctrl+Alt+W: a new SQL console (TFrmMySql)
     vak::GradientButton *btnDownload, *btnClose;
     QStatusBar* StatusBar1;
     QLabel* StatusPanel;

@@ -1,5 +1,6 @@
 #include "exchange/MaintainaceFormU.h"
 
+#include "core/ContextHelp.h"
 #include "core/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/StartUp.h"
@@ -43,7 +44,7 @@ TMaintainaceForm::TMaintainaceForm(TVakDataModule& dataModule, QWidget* owner)
     : vak::Form(owner), m_dm(dataModule) {
     setObjectName(QStringLiteral("MaintainaceForm"));
     setCaption(QStringLiteral("Synkronisering af databasen"));
-    setProperty("HelpContext", HelpContext);
+    SetHelpContext(this, HelpContext);
     buildControls();
     FormCreate();
 }

@@ -1,5 +1,6 @@
 #include "exchange/UploadFormU.h"
 
+#include "core/ContextHelp.h"
 #include "core/DataModuleU.h"
 #include "core/IntList.h"
 #include "core/VakError.h"
@@ -49,7 +50,7 @@ void TUploadForm::SetLookupFunction(LookupFunction lookup) { lookupFunction() = 
 TUploadForm::TUploadForm(TVakDataModule& dataModule, QWidget* owner) : vak::Form(owner), m_dm(dataModule) {
     setObjectName(QStringLiteral("UploadForm"));
     setCaption(QStringLiteral("Upload"));
-    setProperty("HelpContext", HelpContext);
+    SetHelpContext(this, HelpContext);
     buildControls();
     FormCreate();
 }

@@ -9,11 +9,26 @@ program=${2:?program dir}
 mkdir -p "$program/Data" "$program/System" "$program/Temp"
 for exe in Vaktavle3 OpdatVak VaktavleExec; do
   if [ -f "$build/bin/$exe" ]; then
-    # Copy then rename so a running program is never left with a half-written file.
-    cp "$build/bin/$exe" "$program/.$exe.new"
+    # The program folder gets the programs without their debug information (the build keeps it);
+    # written beside and renamed, so a running program is never left with a half-written file.
+    strip --strip-all -o "$program/.$exe.new" "$build/bin/$exe" 2>/dev/null ||
+      cp "$build/bin/$exe" "$program/.$exe.new"
+    chmod 755 "$program/.$exe.new"
     mv -f "$program/.$exe.new" "$program/$exe"
   fi
 done
+
+# The help pages and the manual made from them.
+if [ -d "$build/help/Help" ]; then
+  rm -rf "$program/.Help.new"
+  cp -r "$build/help/Help" "$program/.Help.new"
+  rm -rf "$program/Help"
+  mv "$program/.Help.new" "$program/Help"
+fi
+if [ -f "$build/help/Vaktavle3.pdf" ]; then
+  cp "$build/help/Vaktavle3.pdf" "$program/.Vaktavle3.pdf.new"
+  mv -f "$program/.Vaktavle3.pdf.new" "$program/Vaktavle3.pdf"
+fi
 
 if [ ! -f "$program/Vaktavle3.ini" ]; then
   cat > "$program/Vaktavle3.ini" <<'INI'

@@ -14,6 +14,7 @@
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
@@ -392,6 +393,9 @@ TEST_F(MainFormTest, StatusItemShowsTheTextBetweenBlanks) {
 
 TEST_F(MainFormTest, WebActionsOpenPagesOnTheServerHost) {
     installation.setOwner(12, QStringLiteral("ABC"));
+    QFile manual(installation.folder() + QStringLiteral("Vaktavle3.pdf"));
+    ASSERT_TRUE(manual.open(QIODevice::WriteOnly));
+    manual.close();
     start();
     MainForm->ActWWWMy->trigger();
     MainForm->ActWWWFront->trigger();
@@ -406,6 +410,36 @@ TEST_F(MainFormTest, WebActionsOpenPagesOnTheServerHost) {
     EXPECT_EQ(prompts.openedUrls[2].toString(), QStringLiteral("https://vaktavlen.example/observationer"));
     EXPECT_EQ(prompts.openedUrls[3],
               QUrl::fromLocalFile(installation.folder() + QStringLiteral("Vaktavle3.pdf")));
+}
+
+TEST_F(MainFormTest, ManualAndHelpSayWhenTheyAreNotInstalled) {
+    start();
+    MainForm->ActManual->trigger();
+    MainForm->Action2->trigger();
+    EXPECT_TRUE(prompts.openedUrls.isEmpty());
+    ASSERT_EQ(prompts.asked.size(), 2);
+    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("Manualen er ikke installeret: filen ") +
+                                         installation.folder() + QStringLiteral("Vaktavle3.pdf findes ikke."));
+    EXPECT_EQ(prompts.asked[1].text, QStringLiteral("Hjælpen er ikke installeret: mappen ") +
+                                         installation.folder() + QStringLiteral("Help findes ikke."));
+}
+
+TEST_F(MainFormTest, HelpOfTheMainWindowIsTheStartPage) {
+    QDir(installation.folder()).mkpath(QStringLiteral("Help"));
+    QFile index(installation.folder() + QStringLiteral("Help/index.htm"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.close();
+    installation.setOwner(12, QStringLiteral("ABC"));
+    showMain();
+    MainForm->Action2->trigger();
+    MainForm->activateWindow();
+    (void)QTest::qWaitForWindowActive(MainForm, 2000);
+    // F1 goes to the focused control, which has no topic of its own.
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == MainForm ? focus : MainForm, Qt::Key_F1);
+    ASSERT_EQ(prompts.openedUrls.size(), 2);
+    EXPECT_EQ(prompts.openedUrls[0], QUrl::fromLocalFile(installation.folder() + QStringLiteral("Help/index.htm")));
+    EXPECT_EQ(prompts.openedUrls[1], prompts.openedUrls[0]);
 }
 
 TEST_F(MainFormTest, OwnPageWithoutAnOwnerIsTheFrontPage) {

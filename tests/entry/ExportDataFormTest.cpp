@@ -69,7 +69,7 @@ protected:
 
 TEST_F(ExportDataFormTest, Defaults) {
     EXPECT_EQ(m_form->Caption(), QStringLiteral("Eksport til disk"));
-    EXPECT_EQ(m_form->property("HelpContext").toInt(), 13001);
+    EXPECT_EQ(m_form->property("helpContext").toInt(), 13001);
     EXPECT_EQ(m_form->DateTimePicker1->date(), QDate(2024, 4, 2));
     EXPECT_EQ(m_form->DateTimePicker2->date(), QDate(2024, 7, 9));
     EXPECT_EQ(m_form->eLok1->text(), QStringLiteral("000000"));

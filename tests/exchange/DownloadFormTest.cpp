@@ -2,6 +2,7 @@
 #include "core/FormRegistry.h"
 #include "exchange/DownLoadFormU.h"
 #include "exchange/ExchangeForms.h"
+#include "exchange/FrmMySqlU.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
 #include "tests/exchange/DownloadFixture.h"
@@ -13,6 +14,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
@@ -213,6 +215,17 @@ TEST_F(DownloadFormTest, Screenshot) {
     m_form->cbLokGrp->setCurrentIndex(2);
     QDir().mkpath(folder);
     EXPECT_TRUE(m_form->grab().save(QDir(folder).filePath(QStringLiteral("download-form.png"))));
+    const QFont original = QApplication::font();
+    for (const int points : {9, 12}) {
+        QFont font = original;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        TFrmMySql console(m_local.dm());
+        console.Memo1->setPlainText(QStringLiteral("SELECT COUNT(*) FROM OBSERDATA"));
+        console.show();
+        EXPECT_TRUE(console.grab().save(QDir(folder).filePath(QStringLiteral("sql-console-%1pt.png").arg(points))));
+    }
+    QApplication::setFont(original);
 }
 
 TEST_F(DownloadFormTest, RegisteredForTheMainWindow) {
@@ -245,6 +258,53 @@ TEST_F(DownloadFormTest, LookupButtonsFillTheirEdits) {
     EXPECT_EQ(form.eArt1->text(), QStringLiteral("00000"));
     EXPECT_EQ(asked, QStringList({QStringLiteral("LOKALITETDATA.LOKNR=999999"), QStringLiteral("ARTDATA.ARTNR=00000")}));
     TDownloadForm::SetLookupFunction({});
+}
+
+// Ctrl+Alt+W opens the SQL console; it counts the rows a statement gives and refuses every write.
+TEST_F(DownloadFormTest, SqlConsoleReadsButNeverWrites) {
+    QApplication::setActiveWindow(m_form);
+    QTest::keyClick(m_form, Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    QPointer<TFrmMySql> console = vak::FindForm<TFrmMySql>();
+    ASSERT_FALSE(console.isNull());
+    EXPECT_TRUE(console->isVisible());
+    EXPECT_EQ(console->Caption(), QStringLiteral("FrmMySql"));
+
+    click(console->btnConnect);
+    EXPECT_TRUE(m_prompts.texts().isEmpty()) << m_prompts.lastText().toStdString();
+    EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM SYS_PRG_LOGIN")).toInt(), 1);
+    const QString observers = m_server.value(QStringLiteral("SELECT COUNT(*) FROM OBSERDATA")).toString();
+    console->Memo1->setPlainText(QStringLiteral("SELECT id, obserkode\nFROM OBSERDATA"));
+    click(console->btnOpen);
+    EXPECT_EQ(m_prompts.texts(), QStringList{observers});
+
+    for (const char* statement : {"DELETE FROM OBSERDATA", "UPDATE OBSERDATA SET obserkode = 'X'",
+                                  "INSERT INTO SYS_PRG_LOGIN VALUES (0, 1, NOW(), 'x')", "DROP TABLE ARTDATA",
+                                  "CREATE TABLE console_made (a INT)", "COMMIT"}) {
+        SCOPED_TRACE(statement);
+        m_prompts.asked.clear();
+        console->Memo1->setPlainText(QString::fromLatin1(statement));
+        click(console->btnOpen);
+        ASSERT_EQ(m_prompts.asked.size(), 1);
+        if (QByteArray(statement) != "COMMIT") {
+            EXPECT_EQ(m_prompts.asked.first().type, vak::DialogType::Error) << m_prompts.lastText().toStdString();
+        }
+    }
+    EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM OBSERDATA")).toString(), observers);
+    EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM OBSERDATA WHERE obserkode = 'X'")).toInt(), 0);
+    EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM SYS_PRG_LOGIN")).toInt(), 1);
+    EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                            "DATABASE() AND TABLE_NAME IN ('ARTDATA', 'console_made')"))
+                  .toInt(),
+              1);
+    // The connection is read-write again for the exchanges.
+    EXPECT_EQ(m_local.dm().mySQLDatabase1.connection().query(QStringLiteral("SELECT @@session.tx_read_only"))
+                  .value(0, 0)
+                  .toInt(),
+              0);
+
+    console->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(console.isNull());
 }
 
 } // namespace

@@ -84,7 +84,7 @@ protected:
 TEST_F(MaintainaceFormTest, OpensWithTheDesignedChoices) {
     TMaintainaceForm& form = open();
     EXPECT_EQ(form.Caption(), QStringLiteral("Synkronisering af databasen"));
-    EXPECT_EQ(form.property("HelpContext").toInt(), 10001);
+    EXPECT_EQ(form.property("helpContext").toInt(), 10001);
     EXPECT_EQ(form.Label1->text(), QStringLiteral("Kilde:"));
     EXPECT_EQ(form.ComboBox1->currentText(), QStringLiteral("Via internet"));
     EXPECT_EQ(form.ComboBox1->itemText(1), QStringLiteral("Lokal fil"));

@@ -83,7 +83,7 @@ TEST_F(UploadFormTest, DefaultsAtCreation) {
     EXPECT_EQ(m_form->CheckListBox1->item(0)->checkState(), Qt::Checked);
     EXPECT_FALSE(m_form->btnUpload->isEnabled());
     EXPECT_FALSE(m_form->pnlAssessments->isVisible());
-    EXPECT_EQ(m_form->property("HelpContext").toInt(), 15001);
+    EXPECT_EQ(m_form->property("helpContext").toInt(), 15001);
 
     click(m_form->btnMarkNone);
     click(m_form->btnSearch);
