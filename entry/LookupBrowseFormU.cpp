@@ -28,46 +28,31 @@ const QString kShortcut = QStringLiteral("SHORTCUT");
 
 } // namespace
 
-TLookupBrowseForm::TLookupBrowseForm(QWidget* owner) : vak::Form(owner) {
+TLookupBrowseForm::TLookupBrowseForm(QWidget* owner) : TLookupGridForm(owner) {
     setObjectName(QStringLiteral("LookupBrowseForm"));
     setProperty("helpContext", HelpContext);
     resize(860, 560);
 
     Table = new vak::LocalTable(&VakDataModule->LocalDatabase, this);
     Table->setObjectName(QStringLiteral("Table"));
+    m_data = Table;
     Table->onFilterRecord = [this](vak::DataSet& ds) { return m_typeAhead.passes(ds.findField(m_column)); };
     Table->beforeInsert = [](vak::DataSet&) { throw EVakError(QStringLiteral("Nye records er ikke tilladt!")); };
     Table->beforeDelete = [](vak::DataSet&) { throw EVakError(QStringLiteral("Sletning er ikke tilladt")); };
 
-    PanelTop = new vak::GradientPanel(this);
-    PanelTop->setFixedHeight(40);
-    EditTypeAhead = vak::NewTypeAheadBox(PanelTop);
+    QHBoxLayout* top = newTopBar();
     QPalette face = EditTypeAhead->palette();
     face.setColor(QPalette::Disabled, QPalette::Base, vak::LookupGridColor());
     EditTypeAhead->setPalette(face);
-    BtnSearch = vak::NewBarButton(PanelTop, vak::LookupGlyph::Search, QStringLiteral("Søg"));
-    BtnSearchNext = vak::NewBarButton(PanelTop, vak::LookupGlyph::SearchNext, QStringLiteral("Søg næste"));
-    auto* top = new QHBoxLayout(PanelTop);
-    top->setContentsMargins(6, 5, 6, 5);
-    top->setSpacing(4);
     top->addWidget(EditTypeAhead);
     top->addStretch(1);
     top->addWidget(BtnSearch);
     top->addWidget(BtnSearchNext);
 
-    Grid = new vak::DBGrid(this);
-    Grid->setReadOnly(true);
+    Grid = newGrid(this);
     Grid->setRowIndicator(true);
     Grid->setAppendAllowed(false);
-    Grid->setColor(vak::LookupGridColor());
-    Grid->horizontalHeader()->setStretchLastSection(true);
     Grid->horizontalHeader()->setSectionsClickable(true);
-    Grid->onKeyDown = [this](QKeyEvent& event) { return gridKey(event); };
-    Grid->onCellStyle = [this](const Field& field, int, vak::CellAppearance& look) {
-        if (field.fieldName() == m_column)
-            look.background = vak::LookupFocusColumnColor();
-    };
-    connect(Grid, &vak::DBGrid::columnEnter, this, &TLookupBrowseForm::columnEntered);
 
     PanelBottom = new vak::GradientPanel(this);
     PanelBottom->setFixedHeight(40);
@@ -96,8 +81,6 @@ TLookupBrowseForm::TLookupBrowseForm(QWidget* owner) : vak::Form(owner) {
     ActCopy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     addAction(ActCopy);
 
-    connect(BtnSearch, &QPushButton::clicked, this, &TLookupBrowseForm::Search);
-    connect(BtnSearchNext, &QPushButton::clicked, this, &TLookupBrowseForm::SearchNext);
     connect(BtnLuk, &QPushButton::clicked, this, [this] { Close(); });
 }
 
@@ -132,22 +115,11 @@ void TLookupBrowseForm::OpenTable(const QString& tableName) {
 }
 
 bool TLookupBrowseForm::commandKey(const QKeyEvent& event) {
-    switch (event.key()) {
-    case Qt::Key_Escape:
-        Close();
-        return true;
-    case Qt::Key_F12:
+    if (event.key() == Qt::Key_F12) {
         Search();
         return true;
-    case Qt::Key_F3:
-        SearchNext();
-        return true;
-    case Qt::Key_Backspace:
-        RemoveTypedKey();
-        return true;
-    default:
-        return false;
     }
+    return TLookupGridForm::commandKey(event);
 }
 
 bool TLookupBrowseForm::gridKey(QKeyEvent& event) {
@@ -155,70 +127,20 @@ bool TLookupBrowseForm::gridKey(QKeyEvent& event) {
         return false; // the cell editor has the keys
     if (event.matches(QKeySequence::Copy))
         return true; // copying does nothing here
-    if (commandKey(event))
-        return true;
-    const QString text = vak::TypeAhead::typedText(event);
-    if (text.isEmpty())
-        return false; // moves and other keys are the grid's
-    TypeKey(text);
-    return true;
+    return TLookupGridForm::gridKey(event);
 }
 
-void TLookupBrowseForm::keyPressEvent(QKeyEvent* event) {
-    if (commandKey(*event)) {
-        event->accept();
-        return;
-    }
-    vak::Form::keyPressEvent(event);
-}
-
-void TLookupBrowseForm::TypeKey(const QString& key) {
-    Field* column = Table->isActive() ? Table->findField(m_column) : nullptr;
-    if (!column)
-        return;
-    if (column->fieldName().compare(kShortcut, Qt::CaseInsensitive) == 0) {
-        Grid->setReadOnly(false);
+bool TLookupBrowseForm::typeIntoCell(const QString& key) {
+    // The species shortcut is typed into its cell; every other column types ahead.
+    const bool shortcut = typingColumn()->fieldName().compare(kShortcut, Qt::CaseInsensitive) == 0;
+    Grid->setReadOnly(!shortcut);
+    if (shortcut)
         Grid->openEditor(key);
-        return;
-    }
-    Grid->setReadOnly(true);
-    m_typeAhead.add(key);
-    try {
-        m_typeAhead.apply(*Table, column, vak::TypeAhead::Mode::Browse);
-    } catch (...) {
-        // Typing ahead narrows the list at best; a failure leaves it as it is.
-    }
-    EditTypeAhead->setText(m_typeAhead.text());
+    return shortcut;
 }
 
-void TLookupBrowseForm::RemoveTypedKey() {
-    m_typeAhead.removeLast();
-    if (const Field* column = Table->isActive() ? Table->findField(m_column) : nullptr) {
-        try {
-            m_typeAhead.apply(*Table, column, vak::TypeAhead::Mode::Browse);
-        } catch (...) {
-        }
-    }
-    EditTypeAhead->setText(m_typeAhead.text());
-}
-
-void TLookupBrowseForm::columnEntered(Field* field) {
-    if (!field || field->fieldName() == m_column)
-        return;
-    m_typeAhead.clear();
-    EditTypeAhead->setText(QString());
-    m_column = field->fieldName();
-    Grid->viewport()->update();
-}
-
-void TLookupBrowseForm::Search() {
-    if (Table->isActive())
-        m_search.search(*Table, m_column);
-}
-
-void TLookupBrowseForm::SearchNext() {
-    if (Table->isActive())
-        m_search.searchNext(*Table, m_column);
+void TLookupBrowseForm::narrowToTypedText() {
+    m_typeAhead.apply(*Table, typingColumn(), vak::TypeAhead::Mode::Browse);
 }
 
 void TLookupBrowseForm::FormClose(vak::CloseAction& action) {

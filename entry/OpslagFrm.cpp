@@ -50,7 +50,7 @@ bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 
 } // namespace
 
-TLookupForm::TLookupForm(QWidget* owner) : vak::Form(owner) {
+TLookupForm::TLookupForm(QWidget* owner) : TLookupDialog(owner) {
     setObjectName(QStringLiteral("OpslagForm"));
     setCaption(QStringLiteral("Opslagstabel"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -63,39 +63,18 @@ TLookupForm::TLookupForm(QWidget* owner) : vak::Form(owner) {
     for (DataSet* ds : {static_cast<DataSet*>(Table), static_cast<DataSet*>(Query)})
         ds->onFilterRecord = [this](DataSet& dataSet) { return filterRecord(dataSet); };
 
-    PanelTop = new vak::GradientPanel(this);
-    PanelTop->setFixedHeight(40);
-    BtnSelect = vak::NewBarButton(PanelTop, vak::LookupGlyph::Select, QStringLiteral("Vælg [Enter]"));
-    BtnClose = vak::NewBarButton(PanelTop, vak::LookupGlyph::Close, QStringLiteral("Luk [Esc]"));
-    EditTypeAhead = vak::NewTypeAheadBox(PanelTop);
+    QHBoxLayout* bar = newDialogBar(QStringLiteral("Vælg [Enter]"), QStringLiteral("Luk [Esc]"));
     BtnSU = new vak::GradientButton(QStringLiteral("Vis SU-arter"), PanelTop);
     BtnSU->setFocusPolicy(Qt::NoFocus);
     BtnSU->setFixedHeight(30);
-    BtnSearch = vak::NewBarButton(PanelTop, vak::LookupGlyph::Search, QStringLiteral("Søg"));
-    BtnSearchNext = vak::NewBarButton(PanelTop, vak::LookupGlyph::SearchNext, QStringLiteral("Søg næste"));
-    auto* bar = new QHBoxLayout(PanelTop);
-    bar->setContentsMargins(6, 5, 6, 5);
-    bar->setSpacing(4);
-    bar->addWidget(BtnSelect);
-    bar->addWidget(BtnClose);
-    bar->addSpacing(8);
-    bar->addWidget(EditTypeAhead);
     bar->addSpacing(8);
     bar->addWidget(BtnSU);
     bar->addStretch(1);
     bar->addWidget(BtnSearch);
     bar->addWidget(BtnSearchNext);
 
-    Grid = new vak::DBGrid(this);
-    Grid->setReadOnly(true);
+    Grid = newGrid(this);
     Grid->setRowIndicator(true);
-    Grid->setColor(vak::LookupGridColor());
-    Grid->horizontalHeader()->setStretchLastSection(true);
-    Grid->onKeyDown = [this](QKeyEvent& event) { return gridKey(event); };
-    Grid->onCellStyle = [this](const Field& field, int, vak::CellAppearance& look) {
-        if (field.fieldName() == m_column)
-            look.background = vak::LookupFocusColumnColor();
-    };
     // SU species in bold maroon (window text on the selection).
     Grid->onDrawCell = [this](const vak::GridCellPaint& cell) {
         if (!isSuSpecies(cell.row))
@@ -111,7 +90,6 @@ TLookupForm::TLookupForm(QWidget* owner) : vak::Form(owner) {
         if (LookupTableName == QStringLiteral("OBSERDATA") && sameName(field.fieldName(), QStringLiteral("INITIALER")))
             look.font.setBold(true);
     };
-    connect(Grid, &vak::DBGrid::columnEnter, this, &TLookupForm::columnEntered);
     connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { Select(); });
 
     StatusBar = new QStatusBar(this);
@@ -129,11 +107,7 @@ TLookupForm::TLookupForm(QWidget* owner) : vak::Form(owner) {
     layout->addWidget(Grid, 1);
     layout->addWidget(StatusBar);
 
-    connect(BtnSelect, &QPushButton::clicked, this, &TLookupForm::Select);
-    connect(BtnClose, &QPushButton::clicked, this, [this] { Close(); });
     connect(BtnSU, &QPushButton::clicked, this, [this] { ApplySuRange(false); });
-    connect(BtnSearch, &QPushButton::clicked, this, &TLookupForm::Search);
-    connect(BtnSearchNext, &QPushButton::clicked, this, &TLookupForm::SearchNext);
 }
 
 TLookupForm::~TLookupForm() {
@@ -182,18 +156,12 @@ vak::LookupResult TLookupForm::ShowLookup(bool modal, const QString& initialKey,
     }
     BtnSU->setVisible(isSpeciesTable() && m_data == Table);
     focusStartColumn();
+    Grid->viewport()->update();
     if (!initialKey.isEmpty())
         TypeKey(initialKey.left(1));
     vak::FitGridColumns(Grid);
     vak::CentreOnScreen(this);
-    if (!modal) {
-        Show();
-        return result();
-    }
-    const int modalResult = ShowModal();
-    vak::LookupResult outcome = result();
-    outcome.ModalResult = modalResult;
-    return outcome;
+    return showWindow(modal);
 }
 
 void TLookupForm::applyColumnList() {
@@ -204,36 +172,11 @@ void TLookupForm::applyColumnList() {
         field->setVisible(it->contains(field->fieldName(), Qt::CaseInsensitive));
 }
 
-void TLookupForm::focusStartColumn() {
-    try {
-        for (const QString& name : {FocusFieldName, KeyFieldName}) {
-            if (name.isEmpty() || Grid->columnOf(name) < 0)
-                continue;
-            columnEntered(m_data->fieldByName(name));
-            Grid->setSelectedField(name);
-            break;
-        }
-    } catch (...) {
-        // The start column is a convenience only.
-    }
-    Grid->viewport()->update();
-}
-
 // ---------------------------------------------------------------- typing
 
 bool TLookupForm::commandKey(const QKeyEvent& event) {
     const Qt::KeyboardModifiers mods = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     switch (event.key()) {
-    case Qt::Key_Escape:
-        Close();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        Select();
-        return true;
-    case Qt::Key_F3:
-        SearchNext();
-        return true;
     case Qt::Key_F11:
     case Qt::Key_F12:
         ApplySuRange(false);
@@ -243,67 +186,15 @@ bool TLookupForm::commandKey(const QKeyEvent& event) {
             return false;
         Search();
         return true;
-    case Qt::Key_Backspace:
-        RemoveTypedKey();
-        return true;
     default:
-        return false;
+        return TLookupDialog::commandKey(event);
     }
 }
 
-bool TLookupForm::gridKey(QKeyEvent& event) {
-    if (commandKey(event))
-        return true;
-    const QString text = vak::TypeAhead::typedText(event);
-    if (text.isEmpty())
-        return false; // moves and other keys are the grid's
-    TypeKey(text);
-    return true;
-}
-
-void TLookupForm::keyPressEvent(QKeyEvent* event) {
-    if (commandKey(*event)) {
-        event->accept();
-        return;
-    }
-    vak::Form::keyPressEvent(event);
-}
-
-void TLookupForm::TypeKey(const QString& key) {
-    if (!m_data || !m_data->isActive() || !m_data->findField(m_column))
-        return;
-    m_typeAhead.add(key);
-    runTypeAhead();
-}
-
-void TLookupForm::RemoveTypedKey() {
-    m_typeAhead.removeLast();
-    if (m_data && m_data->isActive() && m_data->findField(m_column))
-        runTypeAhead();
-    showTypeAhead();
-}
-
-void TLookupForm::runTypeAhead() {
-    try {
-        m_typeAhead.apply(*m_data, m_data->findField(m_column), vak::TypeAhead::Mode::Lookup);
-        if (isSpeciesTable() && m_data == Table)
-            ApplySuRange(true);
-    } catch (...) {
-        // Typing ahead narrows the list at best; a failure leaves it as it is.
-    }
-    showTypeAhead();
-}
-
-void TLookupForm::showTypeAhead() { EditTypeAhead->setText(m_typeAhead.text()); }
-
-void TLookupForm::columnEntered(Field* field) {
-    // The grid leaves and re-enters the same column while its rows are filtered away and back.
-    if (!field || field->fieldName() == m_column)
-        return;
-    m_typeAhead.clear();
-    showTypeAhead();
-    m_column = field->fieldName();
-    Grid->viewport()->update();
+void TLookupForm::narrowToTypedText() {
+    m_typeAhead.apply(*m_data, typingColumn(), vak::TypeAhead::Mode::Lookup);
+    if (isSpeciesTable() && m_data == Table)
+        ApplySuRange(true);
 }
 
 // ---------------------------------------------------------------- filter and species
@@ -369,33 +260,7 @@ void TLookupForm::Select() {
         return;
     }
     m_data->close();
-    m_picked = true;
-    setModalResult(vak::mrOk);
-    if (!isShowingModal())
-        Close();
-}
-
-void TLookupForm::Search() {
-    if (m_data)
-        m_search.search(*m_data, m_column);
-}
-
-void TLookupForm::SearchNext() {
-    if (m_data)
-        m_search.searchNext(*m_data, m_column);
+    finishPick();
 }
 
 void TLookupForm::FormShow() { Grid->setFocus(); }
-
-void TLookupForm::FormClose(vak::CloseAction& action) {
-    action = vak::CloseAction::Free;
-    emit lookupFinished(result());
-}
-
-vak::LookupResult TLookupForm::result() const {
-    vak::LookupResult r;
-    r.ModalResult = ModalResult() == vak::mrNone ? int(vak::mrCancel) : ModalResult();
-    r.Picked = m_picked;
-    r.ResultValue = m_resultValue;
-    return r;
-}

@@ -43,28 +43,15 @@ const Column kColumns[] = {
 
 } // namespace
 
-TLookupLokForm::TLookupLokForm(QWidget* owner) : vak::Form(owner) {
+TLookupLokForm::TLookupLokForm(QWidget* owner) : TLookupDialog(owner) {
     setObjectName(QStringLiteral("OpslagLokForm"));
     setCaption(QStringLiteral("Opslagstabel"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(980, 580);
 
-    PanelTop = new vak::GradientPanel(this);
-    PanelTop->setFixedHeight(40);
-    BtnSelect = vak::NewBarButton(PanelTop, vak::LookupGlyph::Select, QStringLiteral("Vælg"));
-    BtnClose = vak::NewBarButton(PanelTop, vak::LookupGlyph::Close, QStringLiteral("Luk"));
-    EditTypeAhead = vak::NewTypeAheadBox(PanelTop);
+    QHBoxLayout* bar = newDialogBar(QStringLiteral("Vælg"), QStringLiteral("Luk"));
     BtnMap = vak::NewBarButton(PanelTop, vak::LookupGlyph::Map,
                                QStringLiteral("Vis lokaliteten på kort (åbner internet-browser)"));
-    BtnSearch = vak::NewBarButton(PanelTop, vak::LookupGlyph::Search, QStringLiteral("Søg"));
-    BtnSearchNext = vak::NewBarButton(PanelTop, vak::LookupGlyph::SearchNext, QStringLiteral("Søg næste"));
-    auto* bar = new QHBoxLayout(PanelTop);
-    bar->setContentsMargins(6, 5, 6, 5);
-    bar->setSpacing(4);
-    bar->addWidget(BtnSelect);
-    bar->addWidget(BtnClose);
-    bar->addSpacing(8);
-    bar->addWidget(EditTypeAhead);
     bar->addStretch(1);
     bar->addWidget(BtnMap);
     bar->addSpacing(8);
@@ -73,16 +60,7 @@ TLookupLokForm::TLookupLokForm(QWidget* owner) : vak::Form(owner) {
 
     Splitter = new QSplitter(Qt::Horizontal, this);
     auto* left = new QWidget(Splitter);
-    Grid = new vak::DBGrid(left);
-    Grid->setReadOnly(true);
-    Grid->setColor(vak::LookupGridColor());
-    Grid->horizontalHeader()->setStretchLastSection(true);
-    Grid->onKeyDown = [this](QKeyEvent& event) { return gridKey(event); };
-    Grid->onCellStyle = [this](const Field& field, int, vak::CellAppearance& look) {
-        if (field.fieldName() == m_column)
-            look.background = vak::LookupFocusColumnColor();
-    };
-    connect(Grid, &vak::DBGrid::columnEnter, this, &TLookupLokForm::columnEntered);
+    Grid = newGrid(left);
     connect(Grid, &QAbstractItemView::doubleClicked, this, [this] { Select(); });
     connect(Grid->model(), &QAbstractItemModel::modelReset, this, &TLookupLokForm::placeColumns);
     MemoDescription = new vak::DBMemo(left);
@@ -115,11 +93,7 @@ TLookupLokForm::TLookupLokForm(QWidget* owner) : vak::Form(owner) {
     layout->addWidget(Splitter, 1);
     layout->addWidget(StatusBar);
 
-    connect(BtnSelect, &QPushButton::clicked, this, &TLookupLokForm::Select);
-    connect(BtnClose, &QPushButton::clicked, this, [this] { Close(); });
     connect(BtnMap, &QPushButton::clicked, this, &TLookupLokForm::ShowMap);
-    connect(BtnSearch, &QPushButton::clicked, this, &TLookupLokForm::Search);
-    connect(BtnSearchNext, &QPushButton::clicked, this, &TLookupLokForm::SearchNext);
     connect(GroupList, &vak::ListGrid::currentRowChanged, this, [this] {
         if (!m_selectingGroup)
             ApplyRange();
@@ -175,17 +149,7 @@ vak::LookupResult TLookupLokForm::ShowLookup(bool modal, const QString& initialK
     Grid->setDataSet(m_data);
     MemoDescription->setDataSet(m_data);
     MemoDescription->setDataField(QStringLiteral("BESKRIVELSE"));
-    try {
-        for (const QString& name : {FocusFieldName, KeyFieldName}) {
-            if (name.isEmpty() || Grid->columnOf(name) < 0)
-                continue;
-            columnEntered(m_data->fieldByName(name));
-            Grid->setSelectedField(name);
-            break;
-        }
-    } catch (...) {
-        // The start column is a convenience only.
-    }
+    focusStartColumn();
     if (!initialKey.isEmpty())
         TypeKey(initialKey.left(1));
     else if (m_data->findField(m_column))
@@ -197,14 +161,7 @@ vak::LookupResult TLookupLokForm::ShowLookup(bool modal, const QString& initialK
             Grid->setColumnWidth(name, width);
     QWidget* over = parentWidget() ? parentWidget() : QApplication::activeWindow();
     vak::CentreOnWindow(this, over == this ? nullptr : over);
-    if (!modal) {
-        Show();
-        return result();
-    }
-    const int modalResult = ShowModal();
-    vak::LookupResult outcome = result();
-    outcome.ModalResult = modalResult;
-    return outcome;
+    return showWindow(modal);
 }
 
 void TLookupLokForm::showColumns() {
@@ -242,80 +199,30 @@ void TLookupLokForm::placeColumns() {
 
 // ---------------------------------------------------------------- typing and ranges
 
+vak::MemTable* TLookupLokForm::localities() const { return static_cast<vak::MemTable*>(m_data); }
+
 bool TLookupLokForm::commandKey(const QKeyEvent& event) {
-    switch (event.key()) {
-    case Qt::Key_Escape:
-        Close();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        Select();
-        return true;
-    case Qt::Key_F12:
+    if (event.key() == Qt::Key_F12) {
         Search();
         return true;
-    case Qt::Key_F3:
-        SearchNext();
-        return true;
-    case Qt::Key_Backspace:
-        RemoveTypedKey();
-        return true;
-    default:
-        return false;
     }
+    return TLookupDialog::commandKey(event);
 }
 
-bool TLookupLokForm::gridKey(QKeyEvent& event) {
-    if (commandKey(event))
-        return true;
-    const QString text = vak::TypeAhead::typedText(event);
-    if (text.isEmpty())
-        return false; // moves and other keys are the grid's
-    TypeKey(text);
-    return true;
-}
-
-void TLookupLokForm::keyPressEvent(QKeyEvent* event) {
-    if (commandKey(*event)) {
-        event->accept();
-        return;
-    }
-    vak::Form::keyPressEvent(event);
-}
-
-void TLookupLokForm::TypeKey(const QString& key) {
-    if (!m_data || !m_data->isActive() || !m_data->findField(m_column))
-        return;
-    m_typeAhead.add(key);
-    runTypeAhead();
-}
-
-void TLookupLokForm::RemoveTypedKey() {
-    m_typeAhead.removeLast();
-    if (m_data && m_data->isActive() && m_data->findField(m_column))
-        runTypeAhead();
-    EditTypeAhead->setText(m_typeAhead.text());
-}
-
-void TLookupLokForm::runTypeAhead() {
-    try {
-        const Field* column = m_data->findField(m_column);
-        m_data->setFilterCaseInsensitive(true);
-        if (vak::TypeAhead::isTextType(column->dataType())) {
+void TLookupLokForm::narrowToTypedText() {
+    const Field* column = typingColumn();
+    m_data->setFilterCaseInsensitive(true);
+    if (vak::TypeAhead::isTextType(column->dataType())) {
+        ApplyRange();
+    } else if (vak::TypeAhead::isWholeNumberType(column->dataType())) {
+        // An empty text lists every number again; one that is no number is dropped.
+        bool number = false;
+        m_typeAhead.text().trimmed().toInt(&number);
+        if (m_typeAhead.text().isEmpty() || number)
             ApplyRange();
-        } else if (vak::TypeAhead::isWholeNumberType(column->dataType())) {
-            // An empty text lists every number again; one that is no number is dropped.
-            bool number = false;
-            m_typeAhead.text().trimmed().toInt(&number);
-            if (m_typeAhead.text().isEmpty() || number)
-                ApplyRange();
-            else
-                m_typeAhead.clear();
-        }
-    } catch (...) {
-        // Typing ahead narrows the list at best; a failure leaves it as it is.
+        else
+            m_typeAhead.clear();
     }
-    EditTypeAhead->setText(m_typeAhead.text());
 }
 
 void TLookupLokForm::ApplyRange() {
@@ -325,7 +232,7 @@ void TLookupLokForm::ApplyRange() {
     const int row = GroupList->currentRow();
     const bool all = row <= 0;
     const int group = all ? -1 : GroupList->cell(row, kIdColumn).toInt();
-    LocalityLookup::ApplyRange(*m_data, m_column, m_typeAhead.text(), all, group);
+    LocalityLookup::ApplyRange(*localities(), m_column, m_typeAhead.text(), all, group);
 }
 
 void TLookupLokForm::WMSelectGroupRow(int, int row) {
@@ -342,14 +249,8 @@ qintptr TLookupLokForm::windowMessage(int message, qintptr wParam, qintptr lPara
 }
 
 void TLookupLokForm::columnEntered(Field* field) {
-    // The grid leaves and re-enters the same column while its rows are filtered away and back.
-    if (!field || field->fieldName() == m_column)
+    if (!enterColumn(field, m_shown))
         return;
-    if (m_shown) {
-        m_typeAhead.clear();
-        EditTypeAhead->setText(QString());
-    }
-    m_column = field->fieldName();
     const QString index = LocalityLookup::IndexForColumn(m_column);
     if (!index.isEmpty() && m_data && m_data->isActive() && m_data->indexName() != index) {
         m_data->setIndexName(index);
@@ -357,7 +258,6 @@ void TLookupLokForm::columnEntered(Field* field) {
         if (m_data->hasRange())
             ApplyRange();
     }
-    Grid->viewport()->update();
 }
 
 // ---------------------------------------------------------------- pick, search, map
@@ -385,20 +285,7 @@ void TLookupLokForm::Select() {
         vak::ShowCommandError(e);
         return;
     }
-    m_picked = true;
-    setModalResult(vak::mrOk);
-    if (!isShowingModal())
-        Close();
-}
-
-void TLookupLokForm::Search() {
-    if (m_data)
-        m_search.search(*m_data, m_column);
-}
-
-void TLookupLokForm::SearchNext() {
-    if (m_data)
-        m_search.searchNext(*m_data, m_column);
+    finishPick();
 }
 
 void TLookupLokForm::ShowMap() {
@@ -444,14 +331,5 @@ void TLookupLokForm::FormClose(vak::CloseAction& action) {
         }
     } catch (...) {
     }
-    action = vak::CloseAction::Free;
-    emit lookupFinished(result());
-}
-
-vak::LookupResult TLookupLokForm::result() const {
-    vak::LookupResult r;
-    r.ModalResult = ModalResult() == vak::mrNone ? int(vak::mrCancel) : ModalResult();
-    r.Picked = m_picked;
-    r.ResultValue = m_resultValue;
-    return r;
+    TLookupDialog::FormClose(action);
 }

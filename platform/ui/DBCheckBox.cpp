@@ -1,23 +1,13 @@
 #include "platform/ui/DBCheckBox.h"
 
 #include "platform/db/DataSet.h"
-#include "platform/ui/DataAware.h"
-#include "platform/ui/FieldLink.h"
 
 namespace vak {
 
-DBCheckBox::DBCheckBox(QWidget* parent) : QCheckBox(parent), m_link(new FieldLink(this)) {
-    markDataAware(this, DataAwareKind::CheckBox);
-    connect(m_link, &FieldLink::dataChanged, this, &DBCheckBox::load);
+DBCheckBox::DBCheckBox(QWidget* parent) : DataAwareControl(parent, DataAwareKind::CheckBox) {
     connect(m_link, &FieldLink::refused, this, &DBCheckBox::refused);
     connect(this, &QCheckBox::clicked, this, &DBCheckBox::onClicked);
 }
-
-void DBCheckBox::setDataSet(DataSet* dataSet) { m_link->setDataSet(dataSet); }
-DataSet* DBCheckBox::dataSet() const { return m_link->dataSet(); }
-void DBCheckBox::setDataField(const QString& fieldName) { m_link->setFieldName(fieldName); }
-QString DBCheckBox::dataField() const { return m_link->fieldName(); }
-Field* DBCheckBox::field() const { return m_link->field(); }
 
 void DBCheckBox::setValueChecked(const QString& text) {
     m_checkedText = text;

@@ -2,25 +2,16 @@
 // A check box bound to a field: a Boolean field is ticked when true; any other field when its
 // text equals the checked value (default "True"). A click writes through the field's checks at
 // once; a refused click shows the field's value again.
+#include "platform/ui/DataAwareControl.h"
+
 #include <QCheckBox>
 
 namespace vak {
 
-class DataSet;
-class Field;
-class FieldLink;
-
-class DBCheckBox : public QCheckBox {
+class DBCheckBox : public DataAwareControl<QCheckBox> {
     Q_OBJECT
 public:
     explicit DBCheckBox(QWidget* parent = nullptr);
-
-    void setDataSet(DataSet* dataSet);
-    DataSet* dataSet() const;
-    void setDataField(const QString& fieldName);
-    QString dataField() const;
-    Field* field() const;
-    FieldLink* link() const { return m_link; }
 
     // Texts written to a field that is not Boolean.
     void setValueChecked(const QString& text);
@@ -31,11 +22,12 @@ public:
 signals:
     void refused(const QString& message);
 
+protected:
+    void load() override;
+
 private:
-    void load();
     void onClicked(bool checked);
 
-    FieldLink* m_link;
     QString m_checkedText = QStringLiteral("True");
     QString m_uncheckedText = QStringLiteral("False");
 };

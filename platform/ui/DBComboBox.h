@@ -3,32 +3,21 @@
 // a choice from the list writes at once and a text outside the list shows as no choice.
 // Editable: typing puts the dataset in edit state and the text is written on Enter, when the
 // focus leaves (a refused text keeps the focus) and when the dataset ends the edit from code.
+#include "platform/ui/DataAwareControl.h"
+
 #include <QComboBox>
 
 namespace vak {
 
-class DataSet;
-class Field;
-class FieldLink;
-
-class DBComboBox : public QComboBox {
+class DBComboBox : public DataAwareEditor<QComboBox> {
     Q_OBJECT
 public:
     explicit DBComboBox(QWidget* parent = nullptr);
 
-    void setDataSet(DataSet* dataSet);
-    DataSet* dataSet() const;
-    void setDataField(const QString& fieldName);
-    QString dataField() const;
-    Field* field() const;
-    FieldLink* link() const { return m_link; }
-
     void setItems(const QStringList& items);
     QStringList items() const;
 
-    bool isDirty() const { return m_dirty; }
-    bool updateRecord();
-    void reset();
+    bool updateRecord() override;
 
 signals:
     void refused(const QString& message);
@@ -36,16 +25,12 @@ signals:
 protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void load() override;
 
 private:
-    void load();
     bool write(const QString& text);
     void onActivated(int index);
     void onTextEdited();
-
-    FieldLink* m_link;
-    bool m_dirty = false;
-    bool m_loading = false;
 };
 
 } // namespace vak
