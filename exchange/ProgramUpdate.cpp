@@ -5,11 +5,11 @@
 #include "core/VakError.h"
 #include "exchange/FtpSession.h"
 #include "exchange/ProgramRestart.h"
-#include "exchange/ProgramSignature.h"
 #include "exchange/UpdateDescription.h"
 #include "exchange/WebDatabase.h"
 #include "platform/ftp/FtpError.h"
 #include "platform/settings/IniFile.h"
+#include "platform/util/UpdateManifest.h"
 #include "platform/ui/Prompts.h"
 
 #include <QCoreApplication>
@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -51,11 +52,63 @@ bool makeExecutable(const QString& path) {
     return QFile::setPermissions(path, permissions);
 }
 
-QString refusalText(TProgramSignature::Result result) {
+using Verdict = vak::UpdateManifest::Verdict;
+
+QString refusalText(Verdict verdict) {
     return QStringLiteral("Den hentede opdatering kunne ikke verificeres og er slettet (") +
-           TProgramSignature::ReasonText(result) + QStringLiteral(").") + CR +
+           vak::UpdateManifest::ReasonText(verdict) + QStringLiteral(").") + CR +
            QStringLiteral("Vaktavlen er ikke blevet opdateret.");
 }
+
+// What each file of the update server is for, as the signed manifest names it.
+QString appFileRole(const QString& name) {
+    if (name == QLatin1String("Vaktavle3.chm"))
+        return QStringLiteral("help");
+    if (name == QLatin1String("Vaktavle3.pdf"))
+        return QStringLiteral("manual");
+    if (name == QLatin1String("pktinfo.htm"))
+        return QStringLiteral("pointcountnotice");
+    if (name == QLatin1String("vaktavleexec.exe"))
+        return QStringLiteral("swaphelper");
+    return QStringLiteral("news");
+}
+
+// The signed manifest of the server's current folder, fetched into the folder (with its signature)
+// and checked with the publisher's key. The copies go again with the object unless kept.
+class ManifestCopy {
+public:
+    ManifestCopy(TVakDataModule& dm, vak::FtpClient& ftp, const QString& folder)
+        : m_file(folder + vak::UpdateManifest::FileName),
+          m_signature(folder + vak::UpdateManifest::SignatureFileName) {
+        QFile::remove(m_file);
+        QFile::remove(m_signature);
+        for (const auto& [server, local] : {std::pair{vak::UpdateManifest::FileName, m_file},
+                                            std::pair{vak::UpdateManifest::SignatureFileName, m_signature}})
+            if (ftp.size(server) > 0)
+                ftp.get(server, local);
+        m_manifest = vak::UpdateManifest::Load(
+            m_file, m_signature,
+            dm.GetIniFile().ReadString(QStringLiteral("UPDATE"), QStringLiteral("PUBLISHERKEY"), QString()).trimmed());
+    }
+    ~ManifestCopy() {
+        if (!m_keep) {
+            QFile::remove(m_file);
+            QFile::remove(m_signature);
+        }
+    }
+    ManifestCopy(const ManifestCopy&) = delete;
+    ManifestCopy& operator=(const ManifestCopy&) = delete;
+
+    const vak::UpdateManifest& manifest() const { return m_manifest; }
+    QString file() const { return m_file; }
+    // The swap helper checks the program against the same copy.
+    void keep() { m_keep = true; }
+
+private:
+    QString m_file, m_signature;
+    vak::UpdateManifest m_manifest;
+    bool m_keep = false;
+};
 
 // One interactive or silent check, from the downloaded description on.
 class UpdateRun {
@@ -71,16 +124,19 @@ private:
     void RefreshAppFiles();
     void RefreshAppFile(const QString& name);
     void FetchAccepted(const TUpdateDescription& offer, const QString& remoteDigits, int requiredNumber);
-    void FetchInstaller(const QString& serverName);
-    void FetchProgram(const QString& serverName);
-    // Fetches serverName's signature beside the downloaded local file and checks the file.
-    TProgramSignature::Result Verify(const QString& serverName, const QString& localFile);
+    void FetchInstaller(const QString& serverName, const TUpdateDescription& offer);
+    void FetchProgram(const QString& serverName, const TUpdateDescription& offer);
+    // A program or installer downloaded for the role: the manifest's file, newer than the running
+    // program and the version the description offered.
+    Verdict VerifyProgram(const QString& role, const QString& serverName, const QString& localFile,
+                          const TUpdateDescription& offer) const;
 
     TVakDataModule& m_dm;
     vak::FtpClient& m_ftp;
     bool m_silent;
     const TSyncProgressEvent& m_progress;
     QString m_temp;
+    std::unique_ptr<ManifestCopy> m_manifest;
 };
 
 bool UpdateRun::Run(const QString& versionFile) {
@@ -101,6 +157,8 @@ bool UpdateRun::Run(const QString& versionFile) {
     if (m_silent)
         return newer;
 
+    // Every file taken from here on must be the one the publisher's signed manifest names.
+    m_manifest = std::make_unique<ManifestCopy>(m_dm, m_ftp, m_temp);
     const bool accepted = newer && Ask(offer);
     m_ftp.changeDir(QStringLiteral("appfiles"));
     RefreshAppFiles();
@@ -139,25 +197,27 @@ void UpdateRun::RefreshAppFile(const QString& name) {
         return;
     report(m_progress, QStringLiteral("Downloader ") + name);
     const QString folder = m_dm.ProgramFolder;
+    const QString download = m_temp + name;
+    m_ftp.get(name, download);
+    const Verdict verdict = m_manifest->manifest().checkFile(appFileRole(name), name, download);
+    if (verdict != Verdict::Valid) {
+        QFile::remove(download);
+        m_dm.WriteLog(QStringLiteral("Opdatering"),
+                      name + QStringLiteral(" er ikke installeret: ") + vak::UpdateManifest::ReasonText(verdict));
+        return;
+    }
     if (name.endsWith(QLatin1String(".htm"))) {
-        // The pages are read from the program folder directly.
-        m_ftp.get(name, vak::ExistingFileIgnoringCase(folder + name));
+        if (!moveOver(download, vak::ExistingFileIgnoringCase(folder + name))) {
+            QFile::remove(download);
+            return;
+        }
         m_dm.WriteIniString(QStringLiteral("SETUP"),
                             name == QLatin1String("pktinfo.htm") ? QStringLiteral("SHOWPKTNEWS")
                                                                  : QStringLiteral("SHOWNEWS"),
                             QStringLiteral("1"));
         return;
     }
-    const QString download = m_temp + name;
-    m_ftp.get(name, download);
     if (name == QLatin1String("vaktavleexec.exe")) {
-        const TProgramSignature::Result verdict = Verify(name, download);
-        if (verdict != TProgramSignature::Result::Valid) {
-            QFile::remove(download);
-            m_dm.WriteLog(QStringLiteral("Opdatering"), name + QStringLiteral(" er ikke installeret: ") +
-                                                            TProgramSignature::ReasonText(verdict));
-            return;
-        }
         // The swap helper is installed as the program file "VaktavleExec".
         const QString helper = vak::ExistingFileIgnoringCase(folder + QStringLiteral("VaktavleExec"));
         makeExecutable(download);
@@ -169,16 +229,21 @@ void UpdateRun::RefreshAppFile(const QString& name) {
         QFile::remove(download);
 }
 
-TProgramSignature::Result UpdateRun::Verify(const QString& serverName, const QString& localFile) {
-    const QString signatureName = serverName + QStringLiteral(".sig");
-    const QString signatureFile = localFile + QStringLiteral(".sig");
-    QFile::remove(signatureFile);
-    if (m_ftp.size(signatureName) > 0)
-        m_ftp.get(signatureName, signatureFile);
-    const TProgramSignature::Result result = TProgramSignature::Verify(
-        localFile, signatureFile, TProgramSignature::PublisherKey(m_dm.GetIniFile()));
-    QFile::remove(signatureFile);
-    return result;
+Verdict UpdateRun::VerifyProgram(const QString& role, const QString& serverName, const QString& localFile,
+                                 const TUpdateDescription& offer) const {
+    const vak::UpdateManifest& manifest = m_manifest->manifest();
+    const Verdict verdict = manifest.checkFile(role, serverName, localFile);
+    if (verdict != Verdict::Valid)
+        return verdict;
+    vak::UpdateManifest::Entry entry;
+    manifest.entry(role, entry);
+    // An older signed program offered again is no update.
+    if (!vak::UpdateManifest::IsNewer(entry.version, m_dm.ProgramVersion))
+        return Verdict::NotNewer;
+    if (vak::UpdateManifest::IsNewer(entry.version, offer.version) ||
+        vak::UpdateManifest::IsNewer(offer.version, entry.version))
+        return Verdict::OtherVersion;
+    return Verdict::Valid;
 }
 
 void UpdateRun::FetchAccepted(const TUpdateDescription& offer, const QString& remoteDigits,
@@ -187,19 +252,19 @@ void UpdateRun::FetchAccepted(const TUpdateDescription& offer, const QString& re
     if (m_ftp.size(installer) <= 0 && m_ftp.size(QStringLiteral("Vaktavle3.exe")) <= 0)
         return;
     if (m_dm.ProgramVersionNumber < requiredNumber)
-        FetchInstaller(installer);
+        FetchInstaller(installer, offer);
     else
-        FetchProgram(offer.testChannel ? QStringLiteral("Vaktavle3Test.exe")
-                                       : QStringLiteral("Vaktavle3.exe"));
+        FetchProgram(offer.testChannel ? QStringLiteral("Vaktavle3Test.exe") : QStringLiteral("Vaktavle3.exe"),
+                     offer);
 }
 
-void UpdateRun::FetchInstaller(const QString& serverName) {
+void UpdateRun::FetchInstaller(const QString& serverName, const TUpdateDescription& offer) {
     report(m_progress, QStringLiteral("Downloader Setup.exe"));
     const QString setup = m_temp + QStringLiteral("Setup.exe");
     QFile::remove(setup);
     m_ftp.get(serverName, setup);
-    const TProgramSignature::Result verdict = Verify(serverName, setup);
-    if (verdict != TProgramSignature::Result::Valid) {
+    const Verdict verdict = VerifyProgram(QStringLiteral("installer"), serverName, setup, offer);
+    if (verdict != Verdict::Valid) {
         QFile::remove(setup);
         vak::MessageDlg(refusalText(verdict), vak::DialogType::Error, vak::mbOK);
         return;
@@ -209,12 +274,13 @@ void UpdateRun::FetchInstaller(const QString& serverName) {
                      QFileInfo(setup).absoluteFilePath());
 }
 
-void UpdateRun::FetchProgram(const QString& serverName) {
+void UpdateRun::FetchProgram(const QString& serverName, const TUpdateDescription& offer) {
     report(m_progress, QStringLiteral("Downloader Vaktavle3.exe"));
     const QString download = m_temp + QStringLiteral("Vaktavle3.tmp");
     m_ftp.get(serverName, download);
-    const TProgramSignature::Result verdict = Verify(serverName, download);
-    if (verdict != TProgramSignature::Result::Valid) {
+    const Verdict verdict = VerifyProgram(offer.testChannel ? QStringLiteral("testprogram") : QStringLiteral("program"),
+                                          serverName, download, offer);
+    if (verdict != Verdict::Valid) {
         QFile::remove(download);
         vak::MessageDlg(refusalText(verdict), vak::DialogType::Error, vak::mbOK);
         return;
@@ -223,8 +289,11 @@ void UpdateRun::FetchProgram(const QString& serverName) {
     vak::ShowMessage(
         QStringLiteral("Opgraderingen er hentet. Vaktavlen genstartes for at fuldbyrde opdateringen"));
     const QString helper = vak::ExistingFileIgnoringCase(m_dm.ProgramFolder + QStringLiteral("VaktavleExec"));
+    // The helper checks the file against the same manifest before it moves it.
     const QStringList arguments = {QStringLiteral("Sourcefile=") + QFileInfo(download).absoluteFilePath(),
-                                   QStringLiteral("DestFile=") + m_dm.ProgramFile};
+                                   QStringLiteral("DestFile=") + m_dm.ProgramFile,
+                                   QStringLiteral("Manifest=") + QFileInfo(m_manifest->file()).absoluteFilePath()};
+    m_manifest->keep();
     if (!TProgramRestart::ProcessStarter()(helper, arguments)) {
         vak::MessageDlg(QStringLiteral("Opdateringsprogrammet ") + helper +
                             QStringLiteral(" kunne ikke startes. Vaktavlen er ikke blevet opdateret."),
@@ -274,6 +343,14 @@ void DownloadNews(TVakDataModule& dataModule, const TSyncProgressEvent& progress
         return;
     const QString fresh = dataModule.ProgramFolder + QStringLiteral("_WhatsNew.htm");
     ftp.get(serverName, fresh);
+    const ManifestCopy manifest(dataModule, ftp, dataModule.ProgramFolder + QStringLiteral("Temp/"));
+    const Verdict verdict = manifest.manifest().checkFile(QStringLiteral("latestnews"), serverName, fresh);
+    if (verdict != Verdict::Valid) {
+        QFile::remove(fresh);
+        report(progress, QStringLiteral("Nyhedssiden er ikke opdateret, da den ikke kunne verificeres (") +
+                             vak::UpdateManifest::ReasonText(verdict) + QStringLiteral(")"));
+        return;
+    }
     const QString installed = vak::ExistingFileIgnoringCase(dataModule.ProgramFolder + serverName);
     const QFileInfo installedInfo(installed);
     if (installedInfo.exists() && installedInfo.size() == QFileInfo(fresh).size())

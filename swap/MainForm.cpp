@@ -5,6 +5,9 @@
 #include "platform/ui/GradientProgressBar.h"
 #include "platform/util/NameValueList.h"
 #include "swap/ProgramSwapper.h"
+#include "swap/SwapVerification.h"
+
+#include <QFileInfo>
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -111,6 +114,16 @@ void TForm1::SwapAndStart() {
     const QString source = vak::valueOfName(ArgList, QStringLiteral("SourceFile"));
     const QString dest = vak::valueOfName(ArgList, QStringLiteral("DestFile"));
     if (!source.isEmpty() && !dest.isEmpty()) {
+        // A download that is there must be the signed manifest's newer program; a missing one fails
+        // below with the move's own message.
+        QString reason;
+        if (QFileInfo::exists(source) &&
+            !vak::VerifySwapSource(source, dest, vak::valueOfName(ArgList, QStringLiteral("Manifest")), reason)) {
+            if (ErrorHandler)
+                ErrorHandler(QStringLiteral("Unable to verify %1 (%2)").arg(source, reason));
+            close();
+            return;
+        }
         vak::ProgramSwapper swapper(source, dest);
         if (swapper.replace())
             swapper.start();

@@ -5,7 +5,9 @@
 #include "exchange/ExchangeForms.h"
 #include "exchange/MaintainaceFormU.h"
 #include "platform/ui/GradientButton.h"
+#include "platform/settings/IniFile.h"
 #include "tests/exchange/SyncFixture.h"
+#include "tests/support/SigningKey.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -69,6 +71,17 @@ protected:
         file.write(bytes);
         m_serverFiles << path;
     }
+    // The news page on the server with the publisher's signed manifest naming it, and the publisher's
+    // key in the settings.
+    void signedNews(const QByteArray& page) {
+        serverFile(QStringLiteral("WhatsNew.htm"), page);
+        const QByteArray manifest =
+            vaktest::ManifestText({{QStringLiteral("latestnews"), QStringLiteral("WhatsNew.htm"), QString(), page}});
+        serverFile(QStringLiteral("Update.manifest"), manifest);
+        serverFile(QStringLiteral("Update.manifest.sig"), m_publisher.sign(manifest));
+        vak::IniFile(m_local.iniFile())
+            .WriteString(QStringLiteral("UPDATE"), QStringLiteral("PUBLISHERKEY"), m_publisher.publicKey());
+    }
     // An update description that offers nothing newer than the installed program, of the given size.
     void currentVersionOnServer(int size = 0) {
         QByteArray text = "[EXEFILE]\nVERSION=3.1.3.07\n";
@@ -79,6 +92,7 @@ protected:
 
     QPointer<TMaintainaceForm> m_form;
     QStringList m_serverFiles;
+    vaktest::SigningKey m_publisher;
 };
 
 TEST_F(MaintainaceFormTest, OpensWithTheDesignedChoices) {
@@ -156,7 +170,7 @@ TEST_F(MaintainaceFormTest, TheShortcutChoiceFollowsTheCodeTablesBox) {
 TEST_F(MaintainaceFormTest, ARunTakesTheChosenStepsInOrderAndCloses) {
     emptyLocalMasterTables();
     currentVersionOnServer();
-    serverFile(QStringLiteral("WhatsNew.htm"), "<p>Nyt fra Vaktavlen</p>");
+    signedNews("<p>Nyt fra Vaktavlen</p>");
     m_prompts.clock = QDateTime(QDate(2024, 6, 1), QTime(14, 5, 9));
     TMaintainaceForm& form = open();
     for (QCheckBox* box : {form.cbLokGrp, form.CheckBox3, form.CheckBox5})

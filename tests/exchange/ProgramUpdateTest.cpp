@@ -11,7 +11,7 @@
 #include "platform/ftp/FtpError.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/GradientButton.h"
-#include "tests/exchange/SigningKey.h"
+#include "tests/support/SigningKey.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestSupport.h"
 
@@ -117,13 +117,51 @@ protected:
         writeFile(m_download + relative, bytes);
         m_serverFiles.append(m_download + relative);
     }
-    // A program file with its signature beside it.
-    void signedServerFile(const QString& relative, const QByteArray& bytes,
-                          const exchangetest::SigningKey* key = nullptr) {
+    // A file below web/download named in the update manifest under the role its name gives, with the
+    // version (default: the one the description offers for the role); the manifest is signed again
+    // (by key, default the publisher's).
+    void signedServerFile(const QString& relative, const QByteArray& bytes, const vaktest::SigningKey* key = nullptr,
+                          const QString& version = {}) {
         serverFile(relative, bytes);
-        serverFile(relative + QStringLiteral(".sig"), (key ? *key : m_key).sign(bytes));
+        const QString role = roleOf(relative);
+        m_entries.insert(role, {role, QFileInfo(relative).fileName(), version.isEmpty() ? offered(role) : version, bytes});
+        const QByteArray text = vaktest::ManifestText(m_entries.values());
+        serverFile(QStringLiteral("Update.manifest"), text);
+        serverFile(QStringLiteral("Update.manifest.sig"), (key ? *key : m_key).sign(text));
     }
-    void versionInf(const QString& text) { serverFile(QStringLiteral("Version.inf"), text.toUtf8()); }
+    static QString roleOf(const QString& relative) {
+        const QString name = relative.toLower();
+        if (name.startsWith(QLatin1String("upg_")))
+            return QStringLiteral("installer");
+        static const QMap<QString, QString> roles{
+            {QStringLiteral("vaktavle3.exe"), QStringLiteral("program")},
+            {QStringLiteral("vaktavle3test.exe"), QStringLiteral("testprogram")},
+            {QStringLiteral("appfiles/vaktavleexec.exe"), QStringLiteral("swaphelper")},
+            {QStringLiteral("appfiles/vaktavle3.chm"), QStringLiteral("help")},
+            {QStringLiteral("appfiles/vaktavle3.pdf"), QStringLiteral("manual")},
+            {QStringLiteral("appfiles/pktinfo.htm"), QStringLiteral("pointcountnotice")},
+            {QStringLiteral("appfiles/whatsnew.htm"), QStringLiteral("news")},
+            {QStringLiteral("whatsnew.htm"), QStringLiteral("latestnews")}};
+        return roles.value(name);
+    }
+    // The version the last description offers for a program role.
+    QString offered(const QString& role) const {
+        const QString section = role == QLatin1String("testprogram") ? QStringLiteral("[TESTEXEFILE]")
+                                                                      : QStringLiteral("[EXEFILE]");
+        if (role != QLatin1String("program") && role != QLatin1String("testprogram") &&
+            role != QLatin1String("installer"))
+            return {};
+        const qsizetype at = m_versionInf.indexOf(section);
+        const qsizetype key = at < 0 ? -1 : m_versionInf.indexOf(QStringLiteral("VERSION="), at);
+        if (key < 0)
+            return {};
+        const qsizetype end = m_versionInf.indexOf(QLatin1Char('\n'), key);
+        return m_versionInf.mid(key + 8, end < 0 ? -1 : end - key - 8).trimmed();
+    }
+    void versionInf(const QString& text) {
+        m_versionInf = text;
+        serverFile(QStringLiteral("Version.inf"), text.toUtf8());
+    }
 
     // The interactive check with every text it reports.
     bool interactive() {
@@ -140,7 +178,7 @@ protected:
 
     vaktest::ScratchDir folder;
     vaktest::ScriptedPrompts prompts;
-    exchangetest::SigningKey m_key;
+    vaktest::SigningKey m_key;
     QList<QStringList> started;
     bool starterWorks = true;
     int terminations = 0;
@@ -149,6 +187,8 @@ protected:
     QList<qint64> bytesReported;
 
 private:
+    QMap<QString, vaktest::ManifestEntry> m_entries;
+    QString m_versionInf;
     QMap<QString, QString> m_servers;
     QString m_download;
     QStringList m_serverFiles;
@@ -274,10 +314,10 @@ TEST_F(ProgramUpdateTest, CheckHoldsTheFtpClientFromConnectToDisconnect) {
 
 TEST_F(ProgramUpdateTest, InteractiveCheckRefreshesTheApplicationFilesWithoutANewerProgram) {
     versionInf(QStringLiteral("[EXEFILE]\nVERSION=3.1.3.70\n"));
-    serverFile(QStringLiteral("appfiles/Vaktavle3.chm"), "help");
-    serverFile(QStringLiteral("appfiles/Vaktavle3.pdf"), "manual");
-    serverFile(QStringLiteral("appfiles/pktinfo.htm"), "<p>punkter</p>");
-    serverFile(QStringLiteral("appfiles/Whatsnew.htm"), "<p>nyt</p>");
+    signedServerFile(QStringLiteral("appfiles/Vaktavle3.chm"), "help");
+    signedServerFile(QStringLiteral("appfiles/Vaktavle3.pdf"), "manual");
+    signedServerFile(QStringLiteral("appfiles/pktinfo.htm"), "<p>punkter</p>");
+    signedServerFile(QStringLiteral("appfiles/Whatsnew.htm"), "<p>nyt</p>");
     signedServerFile(QStringLiteral("appfiles/vaktavleexec.exe"), "new helper");
     // The installed news page carries another letter case; it is the same page.
     writeFile(folder.file(QStringLiteral("whatsnew.htm")), "<p>gammelt</p>");
@@ -303,14 +343,18 @@ TEST_F(ProgramUpdateTest, InteractiveCheckRefreshesTheApplicationFilesWithoutANe
     EXPECT_TRUE(started.isEmpty());
 }
 
-TEST_F(ProgramUpdateTest, SwapHelperThatFailsItsCheckIsNotInstalled) {
+TEST_F(ProgramUpdateTest, FilesThatFailTheirCheckAreNotInstalled) {
     versionInf(QStringLiteral("[EXEFILE]\nVERSION=3.1.3.70\n"));
-    const exchangetest::SigningKey stranger;
-    signedServerFile(QStringLiteral("appfiles/vaktavleexec.exe"), "foreign helper", &stranger);
-    serverFile(QStringLiteral("appfiles/pktinfo.htm"), "<p>punkter</p>");
+    signedServerFile(QStringLiteral("appfiles/vaktavleexec.exe"), "signed helper");
+    serverFile(QStringLiteral("appfiles/vaktavleexec.exe"), "foreign helper");
+    // The help file is signed as the manual: not the help file.
+    signedServerFile(QStringLiteral("appfiles/Vaktavle3.pdf"), "manual");
+    serverFile(QStringLiteral("appfiles/Vaktavle3.chm"), "manual");
+    signedServerFile(QStringLiteral("appfiles/pktinfo.htm"), "<p>punkter</p>");
 
     interactive();
     EXPECT_EQ(readFile(folder.file(QStringLiteral("VaktavleExec"))), QByteArray("installed helper"));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("Vaktavle3.chm"))));
     EXPECT_EQ(filesBelow(folder.file(QStringLiteral("Temp"))), QStringList{QStringLiteral("Version.Inf")});
     // The other files still came.
     EXPECT_EQ(readFile(folder.file(QStringLiteral("pktinfo.htm"))), QByteArray("<p>punkter</p>"));
@@ -343,12 +387,16 @@ TEST_F(ProgramUpdateTest, AcceptedUpdateFetchesTheSignedProgramAndStartsTheSwapH
     const QString download = temp(QStringLiteral("Vaktavle3.tmp"));
     EXPECT_EQ(readFile(download), program);
     EXPECT_TRUE(QFileInfo(download).isExecutable());
-    EXPECT_FALSE(QFile::exists(download + QStringLiteral(".sig")));
+    // The swap helper checks the download against the manifest it is given.
+    EXPECT_EQ(filesBelow(folder.file(QStringLiteral("Temp"))),
+              (QStringList{QStringLiteral("Update.manifest"), QStringLiteral("Update.manifest.sig"),
+                           QStringLiteral("Vaktavle3.tmp"), QStringLiteral("Version.Inf")}));
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0],
               (QStringList{folder.file(QStringLiteral("VaktavleExec")),
                            QStringLiteral("Sourcefile=") + QFileInfo(download).absoluteFilePath(),
-                           QStringLiteral("DestFile=") + folder.file(QStringLiteral("Vaktavle3"))}));
+                           QStringLiteral("DestFile=") + folder.file(QStringLiteral("Vaktavle3")),
+                           QStringLiteral("Manifest=") + QFileInfo(temp(QStringLiteral("Update.manifest"))).absoluteFilePath()}));
     EXPECT_EQ(terminations, 1);
     EXPECT_EQ(readFile(folder.file(QStringLiteral("Vaktavle3"))), QByteArray("installed program"));
 }
@@ -389,7 +437,7 @@ TEST_F(ProgramUpdateTest, TestChannelFetchesTheTestProgram) {
 
 struct RefusalCase {
     const char* name;
-    enum { NoSignature, OtherKey, Tampered, NoPublisherKey } kind;
+    enum { NoManifest, OtherKey, NoSignature, Changed, OtherRole, Older, OtherVersion, NoPublisherKey } kind;
     const char* reason;
 };
 
@@ -398,17 +446,32 @@ class RefusedProgram : public ProgramUpdateTest, public ::testing::WithParamInte
 TEST_P(RefusedProgram, IsDeletedAndNothingStarts) {
     const RefusalCase& c = GetParam();
     versionInf(QStringLiteral("[EXEFILE]\nVERSION=3.1.3.71\n[DOWNLOAD]\nREQ_EXEFILE=3.1.3.0\n"));
-    const exchangetest::SigningKey stranger;
+    const vaktest::SigningKey stranger;
     switch (c.kind) {
-    case RefusalCase::NoSignature:
+    case RefusalCase::NoManifest:
         serverFile(QStringLiteral("Vaktavle3.exe"), "new program");
         break;
     case RefusalCase::OtherKey:
         signedServerFile(QStringLiteral("Vaktavle3.exe"), "new program", &stranger);
         break;
-    case RefusalCase::Tampered:
+    case RefusalCase::NoSignature:
+        signedServerFile(QStringLiteral("Vaktavle3.exe"), "new program");
+        serverFile(QStringLiteral("Update.manifest.sig"), QByteArray());
+        break;
+    case RefusalCase::Changed:
+        signedServerFile(QStringLiteral("Vaktavle3.exe"), "new program");
         serverFile(QStringLiteral("Vaktavle3.exe"), "new program, changed");
-        serverFile(QStringLiteral("Vaktavle3.exe.sig"), m_key.sign("new program"));
+        break;
+    case RefusalCase::OtherRole:
+        // A file the publisher signed as the installer, served as the program.
+        signedServerFile(QStringLiteral("upg_31371.exe"), "installer");
+        serverFile(QStringLiteral("Vaktavle3.exe"), "installer");
+        break;
+    case RefusalCase::Older:
+        signedServerFile(QStringLiteral("Vaktavle3.exe"), "old program", nullptr, QStringLiteral("3.1.3.60"));
+        break;
+    case RefusalCase::OtherVersion:
+        signedServerFile(QStringLiteral("Vaktavle3.exe"), "new program", nullptr, QStringLiteral("3.1.3.75"));
         break;
     case RefusalCase::NoPublisherKey:
         signedServerFile(QStringLiteral("Vaktavle3.exe"), "new program");
@@ -431,12 +494,19 @@ TEST_P(RefusedProgram, IsDeletedAndNothingStarts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Signatures, RefusedProgram,
-    ::testing::Values(RefusalCase{"NoSignature", RefusalCase::NoSignature, "signaturen mangler på serveren"},
-                      RefusalCase{"OtherKey", RefusalCase::OtherKey, "signaturen passer ikke til filen"},
-                      RefusalCase{"Tampered", RefusalCase::Tampered, "signaturen passer ikke til filen"},
-                      RefusalCase{"NoPublisherKey", RefusalCase::NoPublisherKey,
-                                  "der er ingen offentlig nøgle for udgiveren i indstillingerne"}),
+    Manifest, RefusedProgram,
+    ::testing::Values(
+        RefusalCase{"NoManifest", RefusalCase::NoManifest, "opdateringsmanifestet mangler på serveren"},
+        RefusalCase{"OtherKey", RefusalCase::OtherKey, "opdateringsmanifestets signatur mangler eller passer ikke"},
+        RefusalCase{"NoSignature", RefusalCase::NoSignature,
+                    "opdateringsmanifestets signatur mangler eller passer ikke"},
+        RefusalCase{"Changed", RefusalCase::Changed, "filen er ikke den, manifestet nævner"},
+        RefusalCase{"OtherRole", RefusalCase::OtherRole, "manifestet nævner ikke filen til dette formål"},
+        RefusalCase{"Older", RefusalCase::Older, "versionen er ikke nyere end den installerede"},
+        RefusalCase{"OtherVersion", RefusalCase::OtherVersion,
+                    "manifestets version er ikke den, opdateringsbeskrivelsen tilbyder"},
+        RefusalCase{"NoPublisherKey", RefusalCase::NoPublisherKey,
+                    "der er ingen offentlig nøgle for udgiveren i indstillingerne"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramUpdateTest, SwapHelperThatDoesNotStartKeepsTheProgramRunning) {
@@ -471,8 +541,7 @@ TEST_F(ProgramUpdateTest, InstallationBelowTheRequiredVersionGetsTheInstaller) {
     EXPECT_EQ(terminations, 0);
 
     // An installer that fails its check is deleted.
-    const exchangetest::SigningKey stranger;
-    signedServerFile(QStringLiteral("upg_31371.exe"), "other installer", &stranger);
+    serverFile(QStringLiteral("upg_31371.exe"), "other installer");
     prompts.asked.clear();
     prompts.messageAnswers.enqueue(vak::mrYes);
     interactive();
@@ -500,7 +569,7 @@ TEST_F(ProgramUpdateTest, FtpErrorsReachTheCaller) {
 }
 
 TEST_F(ProgramUpdateTest, NewsDownloadReplacesThePageWhenItsSizeDiffers) {
-    serverFile(QStringLiteral("WhatsNew.htm"), "<p>nyt</p>");
+    signedServerFile(QStringLiteral("WhatsNew.htm"), "<p>nyt</p>");
     DownloadNews(dm(), [this](const QString& text, int kind, int) {
         if (kind == 0)
             progress.append(text);
@@ -516,11 +585,24 @@ TEST_F(ProgramUpdateTest, NewsDownloadReplacesThePageWhenItsSizeDiffers) {
     // Same size, other text: the page stays, the download is left beside it.
     vak::IniFile(iniFile()).WriteString(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"),
                                         QStringLiteral("0"));
-    serverFile(QStringLiteral("WhatsNew.htm"), "<p>NYT</p>");
+    signedServerFile(QStringLiteral("WhatsNew.htm"), "<p>NYT</p>");
     DownloadNews(dm());
     EXPECT_EQ(readFile(folder.file(QStringLiteral("WhatsNew.htm"))), QByteArray("<p>nyt</p>"));
     EXPECT_EQ(readFile(folder.file(QStringLiteral("_WhatsNew.htm"))), QByteArray("<p>NYT</p>"));
     EXPECT_EQ(setting("SETUP", "SHOWNEWS"), QStringLiteral("0"));
+
+    // A page the manifest does not name is not taken.
+    serverFile(QStringLiteral("WhatsNew.htm"), "<p>andet indhold</p>");
+    progress.clear();
+    DownloadNews(dm(), [this](const QString& text, int kind, int) {
+        if (kind == 0)
+            progress.append(text);
+    });
+    EXPECT_EQ(progress.last(), QStringLiteral("Nyhedssiden er ikke opdateret, da den ikke kunne verificeres (filen "
+                                              "er ikke den, manifestet nævner)"));
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("WhatsNew.htm"))), QByteArray("<p>nyt</p>"));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("_WhatsNew.htm"))));
+    EXPECT_EQ(filesBelow(folder.file(QStringLiteral("Temp"))), QStringList());
 }
 
 TEST_F(ProgramUpdateTest, SingleFilesGoUpAndComeDown) {

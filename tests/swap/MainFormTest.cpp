@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace swaptest;
 
 namespace {
@@ -51,6 +53,8 @@ protected:
         QDir().mkpath(dir.file(QStringLiteral("Temp")));
         writeFile(source, programText(QStringLiteral("new"), marker));
         writeFile(dest, programText(QStringLiteral("old"), marker), kReadWrite | QFileDevice::ExeOwner);
+        writePublisherKey(dir.path(), key);
+        manifest = writeManifest(dir.file(QStringLiteral("Temp")), key, source);
     }
 
     // Runs the window with a fast timer until it closes; the errors it reported.
@@ -74,6 +78,8 @@ protected:
     QString source = dir.file(QStringLiteral("Temp/Vaktavle3.tmp"));
     QString dest = dir.file(QStringLiteral("Vaktavle3"));
     QString marker = dir.file(QStringLiteral("started"));
+    vaktest::SigningKey key;
+    QString manifest;
 };
 
 } // namespace
@@ -122,8 +128,8 @@ TEST_F(MainFormTest, WindowAsDesigned) {
 
 TEST_F(MainFormTest, SwapsAfterTheWaitWithNamesInAnyCase) {
     TForm1 form({QStringLiteral("sOURCEFILE=") + source, QStringLiteral("destfile=") + dest,
-                 QStringLiteral("Further=ignored")});
-    EXPECT_EQ(form.ArgList.size(), 3);
+                 QStringLiteral("MANIFEST=") + manifest, QStringLiteral("Further=ignored")});
+    EXPECT_EQ(form.ArgList.size(), 4);
     EXPECT_TRUE(runToEnd(form).isEmpty());
     EXPECT_EQ(form.ProgressBar1->value(), 100);
     EXPECT_FALSE(form.Timer1->isActive());
@@ -157,6 +163,42 @@ TEST_F(MainFormTest, MissingArgumentsOnlyCloseTheWindow) {
         EXPECT_EQ(form.ProgressBar1->value(), 100);
     }
     expectUntouched();
+}
+
+// A download that is not the signed manifest's program is neither moved nor started.
+TEST_F(MainFormTest, DownloadThatFailsTheManifestStaysWhereItIs) {
+    const vaktest::SigningKey stranger;
+    struct Case {
+        const char* name;
+        std::function<QString()> manifestArgument;
+    };
+    const QList<Case> cases{
+        {"no manifest named", [] { return QString(); }},
+        {"manifest missing", [&] { QFile::remove(manifest); return manifest; }},
+        {"signed by another key", [&] { return writeManifest(dir.file(QStringLiteral("Temp")), stranger, source); }},
+        {"the file under another role",
+         [&] { return writeManifest(dir.file(QStringLiteral("Temp")), key, source, QStringLiteral("swaphelper")); }},
+        {"the file changed after the check", [&] {
+             const QString path = writeManifest(dir.file(QStringLiteral("Temp")), key, source);
+             writeFile(source, programText(QStringLiteral("evil"), marker));
+             return path;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(source, programText(QStringLiteral("new"), marker));
+        const QString argument = c.manifestArgument();
+        const QByteArray download = readFile(source);
+        TForm1 form({QStringLiteral("Sourcefile=") + source, QStringLiteral("DestFile=") + dest,
+                     QStringLiteral("Manifest=") + argument});
+        const QStringList errors = runToEnd(form);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Unable to verify ") + source)) << errors.first().toStdString();
+        EXPECT_EQ(readFile(source), download);
+        EXPECT_EQ(readFile(dest), programText(QStringLiteral("old"), marker));
+        QTest::qWait(100);
+        EXPECT_FALSE(QFile::exists(marker));
+    }
 }
 
 TEST_F(MainFormTest, MissingDownloadReportsTheErrorAndStartsNothing) {

@@ -6,6 +6,20 @@
 
 namespace swaptest {
 
+void writePublisherKey(const QString& programFolder, const vaktest::SigningKey& key) {
+    writeFile(programFolder + QStringLiteral("/Vaktavle3.ini"), "[UPDATE]\nPUBLISHERKEY=" + key.publicKey().toLatin1() + "\n");
+}
+
+QString writeManifest(const QString& folder, const vaktest::SigningKey& key, const QString& download,
+                      const QString& role) {
+    const QByteArray text =
+        vaktest::ManifestText({{role, QStringLiteral("Vaktavle3.exe"), QStringLiteral("3.1.3.80"), readFile(download)}});
+    const QString manifest = folder + QStringLiteral("/Update.manifest");
+    writeFile(manifest, text);
+    writeFile(manifest + QStringLiteral(".sig"), key.sign(text));
+    return manifest;
+}
+
 QByteArray programText(const QString& name, const QString& marker) {
     return "#!/bin/sh\nprintf '%s' '" + name.toUtf8() + "' > '" + QFile::encodeName(marker) + "'\n";
 }

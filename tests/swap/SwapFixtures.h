@@ -4,6 +4,8 @@
 #include <QFileDevice>
 #include <QString>
 
+#include "tests/support/SigningKey.h"
+
 namespace swaptest {
 
 constexpr QFileDevice::Permissions kReadWrite =
@@ -21,5 +23,12 @@ bool executableForReaders(const QString& path);
 
 // Waits up to timeoutMs for the file to appear and returns its contents.
 QByteArray waitForFile(const QString& path, int timeoutMs = 10000);
+
+// The publisher's key in the settings file of the program folder, and a manifest signed with a key
+// (folder/Update.manifest and its signature) that names download as the program of version 3.1.3.80.
+// Returns the manifest's path.
+void writePublisherKey(const QString& programFolder, const vaktest::SigningKey& key);
+QString writeManifest(const QString& folder, const vaktest::SigningKey& key, const QString& download,
+                      const QString& role = QStringLiteral("program"));
 
 } // namespace swaptest

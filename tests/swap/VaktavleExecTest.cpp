@@ -20,11 +20,15 @@ TEST(VaktavleExec, ReplacesAndStartsTheProgramAfterTheWait) {
     const QString marker = folder + QStringLiteral("/started");
     writeFile(source, programText(QStringLiteral("new"), marker)); // downloaded without execute bit
     writeFile(dest, programText(QStringLiteral("old"), marker), kReadWrite | QFileDevice::ExeOwner);
+    const vaktest::SigningKey key;
+    writePublisherKey(folder, key);
+    const QString manifest = writeManifest(folder + QStringLiteral("/Temp"), key, source);
 
     QProcess exec;
     exec.setProcessChannelMode(QProcess::ForwardedChannels);
     exec.start(vaktest::binDir() + QStringLiteral("/VaktavleExec"),
-               {QStringLiteral("SOURCEFILE=") + source, QStringLiteral("destFile=") + dest});
+               {QStringLiteral("SOURCEFILE=") + source, QStringLiteral("destFile=") + dest,
+                QStringLiteral("Manifest=") + manifest});
     ASSERT_TRUE(exec.waitForStarted());
 
     // Still waiting: nothing swapped yet.

@@ -1,11 +1,13 @@
-#include "tests/exchange/SigningKey.h"
+#include "tests/support/SigningKey.h"
+
+#include <QCryptographicHash>
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
 #include <stdexcept>
 
-namespace exchangetest {
+namespace vaktest {
 
 struct SigningKey::Key {
     EVP_PKEY* pkey = nullptr;
@@ -43,4 +45,12 @@ QByteArray SigningKey::sign(const QByteArray& data) const {
     return signature;
 }
 
-} // namespace exchangetest
+QByteArray ManifestText(const QList<ManifestEntry>& entries) {
+    QByteArray text = "; Vaktavlen update manifest\n";
+    for (const ManifestEntry& e : entries)
+        text += "[" + e.role.toUtf8() + "]\nFILE=" + e.file.toUtf8() + "\nVERSION=" + e.version.toUtf8() +
+                "\nSHA256=" + QCryptographicHash::hash(e.bytes, QCryptographicHash::Sha256).toHex() + "\n";
+    return text;
+}
+
+} // namespace vaktest

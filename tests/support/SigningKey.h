@@ -1,11 +1,12 @@
 #pragma once
 // An Ed25519 key pair made for a test: the public half in the settings form, signatures of files.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
 
-namespace exchangetest {
+namespace vaktest {
 
 class SigningKey {
 public:
@@ -24,4 +25,14 @@ private:
     std::unique_ptr<Key> m_key;
 };
 
-} // namespace exchangetest
+// One role of an update manifest: the server file, its version and its bytes.
+struct ManifestEntry {
+    QString role;
+    QString file;
+    QString version;
+    QByteArray bytes;
+};
+// The text of an update manifest naming the entries (with their bytes' SHA-256).
+QByteArray ManifestText(const QList<ManifestEntry>& entries);
+
+} // namespace vaktest
