@@ -164,7 +164,8 @@ struct FirstShowCase {
     const char* showNews; // SETUP/SHOWNEWS, null for none
     int answer;           // answer to the synchronisation question
     bool askSync;
-    QStringList windows; // windows opened, in order
+    QStringList windows;  // windows opened, in order
+    bool newsPage = true; // whatsnew.htm in the program folder
 };
 
 class FirstShow : public StartUpTest, public ::testing::WithParamInterface<FirstShowCase> {};
@@ -178,6 +179,11 @@ TEST_P(FirstShow, AsksAndOpensWhatTheStartCalls) {
     if (c.showNews)
         installation.setIni(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"),
                             QString::fromLatin1(c.showNews));
+    if (c.newsPage) {
+        QFile page(installation.folder() + QStringLiteral("whatsnew.htm"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<p>Nyt</p>");
+    }
     vaktest::StandIns standIns;
     standIns.add<TMaintainaceForm>();
     prompts.messageAnswers.enqueue(c.answer);
@@ -224,7 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
                       {QStringLiteral("TMaintainaceForm:modal")}},
         FirstShowCase{"OwnerNoSync", true, "0", nullptr, vak::mrYes, false, {}},
         FirstShowCase{"NewsOff", true, nullptr, "0", vak::mrYes, false, {}},
-        FirstShowCase{"NewsOn", true, nullptr, "1", vak::mrYes, false, {QStringLiteral("TNewsForm:modal")}}),
+        FirstShowCase{"NewsOn", true, nullptr, "1", vak::mrYes, false, {QStringLiteral("TNewsForm:modal")}},
+        // A news page that is not there opens no blank window, and says nothing at start.
+        FirstShowCase{"NewsOnWithoutPage", true, nullptr, "1", vak::mrYes, false, {}, false}),
     [](const ::testing::TestParamInfo<FirstShowCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartUpTest, SyncYesWithoutTheSynchronisationWindowOpensOnlyTheOwnerWindow) {
@@ -368,6 +376,82 @@ INSTANTIATE_TEST_SUITE_P(
         StoredNameCase{"MissingTables", QStringLiteral("Mangler"), QString(), QStringLiteral("Data"), true},
         StoredNameCase{"OtherFolder", QStringLiteral("../Data"), QString(), QStringLiteral("Data"), true}),
     [](const ::testing::TestParamInfo<StoredNameCase>& info) { return std::string(info.param.label); });
+
+struct DatabaseFileCase {
+    const char* label;
+    const char* file;    // below the installation folder
+    const char* content; // null: the file is missing
+    const char* said;    // in the message
+};
+
+class DatabaseFileFault : public StartUpTest, public ::testing::WithParamInterface<DatabaseFileCase> {};
+
+// A missing, empty or foreign database file ends the start with a Danish message that names the file
+// and what to do; no stub is made and neither file is changed.
+TEST_P(DatabaseFileFault, EndsTheStartWithADanishMessageAndChangesNothing) {
+    const DatabaseFileCase& c = GetParam();
+    const QString path = installation.folder() + QString::fromLatin1(c.file);
+    if (c.content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+    } else {
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    const auto bytes = [](const QString& name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    const QString data = installation.folder() + QStringLiteral("Data/vaktavle.db");
+    const QString system = installation.folder() + QStringLiteral("System/system.db");
+    const QByteArray dataBefore = bytes(data), systemBefore = bytes(system);
+
+    EXPECT_FALSE(StartProgram(installation.programFile()));
+    ASSERT_EQ(prompts.asked.size(), 1);
+    const QString text = prompts.asked[0].text;
+    EXPECT_TRUE(text.contains(QString::fromLatin1(c.file).section(QLatin1Char('/'), -1)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.said))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Genskab filen fra en sikkerhedskopi, eller geninstallér "
+                                             "installationsdatabasen")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Table "))) << text.toStdString();
+    EXPECT_EQ(QFile::exists(path), c.content != nullptr);
+    EXPECT_EQ(bytes(data), dataBefore);
+    EXPECT_EQ(bytes(system), systemBefore);
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("-journal")));
+    EXPECT_FALSE(QFile::exists(system + QStringLiteral("-journal")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, DatabaseFileFault,
+    ::testing::Values(DatabaseFileCase{"DataMissing", "Data/vaktavle.db", nullptr, "mangler"},
+                      DatabaseFileCase{"DataEmpty", "Data/vaktavle.db", "", "er tom eller beskadiget"},
+                      DatabaseFileCase{"SystemMissing", "System/system.db", nullptr, "mangler"},
+                      DatabaseFileCase{"SystemEmpty", "System/system.db", "", "er tom eller beskadiget"},
+                      DatabaseFileCase{"SystemNotADatabase", "System/system.db", "SYSTEM;QueryData\n",
+                                       "er ikke en databasefil fra dette program"}),
+    [](const ::testing::TestParamInfo<DatabaseFileCase>& info) { return std::string(info.param.label); });
+
+// An engine error reaches the user in Danish; its technical detail goes to the log.
+TEST_F(StartUpTest, EngineErrorsAreDanishWithTheDetailInTheLog) {
+    installation.setOwner(3, QStringLiteral("OWN"));
+    start();
+    try {
+        VakDataModule->LocalDatabase.exec(
+            QStringLiteral("INSERT INTO \"OBSERDATA\" (\"OBSERID\") VALUES (3)"));
+        FAIL() << "accepted";
+    } catch (const std::exception& e) {
+        const QString shown = ExceptionMessage(e);
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Posten findes i forvejen")) ||
+                    shown.startsWith(QStringLiteral("Feltet ")))
+            << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("constraint"))) << shown.toStdString();
+    }
+    QFile log(installation.folder() + QStringLiteral("Vaktavle3.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("constraint failed")));
+}
 
 TEST_F(StartUpTest, ShutDownRemovesWindowsAndDataModule) {
     StartUp(installation.programFile());
