@@ -10,8 +10,12 @@
 #include "entry/EntryForms.h"
 #include "entry/IndtastFormMDU.h"
 #include "entry/OpslagFrm.h"
+#include "entry/StoredQuery.h"
+#include "entry/StoredQueryRunner.h"
 #include "exchange/ExchangeForms.h"
 #include "exchange/MaintainaceFormU.h"
+#include "exchange/ObservationDownload.h"
+#include "exchange/PointCountDownload.h"
 #include "exchange/ProgramUpdateSetup.h"
 #include "exchange/RemoteMemQuery.h"
 #include "exchange/UploadFormU.h"
@@ -21,6 +25,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
 #include "surveys/SurveyForms.h"
+#include "tests/entry/FakeParamValues.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestSupport.h"
 
@@ -347,6 +352,55 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     local.setSql(QStringLiteral("SELECT FUGLWEB_ID FROM ") + VakDataModule->QuotedTableName(tkFugleData));
     local.open();
     EXPECT_GT(local.fieldByName(QStringLiteral("FUGLWEB_ID"))->asInteger(), 0);
+
+    // Every stored query of the demo server runs with its parameters' start values (periods: the last
+    // three years); those about the trip just typed find it.
+    vak::LocalQuery queries(&VakDataModule->LocalDatabase);
+    queries.setSql(QStringLiteral("SELECT * FROM QueryData ORDER BY ID"));
+    queries.open();
+    QMap<QString, int> found;
+    for (queries.first(); !queries.eof(); queries.next()) {
+        const TStoredQuery query = ReadStoredQuery(queries);
+        const QList<TStoredQueryParam> params = LoadQueryParams(VakDataModule->LocalDatabase, query.ID);
+        entrytest::FakeParamValues values;
+        for (const TStoredQueryParam& p : params) {
+            if (p.ParamDataType == pdtDate)
+                values.date(p.ParamName, p.FUNC == 1 ? today.addYears(-3) : today);
+            else if (p.ParamDataType == pdtInteger)
+                values.spin(p.ParamName, p.ParamDefault.toInt());
+            else
+                values.edit(p.ParamName, p.ParamDefault);
+        }
+        vak::StoredQueryRunner runner(*VakDataModule, query, params, values);
+        try {
+            found[query.Title] = runner.Execute(query.RemoteDB);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << query.Title.toStdString() << ": " << e.what();
+        }
+    }
+    EXPECT_EQ(found.size(), 11);
+    for (const char* title : {"Antal observationer pr. art", "Artsliste for en lokalitet", "Observationer af en art",
+                              "Ture i perioden", "Antal pr. art og måned", "Seneste observationer på serveren"})
+        EXPECT_EQ(found.value(QString::fromUtf8(title)) > 0, true) << title;
+    EXPECT_EQ(found.value(QStringLiteral("Arter og forkortelser")), 297);
+
+    // The owner's observations on the demo server come down, and so do the owner's point-count routes.
+    TDownloadCriteria own;
+    own.OwnObservations = true;
+    own.RarsyObservations = true;
+    const QDate from = today.addYears(-3);
+    const int offered = CountDownloadObservations(*VakDataModule, 0, 999999, from, today, QStringLiteral("00000"),
+                                                  QStringLiteral("ååååå"), own);
+    EXPECT_GT(offered, 50);
+    DownloadObservations(*VakDataModule, 0, 999999, from, today, QStringLiteral("00000"), QStringLiteral("ååååå"),
+                         own, {});
+    VakDataModule->mySQLDatabase1.close();
+    EXPECT_GT(localCount(VakDataModule->QuotedTableName(tkFugleData)), 50);
+    PointCountDownload routes(*VakDataModule, {}, {});
+    EXPECT_TRUE(routes.run(false));
+    EXPECT_EQ(routes.routesFetched(), 2);
+    EXPECT_EQ(routes.countsFetched(), 4);
+    EXPECT_EQ(localCount(QStringLiteral("PKTRUTE")), 2);
 }
 
 } // namespace

@@ -53,6 +53,17 @@ publisher_key() {
 }
 
 
+# A start that fails (a bootstrap that breaks off on a heavily loaded machine) cleans up after
+# itself; one more try.
+start_servers() {
+  local attempt
+  for attempt in 1 2; do
+    VAK_TESTSERVERS_LIFETIME=${VAK_DEMO_LIFETIME:-86400} bash "$testservers" start "$state" 9>&- && return 0
+    [ $attempt -eq 1 ] && say "the servers did not start; trying once more"
+  done
+  return 1
+}
+
 load_data() {
   local db file
   for db in vaktavlen_dk001 vaktavlen_dk_iba; do
@@ -119,7 +130,7 @@ cmd_start() {
   if servers_answer "$state"; then
     say "reusing the demo server of $state"
   else
-    VAK_TESTSERVERS_LIFETIME=${VAK_DEMO_LIFETIME:-86400} bash "$testservers" start "$state" 9>&-
+    start_servers
     load_data || { bash "$testservers" stop "$state"; return 1; }
   fi
   publish_update
