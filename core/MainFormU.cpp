@@ -290,6 +290,12 @@ void TMainForm::FormShow() {
     if (flags & ffIbaMigrating)
         SetActionAllowed(ActIBATraek, true);
     StaticText1->setText(VakDataModule ? VakDataModule->ProgramVersion : QString());
+    if (qEnvironmentVariableIsSet(ExitAfterFirstWindowVariable)) {
+        // A run without a user (the smoke run of make run): the program has come up; it ends here.
+        qInfo("Vaktavle3: the main window is shown; ending (%s)", ExitAfterFirstWindowVariable);
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
     // The questions come once the window is on the screen.
     QTimer::singleShot(0, this, &TMainForm::FirstShowQuestions);
 }
@@ -297,15 +303,22 @@ void TMainForm::FormShow() {
 void TMainForm::FirstShowQuestions() {
     if (OwnerMissing ||
         ReadSetting(QStringLiteral("UPGRADE"), QStringLiteral("SYNC"), QString()) == QLatin1String("1")) {
-        if (vak::MessageDlg(SyncQuestionText(), vak::DialogType::Confirmation, vak::mbYesNo, 10001) ==
-            vak::mrYes)
+        const bool synchronise = vak::MessageDlg(SyncQuestionText(), vak::DialogType::Confirmation, vak::mbYesNo,
+                                                 10001) == vak::mrYes;
+        if (synchronise)
             ActMaintainace->trigger();
-        if (OwnerMissing)
+        if (OwnerMissing) {
             ActStamdata->trigger();
+            // Without an owner the synchronisation could fetch only the observers; once the owner is
+            // registered it runs again for the rest of the master data.
+            if (synchronise && OwnerId() > 0 && EntryFormClosed())
+                ShowForm(QStringLiteral("TMaintainaceForm"), true, true, nullptr, nullptr,
+                         {{QStringLiteral("everyStep"), true}});
+        }
     }
     if (NewsPending && ReadSetting(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"),
                                    QStringLiteral("0")) != QLatin1String("0"))
-        ActNews->trigger();
+        OpenNews(true);
 }
 
 void TMainForm::FormActivate() {
@@ -479,7 +492,8 @@ void TMainForm::ShowNewsMessage(int page) {
     bool created = false;
     if (!FindOrCreateForm(QStringLiteral("TNewsForm"), &form, &created))
         return;
-    bool show = created;
+    // Without a page there is nothing to show.
+    bool show = false;
     if (page == 1)
         show = LoadNews(form, QStringLiteral("Nyheder"), ProgramFolder() + QStringLiteral("whatsnew.htm"),
                         QStringLiteral("SHOWNEWS"), QStringLiteral("Vis altid ved opstart"));
@@ -488,7 +502,7 @@ void TMainForm::ShowNewsMessage(int page) {
                         QStringLiteral("SHOWPKTNEWS"), QStringLiteral("Vis altid denne påmindelse"));
     if (show)
         showWindow(form, true);
-    else
+    else if (created)
         delete form;
 }
 
@@ -502,13 +516,21 @@ bool TMainForm::LoadNews(QWidget* form, const QString& caption, const QString& f
     return loaded;
 }
 
-void TMainForm::OpenNews() {
+void TMainForm::OpenNews(bool quiet) {
     QWidget* form = nullptr;
     bool created = false;
     if (!FindOrCreateForm(QStringLiteral("TNewsForm"), &form, &created))
         return;
-    LoadNews(form, QStringLiteral("Nyheder"), ProgramFolder() + QStringLiteral("whatsnew.htm"),
-             QStringLiteral("SHOWNEWS"), QStringLiteral("Vis altid ved opstart"));
+    if (!LoadNews(form, QStringLiteral("Nyheder"), ProgramFolder() + QStringLiteral("whatsnew.htm"),
+                  QStringLiteral("SHOWNEWS"), QStringLiteral("Vis altid ved opstart"))) {
+        // A blank window would only be in the way; the page comes with the next synchronisation.
+        if (created)
+            delete form;
+        if (!quiet)
+            vak::ShowMessage(QStringLiteral("Der er ingen nyheder at vise. Nyhederne hentes, når databasen "
+                                            "synkroniseres."));
+        return;
+    }
     showWindow(form, true);
 }
 

@@ -9,8 +9,11 @@
 #include "platform/ui/Form.h"
 
 #include <QElapsedTimer>
+#include <QList>
 
 #include <functional>
+
+class QAbstractButton;
 
 class QAction;
 class QCheckBox;
@@ -61,6 +64,10 @@ public:
     // The file the animation would play.
     QString AnimationFile() const { return m_animationFile; }
 
+    // The first full synchronisation of a new installation: every step, with the server's six-letter
+    // species shortcuts. Only when an owner is registered (the steps need the login).
+    void ChooseEveryStep();
+
     void BitBtn1Click();
     void BitBtn2Click() { Close(); }
     void ActSyncOnWebExecute();
@@ -85,6 +92,8 @@ private:
     void FormCreate();
     TSyncProgressEvent reporter();
     void RunSteps();
+    // The step boxes and the shortcut choice, whose ready state a failed run puts back.
+    QList<QAbstractButton*> stepControls() const;
     // Runs one step when its box is checked, its caption bold and blue meanwhile; the box is disabled
     // afterwards.
     void RunStep(QCheckBox* box, const std::function<void()>& step);

@@ -1,6 +1,7 @@
 #include "platform/db/DatabaseCore.h"
 
 #include "platform/db/DanishCollation.h"
+#include "platform/db/FieldValue.h"
 #include "platform/db/SqlDdlParser.h"
 #include "platform/db/StorageValue.h"
 #include "platform/db/TableDefCodec.h"
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,30 +90,45 @@ ColumnDef deriveColumn(const QString& name, const QList<QVector<QVariant>>& rows
 }
 
 // Turns one result column's stored values into caller values. A text equal to the previous row's
-// shares its value: columns often repeat a value ("-", a time, a code) from row to row.
+// shares its value: columns often repeat a value ("-", a time, a code) from row to row. Reads the
+// cell once through its value handle: the per-column accessors lock and check the statement on every
+// call, which costs more than the value itself (the connection is used by one thread at a time).
 class ColumnDecoder {
 public:
-    explicit ColumnDecoder(FieldType type) : m_type(type) {}
+    explicit ColumnDecoder(FieldType type) : m_type(type), m_category(fieldCategory(type)) {}
 
-    QVariant read(const SqliteStatement& stmt, int c) {
-        switch (stmt.storageClass(c)) {
-        case SqliteStatement::StorageClass::Null: return {};
-        case SqliteStatement::StorageClass::Integer: return StorageValue::fromStorageInteger(stmt.int64(c), m_type);
-        case SqliteStatement::StorageClass::Text: {
-            const QByteArrayView text = stmt.text(c);
-            if (!m_hasLast || text != QByteArrayView(m_lastText)) {
+    QVariant read(sqlite3_stmt* stmt, int c) {
+        sqlite3_value* value = sqlite3_column_value(stmt, c);
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_NULL: return {};
+        case SQLITE_INTEGER: {
+            const qint64 n = sqlite3_value_int64(value);
+            if (m_category == FieldCategory::Integer)
+                return QVariant(n);
+            return StorageValue::fromStorageInteger(n, m_type);
+        }
+        case SQLITE_TEXT: {
+            const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            const QByteArrayView text(data, sqlite3_value_bytes(value));
+            if (!m_hasLast || size_t(text.size()) != m_lastText.size() ||
+                std::memcmp(text.data(), m_lastText.data(), m_lastText.size()) != 0) {
                 m_lastValue = StorageValue::fromStorageText(text, m_type);
                 m_lastText.assign(text.data(), size_t(text.size()));
                 m_hasLast = true;
             }
             return m_lastValue;
         }
-        default: return StorageValue::fromStorage(stmt.value(c), m_type);
+        case SQLITE_FLOAT: return StorageValue::fromStorage(QVariant(sqlite3_value_double(value)), m_type);
+        default: {
+            const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+            return StorageValue::fromStorage(QVariant(QByteArray(data, sqlite3_value_bytes(value))), m_type);
+        }
         }
     }
 
 private:
     FieldType m_type;
+    FieldCategory m_category;
     bool m_hasLast = false;
     std::string m_lastText;
     QVariant m_lastValue;
@@ -174,7 +191,7 @@ void DatabaseCore::open(const QString& dataFolder, const QString& systemFolder, 
     close();
     for (const QString& folder : {dataFolder, systemFolder})
         if (folder.isEmpty() || !QDir(folder).exists())
-            throw DbError(DbErrorCode::Io, QStringLiteral("The database folder %1 does not exist").arg(folder));
+            throw DbError(DbErrorCode::Io, QStringLiteral("Databasemappen %1 findes ikke.").arg(folder));
     m_dataFolder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
     m_systemFolder = QDir::cleanPath(QFileInfo(systemFolder).absoluteFilePath());
     m_locks = locks;
@@ -197,11 +214,12 @@ static void checkHeader(const QString& path) {
     if (!file.exists() || file.size() == 0)
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw DbError(DbErrorCode::Io, QStringLiteral("The database file %1 cannot be read").arg(path));
+        throw DbError(DbErrorCode::Io, QStringLiteral("Databasefilen %1 kan ikke læses.").arg(path),
+                      file.errorString());
     const QByteArray header = file.read(16);
     if (header != QByteArray("SQLite format 3\0", 16))
         throw DbError(DbErrorCode::NotOurFile,
-                      QStringLiteral("The file %1 is not a database file of this program").arg(path));
+                      QStringLiteral("Filen %1 er ikke en databasefil fra dette program.").arg(path));
 }
 
 void DatabaseCore::openFile(const QString& path, const QString& schema) {
@@ -215,7 +233,8 @@ void DatabaseCore::openFile(const QString& path, const QString& schema) {
             const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw DbError(DbErrorCode::Io, QStringLiteral("The database file %1 cannot be opened: %2").arg(path, text));
+            throw DbError(DbErrorCode::Io, QStringLiteral("Databasefilen %1 kan ikke åbnes.").arg(path),
+                          text);
         }
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_handler(m_db, busyHandler, &m_locks);
@@ -250,20 +269,22 @@ void DatabaseCore::checkOrInitialise(const QString& schema, bool isNew, const QS
         id.step();
         if (id.int64(0) != ApplicationId)
             throw DbError(DbErrorCode::NotOurFile,
-                          QStringLiteral("The file %1 is a database of another program").arg(path));
+                          QStringLiteral("Filen %1 er en database fra et andet program.").arg(path));
         SqliteStatement version(m_db, QStringLiteral("PRAGMA %1.user_version").arg(schema));
         version.step();
         if (version.int64(0) > StorageFormat)
             throw DbError(DbErrorCode::NotOurFile,
-                          QStringLiteral("The file %1 was made by a newer version of this program").arg(path));
+                          QStringLiteral("Filen %1 er lavet af en nyere version af programmet.").arg(path));
         SqliteStatement catalogue(m_db, QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = '%2'")
                                             .arg(schema, CatalogueTable));
         catalogue.step();
         if (catalogue.int64(0) != 1)
-            throw DbError(DbErrorCode::Corrupt, QStringLiteral("The file %1 has lost its table catalogue").arg(path));
+            throw DbError(
+                DbErrorCode::Corrupt,
+                QStringLiteral("Databasefilen %1 er beskadiget (tabeloversigten mangler).").arg(path));
     } catch (const DbError& e) {
         if (e.code() == DbErrorCode::Corrupt || e.code() == DbErrorCode::NotOurFile)
-            throw DbError(e.code(), QStringLiteral("%1: %2").arg(path, e.message()));
+            throw DbError(e.code(), QStringLiteral("%1: %2").arg(path, e.message()), e.detail());
         throw;
     }
 }
@@ -389,14 +410,18 @@ ResultSet DatabaseCore::readResult(SqliteStatement& stmt, const Translation* t) 
         decoders.emplace_back(column.type);
         derived.append(!fromTable);
     }
+    sqlite3_stmt* handle = stmt.handle();
+    const int width = count - first;
     for (; hasRow; hasRow = stmt.step()) {
-        QVector<QVariant> row;
-        row.reserve(count - first);
-        for (int c = first; c < count; ++c)
-            row.append(decoders[size_t(c - first)].read(stmt, c));
+        // Each value is made in its place: a default value holds nothing to destroy, so building
+        // over it needs no destruction first, and no temporary is made and destroyed per cell.
+        QVector<QVariant> row(width);
+        QVariant* cells = row.data();
+        for (int c = 0; c < width; ++c)
+            new (cells + c) QVariant(decoders[size_t(c)].read(handle, first + c));
         result.rows.append(std::move(row));
         if (live)
-            result.rowIds.append(stmt.int64(0));
+            result.rowIds.append(sqlite3_column_int64(handle, 0));
     }
     for (int c = 0; c < derived.size(); ++c) {
         if (!derived[c])
@@ -433,7 +458,8 @@ TableRef DatabaseCore::resolveExisting(const QString& name) const {
 TableRef DatabaseCore::resolveExisting(const TableRef& ref) const {
     const TableRef resolved = resolve(ref);
     if (resolved.location == DbLocation::Unresolved || !exists(resolved))
-        throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Table %1 does not exist").arg(ref.displayName()));
+        throw DbError(DbErrorCode::NoSuchTable,
+                      QStringLiteral("Tabellen %1 findes ikke.").arg(ref.displayName()));
     return resolved;
 }
 
@@ -519,7 +545,8 @@ TableDef DatabaseCore::requireDefinition(const TableRef& ref) const {
     const TableRef resolved = resolveExisting(ref);
     std::optional<TableDef> def = definition(resolved);
     if (!def)
-        throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Table %1 does not exist").arg(ref.displayName()));
+        throw DbError(DbErrorCode::NoSuchTable,
+                      QStringLiteral("Tabellen %1 findes ikke.").arg(ref.displayName()));
     return *def;
 }
 
