@@ -1,9 +1,9 @@
 // Times the old-format and VK3 import on a fresh installation: ReadSourceFile on a VK3 file of 100 000
 // lines (target: at least 50 000 lines/s) and ConvertObservations on 20 000 staged rows in trips of five
 // (target: at least 2 000 rows/s), each beside a plain batched insert of the same rows in one
-// transaction. Exits 1 when a target is missed.
-#include "core/DataModuleU.h"
-#include "core/installation/InstallationDatabase.h"
+// transaction. Exits 1 when a target is missed or a check fails.
+#include "bench/common/BenchInstallation.h"
+#include "bench/common/BenchResults.h"
 #include "entry/Import22Reader.h"
 #include "entry/Import22Staging.h"
 #include "entry/ObservationConversion.h"
@@ -12,9 +12,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -26,41 +26,12 @@ constexpr int Localities = 500;
 constexpr double ReadTarget = 50000;    // lines per second
 constexpr double ConvertTarget = 2000;  // rows per second
 
-QString speciesNumber(int i) { return QStringLiteral("%1").arg(i * 10, 5, 10, QLatin1Char('0')); }
-
-void fillMasterData(vak::Database& db) {
-    db.startTransaction();
-    for (int i = 1; i <= Species; ++i)
-        db.insertRow(QStringLiteral("ARTDATA"), {{QStringLiteral("ARTNR"), speciesNumber(i)},
-                                                 {QStringLiteral("SHORTCUT"), QStringLiteral("A%1").arg(i)},
-                                                 {QStringLiteral("ARTNAVN"), QStringLiteral("Art %1").arg(i)}});
-    for (int i = 1; i <= Localities; ++i)
-        db.insertRow(QStringLiteral("LOKALITETDATA"),
-                     {{QStringLiteral("LOKNR"), 100000 + i}, {QStringLiteral("LOKNAVN"), QStringLiteral("Lokalitet %1").arg(i)}});
-    db.insertRow(QStringLiteral("OBSERDATA"), {{QStringLiteral("OBSERID"), 7},
-                                               {QStringLiteral("OBSERKODE"), QStringLiteral("ABC")},
-                                               {QStringLiteral("INITIALER"), QStringLiteral("ABC")},
-                                               {QStringLiteral("AREA"), QStringLiteral("DK")},
-                                               {QStringLiteral("FORNAVN"), QStringLiteral("Anne")},
-                                               {QStringLiteral("EFTERNAVN"), QStringLiteral("Bech")},
-                                               {QStringLiteral("POSTNR"), QStringLiteral("8000")}});
-    int number = 0;
-    for (const char* code : {"-", "R", "T", "YF B"})
-        db.insertRow(QStringLiteral("ADF"), {{QStringLiteral("KODE"), QString::fromLatin1(code)},
-                                             {QStringLiteral("KODENR"), ++number}});
-    for (const char* table : {"ALDER", "DRAGT"})
-        db.insertRow(QString::fromLatin1(table), {{QStringLiteral("KODE"), QStringLiteral("-")},
-                                                  {QStringLiteral("KODENR"), 1}});
-    db.insertRow(QStringLiteral("SYSTEM"), {{QStringLiteral("USERID"), 4242}});
-    db.commit();
-}
-
 // Line i: trip i / 5 (a day, a locality, a time span), the bird of the line's place in its trip.
 QStringList lineFields(int i) {
     const int trip = i / RowsPerTrip;
     const QDate date = QDate(1990, 1, 1).addDays(trip / 7);
-    return {date.toString(QStringLiteral("dd-MM-yyyy")), QString::number(100000 + trip % Localities + 1),
-            QStringLiteral("AB"), speciesNumber((trip * 7 + i % RowsPerTrip * 13) % Species + 1).mid(1),
+    return {date.toString(QStringLiteral("dd-MM-yyyy")), QString::number(trip % Localities + 1), QStringLiteral("AB"),
+            bench::BenchInstallation::speciesNumber((trip * 7 + i % RowsPerTrip * 13) % Species + 1).mid(1),
             QString::number(i % 17 + 1), QStringLiteral("%1").arg(600 + trip % 7 * 100),
             QStringLiteral("%1").arg(1100 + trip % 7 * 100), QString(), i % 9 == 0 ? QStringLiteral("R") : QString(),
             QStringLiteral("-"), QString(), QString(), QString(), QString(),
@@ -137,64 +108,58 @@ qint64 batchedConversionInsert(vak::Database& db) {
 }
 
 int run() {
-    QTemporaryDir dir;
-    vak::InstallationDatabase installation(dir.path(), QStringLiteral("3.1.3.7"));
-    installation.create();
-    TVakDataModule dm(installation.programFile());
-    VakDataModule = &dm;
-    dm.LocalDatabase.open(dir.filePath(QStringLiteral("Data")), dir.filePath(QStringLiteral("System")));
-    dm.SelectActiveDatabase(QStringLiteral("Data"));
-    fillMasterData(dm.LocalDatabase);
-    dm.tblSystem->open();
+    bench::BenchInstallation installation;
+    installation.addMasterData(Species, Localities);
+    installation.setOwner(bench::BenchInstallation::OwnerId, QStringLiteral("pw"));
+    installation.openTables();
+    TVakDataModule& dm = installation.dm();
     TImport22Staging staging(dm);
     TImport22Reader reader(dm, staging);
 
     // Reading.
-    const QString big = writeFile(dir.filePath(QStringLiteral("stor.txt")), Lines);
-    QElapsedTimer timer;
-    timer.start();
-    const TImportReadResult read = reader.ReadSourceFile(big, big);
-    const qint64 readMs = timer.elapsed();
+    const QString big = writeFile(installation.folder() + QStringLiteral("/stor.txt"), Lines);
+    const double readMs = bench::milliseconds([&] { reader.ReadSourceFile(big, big); });
+    const int staged = staging.RowCount();
     staging.EmptyImportTable();
     const qint64 readBatchMs = batchedStagingInsert(dm.LocalDatabase, big);
-    const double linesPerSecond = Lines * 1000.0 / double(std::max<qint64>(readMs, 1));
 
     // Conversion.
-    const QString small = writeFile(dir.filePath(QStringLiteral("lille.txt")), ConvertedRows);
+    const QString small = writeFile(installation.folder() + QStringLiteral("/lille.txt"), ConvertedRows);
     reader.ReadSourceFile(small, small);
     TObservationConversion conversion(dm, staging);
     conversion.FileKind = TImportFileKind::Vk3;
     conversion.FileName = small;
     conversion.Mapping = {{QStringLiteral("AB"), QStringLiteral("ABC")}};
-    timer.restart();
-    const TConversionEnd end = conversion.ConvertObservations();
-    const qint64 convertMs = timer.elapsed();
-    const int observations =
-        dm.LocalDatabase.query(QStringLiteral("SELECT COUNT(*) FROM fugledata_Data")).rows.value(0).value(0).toInt();
-    const int trips =
-        dm.LocalDatabase.query(QStringLiteral("SELECT COUNT(*) FROM turdata_Data")).rows.value(0).value(0).toInt();
-    const double rowsPerSecond = ConvertedRows * 1000.0 / double(std::max<qint64>(convertMs, 1));
+    TConversionEnd end = TConversionEnd::Discarded;
+    const double convertMs = bench::milliseconds([&] { end = conversion.ConvertObservations(); });
+    auto count = [&dm](const char* sql) {
+        return dm.LocalDatabase.query(QString::fromLatin1(sql)).rows.value(0).value(0).toInt();
+    };
+    const int observations = count("SELECT COUNT(*) FROM fugledata_Data");
+    const int trips = count("SELECT COUNT(*) FROM turdata_Data");
     dm.LocalDatabase.exec(QStringLiteral("DELETE FROM fugledata_Data"));
     dm.LocalDatabase.exec(QStringLiteral("DELETE FROM turdata_Data"));
     dm.LocalDatabase.exec(QStringLiteral("UPDATE IMPORT22 SET TRANS = FALSE"));
     const qint64 convertBatchMs = batchedConversionInsert(dm.LocalDatabase);
 
-    std::printf("VK3 import: %d lines read, %d staged rows converted into %d trips and %d observations\n", Lines,
-                ConvertedRows, trips, observations);
-    std::printf("  read into staging:   %6lld ms, %8.0f lines/s (target >= %.0f)%s; batched insert %lld ms (%.2fx)\n",
-                static_cast<long long>(readMs), linesPerSecond, ReadTarget,
-                linesPerSecond >= ReadTarget ? "" : "  MISSED", static_cast<long long>(readBatchMs),
-                double(readMs) / double(std::max<qint64>(readBatchMs, 1)));
-    std::printf("  conversion:          %6lld ms, %8.0f rows/s  (target >= %.0f)%s; batched insert %lld ms (%.2fx)\n",
-                static_cast<long long>(convertMs), rowsPerSecond, ConvertTarget,
-                rowsPerSecond >= ConvertTarget ? "" : "  MISSED", static_cast<long long>(convertBatchMs),
-                double(convertMs) / double(std::max<qint64>(convertBatchMs, 1)));
-    VakDataModule = nullptr;
-    const bool ok = linesPerSecond >= ReadTarget && rowsPerSecond >= ConvertTarget && read.Rows == Lines &&
-                    end == TConversionEnd::Finished && observations == ConvertedRows;
-    if (!ok)
-        std::printf("TARGET MISSED\n");
-    return ok ? 0 : 1;
+    bench::Results results("bench_import22");
+    results.atLeast(QStringLiteral("VK3 file of %1 lines read into the staging table").arg(bench::grouped(Lines)),
+                    Lines * 1000.0 / std::max(readMs, 1.0), ReadTarget, "lines/s");
+    results.note(QStringLiteral("  read"), readMs, "ms");
+    results.note(QStringLiteral("  plain batched insert of the same rows"), double(readBatchMs), "ms");
+    results.note(QStringLiteral("  ratio read / plain insert"), readMs / double(std::max<qint64>(readBatchMs, 1)), "x", 1);
+    results.atLeast(QStringLiteral("%1 staged rows converted into trips and observations").arg(bench::grouped(ConvertedRows)),
+                    ConvertedRows * 1000.0 / std::max(convertMs, 1.0), ConvertTarget, "rows/s");
+    results.note(QStringLiteral("  conversion"), convertMs, "ms");
+    results.note(QStringLiteral("  plain batched insert of the same trips and observations"), double(convertBatchMs), "ms");
+    results.note(QStringLiteral("  ratio conversion / plain insert"),
+                 convertMs / double(std::max<qint64>(convertBatchMs, 1)), "x", 1);
+    results.check(QStringLiteral("every line staged"), staged == Lines);
+    results.check(QStringLiteral("conversion finished"), end == TConversionEnd::Finished);
+    results.check(QStringLiteral("every staged row an observation"), observations == ConvertedRows);
+    results.check(QStringLiteral("trips of five rows"), trips == ConvertedRows / RowsPerTrip);
+    results.check(QStringLiteral("no message shown"), installation.messagesShown() == 0);
+    return results.exitCode();
 }
 
 } // namespace
@@ -203,6 +168,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::printf("bench_import22: a VK3 file of %d lines read into the staging table, %d staged rows converted\n",
+                Lines, ConvertedRows);
     try {
         return run();
     } catch (const std::exception& e) {
