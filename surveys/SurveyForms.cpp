@@ -6,6 +6,7 @@
 #include "surveys/PktFrmRuteU.h"
 #include "surveys/frmIBA_TaellingerU.h"
 #include "surveys/frmIBA_TraekU.h"
+#include "surveys/frmIBA_YnglU.h"
 #include "surveys/frmLokGrpU.h"
 #include "surveys/frmPktRuteLsteU.h"
 #include "surveys/frmPktTrimU.h"
@@ -31,6 +32,9 @@ void RegisterSurveyForms() {
     });
     registry.Register(QStringLiteral("TfrmIBA_Taellinger"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
         return new TfrmIBA_Taellinger(*VakDataModule, owner);
+    });
+    registry.Register(QStringLiteral("TfrmIBA_Yngl"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
+        return new TfrmIBA_Yngl(*VakDataModule, owner);
     });
     registry.Register(QStringLiteral("TfrmIBA_Traek"),
                       [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TfrmIBA_Traek(owner); });

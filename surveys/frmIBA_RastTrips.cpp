@@ -242,15 +242,24 @@ void TfrmIBA_Rast::FormatWorkGrid() {
             beforeSum = false;
         XDBGrid1->setColumnReadOnly(name, beforeSum || name == QStringLiteral("Ialt") ||
                                               name == QStringLiteral("medtag"));
-        if (m_work.IsTripField(*field))
-            XDBGrid1->setColumnWidth(name, 80);
+        if (m_work.IsTripField(*field)) {
+            // As wide as the longer line of the trip's title.
+            int width = metrics.horizontalAdvance(QStringLiteral("00000"));
+            for (const QString& line : field->displayLabel().split(QStringLiteral("\r\n")))
+                width = std::max(width, metrics.horizontalAdvance(line));
+            XDBGrid1->setColumnWidth(name, width + 16);
+        }
     }
     work->fieldByName(QStringLiteral("cl"))->setDisplayLabel(QStringLiteral(" "));
     XDBGrid1->setColumnWidth(QStringLiteral("cl"), 3);
     work->fieldByName(QStringLiteral("total"))->setDisplayLabel(QStringLiteral("Justeret total"));
-    XDBGrid1->setColumnWidth(QStringLiteral("total"), 100);
-    XDBGrid1->setColumnWidth(QStringLiteral("medtag"), 50);
-    XDBGrid1->setColumnWidth(QStringLiteral("noter"), 160);
+    QFont bold = XDBGrid1->font();
+    bold.setBold(true);
+    XDBGrid1->setColumnWidth(QStringLiteral("total"),
+                             QFontMetrics(bold).horizontalAdvance(QStringLiteral("Justeret total")) + 16);
+    XDBGrid1->setColumnWidth(QStringLiteral("medtag"), metrics.horizontalAdvance(QStringLiteral("medtag")) + 16);
+    XDBGrid1->setColumnWidth(QStringLiteral("Ialt"), metrics.horizontalAdvance(QStringLiteral("000000")) + 16);
+    XDBGrid1->setColumnWidth(QStringLiteral("noter"), metrics.horizontalAdvance(QLatin1Char('x')) * 24);
     for (const char* hidden : {"rectype", "updcols", "adf", "sex", "alder", "dragt"})
         work->fieldByName(QString::fromLatin1(hidden))->setVisible(false);
     XDBGrid1->refreshTitles();
@@ -288,6 +297,15 @@ bool TfrmIBA_Rast::drawWorkCell(const vak::GridCellPaint& cell) {
     vak::MemTable* work = m_work.table();
     if (!cell.field || cell.row < 0 || cell.row >= work->viewCount())
         return false;
+    // The print class shows as a coloured strip: adjusted blue, excluded grey.
+    if (cell.field->fieldName() == QStringLiteral("cl")) {
+        const int rowClass = work->valueAt(cell.row, *cell.field).toInt();
+        if (rowClass == TIbaWorkTable::AdjustedClass)
+            cell.painter->fillRect(cell.rect, QColor(Qt::blue));
+        else if (rowClass == TIbaWorkTable::ExcludedClass)
+            cell.painter->fillRect(cell.rect, ExcludedText);
+        return true;
+    }
     // A total row is set off from the code rows above it by an etched line.
     if (work->valueAt(cell.row, *work->fieldByName(QStringLiteral("rectype"))).toInt() == TIbaWorkTable::TotalRow) {
         const QRect r = cell.rect;

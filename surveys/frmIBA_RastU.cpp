@@ -64,8 +64,9 @@ TfrmIBA_Rast::TfrmIBA_Rast(TVakDataModule& dataModule, QWidget* owner)
     sourceLayout->addLayout(moves);
     middle->addWidget(sourceSide);
     middle->addWidget(buildWorkPanel());
-    middle->setStretchFactor(0, 2);
-    middle->setStretchFactor(1, 3);
+    middle->setStretchFactor(0, 1);
+    middle->setStretchFactor(1, 2);
+    middle->setSizes({400, 780});
 
     auto* bottom = new QHBoxLayout;
     for (QWidget* b : {btnWeather, btnSource, btnNote, btnPrint})
@@ -300,6 +301,8 @@ QWidget* TfrmIBA_Rast::buildWorkPanel() {
         }
     };
     XDBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // The print-class column is a narrow strip.
+    XDBGrid1->horizontalHeader()->setMinimumSectionSize(3);
     CheckBox1 = new QCheckBox(QStringLiteral("Vis/opdatér &totaler"), panel);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -64,10 +65,13 @@ void TfrmIBA_Taellinger::buildControls() {
         if (field.fieldName().compare(QStringLiteral("upl"), Qt::CaseInsensitive) != 0 && isMarkedForDeletion(row))
             look.font.setStrikeOut(true);
     };
-    Grid->setColumnWidth(QStringLiteral("ibaloknavn"), 200);
-    Grid->setColumnWidth(QStringLiteral("noter"), 200);
-    Grid->setColumnWidth(QStringLiteral("createtime"), 130);
-    Grid->setColumnWidth(QStringLiteral("edittime"), 130);
+    const QFontMetrics metrics(Grid->font());
+    const int letter = metrics.horizontalAdvance(QLatin1Char('x'));
+    const int time = metrics.horizontalAdvance(QStringLiteral("00-00-0000 00:00:00")) + 12;
+    Grid->setColumnWidth(QStringLiteral("ibaloknavn"), letter * 28);
+    Grid->setColumnWidth(QStringLiteral("noter"), letter * 28);
+    Grid->setColumnWidth(QStringLiteral("createtime"), time);
+    Grid->setColumnWidth(QStringLiteral("edittime"), time);
 
     btnOpret = NewActionButton(this, Action1);
     btnRet = NewActionButton(this, Action2);

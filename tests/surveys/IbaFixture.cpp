@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/ui/frmVAK.h"
+#include "surveys/AssessmentEntry.h"
 
 #include <QCoreApplication>
 
@@ -68,13 +69,36 @@ void SeedIbaData(vak::Database& db) {
     for (const QVariantMap& values :
          {trip(1, 301010, QDate(2024, 9, 14), 9, "ABC"), trip(2, 302020, QDate(2024, 9, 14), 9, "JKL"),
           trip(3, 301010, QDate(2024, 9, 21), 9, "ABC"), trip(4, 303030, QDate(2024, 9, 14), 9, "ABC"),
-          trip(5, 301010, QDate(2024, 9, 14), 1, "ABC", "13:00")})
+          trip(5, 301010, QDate(2024, 9, 14), 1, "ABC", "13:00"), trip(6, 302020, QDate(2024, 6, 1), 1, "JKL")})
         db.insertRow(QStringLiteral("turdata_Data"), values);
     for (const QVariantMap& values :
          {observation(1, "01860", 120, "R"), observation(1, "04930", 30), observation(1, "00720", 5, "T"),
           observation(2, "01860", 80, "R"), observation(2, "01860", 10, "T", "AD"), observation(2, "04930", 0),
           observation(3, "04930", 12), observation(4, "00720", 40), observation(5, "01860", 3)})
         db.insertRow(QStringLiteral("fugledata_Data"), values);
+    for (const auto& [tripId, minimum, maximum, notes] :
+         {std::tuple<int, int, int, const char*>{1, 2, 3, "Ved vejen"}, {3, 4, 6, ""}, {4, 5, 5, ""}, {6, 1, 2, ""}})
+        db.insertRow(QStringLiteral("yngledata_Data"),
+                     row({{"turid", tripId}, {"artnr", "01860"}, {"ypmin", minimum}, {"ypmax", maximum}, {"adf", "YP"},
+                          {"metode", 1}, {"noter", QString::fromUtf8(notes)}}));
+    for (const auto& [locality, year, minimum, maximum, user] :
+         {std::tuple<int, int, int, int, int>{301010, 2024, 4, 6, 7}, {302020, 2023, 2, 2, 8}, {303030, 2024, 9, 9, 7}})
+        db.insertRow(QStringLiteral("ynglepar_Data"),
+                     row({{"ypyear", year}, {"loknr", locality}, {"artnr", "01860"}, {"obserkode", "ABC"},
+                          {"datofra", AssessmentStoredDate({})}, {"datotil", AssessmentStoredDate({})},
+                          {"visits", -1}, {"ypmin", minimum}, {"ypmax", maximum}, {"ypweb_id", 0}, {"userid", user},
+                          {"hemmelig", false}, {"bearbdato", QDate(2024, 6, 1)}}));
+    auto iba = [&](int year, int site, const char* species, const char* observer, const QDate& first,
+                   const QDate& last, int visits, int minimum, int maximum, int webId) {
+        db.insertRow(QStringLiteral("IBAYNGLEPAR"),
+                     row({{"ypyear", year}, {"ibaid", site}, {"artnr", species}, {"obserkode", observer},
+                          {"datofra", AssessmentStoredDate(first)}, {"datotil", AssessmentStoredDate(last)},
+                          {"visits", visits}, {"ypmin", minimum}, {"ypmax", maximum}, {"web_id", webId},
+                          {"userid", 7}, {"metodeid", 0}, {"hemmelig", false}, {"bearbdato", QDate(2024, 8, 1)}}));
+    };
+    iba(2024, IbaFixture::Vestfjorden, "01860", "JKL", {}, {}, -1, 10, 12, 0);
+    iba(2023, IbaFixture::Oestmosen, "04930", "ABC", QDate(2023, 4, 1), QDate(2023, 6, 30), 3, 3, 4, 55);
+    iba(2024, IbaFixture::Vestfjorden, "04930", "ABC", {}, {}, -1, 1, 2, -56);
     db.commit();
 }
 
@@ -100,6 +124,10 @@ IbaFixture::IbaFixture() {
         vak::Database db;
         db.open(folder.file(QStringLiteral("Data")), folder.file(QStringLiteral("System")));
         SeedIbaData(db);
+        const vak::ResultSet ids = db.query(QStringLiteral("SELECT id FROM IBAYNGLEPAR ORDER BY id"));
+        MallardWest = ids.rows.value(0).value(0).toInt();
+        LapwingEast = ids.rows.value(1).value(0).toInt();
+        LapwingWest = ids.rows.value(2).value(0).toInt();
     }
     dm = folder.connectedDataModule();
     VakDataModule = dm.get();

@@ -12,6 +12,13 @@
 //   3 301010 21-09-2024 9 ABC: Vibe 12
 //   4 303030 14-09-2024 9 ABC: Skarv 40
 //   5 301010 14-09-2024 1 ABC: Gråand 3
+//   6 302020 01-06-2024 1 JKL
+// Breeding records (trip: Gråand min/max): 1: 2/3 "Ved vejen", 3: 4/6, 4: 5/5, 6: 1/2.
+// Locality assessments (ynglepar_Data) of Gråand: 301010 2024 4/6 by owner 7, 302020 2023 2/2 by 8,
+// 303030 2024 9/9 by 7.
+// IBA assessments: MallardWest (Gråand, Vestfjorden, 2024, 10/12, JKL, never uploaded), LapwingEast (Vibe,
+// Østmosen, 2023, 1-4-2023 to 30-6-2023, 3 visits, 3/4, uploaded as 55), LapwingWest (Vibe, Vestfjorden,
+// 2024, 1/2, marked for deletion as -56).
 #include "core/DataModuleU.h"
 #include "tests/core/ProgramFolderFixture.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -37,6 +44,11 @@ public:
     static constexpr int OwnerId = 7;
     static constexpr int Vestfjorden = 7;
     static constexpr int Oestmosen = 12;
+
+    // Ids of the three IBA assessments.
+    int MallardWest = 0;
+    int LapwingEast = 0;
+    int LapwingWest = 0;
 
     IbaFixture();
     ~IbaFixture();
