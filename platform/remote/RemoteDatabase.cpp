@@ -12,6 +12,8 @@ void RemoteDatabase::open() {
     const RemoteServerParams params = m_source();
     RemoteConnectOptions options = m_connection.options();
     options.compression = params.compression;
+    options.tlsRequired = params.tlsRequired;
+    options.tlsCaFile = params.tlsCaFile;
     m_connection.setOptions(options);
     m_connection.connect(params.host, params.port, params.user, params.password, params.database);
 }
