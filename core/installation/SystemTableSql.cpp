@@ -13,6 +13,7 @@ struct Layout {
     const char* columns; // column declarations, names quoted
     const char* primaryKey;
     QList<QPair<const char*, const char*>> indexes; // name, quoted fields
+    QList<QPair<const char*, const char*>> uniqueIndexes = {};
 };
 
 const QList<Layout>& layouts() {
@@ -43,20 +44,25 @@ const QList<Layout>& layouts() {
             "ReportTitleFontName" VARCHAR(30), "ReportTitleBold" BOOLEAN, "ReportTitleAlign" SMALLINT)",
          "ID",
          {{"QueryIdx", R"("QueryID")"}, {"SortIdx", R"("QueryID", "ControlTop", "ControlLeft")"}}},
-        // The columns of an old export line come first, in the line's order; the row's own columns follow,
-        // then the three columns later versions added.
+        // The data columns of an old export line come first, in the line's order: the trip's, the
+        // observation's, then the old codes. Such a line quotes its 15 text fields (DATO and the text
+        // columns); the old numeric times TID1, TID2 and the breeding numbers YNGLMIN, YNGLMAX come
+        // unquoted but are kept as text, since VK3 files write times as "07:30" and the conversion
+        // checks the breeding numbers itself. The row's own columns follow, then the three columns
+        // later versions added. A line read twice breaks the unique index on SOURCELINE.
         {"Import22",
-         R"("DATO" DATE, "LOKNR" INTEGER, "OBSER" VARCHAR(10), "ARTNR" VARCHAR(6), "ANTAL" INTEGER,
-            "TID1" VARCHAR(5), "TID2" VARCHAR(5), "MEDOBSER" VARCHAR(50), "ADF" VARCHAR(10), "SEX" VARCHAR(5),
-            "ALDER" VARCHAR(5), "DRAGT" VARCHAR(5), "YNGLMIN" VARCHAR(10), "YNGLMAX" VARCHAR(10), "NOTER" MEMO,
-            "VINDRETNING" VARCHAR(3), "VINDSTYRKE" SMALLINT, "SKYDAEKKE" SMALLINT, "TEMPERATUR" SMALLINT,
-            "NEDBOERTYPE" VARCHAR(4), "NEDBOER" SMALLINT, "SIGTBARHED" INTEGER, "TURNOTER" MEMO,
+         R"("DATO" DATE, "LOKNR" INTEGER, "OBSER" VARCHAR(10), "TID1" VARCHAR(5), "TID2" VARCHAR(5),
+            "MEDOBSER" VARCHAR(50), "VINDRETNING" VARCHAR(3), "VINDSTYRKE" SMALLINT, "SKYDAEKKE" SMALLINT,
+            "TEMPERATUR" SMALLINT, "NEDBOERTYPE" VARCHAR(4), "NEDBOER" SMALLINT, "SIGTBARHED" INTEGER,
+            "TURNOTER" MEMO, "ARTNR" VARCHAR(6), "ANTAL" INTEGER, "ADF" VARCHAR(10), "SEX" VARCHAR(5),
+            "ALDER" VARCHAR(5), "DRAGT" VARCHAR(5), "NOTER" MEMO, "YNGLMIN" VARCHAR(10), "YNGLMAX" VARCHAR(10),
             "ADULTE" INTEGER, "JUVENILE" INTEGER, "IMMATURE" INTEGER, "PULL" INTEGER, "HANNER" INTEGER,
             "HUNNER" INTEGER, "DKNING" VARCHAR(5), "DATOSPEC" VARCHAR(5), "SUPPLERENDE" VARCHAR(5),
             "RECID" AUTOINC NOT NULL, "SOURCELINE" MEMO, "TRANS" BOOLEAN NOT NULL DEFAULT FALSE,
             "OBSTID1" CHARACTER(5), "OBSTID2" CHARACTER(5), "METODE" INTEGER DEFAULT 1)",
          "RECID",
-         {{"DATOORDER", R"("DATO", "LOKNR", "OBSER", "TID1", "TID2")"}}},
+         {{"DATOORDER", R"("DATO", "LOKNR", "OBSER", "TID1", "TID2")"}},
+         {{"SOURCE", R"("SOURCELINE")"}}},
     };
     return tables;
 }
@@ -86,6 +92,10 @@ QStringList SystemTableStatements(const QString& table, const QString& tableName
                                QString::number(userMajorVersion) + QLatin1Char(')')};
         for (const auto& [name, fields] : layout.indexes)
             statements << QStringLiteral("CREATE INDEX IF NOT EXISTS ") + quoted(QLatin1String(name)) +
+                              QStringLiteral(" ON ") + quoted(tableName) + QStringLiteral(" (") +
+                              QLatin1String(fields) + QLatin1Char(')');
+        for (const auto& [name, fields] : layout.uniqueIndexes)
+            statements << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ") + quoted(QLatin1String(name)) +
                               QStringLiteral(" ON ") + quoted(tableName) + QStringLiteral(" (") +
                               QLatin1String(fields) + QLatin1Char(')');
         return statements;

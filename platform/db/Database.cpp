@@ -6,6 +6,7 @@
 #include "platform/db/SqlTokenizer.h"
 #include "platform/db/StorageValue.h"
 
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace vak {
@@ -281,6 +282,38 @@ void Database::rollback() {
 }
 
 bool Database::inTransaction() const { return m_core->inTransaction(); }
+
+namespace {
+
+QString savepointName(const QString& name) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!identifier.match(name).hasMatch())
+        throw DbError(DbErrorCode::Transaction, QStringLiteral("Not a savepoint name: %1").arg(name));
+    return name;
+}
+
+} // namespace
+
+void Database::savepoint(const QString& name) {
+    m_core->ensureOpen();
+    if (!m_core->inTransaction())
+        throw DbError(DbErrorCode::Transaction, QStringLiteral("No transaction is active"));
+    m_core->execute(QStringLiteral("SAVEPOINT ") + savepointName(name));
+}
+
+void Database::releaseSavepoint(const QString& name) {
+    m_core->ensureOpen();
+    m_core->execute(QStringLiteral("RELEASE SAVEPOINT ") + savepointName(name));
+}
+
+void Database::rollbackToSavepoint(const QString& name) {
+    m_core->ensureOpen();
+    const QString point = savepointName(name);
+    m_core->execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + point);
+    // The savepoint stays open after a rollback to it; it is ended here, its changes undone.
+    m_core->execute(QStringLiteral("RELEASE SAVEPOINT ") + point);
+    m_core->afterRollback();
+}
 
 int Database::addRollbackListener(std::function<void()> listener) {
     return m_core->addRollbackListener(std::move(listener));

@@ -74,6 +74,12 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // A named point inside the running transaction: the changes made after it are undone alone by
+    // rollbackToSavepoint (datasets reload as after a rollback) or kept by releaseSavepoint (they then
+    // belong to the transaction); both end the savepoint. The name is a plain identifier.
+    void savepoint(const QString& name);
+    void releaseSavepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);
     // Observers: datasets on this database reload after a rollback.
     int addRollbackListener(std::function<void()> listener);
     void removeRollbackListener(int id);

@@ -1,7 +1,8 @@
 #pragma once
 // The program's log in settings-file form: one line per event, the section is the event, the key the
-// local time stamp of the write ("yyyymmddhhnnsszzz"), the value the text. Two writes of one event in
-// the same millisecond share a key, so the second replaces the first.
+// local time stamp of the write ("yyyymmddhhnnsszzz" unless another key form is given), the value the
+// text. No entry replaces another: when the event already has an entry under the stamp (two writes
+// within one stamp), the key gets a running number (" (2)", " (3)", ...).
 #include <QDateTime>
 #include <QString>
 
@@ -12,9 +13,10 @@ namespace vak {
 class LogFile {
 public:
     using Clock = std::function<QDateTime()>;
+    using KeyFormat = std::function<QString(const QDateTime&)>;
 
-    // The clock defaults to the local current time.
-    explicit LogFile(const QString& fileName, Clock clock = {});
+    // The clock defaults to the local current time, the key form to TimeStamp.
+    explicit LogFile(const QString& fileName, Clock clock = {}, KeyFormat keyFormat = {});
 
     void WriteEvent(const QString& event, const QString& text);
 
@@ -24,6 +26,7 @@ public:
 private:
     QString m_fileName;
     Clock m_clock;
+    KeyFormat m_keyFormat;
 };
 
 } // namespace vak

@@ -180,6 +180,40 @@ TEST(EngineDatabase, TransactionSpansBothFilesAndRollsBack) {
     EXPECT_THROW(db.commit(), DbError);
 }
 
+TEST(EngineDatabase, ASavepointUndoesOnlyTheChangesAfterItAndKeepsTheTransaction) {
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    enginetest::createObservationTables(db, QStringLiteral("Data"));
+    db.exec(QStringLiteral("CREATE TABLE Import22 (SOURCELINE MEMO, TRANS BOOLEAN)"));
+    int reloads = 0;
+    const int listener = db.addRollbackListener([&] { ++reloads; });
+    auto count = [&db](const char* table) {
+        return db.query(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).rows[0][0].toInt();
+    };
+
+    EXPECT_THROW(db.savepoint(QStringLiteral("row")), DbError) << "only inside a transaction";
+    db.startTransaction();
+    db.exec(trip(1));
+    db.savepoint(QStringLiteral("row"));
+    db.exec(trip(2));
+    db.exec(QStringLiteral("INSERT INTO Import22 (SOURCELINE, TRANS) VALUES ('x', TRUE)"));
+    db.rollbackToSavepoint(QStringLiteral("row"));
+    EXPECT_EQ(reloads, 1) << "datasets reload what the savepoint undid";
+    EXPECT_TRUE(db.inTransaction());
+    EXPECT_EQ(count("TURDATA_Data"), 1);
+    EXPECT_EQ(count("Import22"), 0);
+
+    db.savepoint(QStringLiteral("row"));
+    db.exec(trip(3));
+    db.releaseSavepoint(QStringLiteral("row"));
+    EXPECT_TRUE(db.inTransaction());
+    db.commit();
+    EXPECT_EQ(count("TURDATA_Data"), 2);
+    EXPECT_THROW(db.savepoint(QStringLiteral("x; DROP TABLE Import22")), DbError);
+    db.removeRollbackListener(listener);
+}
+
 TEST(EngineDatabase, UniqueKeysReportTheKeyViolationCode) {
     Folders f;
     Database db;
