@@ -6,7 +6,6 @@
 #include "platform/db/LocalTable.h"
 #include "platform/ui/GradientButton.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -129,8 +128,7 @@ void TFilterForm::Reset() {
 }
 
 void TFilterForm::FormShow() {
-    QWidget* over = parentWidget() ? parentWidget() : QApplication::activeWindow();
-    vak::CentreOnWindow(this, over == this ? nullptr : over);
+    vak::CentreOnMainWindow(this);
 }
 
 void TFilterForm::FormClose(vak::CloseAction& action) { action = vak::CloseAction::Free; }

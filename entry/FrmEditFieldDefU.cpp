@@ -1,7 +1,6 @@
 #include "entry/FrmEditFieldDefU.h"
 
 #include "core/EntryFieldSetup.h"
-#include "core/MainFormU.h"
 #include "entry/LookupWidgets.h"
 #include "platform/db/Field.h"
 #include "platform/ui/GradientButton.h"
@@ -88,7 +87,7 @@ void TFrmEditFieldDef::SaveFieldProperties() {
 }
 
 void TFrmEditFieldDef::FormShow() {
-    vak::CentreOnWindow(this, MainForm ? static_cast<QWidget*>(MainForm) : parentWidget());
+    vak::CentreOnMainWindow(this);
     EditStandard->setFocus();
 }
 

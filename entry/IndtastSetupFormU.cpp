@@ -1,7 +1,6 @@
 #include "entry/IndtastSetupFormU.h"
 
 #include "core/EntryFieldSetup.h"
-#include "core/MainFormU.h"
 #include "entry/EntryIcons.h"
 #include "entry/FrmEditFieldDefU.h"
 #include "entry/LookupWidgets.h"
@@ -9,7 +8,6 @@
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -88,7 +86,7 @@ TIndtastSetupForm::TIndtastSetupForm(QWidget* owner) : vak::Form(owner) {
 }
 
 void TIndtastSetupForm::FormShow() {
-    vak::CentreOnWindow(this, MainForm ? static_cast<QWidget*>(MainForm) : parentWidget());
+    vak::CentreOnMainWindow(this);
     ListFields->setFocus();
 }
 

@@ -52,6 +52,7 @@ TLookupBrowseForm::TLookupBrowseForm(QWidget* owner) : TLookupGridForm(owner) {
     Grid = newGrid(this);
     Grid->setRowIndicator(true);
     Grid->setAppendAllowed(false);
+    Grid->setMultiSelect(true);
     Grid->horizontalHeader()->setSectionsClickable(true);
 
     PanelBottom = new vak::GradientPanel(this);

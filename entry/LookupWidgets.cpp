@@ -1,5 +1,6 @@
 #include "entry/LookupWidgets.h"
 
+#include "core/MainFormU.h"
 #include "core/VakError.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetError.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/Prompts.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -165,6 +167,13 @@ void CentreOnWindow(QWidget* window, const QWidget* over) {
     QRect frame = window->frameGeometry();
     frame.moveCenter(over->frameGeometry().center());
     window->move(frame.topLeft());
+}
+
+void CentreOnMainWindow(QWidget* window) {
+    const QWidget* over = MainForm;
+    if (!over || !over->isVisible())
+        over = window->parentWidget() ? window->parentWidget() : QApplication::activeWindow();
+    CentreOnWindow(window, over == window ? nullptr : over);
 }
 
 void ShowCommandError(const std::exception& error) {

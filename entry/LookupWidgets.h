@@ -33,6 +33,9 @@ void FitGridColumns(DBGrid* grid, int rowsToMeasure = 200);
 // Places a window in the middle of the screen, or of another window (the screen when none).
 void CentreOnScreen(QWidget* window);
 void CentreOnWindow(QWidget* window, const QWidget* over);
+// Places a window in the middle of the program's main window; without a shown main window, in the
+// middle of the window's owner or of the active window.
+void CentreOnMainWindow(QWidget* window);
 
 // Tells the user why a command failed (a silent abort tells nothing).
 void ShowCommandError(const std::exception& error);

@@ -5,7 +5,6 @@
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/Prompts.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -45,8 +44,7 @@ void TMemoForm::finish(int result) {
 
 void TMemoForm::FormShow() {
     m_shownText = Memo->toPlainText();
-    QWidget* over = parentWidget() ? parentWidget() : QApplication::activeWindow();
-    vak::CentreOnWindow(this, over == this ? nullptr : over);
+    vak::CentreOnMainWindow(this);
     Memo->setFocus();
 }
 

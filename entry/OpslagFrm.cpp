@@ -53,7 +53,7 @@ bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 TLookupForm::TLookupForm(QWidget* owner) : TLookupDialog(owner) {
     setObjectName(QStringLiteral("OpslagForm"));
     setCaption(QStringLiteral("Opslagstabel"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(780, 520);
 
     Table = new vak::LocalTable(&VakDataModule->LocalDatabase, this);
@@ -154,7 +154,6 @@ vak::LookupResult TLookupForm::ShowLookup(bool modal, const QString& initialKey,
         deleteLater(); // never shown, so never closed
         throw;
     }
-    BtnSU->setVisible(isSpeciesTable() && m_data == Table);
     focusStartColumn();
     Grid->viewport()->update();
     if (!initialKey.isEmpty())

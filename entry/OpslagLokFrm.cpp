@@ -13,7 +13,6 @@
 #include "platform/ui/GradientPanel.h"
 #include "platform/ui/ListGrid.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -159,8 +158,6 @@ vak::LookupResult TLookupLokForm::ShowLookup(bool modal, const QString& initialK
     for (const auto& [name, width] : {std::pair{QStringLiteral("LOKNAVN"), 240}, std::pair{QStringLiteral("lgname"), 170}})
         if (Grid->columnWidth(name) < width)
             Grid->setColumnWidth(name, width);
-    QWidget* over = parentWidget() ? parentWidget() : QApplication::activeWindow();
-    vak::CentreOnWindow(this, over == this ? nullptr : over);
     return showWindow(modal);
 }
 
@@ -307,6 +304,7 @@ void TLookupLokForm::ShowMap() {
 // ---------------------------------------------------------------- show and close
 
 void TLookupLokForm::FormShow() {
+    vak::CentreOnMainWindow(this);
     // The name column takes the focus; the typed text survives this change of column.
     m_shown = false;
     try {

@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace vak {
 
 namespace {
@@ -178,6 +180,53 @@ void DBGrid::setAlwaysShowEditor(bool on) {
     m_alwaysShowEditor = on;
     if (on && hasFocus())
         openEditor();
+}
+
+void DBGrid::setMultiSelect(bool on) {
+    m_multiSelect = on;
+    setSelectionMode(on ? ExtendedSelection : SingleSelection);
+    if (!on)
+        selectCurrent();
+}
+
+QList<int> DBGrid::selectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+namespace {
+
+// Ctrl or Shift held with a key or a click: in a multi-select grid the selection is of rows.
+bool choosesRows(const QEvent* event) {
+    Qt::KeyboardModifiers modifiers;
+    if (event && event->type() == QEvent::KeyPress)
+        modifiers = static_cast<const QKeyEvent*>(event)->modifiers();
+    else if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove))
+        modifiers = static_cast<const QMouseEvent*>(event)->modifiers();
+    return modifiers & (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+} // namespace
+
+QItemSelectionModel::SelectionFlags DBGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const {
+    QItemSelectionModel::SelectionFlags flags = QTableView::selectionCommand(index, event);
+    if (m_multiSelect && choosesRows(event))
+        flags |= QItemSelectionModel::Rows;
+    return flags;
+}
+
+void DBGrid::dropCellSelection(const QEvent* event) {
+    if (!m_multiSelect || !choosesRows(event))
+        return;
+    // The current cell's own selection is no row; rows are chosen from here on.
+    QItemSelection cells;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        if (!selectionModel()->isRowSelected(index.row(), QModelIndex()))
+            cells.select(index, index);
+    selectionModel()->select(cells, QItemSelectionModel::Deselect);
 }
 
 void DBGrid::setRowIndicator(bool on) {
@@ -347,8 +396,10 @@ bool DBGrid::canEdit(const QModelIndex& index) const {
 
 void DBGrid::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
+    dropCellSelection(event);
     QTableView::mousePressEvent(event);
-    selectCurrent();
+    if (!m_multiSelect || !choosesRows(event))
+        selectCurrent();
     m_reverted = false;
     if (event->button() == Qt::LeftButton && index.isValid() && index == currentIndex() &&
         isCheckBoxColumn(index.column()))

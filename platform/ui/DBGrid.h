@@ -110,6 +110,12 @@ public:
     // Down on the last row and Tab past the last tab stop append a row.
     void setAppendAllowed(bool on) { m_appendAllowed = on; }
     bool appendAllowed() const { return m_appendAllowed; }
+    // Several rows can be selected: Ctrl+click adds or removes a row, Shift with a click or a move
+    // selects the rows from the last one chosen; a plain click or move selects the cell only.
+    void setMultiSelect(bool on);
+    bool multiSelect() const { return m_multiSelect; }
+    // The dataset's view rows selected as whole rows, in order.
+    QList<int> selectedRows() const;
     // A marker column before the data columns showing the current row and its state.
     void setRowIndicator(bool on);
     bool rowIndicator() const { return m_rowIndicator; }
@@ -183,6 +189,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void updateGeometries() override;
@@ -222,6 +230,7 @@ private:
     bool moveDataSet(int row);
     void revertCurrent(const QModelIndex& previous);
     void selectCurrent();
+    void dropCellSelection(const QEvent* event);
     void refuse(const QString& message, bool refocusEditor);
     // Runs a dataset action; a refusal is reported and gives false.
     bool attempt(const std::function<void()>& action, bool refocusEditor = false);
@@ -260,6 +269,7 @@ private:
     bool m_tabMovesColumns = true;
     bool m_appendAllowed = true;
     bool m_rowIndicator = false;
+    bool m_multiSelect = false;
     bool m_showErrors = true;
     bool m_booleanCheckBoxes = true;
     QColor m_fixedColor;

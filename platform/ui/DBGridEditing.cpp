@@ -228,6 +228,7 @@ void DBGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     m_keyForwarded = true;
+    dropCellSelection(event);
     QTableView::keyPressEvent(event);
     m_keyForwarded = false;
     if (m_reverted)

@@ -6,9 +6,13 @@
 #include "entry/EntryForms.h"
 #include "entry/FilterFormU.h"
 #include "entry/IndtastFormMDU.h"
+#include "entry/MemoFormU.h"
+#include "entry/OpslagLokFrm.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/GradientButton.h"
 #include "tests/core/TestInstallation.h"
+#include "tests/entry/WindowDriver.h"
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QAction>
@@ -92,6 +96,52 @@ TEST_F(EntryMainWindowTest, EnterMovesLikeTabInTheGrids) {
     settle();
     EXPECT_EQ(entry->GridTurData->selectedField()->fieldName(), QStringLiteral("DATO"));
     VakDataModule->tblTurData->cancel();
+    entry->close();
+    settle();
+}
+
+TEST_F(EntryMainWindowTest, TheEntryWindowsDialogsAreCentredOnTheMainWindow) {
+    MainForm->setGeometry(60, 40, 900, 600);
+    MainForm->ActDataEntrySchema->trigger();
+    settle();
+    auto* entry = qobject_cast<TIndtastFormMD*>(MainForm->FindForm(QStringLiteral("TIndtastFormMD")));
+    ASSERT_NE(entry, nullptr);
+    entry->setGeometry(700, 400, 800, 500);
+    QApplication::setActiveWindow(entry);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+    const QPoint centre = MainForm->frameGeometry().center();
+    ASSERT_NE(entry->frameGeometry().center(), centre);
+
+    entry->BtnFilter->click();
+    settle();
+    auto* filter = vak::FindForm<TFilterForm>();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->frameGeometry().center(), centre);
+    filter->close();
+    settle();
+
+    QPoint memoCentre, lookupCentre;
+    entrytest::whileModal([&] {
+        auto* memo = qobject_cast<TMemoForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(memo);
+        memoCentre = memo->frameGeometry().center();
+        memo->BtnCancel->click();
+    });
+    entry->GridTurData->setFocus();
+    QTest::keyClick(entry->GridTurData, Qt::Key_F4);
+    settle();
+    EXPECT_EQ(memoCentre, centre);
+
+    entrytest::whileModal([&] {
+        auto* lookup = qobject_cast<TLookupLokForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(lookup);
+        lookupCentre = lookup->frameGeometry().center();
+        lookup->Close();
+    });
+    entry->OpenLookup(VakDataModule->tblTurData->fieldByName(QStringLiteral("LOKNR")), QStringLiteral("LOKNR"), QString(), QStringLiteral("LOKNAVN"),
+                      QStringLiteral("LOKALITETDATA"));
+    settle();
+    EXPECT_EQ(lookupCentre, centre);
     entry->close();
     settle();
 }

@@ -65,6 +65,31 @@ TEST_F(LookupBrowseFormTest, SpeciesShortcutIsTheOnlyEditableValue) {
     form->Close();
 }
 
+TEST_F(LookupBrowseFormTest, SeveralRowsCanBeSelected) {
+    TLookupBrowseForm* form = OpenTable(QStringLiteral("ADF"));
+    form->show();
+    ASSERT_TRUE(form->Grid->multiSelect());
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        const QRect cell = form->Grid->visualRect(form->Grid->model()->index(row, 1));
+        QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, modifiers, cell.center());
+    };
+    click(0, {});
+    EXPECT_TRUE(form->Grid->selectedRows().isEmpty()) << "a plain click selects the cell";
+    EXPECT_EQ(form->Table->currentRow(), 0);
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(form->Grid->selectedRows(), (QList<int>{2}));
+    EXPECT_EQ(form->Table->currentRow(), 2);
+    key(form->Grid, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(form->Grid->selectedRows(), (QList<int>{1, 2}));
+    click(0, Qt::ControlModifier);
+    EXPECT_EQ(form->Grid->selectedRows(), (QList<int>{0, 1, 2}));
+    click(1, Qt::ControlModifier);
+    EXPECT_EQ(form->Grid->selectedRows(), (QList<int>{0, 2}));
+    click(1, {});
+    EXPECT_TRUE(form->Grid->selectedRows().isEmpty());
+    form->Close();
+}
+
 TEST_F(LookupBrowseFormTest, TypingInANameColumnFiltersByTheBeginning) {
     TLookupBrowseForm* form = OpenTable(QStringLiteral("ARTDATA"));
     form->Grid->setSelectedField(QStringLiteral("ARTNAVN"));

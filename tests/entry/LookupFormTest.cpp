@@ -347,8 +347,12 @@ TEST_F(LookupFormTest, ObserversAreListedByInitialsUnderABoldTitle) {
         EXPECT_EQ(titles, (QStringList{"OBSERID", "INITIALER", "OBSERKODE", "FORNAVN", "EFTERNAVN"}));
         const QFont initials = form->Grid->model()->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>();
         EXPECT_TRUE(initials.bold());
-        EXPECT_FALSE(form->BtnSU->isVisible());
+        // The SU button stands in the bar for every table; here it changes nothing.
+        EXPECT_TRUE(form->BtnSU->isVisible());
+        form->BtnSU->click();
+        EXPECT_FALSE(form->ShowingSuSpecies());
         EXPECT_EQ(shown(*form->ShownData(), QStringLiteral("INITIALER")), (QStringList{"ABC", "JKL", "MPN"}));
+        EXPECT_TRUE(form->windowFlags().testFlag(Qt::Tool));
         key(form->Grid, Qt::Key_Escape);
     });
     form->ShowLookup(true);
