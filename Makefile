@@ -1,5 +1,6 @@
 # Vaktavlen 3: build, run and test.
-#   make run    installs what is missing, builds, lays out the program folder and starts Vaktavle3
+#   make run    installs what is missing, builds, lays out the program folder, starts the demo central
+#               server (tools/demo) and Vaktavle3; the server stops when the program ends
 #   make test   the same set-up, then every test (with private database and FTP servers)
 
 BUILD_DIR   ?= build
@@ -23,7 +24,7 @@ program: build
 	@tools/layout-program.sh $(BUILD_DIR) $(PROGRAM_DIR)
 
 run: program
-	cd $(PROGRAM_DIR) && ./Vaktavle3
+	@tools/demo/demo.sh run $(BUILD_DIR) $(PROGRAM_DIR)
 
 test: program
 	cd $(BUILD_DIR) && ctest --output-on-failure --timeout 900 -j $(JOBS)

@@ -60,6 +60,9 @@ bool AppKeyFilter::isDataEditOrGrid(const QWidget* widget) {
     if (dataAwareControl(widget))
         return false;
     for (const QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        // A list whose Enter opens its row says so.
+        if (w->property("vakEnterActivates").toBool())
+            return false;
         if (qobject_cast<const QAbstractItemView*>(w))
             return true;
     }

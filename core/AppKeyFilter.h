@@ -22,7 +22,8 @@ public:
     static void setEntryWindowClasses(const QStringList& classNames);
     static bool isEntryWindow(const QWidget* window);
 
-    // A data-aware edit box, combo box or grid, any other grid, or a part of one (a cell editor).
+    // A data-aware edit box, combo box or grid, any other grid, or a part of one (a cell editor). A
+    // list with the property "vakEnterActivates" keeps its Enter.
     static bool isDataEditOrGrid(const QWidget* widget);
 
 protected:

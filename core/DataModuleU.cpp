@@ -57,13 +57,14 @@ TVakDataModule::TVakDataModule(const QString& programFile, QObject* parent)
     tblPktHabitat = makeTable(this, QStringLiteral("tblPktHabitat"), QStringLiteral("PKTHABITAT"));
     tblPktUnger = makeTable(this, QStringLiteral("tblPktUnger"), QStringLiteral("PKTUNGER"));
     tblPktTemp = makeTable(this, QStringLiteral("tblPktTemp"), QStringLiteral("PKTTEMP"));
+    tblPktTempHab = makeTable(this, QStringLiteral("tblPktTempHab"), QStringLiteral("PKTTEMPHAB"));
     tblIBATaelling = makeTable(this, QStringLiteral("tblIBATaelling"), QStringLiteral("IBATAELLING"));
     tblIBAYnglePar = makeTable(this, QStringLiteral("tblIBAYnglePar"), QStringLiteral("IBAYNGLEPAR"));
     tblLokGrp = makeTable(this, QStringLiteral("tblLokGrp"), QStringLiteral("LOKGRP"));
 
     // The open-time repairs run before the tables that hold master data and surveys open.
     for (vak::LocalTable* t : {tblArtData, tblLokalitet, tblObser, tblDragt, tblAlder, tblAdf, tblMetode,
-                               tblSystem, tblYnglepar, tblPktTemp, tblIBATaelling, tblLokGrp})
+                               tblSystem, tblYnglepar, tblPktTemp, tblPktTempHab, tblIBATaelling, tblLokGrp})
         t->beforeOpen = [this](vak::DataSet& ds) { OnBeforeTableOpen(ds); };
     ConnectOwnerEvents();
     m_fieldRules = std::make_unique<TFieldRules>(*this);
@@ -104,7 +105,8 @@ QList<vak::DataSet*> TVakDataModule::SharedTables() const {
     return {tblSystem,      tblArtData,     tblMetode,    tblAdf,       tblAlder,    tblDragt,
             tblObser,       tblLokalitet,   tblFugleData, tblTurData,   tblDataEntry, tblYngleData,
             tblYnglepar,    qryLokLookup,   tblPktRute,   tblPktPunkt,  tblPktTaelling, tblPktObs,
-            tblPktHabitat,  tblPktUnger,    tblPktTemp,   tblIBATaelling, tblIBAYnglePar, tblLokGrp};
+            tblPktHabitat,  tblPktUnger,    tblPktTemp,   tblPktTempHab,  tblIBATaelling, tblIBAYnglePar,
+            tblLokGrp};
 }
 
 void TVakDataModule::DataModuleCreate() {

@@ -86,6 +86,7 @@ public:
     vak::LocalTable* tblPktHabitat;
     vak::LocalTable* tblPktUnger;
     vak::LocalTable* tblPktTemp;
+    vak::LocalTable* tblPktTempHab;
     vak::LocalTable* tblIBATaelling;
     vak::LocalTable* tblIBAYnglePar;
     vak::LocalTable* tblLokGrp;

@@ -290,6 +290,12 @@ void TMainForm::FormShow() {
     if (flags & ffIbaMigrating)
         SetActionAllowed(ActIBATraek, true);
     StaticText1->setText(VakDataModule ? VakDataModule->ProgramVersion : QString());
+    if (qEnvironmentVariableIsSet(ExitAfterFirstWindowVariable)) {
+        // A run without a user (the smoke run of make run): the program has come up; it ends here.
+        qInfo("Vaktavle3: the main window is shown; ending (%s)", ExitAfterFirstWindowVariable);
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
     // The questions come once the window is on the screen.
     QTimer::singleShot(0, this, &TMainForm::FirstShowQuestions);
 }
@@ -297,11 +303,18 @@ void TMainForm::FormShow() {
 void TMainForm::FirstShowQuestions() {
     if (OwnerMissing ||
         ReadSetting(QStringLiteral("UPGRADE"), QStringLiteral("SYNC"), QString()) == QLatin1String("1")) {
-        if (vak::MessageDlg(SyncQuestionText(), vak::DialogType::Confirmation, vak::mbYesNo, 10001) ==
-            vak::mrYes)
+        const bool synchronise = vak::MessageDlg(SyncQuestionText(), vak::DialogType::Confirmation, vak::mbYesNo,
+                                                 10001) == vak::mrYes;
+        if (synchronise)
             ActMaintainace->trigger();
-        if (OwnerMissing)
+        if (OwnerMissing) {
             ActStamdata->trigger();
+            // Without an owner the synchronisation could fetch only the observers; once the owner is
+            // registered it runs again for the rest of the master data.
+            if (synchronise && OwnerId() > 0 && EntryFormClosed())
+                ShowForm(QStringLiteral("TMaintainaceForm"), true, true, nullptr, nullptr,
+                         {{QStringLiteral("everyStep"), true}});
+        }
     }
     if (NewsPending && ReadSetting(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"),
                                    QStringLiteral("0")) != QLatin1String("0"))

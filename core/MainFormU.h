@@ -21,6 +21,10 @@ namespace vak {
 class GradientButton;
 }
 
+// Set in the environment, the program ends by itself once its main window has been shown: the smoke
+// run of make run, where no one answers the first start's questions.
+inline constexpr const char* ExitAfterFirstWindowVariable = "VAK_EXIT_AFTER_FIRST_WINDOW";
+
 class TMainForm : public QMainWindow, public vak::MessageReceiver {
     Q_OBJECT
 public:

@@ -22,8 +22,11 @@ void RegisterExchangeForms() {
     TFormRegistry::instance().Register(QStringLiteral("TDownloadForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
         return new TDownloadForm(*VakDataModule, owner);
     });
-    TFormRegistry::instance().Register(QStringLiteral("TMaintainaceForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
-        return new TMaintainaceForm(*VakDataModule, owner);
+    TFormRegistry::instance().Register(QStringLiteral("TMaintainaceForm"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
+        auto* form = new TMaintainaceForm(*VakDataModule, owner);
+        if (args.value(QStringLiteral("everyStep")).toBool())
+            form->ChooseEveryStep();
+        return form;
     });
     const auto lookup = [](QWidget*, const QString& table, const QString& keyField, QString& value) {
         const vak::LookupResult result = OpenLookupForm(vak::LookupTarget(), table, keyField);

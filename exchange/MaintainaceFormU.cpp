@@ -179,6 +179,16 @@ void TMaintainaceForm::FormShow() {
         move(screen->availableGeometry().center() - rect().center());
 }
 
+void TMaintainaceForm::ChooseEveryStep() {
+    if (m_dm.GetUserId() <= 0)
+        return;
+    for (QCheckBox* box : {CheckBox1, cbLokGrp, CheckBox2, CheckBox3, CheckBox6, CheckBox5, CheckBox4}) {
+        box->setEnabled(true);
+        box->setChecked(true);
+    }
+    RadioButton1->setChecked(true);
+}
+
 void TMaintainaceForm::CheckBox3Click() {
     CheckBox6->setEnabled(CheckBox3->isChecked());
     if (!CheckBox3->isChecked())

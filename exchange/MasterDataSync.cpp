@@ -104,6 +104,9 @@ void UpdateLocalities(TVakDataModule& dm, const TSyncProgressEvent& progress) {
                    QStringLiteral("Fremsøger samtlige lokaliteter på Web-server. Dette kan tage et par minutter..."),
                    spLog);
     const vak::RemoteResult localities = vak::ServerRows(dm, QStringLiteral("SELECT * FROM LOKALITETER"));
+    // The trips' locality names are looked up in this table: it is open again after the refill, so
+    // the names show at once and not only after a restart.
+    const bool localitiesOpen = dm.tblLokalitet->isActive();
     dm.tblLokalitet->close();
     vak::CopyRows(dm,
                    {QStringLiteral("LOKALITETDATA"), {}, localityValues,
@@ -119,6 +122,8 @@ void UpdateLocalities(TVakDataModule& dm, const TSyncProgressEvent& progress) {
                                        spStatus, count++);
                     }},
                    localities);
+    if (localitiesOpen)
+        dm.tblLokalitet->open();
 
     const auto status = [&](const QString& text) { ReportProgress(progress, text, spStatus, 0); };
     vak::CopyTable(dm, {QStringLiteral("LOKTYPE"), QStringLiteral("SELECT * FROM LOKTYPE"),

@@ -129,10 +129,10 @@ void PointCountUpload::skip(const QString& what, const std::exception& error) {
 void PointCountUpload::uploadAll() {
     const vak::ResultSet routes =
         m_dm.LocalDatabase.query(QStringLiteral("SELECT * FROM PKTRUTE ORDER BY RuteID"));
-    bool stop = false; // the upload does not stop on a cancel
+    m_stop = false;
     if (m_init)
-        m_init(QString(), routes.rowCount(), -1, -1, -1, -1, stop);
-    for (int row = 0; row < routes.rowCount(); ++row) {
+        m_init(QString(), routes.rowCount(), -1, -1, -1, -1, m_stop);
+    for (int row = 0; row < routes.rowCount() && !m_stop; ++row) {
         const QString routeName =
             QStringLiteral("Rute \"") + routes.value(row, QStringLiteral("RuteNavn")).toString() + QLatin1Char('"');
         Route route;
@@ -153,7 +153,7 @@ void PointCountUpload::uploadAll() {
             QStringLiteral("SELECT * FROM PKTTAELLING WHERE (RuteID = :R) AND ((WebID IS NULL) OR (WebID < 1)) "
                            "ORDER BY TaellingID"),
             {{QStringLiteral("R"), routes.value(row, QStringLiteral("RuteID"))}});
-        for (int c = 0; c < counts.rowCount(); ++c) {
+        for (int c = 0; c < counts.rowCount() && !stopRequested(); ++c) {
             const int observationsBefore = m_observations;
             try {
                 UploadTransaction transaction(*m_server, m_dm.LocalDatabase);
@@ -173,7 +173,15 @@ void PointCountUpload::uploadAll() {
             skip(routeName, e);
         }
         step(-1);
+        if (row + 1 < routes.rowCount())
+            stopRequested();
     }
+}
+
+bool PointCountUpload::stopRequested() {
+    if (m_init)
+        m_init(QString(), -1, -1, -1, -1, -1, m_stop);
+    return m_stop;
 }
 
 PointCountUpload::Route PointCountUpload::uploadRoute(const vak::ResultSet& routes, int row) {

@@ -9,6 +9,9 @@
 // back on both sides, reported with its route and date, and skipped; the others are sent. A row
 // without a web id is first looked up on the server by its natural key among the rows no local row
 // carries yet, so rows the server kept when the local commit failed are not sent twice.
+//
+// Between routes and before each count the init callback is called with every value -1 to read the
+// stop flag: once it answers stop, the upload ends there and keeps what was sent.
 #include "exchange/PointCountEvents.h"
 #include "platform/remote/RemoteParams.h"
 
@@ -55,11 +58,14 @@ private:
     void step(int routes);
     // Records a failure; raises again when the connection is gone, as nothing more can be sent.
     void skip(const QString& what, const std::exception& error);
+    // Asks the init callback whether the user has asked to stop.
+    bool stopRequested();
 
     TVakDataModule& m_dm;
     TPktStepEvent m_step;
     TPktInitEvent m_init;
     vak::RemoteConnection* m_server = nullptr;
+    bool m_stop = false;
     int m_routes = 0;
     int m_counts = 0;
     int m_observations = 0;

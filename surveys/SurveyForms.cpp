@@ -2,11 +2,13 @@
 
 #include "core/DataModuleU.h"
 #include "core/FormRegistry.h"
+#include "surveys/FrmPktUpDownLoadU.h"
 #include "surveys/PktFrmRuteU.h"
 #include "surveys/frmIBA_TraekU.h"
 #include "surveys/frmLokGrpU.h"
 #include "surveys/frmPktRuteLsteU.h"
 #include "surveys/frmPktTrimU.h"
+#include "surveys/frmTaellingU.h"
 #include "surveys/frmYngleparU.h"
 
 void RegisterSurveyForms() {
@@ -30,6 +32,18 @@ void RegisterSurveyForms() {
                       [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TfrmIBA_Traek(owner); });
     registry.Register(QStringLiteral("TfrmPktTrim"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
         return new TfrmPktTrim(*VakDataModule, owner);
+    });
+    registry.Register(QStringLiteral("TfrmTaelling"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
+        auto* form = new TfrmTaelling(*VakDataModule, owner);
+        form->OpenCount(args.value(QStringLiteral("countId")).toInt(), args.value(QStringLiteral("routeId")).toInt());
+        return form;
+    });
+    // Opens on the page the opener names (0 upload, 1 download), otherwise as designed (download).
+    registry.Register(QStringLiteral("TFrmPktUpDownLoad"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
+        auto* form = new TFrmPktUpDownLoad(*VakDataModule, owner);
+        if (args.contains(QStringLiteral("page")))
+            form->SelectPage(args.value(QStringLiteral("page")).toInt());
+        return form;
     });
     registry.Register(QStringLiteral("TfrmPktRuteLste"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
         return new TfrmPktRuteLste(*VakDataModule, owner);

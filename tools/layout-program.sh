@@ -30,12 +30,30 @@ if [ -f "$build/help/Vaktavle3.pdf" ]; then
   mv -f "$program/.Vaktavle3.pdf.new" "$program/Vaktavle3.pdf"
 fi
 
+# A new settings file: the active database and column widths of the entry window's observations.
 if [ ! -f "$program/Vaktavle3.ini" ]; then
   cat > "$program/Vaktavle3.ini" <<'INI'
 [SYSTEM]
 DATABASE_NAME=Data
 [SETUP]
 SHOWNEWS=0
+[Bredde]
+ARTNR=55
+ARTNAVN=160
+SHORTCUT=75
+ANTAL=55
+SEX=40
+ALDER=50
+DRAGT=50
+ADF=50
+TID=50
+TID2=50
+YNGLEMIN=70
+YNGLEMAX=70
+HEMMELIG=70
+MARKERING=70
+NOTER=220
+fulllist=60
 INI
 fi
 

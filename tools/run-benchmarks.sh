@@ -1,12 +1,74 @@
 #!/usr/bin/env bash
-# Runs every benchmark program the build produced (build/bench-bin/*).
+# Runs every benchmark program the build produced (build/bench-bin/*) and prints one summary table of
+# their figures against their targets at the end. Exits 1 when a target is missed or a benchmark
+# fails. The private central servers are started once for all benchmarks that need them.
+#   tools/run-benchmarks.sh [build folder] [name pattern]    e.g. run-benchmarks.sh build 'bench_entry*'
 set -euo pipefail
 build=${1:-build}
+pattern=${2:-*}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 shopt -s nullglob
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vak-bench.XXXXXX")
+servers=$work/servers
+summary=$work/summary.tsv
+: >"$summary"
+cleanup() {
+  [ -d "$servers" ] && bash "$here/testservers/testservers.sh" stop "$servers" >/dev/null 2>&1 || true
+  rm -rf -- "$work"
+}
+trap cleanup EXIT
+
+if bash "$here/testservers/testservers.sh" start "$servers" >"$work/servers.log" 2>&1; then
+  export VAK_BENCH_SERVERS_ENV=$servers/servers.env
+else
+  echo "The private test servers did not start; benchmarks that need them start their own." >&2
+  tail -n 20 "$work/servers.log" >&2 || true
+fi
+export VAK_BENCH_SUMMARY=$summary
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+
 status=0
-for b in "$build"/bench-bin/*; do
+for b in "$build"/bench-bin/$pattern; do
   [ -x "$b" ] || continue
-  echo "== $(basename "$b")"
-  QT_QPA_PLATFORM=offscreen "$b" || status=1
+  name=$(basename "$b")
+  echo "== $name"
+  before=$(wc -l <"$summary")
+  rc=0
+  "$b" || rc=$?
+  after=$(wc -l <"$summary")
+  if [ "$rc" -ne 0 ]; then
+    status=1
+    # A benchmark that stopped without reporting a missed target failed on its own.
+    if ! tail -n $((after - before)) "$summary" | grep -q $'\tmissed$' || [ "$after" -eq "$before" ]; then
+      printf '%s\t%s\t%s\t%s\t%s\n' "$name" "ended with exit status $rc" "-" "-" "failed" >>"$summary"
+    fi
+  fi
 done
-exit $status
+
+echo
+echo "Summary"
+{
+  printf 'benchmark\tmeasure\tfigure\ttarget\tresult\n'
+  cat "$summary"
+} | awk -F'\t' '
+  { for (i = 1; i <= NF; i++) { cell[NR, i] = $i; if (length($i) > width[i]) width[i] = length($i) } rows = NR }
+  END {
+    for (r = 1; r <= rows; r++) {
+      line = ""
+      for (i = 1; i <= 5; i++) {
+        pad = (i == 3) ? sprintf("%" width[i] "s", cell[r, i]) : sprintf("%-" width[i] "s", cell[r, i])
+        line = line (i > 1 ? "  " : "") pad
+      }
+      sub(/ +$/, "", line); print line
+      if (r == 1) { gsub(/./, "-", line); print line }
+    }
+  }'
+missed=$(grep -c -v $'\tok$' "$summary" || true)
+if [ "$missed" -gt 0 ] || [ "$status" -ne 0 ]; then
+  echo "$missed target(s) missed or benchmark(s) failed"
+  exit 1
+fi
+echo "every target met"

@@ -1,5 +1,6 @@
 // Times the dataset layer on realistic sizes: opening a 100 000-row observations table (target
 // below 300 ms) and saving and loading a 60 000-row memory table. Exits 1 when a target is missed.
+#include "bench/common/BenchResults.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
@@ -104,13 +105,12 @@ void fillLocalities(MemTable& t) {
     t.setIndexName(QStringLiteral("NSEARCH"));
 }
 
-bool report(const char* what, qint64 ms, qint64 target) {
-    const bool ok = target <= 0 || ms < target;
-    if (target > 0)
-        std::printf("%-48s %6lld ms  (target < %lld ms) %s\n", what, (long long)ms, (long long)target, ok ? "ok" : "MISSED");
-    else
-        std::printf("%-48s %6lld ms\n", what, (long long)ms);
-    return ok;
+// A figure with a target (targetMs > 0) or printed only.
+bool report(bench::Results& results, const char* what, qint64 ms, qint64 targetMs) {
+    if (targetMs > 0)
+        return results.below(QString::fromUtf8(what), double(ms), double(targetMs), "ms");
+    results.note(QString::fromUtf8(what), double(ms), "ms");
+    return true;
 }
 
 } // namespace
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     const QString system = scratch.filePath(QStringLiteral("System"));
     QDir().mkpath(data);
     QDir().mkpath(system);
-    bool ok = true;
+    bench::Results results("bench_db_dataset");
 
     Database db;
     db.open(data, system);
@@ -133,27 +133,26 @@ int main(int argc, char** argv) {
 
     LocalTable obs(&db);
     obs.setTableName(QStringLiteral("FUGLEDATA_Bench"));
-    ok &= report("open 100 000-row observations table", best(5, [&] { obs.open(); }, [&] { obs.close(); }),
+    report(results, "open 100 000-row observations table", best(5, [&] { obs.open(); }, [&] { obs.close(); }),
                  OpenTargetMs);
     ResultSet rows;
-    report("  of which the engine's readTable", best(3, [&] {
+    report(results, "  of which the engine's readTable", best(3, [&] {
                rows = db.readTable(QStringLiteral("FUGLEDATA_Bench"), QStringLiteral("OBSNR"));
            }, [&] { rows = ResultSet(); }),
            0);
-    if (obs.recordCount() != ObservationRows)
-        std::printf("unexpected row count %d\n", obs.recordCount()), ok = false;
-    report("  order by index TUR", best(3, [&] {
+    results.check(QStringLiteral("rows of the opened table"), obs.recordCount() == ObservationRows);
+    report(results, "  order by index TUR", best(3, [&] {
                obs.setIndexName(QString());
                obs.setIndexName(QStringLiteral("TUR"));
            }),
            0);
-    report("  order by ARTNR;SHORTCUT (text)", best(3, [&] {
+    report(results, "  order by ARTNR;SHORTCUT (text)", best(3, [&] {
                obs.setIndexName(QString());
                obs.setIndexFieldNames(QStringLiteral("ARTNR;SHORTCUT"));
            }),
            0);
     obs.setIndexName(QString());
-    report("  locate the last row by text", best(3, [&] {
+    report(results, "  locate the last row by text", best(3, [&] {
                obs.first();
                obs.locate(QStringLiteral("SHORTCUT;OBSNR"), {QStringLiteral("sp99"), ObservationRows},
                           LocateOption::CaseInsensitive);
@@ -166,11 +165,10 @@ int main(int argc, char** argv) {
     fillLocalities(localities);
     std::printf("(built %d localities in %lld ms)\n", LocalityRows, (long long)build.elapsed());
     const QString file = scratch.filePath(QStringLiteral("_QLOK.MT"));
-    report("save 60 000-row memory table", best(3, [&] { localities.saveToFile(file); }), 0);
-    std::printf("%-48s %6lld KB\n", "  file size", (long long)(QFileInfo(file).size() / 1024));
+    report(results, "save 60 000-row memory table", best(3, [&] { localities.saveToFile(file); }), 0);
+    results.note(QStringLiteral("  file size"), double(QFileInfo(file).size() / 1024), "KB");
     MemTable loaded;
-    report("load 60 000-row memory table", best(3, [&] { loaded.loadFromFile(file); }), 0);
-    if (loaded.recordCount() != LocalityRows)
-        std::printf("unexpected row count %d\n", loaded.recordCount()), ok = false;
-    return ok ? 0 : 1;
+    report(results, "load 60 000-row memory table", best(3, [&] { loaded.loadFromFile(file); }), 0);
+    results.check(QStringLiteral("rows of the loaded memory table"), loaded.recordCount() == LocalityRows);
+    return results.exitCode();
 }

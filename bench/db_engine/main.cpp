@@ -1,12 +1,13 @@
 // Benchmark of the local database engine: grouped queries through our layer (translation, prepared
 // statement, typed result) against the same SQL run by the sqlite3 tool on the same file.
+#include "bench/common/BenchResults.h"
 #include "bench/db_engine/BenchDatabase.h"
 #include "bench/db_engine/SqliteTool.h"
 #include "platform/db/SqlTranslator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTextStream>
+#include <cstdio>
 
 namespace {
 
@@ -35,16 +36,16 @@ const Query queries[] = {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
     bench::BenchDatabase data;
     const qint64 fillMs = data.fill();
     const bench::BenchSize& size = data.size();
-    out << "db_engine: " << size.observations << " observations in " << size.trips << " trips, " << size.localities
-        << " localities\n";
-    out << "  fill through the layer (parameterised INSERTs, one transaction): " << fillMs << " ms\n";
+    std::printf("bench_db_engine: %d observations in %d trips, %d localities\n", size.observations, size.trips,
+                size.localities);
+    bench::Results results("bench_db_engine");
+    results.note(QStringLiteral("fill through the layer (parameterised INSERTs, one transaction)"), double(fillMs),
+                 "ms");
 
     const QString tool = bench::sqliteTool();
-    bool withinTarget = true;
     for (const Query& q : queries) {
         const QString sql = QString::fromUtf8(q.dialect);
         data.db().query(sql);   // warm the caches of both sides
@@ -57,19 +58,17 @@ int main(int argc, char** argv) {
             layer << double(timer.nsecsElapsed()) / 1e6;
         }
         const double layerMs = bench::median(layer);
-        out << "  " << q.title << " (" << rows << " rows): layer " << QString::number(layerMs, 'f', 2) << " ms";
+        const QString title = QStringLiteral("%1 (%2 rows)").arg(QString::fromUtf8(q.title)).arg(rows);
+        results.note(title, layerMs, "ms", 2);
         if (tool.isEmpty()) {
-            out << ", sqlite3 tool not found\n";
+            std::printf("  (no sqlite3 tool for the ratio)\n");
             continue;
         }
         const vak::SqlTranslator translator(data.db().dataFolder(), data.db().systemFolder());
         const QString sqliteSql = translator.translate(sql).first().sql;
         const double toolMs = bench::sqliteToolMilliseconds(tool, data.dataFile(), sqliteSql, Runs);
-        const double ratio = toolMs > 0 ? layerMs / toolMs : 0;
-        withinTarget = withinTarget && ratio <= Target;
-        out << ", sqlite3 " << QString::number(toolMs, 'f', 2) << " ms, ratio " << QString::number(ratio, 'f', 2)
-            << " (target <= " << Target << ")\n";
+        results.note(QStringLiteral("  the sqlite3 tool"), toolMs, "ms", 2);
+        results.atMost(QStringLiteral("  ratio layer / sqlite3"), toolMs > 0 ? layerMs / toolMs : 0, Target, "x");
     }
-    out.flush();
-    return withinTarget ? 0 : 1;
+    return results.exitCode();
 }

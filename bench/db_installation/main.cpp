@@ -1,7 +1,10 @@
 // Times the program's data path on an installation made by the installation routine and filled with
 // 20 000 localities, 10 000 trips and 100 000 observations: start-up, opening the observations table, a
 // grouped query, and saving and loading a 60 000-row memory table; where the work is one SQL statement,
-// the sqlite3 tool runs the same SQL on the same file and the ratio is printed.
+// the sqlite3 tool runs the same SQL on the same file and the ratio is printed. Targets: the first
+// start-up after a new program version below 0.8 s; the species totals through the layer and into a
+// TMemQuery result within 1.2x the tool; 60 000 observations into a result table within 1.3x.
+#include "bench/common/BenchResults.h"
 #include "bench/db_engine/BenchDatabase.h"
 #include "bench/db_engine/SqliteTool.h"
 #include "core/DataModuleU.h"
@@ -23,46 +26,43 @@
 namespace {
 
 constexpr int Runs = 7;
+constexpr double FirstStartTargetMs = 800;
+constexpr double GroupedTarget = 1.2;
+constexpr double RowsTarget = 1.3;
 const QString Version = QStringLiteral("3.1.3.7");
 
-double milliseconds(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// The median of Runs runs; prepare runs untimed before each.
 double medianMs(const std::function<void()>& work, const std::function<void()>& prepare = {}) {
-    QList<double> times;
-    for (int i = 0; i < Runs; ++i) {
-        if (prepare)
-            prepare();
-        times << milliseconds(work);
-    }
-    return bench::median(times);
+    return bench::medianMs(Runs, work, prepare);
 }
 
+// The layer's figures, and where the work is one SQL statement, the same SQL in the sqlite3 tool
+// beside it with the ratio.
 class Report {
 public:
-    Report(QString dataFile, vak::SqlTranslator translator)
-        : m_dataFile(std::move(dataFile)), m_translator(std::move(translator)), m_tool(bench::sqliteTool()) {
-        std::printf("%-52s %10s %10s %7s\n", "", "layer ms", "sqlite3 ms", "ratio");
-    }
-    void line(const char* what, double layerMs) { std::printf("%-52s %10.1f\n", what, layerMs); }
-    // The dialect SQL's translation in the tool beside the layer's time.
-    void compared(const char* what, double layerMs, const QString& dialectSql) {
+    Report(bench::Results& results, QString dataFile, vak::SqlTranslator translator)
+        : m_results(results), m_dataFile(std::move(dataFile)), m_translator(std::move(translator)),
+          m_tool(bench::sqliteTool()) {}
+    void line(const QString& what, double layerMs) { m_results.note(what, layerMs, "ms", 1); }
+    // The dialect SQL's translation in the tool beside the layer's time; the ratio against a
+    // target when one is given (> 0).
+    void compared(const QString& what, double layerMs, const QString& dialectSql, double target = 0) {
+        m_results.note(what, layerMs, "ms", 1);
         if (m_tool.isEmpty()) {
-            std::printf("%-52s %10.1f %10s\n", what, layerMs, "no tool");
+            std::printf("  (no sqlite3 tool for the ratio)\n");
             return;
         }
         const QString sql = m_translator.translate(dialectSql).first().sql;
         const double toolMs = bench::sqliteToolMilliseconds(m_tool, m_dataFile, sql, Runs);
-        std::printf("%-52s %10.1f %10.1f %7.2f\n", what, layerMs, toolMs,
-                    toolMs > 0 ? layerMs / toolMs : 0.0);
+        m_results.note(QStringLiteral("  the sqlite3 tool"), toolMs, "ms", 1);
+        const double ratio = toolMs > 0 ? layerMs / toolMs : 0.0;
+        if (target > 0)
+            m_results.atMost(QStringLiteral("  ratio layer / sqlite3"), ratio, target, "x");
+        else
+            m_results.note(QStringLiteral("  ratio layer / sqlite3"), ratio, "x", 2);
     }
 
 private:
+    bench::Results& m_results;
     QString m_dataFile;
     vak::SqlTranslator m_translator;
     QString m_tool;
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
 
     QStringList made;
     const double installMs =
-        milliseconds([&] { made = vak::InstallationDatabase(folder, Version).create(); });
+        bench::milliseconds([&] { made = vak::InstallationDatabase(folder, Version).create(); });
     bench::BenchSize size;
     qint64 fillMs = 0;
     {
@@ -97,25 +97,27 @@ int main(int argc, char** argv) {
                                   dir.filePath(QStringLiteral("System")), size);
         fillMs = data.fill();
     }
-    std::printf("db_installation: %d localities, %d trips, %d observations in a complete installation\n\n",
+    std::printf("bench_db_installation: %d localities, %d trips, %d observations in a complete installation\n",
                 size.localities, size.trips, size.observations);
 
+    bench::Results results("bench_db_installation");
     std::unique_ptr<TVakDataModule> dm;
-    const double firstStartMs = milliseconds([&] { dm = startDataModule(folder); });
+    const double firstStartMs = bench::milliseconds([&] { dm = startDataModule(folder); });
     dm.reset();
     const double startMs = medianMs([&] { dm = startDataModule(folder); }, [&] { dm.reset(); });
 
-    Report report(dir.filePath(QStringLiteral("Data/vaktavle.db")),
+    Report report(results, dir.filePath(QStringLiteral("Data/vaktavle.db")),
                   vak::SqlTranslator(dm->LocalDatabase.dataFolder(), dm->LocalDatabase.systemFolder()));
-    report.line(qPrintable(QStringLiteral("installation routine (%1 tables)").arg(made.size())), installMs);
-    report.line("fill (parameterised inserts, one transaction)", double(fillMs));
-    report.line("first start-up (repair, dictionary pass, stamps)", firstStartMs);
-    report.line("start-up, same program version", startMs);
+    report.line(QStringLiteral("installation routine (%1 tables)").arg(made.size()), installMs);
+    report.line(QStringLiteral("fill (parameterised inserts, one transaction)"), double(fillMs));
+    results.below(QStringLiteral("first start-up (repair, dictionary pass, stamps)"), firstStartMs,
+                  FirstStartTargetMs, "ms");
+    report.line(QStringLiteral("start-up, same program version"), startMs);
 
     dm->SelectActiveDatabase();
     vak::LocalTable* observations = dm->tblFugleData;
     const double openMs = medianMs([&] { observations->open(); }, [&] { observations->close(); });
-    report.compared("open the observations table (100 000 rows)", openMs,
+    report.compared(QStringLiteral("open the observations table (100 000 rows)"), openMs,
                     QStringLiteral("SELECT * FROM \"fugledata_Data\" ORDER BY OBSNR"));
 
     const QString grouped = QStringLiteral(
@@ -123,23 +125,21 @@ int main(int argc, char** argv) {
         "FROM \"fugledata_Data\" F, \"turdata_Data\" T, LOKALITETDATA L "
         "WHERE (F.TURID = T.TURID) AND (T.LOKNR = L.LOKNR) AND (L.SHOWSTATUS = 0) "
         "GROUP BY F.ARTNR ORDER BY OBS DESC, F.ARTNR");
-    report.compared("grouped query: species totals", medianMs([&] { dm->LocalDatabase.query(grouped); }),
-                    grouped);
-    report.compared("  the same into a TMemQuery result table",
-                    medianMs([&] { std::unique_ptr<TMemQuery>(dm->RunMemQuery(grouped, false)); }), grouped);
+    report.compared(QStringLiteral("grouped query: species totals"),
+                    medianMs([&] { dm->LocalDatabase.query(grouped); }), grouped, GroupedTarget);
+    report.compared(QStringLiteral("  the same into a TMemQuery result table"),
+                    medianMs([&] { std::unique_ptr<TMemQuery>(dm->RunMemQuery(grouped, false)); }), grouped,
+                    GroupedTarget);
 
     const QString rows = QStringLiteral("SELECT * FROM \"fugledata_Data\" WHERE OBSNR <= 60000");
     std::unique_ptr<TMemQuery> result;
-    report.compared("60 000 observations into a TMemQuery result table",
-                    medianMs([&] { result.reset(dm->RunMemQuery(rows, false)); }), rows);
+    report.compared(QStringLiteral("60 000 observations into a TMemQuery result table"),
+                    medianMs([&] { result.reset(dm->RunMemQuery(rows, false)); }), rows, RowsTarget);
     const QString file = dir.filePath(QStringLiteral("Temp/result.mt"));
-    report.line("save the 60 000-row memory table",
+    report.line(QStringLiteral("save the 60 000-row memory table"),
                 medianMs([&] { result->ResultTable()->saveToFile(file); }));
     vak::MemTable loaded;
-    report.line("load the 60 000-row memory table", medianMs([&] { loaded.loadFromFile(file); }));
-    if (loaded.recordCount() != 60000) {
-        std::printf("unexpected row count %d\n", loaded.recordCount());
-        return 1;
-    }
-    return 0;
+    report.line(QStringLiteral("load the 60 000-row memory table"), medianMs([&] { loaded.loadFromFile(file); }));
+    results.check(QStringLiteral("rows of the loaded memory table"), loaded.recordCount() == 60000);
+    return results.exitCode();
 }

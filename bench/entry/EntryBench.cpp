@@ -1,7 +1,10 @@
 // Times the entry window on a database with 10 000 trips and 100 000 observations under the
 // offscreen platform: opening it (creation, set-up, first paint), moving through 1 000 trips with the
 // Down key (each move paints the trip's observations), and posting 1 000 observations typed
-// through the observation grid's model. Targets: open 300 ms, a trip change 5 ms. Exits 1 when missed.
+// through the observation grid's model. Targets: open below 300 ms, a trip change below 3 ms, peak
+// memory below 200 MB. Each phase is a function of its own, so a profiler can take it alone
+// (valgrind --tool=callgrind --toggle-collect='*openWindow*').
+#include "bench/common/BenchResults.h"
 #include "core/DataModuleU.h"
 #include "core/installation/InstallationDatabase.h"
 #include "entry/IndtastFormMDU.h"
@@ -26,8 +29,9 @@ constexpr int Species = 1200;
 constexpr int Localities = 2000;
 constexpr int Moves = 1000;
 constexpr int Posts = 1000;
-constexpr qint64 OpenTargetMs = 300;
-constexpr double MoveTargetMs = 5.0;
+constexpr double OpenTargetMs = 300;
+constexpr double MoveTargetMs = 3.0;
+constexpr double MemoryLimitMb = 200;
 
 QString speciesNumber(int i) { return QStringLiteral("%1").arg(i * 10, 5, 10, QLatin1Char('0')); }
 
@@ -81,6 +85,89 @@ void fill(vak::Database& db) {
 
 void settle() { QApplication::processEvents(); }
 
+double mean(const std::vector<double>& times) {
+    double sum = 0;
+    for (double t : times)
+        sum += t;
+    return times.empty() ? 0.0 : sum / double(times.size());
+}
+
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0.0 : times[times.size() / 2];
+}
+
+// Creation, the set-up (tables opened afresh) and the first paint.
+[[gnu::noinline]] TIndtastFormMD* openWindow() {
+    auto* window = new TIndtastFormMD;
+    window->Show();
+    window->SetupEntry();
+    window->repaint();
+    settle();
+    return window;
+}
+
+// Down in the trip grid, each move timed with the paint it causes.
+[[gnu::noinline]] std::vector<double> moveThroughTrips(TIndtastFormMD* window) {
+    std::vector<double> moves;
+    moves.reserve(Moves);
+    for (int i = 0; i < Moves; ++i) {
+        QElapsedTimer move;
+        move.start();
+        QTest::keyClick(window->GridTurData, Qt::Key_Down);
+        settle();
+        moves.push_back(double(move.nsecsElapsed()) / 1e6);
+    }
+    return moves;
+}
+
+// The dataset's part of a move: the trip cursor alone, the observations following it.
+[[gnu::noinline]] std::vector<double> moveDataSetBack(vak::DataSet* trips) {
+    std::vector<double> moves;
+    for (int i = 0; i < Moves; ++i) {
+        QElapsedTimer move;
+        move.start();
+        trips->prior();
+        moves.push_back(double(move.nsecsElapsed()) / 1e6);
+    }
+    return moves;
+}
+
+// The datasets' part of the opening: the three tables read afresh, the observations following.
+[[gnu::noinline]] double reopenTables(TVakDataModule& dm) {
+    QElapsedTimer timer;
+    timer.start();
+    for (vak::DataSet* table : {static_cast<vak::DataSet*>(dm.tblFugleData), static_cast<vak::DataSet*>(dm.tblYngleData),
+                                static_cast<vak::DataSet*>(dm.tblTurData)})
+        table->close();
+    for (vak::DataSet* table : {static_cast<vak::DataSet*>(dm.tblTurData), static_cast<vak::DataSet*>(dm.tblFugleData),
+                                static_cast<vak::DataSet*>(dm.tblYngleData)})
+        table->open();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Observations typed into the grid's cells (species number, count, time), all on the last trip.
+[[gnu::noinline]] double postObservations(TIndtastFormMD* window) {
+    vak::DBGrid* grid = window->GridFugleData;
+    vak::DataSet* observations = VakDataModule->tblFugleData;
+    vak::DataSetModel* model = grid->dataSetModel();
+    const int artnr = grid->columnOf(QStringLiteral("ARTNR"));
+    const int antal = grid->columnOf(QStringLiteral("ANTAL"));
+    const int time = grid->columnOf(QStringLiteral("TID"));
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < Posts; ++i) {
+        observations->append();
+        const int row = observations->currentRow();
+        model->setData(model->index(row, artnr), speciesNumber(i % Species + 1));
+        model->setData(model->index(row, antal), QString::number(i + 1));
+        model->setData(model->index(row, time), QTime(i / 60, i % 60).toString(QStringLiteral("hh:mm")));
+        observations->post();
+    }
+    settle();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -94,118 +181,52 @@ int main(int argc, char** argv) {
     TVakDataModule dm(installation.programFile());
     VakDataModule = &dm;
     dm.LocalDatabase.open(dir.filePath(QStringLiteral("Data")), dir.filePath(QStringLiteral("System")));
-    std::printf("filling %d trips and %d observations...\n", Trips, Trips * ObservationsPerTrip);
+    std::printf("bench_entry: the entry window on %d trips and %d observations\n", Trips, Trips * ObservationsPerTrip);
     fill(dm.LocalDatabase);
     for (vak::LocalTable* t : {dm.tblSystem, dm.tblArtData, dm.tblMetode, dm.tblAdf, dm.tblAlder, dm.tblDragt,
                                dm.tblObser, dm.tblLokalitet})
         t->open();
     dm.SelectActiveDatabase();
 
-    // Opening: creation, the set-up (tables opened afresh) and the first paint.
+    bench::Results results("bench_entry");
     QElapsedTimer timer;
     timer.start();
-    auto* window = new TIndtastFormMD;
-    window->Show();
-    window->SetupEntry();
-    window->repaint();
-    settle();
-    const qint64 openMs = timer.elapsed();
+    TIndtastFormMD* window = openWindow();
+    const double openMs = double(timer.nsecsElapsed()) / 1e6;
     (void)QTest::qWaitForWindowExposed(window);
 
-    // Moving through the trips with the Down key in the trip grid: the observations follow and the
-    // window paints what changed.
     vak::DataSet* trips = dm.tblTurData;
     trips->first();
     window->GridTurData->setFocus();
     settle();
-    auto mean = [](std::vector<double>& times) {
-        std::sort(times.begin(), times.end());
-        double sum = 0;
-        for (double t : times)
-            sum += t;
-        return sum / double(times.size());
-    };
-    std::vector<double> moves;
-    moves.reserve(Moves);
-    for (int i = 0; i < Moves; ++i) {
-        QElapsedTimer move;
-        move.start();
-        QTest::keyClick(window->GridTurData, Qt::Key_Down);
-        settle();
-        moves.push_back(double(move.nsecsElapsed()) / 1e6);
-    }
-    const double meanMove = mean(moves);
-    const double medianMove = moves[Moves / 2];
-    const double worstMove = moves.back();
+    const std::vector<double> moves = moveThroughTrips(window);
     const int reached = trips->recNo();
-
-    // The dataset's part of a move: the trip cursor alone, the observations following it.
-    std::vector<double> dataSetMoves;
-    for (int i = 0; i < Moves; ++i) {
-        QElapsedTimer move;
-        move.start();
-        trips->prior();
-        dataSetMoves.push_back(double(move.nsecsElapsed()) / 1e6);
-    }
-    const double meanDataSetMove = mean(dataSetMoves);
+    const std::vector<double> dataSetMoves = moveDataSetBack(trips);
     settle();
-
-    // The datasets' part of the opening: the three tables read afresh, the observations following.
-    timer.restart();
-    for (vak::DataSet* table : {static_cast<vak::DataSet*>(dm.tblFugleData), static_cast<vak::DataSet*>(dm.tblYngleData),
-                                static_cast<vak::DataSet*>(dm.tblTurData)})
-        table->close();
-    for (vak::DataSet* table : {static_cast<vak::DataSet*>(dm.tblTurData), static_cast<vak::DataSet*>(dm.tblFugleData),
-                                static_cast<vak::DataSet*>(dm.tblYngleData)})
-        table->open();
-    const qint64 tablesOpenMs = timer.elapsed();
+    const double tablesOpenMs = reopenTables(dm);
     settle();
-
-    // Posting observations typed into the grid's cells (species number, count, time), all on one trip.
     trips->last();
     settle();
-    vak::DBGrid* grid = window->GridFugleData;
-    vak::DataSet* observations = dm.tblFugleData;
-    vak::DataSetModel* model = grid->dataSetModel();
-    const int artnr = grid->columnOf(QStringLiteral("ARTNR"));
-    const int antal = grid->columnOf(QStringLiteral("ANTAL"));
-    const int time = grid->columnOf(QStringLiteral("TID"));
-    int posted = 0;
-    timer.restart();
-    for (int i = 0; i < Posts; ++i) {
-        observations->append();
-        const int row = observations->currentRow();
-        model->setData(model->index(row, artnr), speciesNumber(i % Species + 1));
-        model->setData(model->index(row, antal), QString::number(i + 1));
-        model->setData(model->index(row, time), QTime(i / 60, i % 60).toString(QStringLiteral("hh:mm")));
-        observations->post();
-        ++posted;
-    }
-    settle();
-    const qint64 postMs = timer.elapsed();
+    const double postMs = postObservations(window);
     const int stored = dm.LocalDatabase
                            .query(QStringLiteral("SELECT COUNT(*) FROM fugledata_Data WHERE TURID = %1").arg(Trips))
                            .rows.value(0)
                            .value(0)
                            .toInt();
 
-    std::printf("entry window on %d trips and %d observations\n", Trips, Trips * ObservationsPerTrip);
-    std::printf("  open (create, set up, paint):   %5lld ms (target < %lld ms)%s\n", static_cast<long long>(openMs),
-                static_cast<long long>(OpenTargetMs), openMs < OpenTargetMs ? "" : "  MISSED");
-    std::printf("  of which the datasets' open of trips, observations, breeding records: %lld ms\n",
-                static_cast<long long>(tablesOpenMs));
-    std::printf("  trip change, mean of %d:      %8.2f ms (target < %.0f ms)%s; median %.2f ms, worst %.2f ms\n",
-                Moves, meanMove, MoveTargetMs, meanMove < MoveTargetMs ? "" : "  MISSED", medianMove, worstMove);
-    std::printf("  of which the datasets' own move (trip cursor, observations following): %.2f ms\n", meanDataSetMove);
-    std::printf("  %d observations posted:       %5lld ms (%.2f ms each), %d rows stored on the trip\n", posted,
-                static_cast<long long>(postMs), double(postMs) / Posts, stored);
+    results.below(QStringLiteral("open (create, set up, first paint)"), openMs, OpenTargetMs, "ms");
+    results.note(QStringLiteral("  of which the datasets' open of the three tables"), tablesOpenMs, "ms");
+    results.below(QStringLiteral("trip change, mean of %1").arg(Moves), mean(moves), MoveTargetMs, "ms", 2);
+    results.note(QStringLiteral("  median"), median(moves), "ms", 2);
+    results.note(QStringLiteral("  worst"), *std::max_element(moves.begin(), moves.end()), "ms", 2);
+    results.note(QStringLiteral("  of which the datasets' own move"), mean(dataSetMoves), "ms", 2);
+    results.note(QStringLiteral("observation posted through the grid, mean of %1").arg(Posts), postMs / Posts, "ms", 2);
+    results.check(QStringLiteral("trip reached by the moves"), reached == Moves + 1);
+    results.check(QStringLiteral("observations stored on the trip"), stored == Posts + ObservationsPerTrip);
+    results.peakMemory(MemoryLimitMb);
 
-    observations->checkBrowseMode();
+    VakDataModule->tblFugleData->checkBrowseMode();
     delete window;
     VakDataModule = nullptr;
-    const bool ok = openMs < OpenTargetMs && meanMove < MoveTargetMs && reached == Moves + 1 &&
-                    stored == Posts + ObservationsPerTrip;
-    if (!ok)
-        std::printf("TARGET MISSED\n");
-    return ok ? 0 : 1;
+    return results.exitCode();
 }

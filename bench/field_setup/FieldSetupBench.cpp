@@ -1,6 +1,7 @@
 // Times saving the entry set-up (default, visible, required and tab stop of every field) of the trips,
 // observations, one-line entry and breeding tables to the settings file, the first time (every key new)
 // and again with every field changed (target below 200 ms each). Exits 1 when a target is missed.
+#include "bench/common/BenchResults.h"
 #include "core/DataModuleU.h"
 #include "core/EntryFieldSetup.h"
 #include "core/ProgramVersion.h"
@@ -58,14 +59,10 @@ int main(int argc, char** argv) {
     const qint64 changedMs = saveAll();
     const qint64 unchangedMs = saveAll();
 
-    std::printf("entry set-up of 4 tables, %d fields, to the settings file\n", fields);
-    std::printf("  first save (every key new):  %5lld ms (target < %lld ms)\n", (long long)firstMs,
-                (long long)TargetMs);
-    std::printf("  every field changed:         %5lld ms (target < %lld ms)\n", (long long)changedMs,
-                (long long)TargetMs);
-    std::printf("  nothing changed:             %5lld ms\n", (long long)unchangedMs);
-    const bool ok = firstMs < TargetMs && changedMs < TargetMs;
-    if (!ok)
-        std::printf("TARGET MISSED\n");
-    return ok ? 0 : 1;
+    std::printf("bench_field_setup: entry set-up of 4 tables, %d fields, to the settings file\n", fields);
+    bench::Results results("bench_field_setup");
+    results.below(QStringLiteral("first save (every key new)"), double(firstMs), double(TargetMs), "ms");
+    results.below(QStringLiteral("every field changed"), double(changedMs), double(TargetMs), "ms");
+    results.note(QStringLiteral("nothing changed"), double(unchangedMs), "ms");
+    return results.exitCode();
 }

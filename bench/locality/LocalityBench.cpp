@@ -2,6 +2,7 @@
 // rows): the build from the local database (query, build and save; target below 2 s) and the load
 // of the saved file at start-up (target below 200 ms), each beside a plain read of the same rows
 // straight from SQLite. Exits 1 when a target is missed.
+#include "bench/common/BenchResults.h"
 #include "core/DataModuleU.h"
 #include "core/installation/InstallationDatabase.h"
 #include "platform/db/MemTableFile.h"
@@ -142,18 +143,13 @@ int main(int argc, char** argv) {
     const qint64 rawMs =
         best(5, [&] { rawRows = rawRead(dir.filePath(QStringLiteral("Data/vaktavle.db"))); });
 
-    std::printf("locality table, %d localities in three groups each: %d rows (raw read %lld rows)\n",
-                Localities, rows, static_cast<long long>(rawRows));
-    std::printf("  build (query, build, save): %lld ms (target < %lld ms)\n",
-                static_cast<long long>(rebuildMs), static_cast<long long>(RebuildTargetMs));
-    std::printf(
-        "  load of the saved file:     %lld ms (target < %lld ms), of which reading the file %lld ms\n",
-        static_cast<long long>(loadMs), static_cast<long long>(LoadTargetMs),
-        static_cast<long long>(readFileMs));
-    std::printf("  raw SQLite read of the same rows: %lld ms\n", static_cast<long long>(rawMs));
-    const bool ok =
-        rows == Localities * 3 && rawRows == rows && rebuildMs < RebuildTargetMs && loadMs < LoadTargetMs;
-    if (!ok)
-        std::printf("TARGET MISSED\n");
-    return ok ? 0 : 1;
+    std::printf("bench_locality: %d localities in three groups each: %d rows (raw read %lld rows)\n", Localities,
+                rows, static_cast<long long>(rawRows));
+    bench::Results results("bench_locality");
+    results.below(QStringLiteral("build (query, build, save)"), double(rebuildMs), double(RebuildTargetMs), "ms");
+    results.below(QStringLiteral("load of the saved file"), double(loadMs), double(LoadTargetMs), "ms");
+    results.note(QStringLiteral("  of which reading the file"), double(readFileMs), "ms");
+    results.note(QStringLiteral("raw SQLite read of the same rows"), double(rawMs), "ms");
+    results.check(QStringLiteral("rows of the locality table"), rows == Localities * 3 && rawRows == rows);
+    return results.exitCode();
 }

@@ -1,6 +1,7 @@
 // Times the data grid over a 100 000-row table under the offscreen platform: showing it, jumping to
 // the last row, paging down, and a column shown again (each with the repaint it causes).
 // Targets: 150 ms to show, 50 ms for a jump or a column change, 10 ms a page. Exits 1 when missed.
+#include "bench/common/BenchResults.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/DBGrid.h"
 
@@ -16,7 +17,7 @@ using namespace vak;
 namespace {
 
 constexpr int Rows = 100000;
-bool g_missed = false;
+bench::Results* g_results = nullptr;
 
 std::unique_ptr<MemTable> observations() {
     auto t = std::make_unique<MemTable>();
@@ -49,10 +50,7 @@ void time(const char* what, qint64 targetMs, const std::function<void()>& work) 
     timer.start();
     work();
     QApplication::processEvents();
-    const qint64 ms = timer.elapsed();
-    const bool ok = ms <= targetMs;
-    g_missed = g_missed || !ok;
-    std::printf("%-34s %5lld ms (target %lld ms)%s\n", what, ms, targetMs, ok ? "" : "  MISSED");
+    g_results->atMost(QString::fromUtf8(what), double(timer.elapsed()), double(targetMs), "ms", 0);
 }
 
 } // namespace
@@ -61,6 +59,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::Results results("bench_ui_dbgrid");
+    g_results = &results;
+    std::printf("bench_ui_dbgrid: a data grid over %d rows\n", Rows);
     auto table = observations();
     DBGrid grid;
     grid.resize(900, 600);
@@ -90,5 +91,5 @@ int main(int argc, char** argv) {
         table->fieldByName(QStringLiteral("DATO"))->setVisible(true);
         grid.repaint();
     });
-    return g_missed ? 1 : 0;
+    return results.exitCode();
 }

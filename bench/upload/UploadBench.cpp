@@ -1,7 +1,9 @@
 // Times the upload of 10 000 observations in 1 000 trips through the observation engine to a loopback
 // server (one round trip per lookup, statement and LAST_INSERT_ID, ids written back locally), beside a
-// batched multi-row insert of the same rows on the same server. Target: within 3x of the batched
+// batched multi-row insert of the same rows on the same server. Target: within 2.5x of the batched
 // insert. Exits 1 when the target is missed.
+#include "bench/common/BenchResults.h"
+#include "bench/common/BenchServers.h"
 #include "core/DataModuleU.h"
 #include "core/installation/InstallationDatabase.h"
 #include "exchange/TripUploadEngine.h"
@@ -12,8 +14,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -24,38 +24,8 @@ namespace {
 constexpr int Trips = 1000;
 constexpr int ObservationsPerTrip = 10;
 constexpr int OwnerId = 5001;
-constexpr double Target = 3.0;
+constexpr double Target = 2.5;
 constexpr int RowsPerInsert = 1000;
-
-// The private servers of this run, stopped again when it ends.
-class Servers {
-public:
-    explicit Servers(const QString& state) : m_state(state) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QStringLiteral("bash"), {QStringLiteral(VAK_TESTSERVERS_SCRIPT), QStringLiteral("start"), m_state});
-        if (!p.waitForFinished(180000) || p.exitCode() != 0)
-            throw std::runtime_error("the test servers did not start");
-        QFile env(m_state + QStringLiteral("/servers.env"));
-        if (!env.open(QIODevice::ReadOnly | QIODevice::Text))
-            throw std::runtime_error("no servers.env");
-        for (const QByteArray& line : env.readAll().split('\n')) {
-            const qsizetype eq = line.indexOf('=');
-            if (eq > 0)
-                m_values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
-        }
-    }
-    ~Servers() {
-        QProcess p;
-        p.start(QStringLiteral("bash"), {QStringLiteral(VAK_TESTSERVERS_SCRIPT), QStringLiteral("stop"), m_state});
-        p.waitForFinished(120000);
-    }
-    QString value(const char* key) const { return m_values.value(QString::fromLatin1(key)); }
-
-private:
-    QString m_state;
-    QMap<QString, QString> m_values;
-};
 
 void fillLocal(TVakDataModule& dm) {
     vak::Database& db = dm.LocalDatabase;
@@ -131,19 +101,14 @@ qint64 batchedInsert(vak::RemoteConnection& c) {
 
 int run() {
     QTemporaryDir scratch;
-    Servers servers(scratch.filePath(QStringLiteral("servers")));
+    bench::BenchServers servers;
+    const QString database = servers.createDatabase();
     const QString program = scratch.filePath(QStringLiteral("program"));
     vak::InstallationDatabase(program, QStringLiteral("3.1.3.7")).create();
-
-    vak::IniFile ini(program + QStringLiteral("/Vaktavle3.ini"));
-    ini.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"), servers.value("MYSQL_HOST"));
-    ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("PORT"), servers.value("MYSQL_PORT"));
-    ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("ACCOUNT"), servers.value("MYSQL_USER"));
-    ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"), servers.value("MYSQL_PASSWORD"));
+    servers.writeSettings(program + QStringLiteral("/Vaktavle3.ini"), database);
 
     vak::RemoteConnection admin;
-    admin.connect(servers.value("MYSQL_HOST"), servers.value("MYSQL_PORT").toInt(), servers.value("MYSQL_USER"),
-                  servers.value("MYSQL_PASSWORD"), servers.value("MYSQL_DB_OBS"));
+    servers.connect(admin, database);
     admin.exec(QStringLiteral("INSERT INTO OBSERDATA (id, obserkode, password) VALUES (5001, 'EJER', 'pw')"));
     admin.exec(QStringLiteral("INSERT INTO SYS_PRG_VER VALUES ('3.1.3.07', '012345', '')"));
 
@@ -177,23 +142,26 @@ int run() {
     const int uploaded = engine.uploadedCount();
     const qint64 statements = executed() - executedBefore - 1;
 
-    admin.exec(QStringLiteral("CREATE DATABASE vaktavlen_bench"));
-    admin.exec(QStringLiteral("CREATE TABLE vaktavlen_bench.TURDATA LIKE TURDATA"));
-    admin.exec(QStringLiteral("CREATE TABLE vaktavlen_bench.FUGLEDATA LIKE FUGLEDATA"));
+    const QString batchDatabase = database + QStringLiteral("_batch");
+    servers.createEmptyDatabase(batchDatabase);
+    admin.exec(QStringLiteral("CREATE TABLE %1.TURDATA LIKE TURDATA").arg(batchDatabase));
+    admin.exec(QStringLiteral("CREATE TABLE %1.FUGLEDATA LIKE FUGLEDATA").arg(batchDatabase));
     vak::RemoteConnection batch;
-    batch.connect(servers.value("MYSQL_HOST"), servers.value("MYSQL_PORT").toInt(), servers.value("MYSQL_USER"),
-                  servers.value("MYSQL_PASSWORD"), QStringLiteral("vaktavlen_bench"));
+    servers.connect(batch, batchDatabase);
     const qint64 batchMs = batchedInsert(batch);
     const int batched = batch.query(QStringLiteral("SELECT COUNT(*) FROM FUGLEDATA")).value(0, 0).toInt();
 
-    const double ratio = double(uploadMs) / double(std::max<qint64>(batchMs, 1));
-    std::printf("upload engine:      %6lld ms for %d observations in %d trips, %lld statements (selection %lld ms)\n",
-                static_cast<long long>(uploadMs), uploaded, Trips, static_cast<long long>(statements),
-                static_cast<long long>(selectMs));
-    std::printf("batched insert:     %6lld ms for %d observations in %d trips\n", static_cast<long long>(batchMs),
-                batched, Trips);
-    std::printf("ratio:              %6.2f (target %.0fx)\n", ratio, Target);
-    return ratio <= Target && uploaded == Trips * ObservationsPerTrip ? 0 : 1;
+    std::printf("bench_upload: %d observations in %d trips to a loopback server\n", Trips * ObservationsPerTrip, Trips);
+    bench::Results results("bench_upload");
+    results.note(QStringLiteral("upload engine"), double(uploadMs), "ms");
+    results.note(QStringLiteral("  statements the server ran"), double(statements), "");
+    results.note(QStringLiteral("  selection before it"), double(selectMs), "ms");
+    results.note(QStringLiteral("batched multi-row insert of the same rows"), double(batchMs), "ms");
+    results.atMost(QStringLiteral("ratio upload / batched insert"), double(uploadMs) / double(std::max<qint64>(batchMs, 1)),
+                   Target, "x");
+    results.check(QStringLiteral("observations uploaded"), uploaded == Trips * ObservationsPerTrip);
+    results.check(QStringLiteral("observations of the batched insert"), batched == Trips * ObservationsPerTrip);
+    return results.exitCode();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/NamedDatabaseSettings.h"
 #include "core/ProgramVersion.h"
 #include "core/installation/DictionaryTableSql.h"
+#include "core/installation/Municipalities.h"
 #include "core/installation/ReportLayouts.h"
 #include "core/installation/SpreadsheetTemplate.h"
 #include "core/installation/SystemTableSql.h"
@@ -111,6 +112,16 @@ QStringList InstallationDatabase::create() {
     WriteInstalledReportLayouts(system.path());
     WriteInstalledSpreadsheetTemplate(folder.path());
     return made;
+}
+
+int InstallationDatabase::deliverMunicipalities() {
+    Database db;
+    const QDir folder(m_programFolder);
+    db.open(folder.filePath(QStringLiteral("Data")), folder.filePath(QStringLiteral("System")));
+    LocalTransaction transaction(db);
+    const int written = DeliverMunicipalities(db);
+    transaction.commit();
+    return written;
 }
 
 } // namespace vak

@@ -15,6 +15,9 @@ public:
 
     // Makes what is missing; returns the tables made ("Data/<table>", "System/<table>").
     QStringList create();
+    // The installation's municipalities (KOMMUNE), when the table holds none; returns the rows written.
+    // The installation tool delivers them after create(); the tables create() makes stay empty.
+    int deliverMunicipalities();
 
     QString programFolder() const { return m_programFolder; }
     QString settingsFile() const;

@@ -35,7 +35,13 @@ void DataSetModel::setDataSet(DataSet* dataSet) {
                       << connect(dataSet, &DataSet::rowInserted, this, &DataSetModel::onRowInserted)
                       << connect(dataSet, &DataSet::rowRemoved, this, &DataSetModel::onRowRemoved)
                       << connect(dataSet, &DataSet::currentRowChanged, this, &DataSetModel::onCurrentRowChanged)
-                      << connect(dataSet, &QObject::destroyed, this, [this] { setDataSet(nullptr); });
+                      << connect(dataSet, &QObject::destroyed, this, [this] {
+                             // The dataset's fields are gone already: views asking during the reset
+                             // find no columns.
+                             m_columns.clear();
+                             m_dataSet = nullptr;
+                             setDataSet(nullptr);
+                         });
     }
     rebuildColumns();
     endResetModel();

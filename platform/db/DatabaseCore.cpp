@@ -1,6 +1,7 @@
 #include "platform/db/DatabaseCore.h"
 
 #include "platform/db/DanishCollation.h"
+#include "platform/db/FieldValue.h"
 #include "platform/db/SqlDdlParser.h"
 #include "platform/db/StorageValue.h"
 #include "platform/db/TableDefCodec.h"
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,30 +90,45 @@ ColumnDef deriveColumn(const QString& name, const QList<QVector<QVariant>>& rows
 }
 
 // Turns one result column's stored values into caller values. A text equal to the previous row's
-// shares its value: columns often repeat a value ("-", a time, a code) from row to row.
+// shares its value: columns often repeat a value ("-", a time, a code) from row to row. Reads the
+// cell once through its value handle: the per-column accessors lock and check the statement on every
+// call, which costs more than the value itself (the connection is used by one thread at a time).
 class ColumnDecoder {
 public:
-    explicit ColumnDecoder(FieldType type) : m_type(type) {}
+    explicit ColumnDecoder(FieldType type) : m_type(type), m_category(fieldCategory(type)) {}
 
-    QVariant read(const SqliteStatement& stmt, int c) {
-        switch (stmt.storageClass(c)) {
-        case SqliteStatement::StorageClass::Null: return {};
-        case SqliteStatement::StorageClass::Integer: return StorageValue::fromStorageInteger(stmt.int64(c), m_type);
-        case SqliteStatement::StorageClass::Text: {
-            const QByteArrayView text = stmt.text(c);
-            if (!m_hasLast || text != QByteArrayView(m_lastText)) {
+    QVariant read(sqlite3_stmt* stmt, int c) {
+        sqlite3_value* value = sqlite3_column_value(stmt, c);
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_NULL: return {};
+        case SQLITE_INTEGER: {
+            const qint64 n = sqlite3_value_int64(value);
+            if (m_category == FieldCategory::Integer)
+                return QVariant(n);
+            return StorageValue::fromStorageInteger(n, m_type);
+        }
+        case SQLITE_TEXT: {
+            const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            const QByteArrayView text(data, sqlite3_value_bytes(value));
+            if (!m_hasLast || size_t(text.size()) != m_lastText.size() ||
+                std::memcmp(text.data(), m_lastText.data(), m_lastText.size()) != 0) {
                 m_lastValue = StorageValue::fromStorageText(text, m_type);
                 m_lastText.assign(text.data(), size_t(text.size()));
                 m_hasLast = true;
             }
             return m_lastValue;
         }
-        default: return StorageValue::fromStorage(stmt.value(c), m_type);
+        case SQLITE_FLOAT: return StorageValue::fromStorage(QVariant(sqlite3_value_double(value)), m_type);
+        default: {
+            const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+            return StorageValue::fromStorage(QVariant(QByteArray(data, sqlite3_value_bytes(value))), m_type);
+        }
         }
     }
 
 private:
     FieldType m_type;
+    FieldCategory m_category;
     bool m_hasLast = false;
     std::string m_lastText;
     QVariant m_lastValue;
@@ -389,14 +406,18 @@ ResultSet DatabaseCore::readResult(SqliteStatement& stmt, const Translation* t) 
         decoders.emplace_back(column.type);
         derived.append(!fromTable);
     }
+    sqlite3_stmt* handle = stmt.handle();
+    const int width = count - first;
     for (; hasRow; hasRow = stmt.step()) {
-        QVector<QVariant> row;
-        row.reserve(count - first);
-        for (int c = first; c < count; ++c)
-            row.append(decoders[size_t(c - first)].read(stmt, c));
+        // Each value is made in its place: a default value holds nothing to destroy, so building
+        // over it needs no destruction first, and no temporary is made and destroyed per cell.
+        QVector<QVariant> row(width);
+        QVariant* cells = row.data();
+        for (int c = 0; c < width; ++c)
+            new (cells + c) QVariant(decoders[size_t(c)].read(handle, first + c));
         result.rows.append(std::move(row));
         if (live)
-            result.rowIds.append(stmt.int64(0));
+            result.rowIds.append(sqlite3_column_int64(handle, 0));
     }
     for (int c = 0; c < derived.size(); ++c) {
         if (!derived[c])

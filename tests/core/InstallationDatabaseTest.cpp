@@ -136,6 +136,19 @@ TEST(InstallationDatabase, TablesKeyedByTheRowIdTakeRowsInEntryOrder) {
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Første"), QStringLiteral("Anden"), QStringLiteral("Anden")}));
 }
 
+TEST(InstallationDatabase, DeliversTheMunicipalitiesByCountyOnce) {
+    ProgramFolder folder;
+    vak::InstallationDatabase installation(folder.path(), coretest::InstalledVersion);
+    EXPECT_EQ(installation.deliverMunicipalities(), 98);
+    EXPECT_EQ(installation.deliverMunicipalities(), 0);
+    auto dm = folder.connectedDataModule();
+    // The route editor's list for a county: Ringkøbing holds Ringkøbing-Skjern (760).
+    const QList<QPair<QString, int>> ringkoebing = dm->GetMunicipalities(65);
+    EXPECT_TRUE(ringkoebing.contains(QPair<QString, int>(QStringLiteral("Ringkøbing-Skjern"), 760)));
+    for (int county : {15, 20, 25, 30, 35, 40, 42, 50, 55, 60, 65, 70, 76, 80})
+        EXPECT_FALSE(dm->GetMunicipalities(county).isEmpty()) << county;
+}
+
 TEST(InstallationDatabase, SecondRunChangesNothing) {
     ProgramFolder folder;
     const QStringList files = {QStringLiteral("Data/vaktavle.db"), QStringLiteral("System/system.db"),
@@ -187,9 +200,12 @@ TEST(InstallationDatabase, ToolMakesTheInstallation) {
     tool.start(vaktest::binDir() + QStringLiteral("/vak-make-installation"), {folder.path()});
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-    EXPECT_TRUE(tool.readAllStandardOutput().contains("42 tables created"));
+    const QByteArray output = tool.readAllStandardOutput();
+    EXPECT_TRUE(output.contains("42 tables created"));
+    EXPECT_TRUE(output.contains("98 municipalities written"));
     auto dm = folder.connectedDataModule();
     EXPECT_TRUE(dm->LocalDatabase.catalogue().exists(QStringLiteral("SYSTEM")));
+    EXPECT_EQ(dm->GetMunicipalities(40), (QList<QPair<QString, int>>{{QStringLiteral("Bornholm"), 400}}));
 
     tool.start(vaktest::binDir() + QStringLiteral("/vak-make-installation"), {});
     ASSERT_TRUE(tool.waitForFinished(60000));

@@ -207,6 +207,19 @@ TEST_F(MasterDataSyncTest, LocalitySyncRebuildsTheLocalityMemoryTable) {
     EXPECT_GT(QFileInfo(file).lastModified(), written);
 }
 
+TEST_F(MasterDataSyncTest, TripsShowTheNamesOfRefilledLocalitiesAtOnce) {
+    emptyLocalMasterTables();
+    dm().tblLokalitet->open();
+    dm().tblTurData->open();
+    dm().tblTurData->append();
+    dm().tblTurData->fieldByName(QStringLiteral("LOKNR"))->setValueNoValidate(101002);
+    EXPECT_EQ(dm().tblTurData->fieldByName(QStringLiteral("Loknavn"))->asString(), QString());
+    UpdateLocalities(dm(), progress());
+    EXPECT_TRUE(dm().tblLokalitet->isActive());
+    EXPECT_EQ(dm().tblTurData->fieldByName(QStringLiteral("Loknavn"))->asString(), QStringLiteral("Kalvebod Fælled"));
+    dm().tblTurData->cancel();
+}
+
 TEST_F(MasterDataSyncTest, AFailedRefillLeavesTheTableAsItWas) {
     syncAll();
     const auto before = snapshot();

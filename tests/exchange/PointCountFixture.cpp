@@ -71,8 +71,11 @@ void PointCountFixture::upload() {
         m_local.dm(),
         [this](const QString& text, int r, int p, int c, int h, int o) { m_steps << callback(text, r, p, c, h, o); },
         [this](const QString& text, int r, int p, int c, int h, int o, bool& stop) {
-            m_inits << callback(text, r, p, c, h, o);
-            stop = true; // asking to cancel does not stop an upload
+            // A call that sets nothing only reads the stop flag.
+            if (text.isEmpty() && r < 0 && p < 0 && c < 0 && h < 0 && o < 0)
+                stop = m_stopAtPoll > 0 && ++m_stopPolls >= m_stopAtPoll;
+            else
+                m_inits << callback(text, r, p, c, h, o);
         });
 }
 

@@ -36,6 +36,9 @@ protected:
     QStringList m_steps, m_inits;
     // The init callback answers stop from this call on (1-based; 0: never).
     int m_stopAtInit = 0;
+    // The upload's reads of the stop flag answer stop from this one on (1-based; 0: never).
+    int m_stopAtPoll = 0;
+    int m_stopPolls = 0;
 
 private:
     qint64 insert(const QString& table, const QString& key, const QVariantMap& values);

@@ -107,6 +107,30 @@ TEST_F(PointCountUploadTest, SecondRunSendsOnlyWhatIsNewAndUpdatesLocalityNumber
     EXPECT_EQ(m_steps.last(), QStringLiteral("-1 -1 -1 -1 -1|Ruter: 0, Tællinger: 1, Observationer: 1"));
 }
 
+TEST_F(PointCountUploadTest, AStopBetweenCountsKeepsWhatWasSentAndTheNextRunSendsTheRest) {
+    const qint64 route = addRoute(QStringLiteral("Ruten"));
+    const qint64 point = addPoint(route, 1, Locality1);
+    QList<qint64> counts;
+    for (int day = 1; day <= 3; ++day) {
+        counts << addCount(route, QDate(2024, 5, day));
+        addObservation(counts.last(), point, Species1, day);
+    }
+    const qint64 later = addRoute(QStringLiteral("Senere"));
+    addPoint(later, 1);
+
+    m_stopAtPoll = 2; // read before the second count
+    upload();
+    EXPECT_EQ(serverCounts(), QStringLiteral("1/1/1/0/1"));
+    EXPECT_GT(localWebId(QStringLiteral("PKTTAELLING"), QStringLiteral("TaellingID"), counts[0]).toLongLong(), 0);
+    EXPECT_TRUE(localWebId(QStringLiteral("PKTTAELLING"), QStringLiteral("TaellingID"), counts[1]).isNull());
+    EXPECT_TRUE(localWebId(QStringLiteral("PKTRUTE"), QStringLiteral("RuteID"), later).isNull());
+    EXPECT_EQ(serverRows(QStringLiteral("SELECT lastyear FROM PKTRUTE")), QStringList{QStringLiteral("2024")});
+
+    m_stopAtPoll = 0;
+    upload();
+    EXPECT_EQ(serverCounts(), QStringLiteral("2/2/3/0/3"));
+}
+
 TEST_F(PointCountUploadTest, AFailingCountIsReportedAndSkippedWhileTheOthersGoUp) {
     struct Case {
         bool habitat;

@@ -1,5 +1,5 @@
 // vak-make-installation <program folder>: makes what is missing of a complete, empty installation
-// database in the program folder and lists the tables it made.
+// database in the program folder and lists the tables it made; then delivers the municipalities.
 #include "core/installation/InstallationDatabase.h"
 
 #include <QCoreApplication>
@@ -17,11 +17,13 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     try {
-        const QStringList made =
-            vak::InstallationDatabase(args[1], QStringLiteral(VAK_PROGRAM_VERSION)).create();
+        vak::InstallationDatabase installation(args[1], QStringLiteral(VAK_PROGRAM_VERSION));
+        const QStringList made = installation.create();
         for (const QString& table : made)
             out << "created " << table << '\n';
         out << made.size() << " tables created in " << args[1] << '\n';
+        if (const int municipalities = installation.deliverMunicipalities())
+            out << municipalities << " municipalities written\n";
     } catch (const std::exception& e) {
         err << "vak-make-installation: " << QString::fromUtf8(e.what()) << '\n';
         return 1;

@@ -1,0 +1,386 @@
+// A first run against the demo central server of `make run`, started by the same script: the first
+// start's synchronisation answered Yes, the demo owner registered, the master data fetched, one trip
+// with one observation typed in the entry window and uploaded; the rows arrive on the demo server.
+#include "core/AboutFormU.h"
+#include "core/DataModuleU.h"
+#include "core/MainFormU.h"
+#include "core/NewsFormU.h"
+#include "core/StamDataFormU.h"
+#include "core/StartUp.h"
+#include "entry/EntryForms.h"
+#include "entry/IndtastFormMDU.h"
+#include "entry/OpslagFrm.h"
+#include "entry/StoredQuery.h"
+#include "entry/StoredQueryRunner.h"
+#include "exchange/ExchangeForms.h"
+#include "exchange/MaintainaceFormU.h"
+#include "exchange/ProgramUpdateSetup.h"
+#include "exchange/RemoteMemQuery.h"
+#include "exchange/UploadFormU.h"
+#include "platform/db/DataSet.h"
+#include "platform/remote/RemoteConnection.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/GradientButton.h"
+#include "surveys/SurveyForms.h"
+#include "tests/entry/FakeParamValues.h"
+#include "tests/support/ScriptedPrompts.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QString sourceFile(const QString& relative) {
+    return vaktest::sourceDir() + QLatin1Char('/') + relative;
+}
+
+QString buildDir() {
+    return QDir(vaktest::binDir() + QStringLiteral("/..")).absolutePath();
+}
+
+// Runs a script of the source tree; the error output when it fails.
+QString runScript(const QString& script, const QStringList& args, int timeoutMs = 240000) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("bash"), QStringList{sourceFile(script)} + args);
+    if (!process.waitForFinished(timeoutMs))
+        return script + QStringLiteral(" did not finish");
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return script + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAll());
+    return {};
+}
+
+QMap<QString, QString> readEnv(const QString& path) {
+    QMap<QString, QString> env;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (const qsizetype eq = line.indexOf('='); eq > 0)
+                env.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)).trimmed());
+    return env;
+}
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void screenshot(QWidget* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
+    if (folder.isEmpty() || !window)
+        return;
+    QDir().mkpath(folder);
+    window->grab().save(QDir(folder).filePath(QStringLiteral("demo-") + name + QStringLiteral(".png")));
+}
+
+// Works through the modal windows the program opens, in order: each step runs once, when the active
+// modal window is of its class (or has its object name). A step may open further modal windows, which
+// later steps handle.
+class ModalScript {
+public:
+    using Work = std::function<void(QWidget&)>;
+    void add(const char* window, Work work) { m_steps.append({QString::fromLatin1(window), std::move(work)}); }
+
+    void start() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start(20);
+    }
+    bool done() const { return m_next == m_steps.size(); }
+    QString waitingFor() const { return done() ? QString() : m_steps[m_next].window; }
+
+private:
+    void poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (done() || !modal || !modal->isVisible())
+            return;
+        const QString& wanted = m_steps[m_next].window;
+        if (QLatin1String(modal->metaObject()->className()) != wanted && modal->objectName() != wanted)
+            return;
+        const Work work = m_steps[m_next++].work;
+        // Run outside this timer's slot: a timer does not fire again while its slot runs, and the
+        // work may open the next modal window.
+        QTimer::singleShot(0, modal, [work, modal] {
+            modal->activateWindow();
+            (void)QTest::qWaitForWindowActive(modal, 2000);
+            work(*modal);
+        });
+    }
+
+    struct Step {
+        QString window;
+        Work work;
+    };
+    QList<Step> m_steps;
+    qsizetype m_next = 0;
+    QTimer m_timer;
+};
+
+void typeInto(QWidget* widget, const QString& text) {
+    QTest::keyClicks(widget, text);
+    settle();
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : QApplication::activeWindow(), key, modifiers);
+    settle();
+}
+
+// Puts the cursor in a cell of the grid's current row, types the text and leaves the cell with Tab.
+void enterCell(vak::DBGrid* grid, const QString& field, const QString& text) {
+    grid->setFocus();
+    settle();
+    grid->setSelectedField(field);
+    settle();
+    for (const QChar c : text) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClicks(focus ? focus : grid, QString(c));
+        settle();
+    }
+    press(Qt::Key_Tab);
+}
+
+class DemoFirstRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QApplication::setQuitOnLastWindowClosed(false);
+        program = dir.file(QStringLiteral("program"));
+        state = dir.file(QStringLiteral("demo-server"));
+        QString error = runScript(QStringLiteral("tools/layout-program.sh"), {buildDir(), program});
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        error = runScript(QStringLiteral("tools/demo/demo.sh"), {QStringLiteral("start"), state, program, vaktest::binDir()});
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        started = true;
+        server = readEnv(state + QStringLiteral("/servers.env"));
+        RegisterEntryForms();
+        RegisterExchangeForms();
+        RegisterSurveyForms();
+        vak::InstallRemoteMemQueries();
+        InstallProgramUpdate();
+    }
+
+    void TearDown() override {
+        ShutDown();
+        settle();
+        if (started)
+            runScript(QStringLiteral("tools/demo/demo.sh"), {QStringLiteral("stop"), state});
+    }
+
+    QVariant serverValue(const QString& sql, const vak::RemoteParams& params = {}) {
+        vak::RemoteConnection connection;
+        connection.connect(server.value(QStringLiteral("MYSQL_HOST")), server.value(QStringLiteral("MYSQL_PORT")).toInt(),
+                           server.value(QStringLiteral("MYSQL_USER")), server.value(QStringLiteral("MYSQL_PASSWORD")),
+                           QStringLiteral("vaktavlen_dk001"));
+        const vak::RemoteResult result = connection.query(sql, params);
+        return result.isEmpty() ? QVariant() : result.value(0, 0);
+    }
+
+    int localCount(const QString& table) {
+        vak::LocalQuery query(&VakDataModule->LocalDatabase);
+        query.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM ") + table);
+        query.open();
+        return query.fieldByName(QStringLiteral("N"))->asInteger();
+    }
+
+    vaktest::ScratchDir dir;
+    QString program, state;
+    bool started = false;
+    QMap<QString, QString> server;
+    vaktest::ScriptedPrompts prompts;
+};
+
+TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
+    const QDate today = QDate::currentDate();
+    prompts.clock = QDateTime(today, QTime(12, 0));
+
+    ModalScript script;
+    // The first synchronisation: without an owner only the observers can come.
+    script.add("TMaintainaceForm", [&](QWidget& window) {
+        auto& sync = static_cast<TMaintainaceForm&>(window);
+        EXPECT_TRUE(sync.CheckBox2->isChecked());
+        EXPECT_FALSE(sync.CheckBox1->isEnabled());
+        screenshot(&sync, QStringLiteral("sync-first"));
+        QTest::mouseClick(sync.XiButton1, Qt::LeftButton);
+    });
+    // The owner window: the demo owner picked from the observers, the password typed, saved.
+    script.add("TStamDataForm", [&](QWidget& window) {
+        auto& owner = static_cast<TStamDataForm&>(window);
+        screenshot(&owner, QStringLiteral("owner"));
+        QTest::mouseClick(owner.BtnPick, Qt::LeftButton);
+        EXPECT_EQ(owner.DBEditUserId->text(), QStringLiteral("2"));
+        QTest::mouseClick(owner.DBEditPassword, Qt::LeftButton);
+        typeInto(owner.DBEditPassword, QStringLiteral("fuglekig"));
+        screenshot(&owner, QStringLiteral("owner-registered"));
+        QTest::mouseClick(owner.BtnGem, Qt::LeftButton);
+    });
+    // The observers' lookup: the type-ahead on the observer id finds the demo owner.
+    script.add("TLookupForm", [&](QWidget& window) {
+        auto& lookup = static_cast<TLookupForm&>(window);
+        typeInto(lookup.Grid, QStringLiteral("2"));
+        EXPECT_EQ(lookup.ShownData()->fieldByName(QStringLiteral("OBSERKODE"))->asString(), QStringLiteral("DEMO"));
+        screenshot(&lookup, QStringLiteral("owner-lookup"));
+        QTest::keyClick(lookup.Grid, Qt::Key_Return);
+    });
+    // Registered: the synchronisation comes again, now with every step.
+    script.add("TMaintainaceForm", [&](QWidget& window) {
+        auto& sync = static_cast<TMaintainaceForm&>(window);
+        for (QCheckBox* box : {sync.CheckBox1, sync.cbLokGrp, sync.CheckBox2, sync.CheckBox3, sync.CheckBox5, sync.CheckBox4})
+            EXPECT_TRUE(box->isChecked() && box->isEnabled()) << box->text().toStdString();
+        screenshot(&sync, QStringLiteral("sync-full"));
+        QTest::mouseClick(sync.XiButton1, Qt::LeftButton);
+    });
+    // The news page the synchronisation brought.
+    script.add("TNewsForm", [&](QWidget& news) {
+        screenshot(&news, QStringLiteral("news"));
+        news.close();
+    });
+    script.start();
+
+    StartUp(program + QStringLiteral("/Vaktavle3"));
+    VakAboutForm->Timer1->stop();
+    VakAboutForm->Timer2->stop();
+    settle();
+    VakAboutForm->Timer1Timer();
+    QElapsedTimer clock;
+    clock.start();
+    while (!script.done() && clock.elapsed() < 300000)
+        QTest::qWait(50);
+    ASSERT_TRUE(script.done()) << "still waiting for " << script.waitingFor().toStdString() << "; asked: "
+                               << prompts.texts().join(QStringLiteral(" | ")).toStdString();
+    settle();
+
+    // The questions on the way: the synchronisation, the missing login of the first run, the owner.
+    const QStringList asked = prompts.texts();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked.first().contains(QStringLiteral("Skal synkronisereingen foretages nu?")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("Skal \"Dorthe Demo\" vælges om ejer af dette program?")));
+
+    // The owner and the master data are there.
+    EXPECT_EQ(VakDataModule->GetUserId(), 2);
+    EXPECT_EQ(localCount(QStringLiteral("ARTDATA")), 297);
+    EXPECT_GE(localCount(QStringLiteral("LOKALITETDATA")), 200);
+    EXPECT_GE(localCount(QStringLiteral("OBSERDATA")), 8);
+    EXPECT_GE(localCount(QStringLiteral("LOKGRP")), 70);
+    EXPECT_GE(localCount(QStringLiteral("QueryData")), 10);
+    EXPECT_TRUE(QFile::exists(program + QStringLiteral("/System/ArtsStatistik.fr3")));
+    EXPECT_GT(VakDataModule->tblMemLok->recordCount(), 200);
+    // The update check took the point-count notice and the swap helper that the signed manifest names.
+    EXPECT_TRUE(QFile::exists(program + QStringLiteral("/pktinfo.htm")));
+    EXPECT_EQ(VakDataModule->ReadIniString(QStringLiteral("SETUP"), QStringLiteral("SHOWPKTNEWS"), QString()),
+              QStringLiteral("1"));
+    QFile log(program + QStringLiteral("/Vaktavle3.log"));
+    if (log.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("ikke installeret")));
+    }
+    screenshot(MainForm, QStringLiteral("main"));
+
+    // One trip with one observation through the entry window.
+    MainForm->ActDataEntrySchema->trigger();
+    settle();
+    auto* entry = qobject_cast<TIndtastFormMD*>(MainForm->FindForm(QStringLiteral("TIndtastFormMD")));
+    ASSERT_NE(entry, nullptr);
+    QApplication::setActiveWindow(entry);
+    (void)QTest::qWaitForWindowActive(entry, 2000);
+    entry->GridTurData->setFocus();
+    settle();
+    press(Qt::Key_Insert);
+    EXPECT_EQ(VakDataModule->tblTurData->fieldByName(QStringLiteral("OBSER_KODE"))->asString(), QStringLiteral("DEMO"));
+    enterCell(entry->GridTurData, QStringLiteral("DATO"), today.toString(QStringLiteral("ddMMyyyy")));
+    enterCell(entry->GridTurData, QStringLiteral("TIDFRA"), QStringLiteral("0700"));
+    enterCell(entry->GridTurData, QStringLiteral("TIDTIL"), QStringLiteral("0930"));
+    enterCell(entry->GridTurData, QStringLiteral("LOKNR"), QStringLiteral("760001"));
+    EXPECT_EQ(VakDataModule->tblTurData->fieldByName(QStringLiteral("Loknavn"))->asString(), QStringLiteral("Tipperne"));
+    press(Qt::Key_F7);
+    enterCell(entry->GridFugleData, QStringLiteral("ARTNR"), QStringLiteral("1220"));
+    EXPECT_EQ(VakDataModule->tblFugleData->fieldByName(QStringLiteral("ARTNAVN"))->asString(), QStringLiteral("Fiskehejre"));
+    enterCell(entry->GridFugleData, QStringLiteral("ANTAL"), QStringLiteral("3"));
+    screenshot(entry, QStringLiteral("entry"));
+    QTest::mouseClick(entry->BtnAfslut, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(MainForm->EntryFormClosed()) << prompts.texts().join(QStringLiteral(" | ")).toStdString();
+
+    // The upload: search, then send.
+    bool uploaded = false;
+    ModalScript upload;
+    upload.add("TUploadForm", [&](QWidget& window) {
+        auto& form = static_cast<TUploadForm&>(window);
+        QTest::mouseClick(form.btnSearch, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(form.CheckListBox2->count(), 1);
+        screenshot(&form, QStringLiteral("upload"));
+        QTest::mouseClick(form.btnUpload, Qt::LeftButton);
+        settle();
+        uploaded = prompts.texts().contains(QStringLiteral("De ønskede data er uploadet"));
+        form.close();
+    });
+    upload.start();
+    MainForm->ActUpload->trigger();
+    clock.restart();
+    while (!upload.done() && clock.elapsed() < 60000)
+        QTest::qWait(50);
+    settle();
+    ASSERT_TRUE(uploaded) << prompts.texts().join(QStringLiteral(" | ")).toStdString();
+
+    // The rows on the demo server, by the demo owner; the local rows carry the server's ids.
+    const vak::RemoteParams day{{QStringLiteral("D"), today}};
+    EXPECT_EQ(serverValue(QStringLiteral("SELECT COUNT(*) FROM TURDATA T, FUGLEDATA F WHERE F.turid = T.turid AND "
+                                         "T.dato = :D AND T.loknr = 760001 AND T.obserid = 2 AND T.tidfra = '07:00' AND "
+                                         "F.artnr = '01220' AND F.antal = 3 AND F.userid = 2"),
+                          day)
+                  .toInt(),
+              1);
+    vak::LocalQuery local(&VakDataModule->LocalDatabase);
+    local.setSql(QStringLiteral("SELECT FUGLWEB_ID FROM ") + VakDataModule->QuotedTableName(tkFugleData));
+    local.open();
+    EXPECT_GT(local.fieldByName(QStringLiteral("FUGLWEB_ID"))->asInteger(), 0);
+
+    // Every stored query of the demo server runs with its parameters' start values (periods: the last
+    // three years); those about the trip just typed find it.
+    vak::LocalQuery queries(&VakDataModule->LocalDatabase);
+    queries.setSql(QStringLiteral("SELECT * FROM QueryData ORDER BY ID"));
+    queries.open();
+    QMap<QString, int> found;
+    for (queries.first(); !queries.eof(); queries.next()) {
+        const TStoredQuery query = ReadStoredQuery(queries);
+        const QList<TStoredQueryParam> params = LoadQueryParams(VakDataModule->LocalDatabase, query.ID);
+        entrytest::FakeParamValues values;
+        for (const TStoredQueryParam& p : params) {
+            if (p.ParamDataType == pdtDate)
+                values.date(p.ParamName, p.FUNC == 1 ? today.addYears(-3) : today);
+            else if (p.ParamDataType == pdtInteger)
+                values.spin(p.ParamName, p.ParamDefault.toInt());
+            else
+                values.edit(p.ParamName, p.ParamDefault);
+        }
+        vak::StoredQueryRunner runner(*VakDataModule, query, params, values);
+        try {
+            found[query.Title] = runner.Execute(query.RemoteDB);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << query.Title.toStdString() << ": " << e.what();
+        }
+    }
+    EXPECT_EQ(found.size(), 11);
+    for (const char* title : {"Antal observationer pr. art", "Artsliste for en lokalitet", "Observationer af en art",
+                              "Ture i perioden", "Antal pr. art og måned", "Seneste observationer på serveren"})
+        EXPECT_EQ(found.value(QString::fromUtf8(title)) > 0, true) << title;
+    EXPECT_EQ(found.value(QStringLiteral("Arter og forkortelser")), 297);
+}
+
+} // namespace

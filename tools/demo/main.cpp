@@ -1,0 +1,116 @@
+// vak-demo-settings: the program folder's side of the demo central server of `make run`.
+//
+//   vak-demo-settings applies <program folder>
+//       exit 0 when the demo server serves the folder: its settings name no central server, or still
+//       the one the demo wrote; exit 1 (and say which) when the user has set a server of their own
+//   vak-demo-settings write <program folder> <servers.env> <publisher key>
+//       points the settings at the servers of servers.env: host, ports, accounts and passwords, and
+//       the update publisher's key where none of the user's own is set
+//   vak-demo-settings version <program file>
+//       the program's version as its record holds it and as the program shows it ("3.1.3.7 3.1.3.07")
+#include "core/ProgramVersion.h"
+#include "platform/settings/IniFile.h"
+#include "platform/util/VersionInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTextStream>
+
+namespace {
+
+const QString System = QStringLiteral("SYSTEM");
+const QString Demo = QStringLiteral("DEMO");
+const QString ServerHost = QStringLiteral("SERVERHOST");
+const QString PublisherKey = QStringLiteral("PUBLISHERKEY");
+
+QString iniOf(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral("Vaktavle3.ini"));
+}
+
+// The host the settings name, and whether the demo wrote it.
+bool demoApplies(const vak::IniFile& ini, QString& host) {
+    host = ini.ReadString(System, ServerHost, QString()).trimmed();
+    return host.isEmpty() || host == ini.ReadString(Demo, ServerHost, QString()).trimmed();
+}
+
+QMap<QString, QString> readEnv(const QString& path) {
+    QMap<QString, QString> env;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return env;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            env.insert(QString::fromUtf8(line.left(eq)).trimmed(), QString::fromUtf8(line.mid(eq + 1)).trimmed());
+    }
+    return env;
+}
+
+int write(const QString& folder, const QString& envFile, const QString& publisherKey, QTextStream& err) {
+    vak::IniFile ini(iniOf(folder));
+    QString host;
+    if (!demoApplies(ini, host)) {
+        err << "vak-demo-settings: " << iniOf(folder) << " names the central server " << host << '\n';
+        return 1;
+    }
+    const QMap<QString, QString> env = readEnv(envFile);
+    for (const char* key : {"MYSQL_HOST", "MYSQL_PORT", "MYSQL_USER", "MYSQL_PASSWORD", "FTP_PORT", "FTP_USER",
+                            "FTP_PASSWORD"}) {
+        if (env.value(QString::fromLatin1(key)).isEmpty()) {
+            err << "vak-demo-settings: " << envFile << " lacks " << key << '\n';
+            return 2;
+        }
+    }
+    const QString demoHost = env.value(QStringLiteral("MYSQL_HOST"));
+    ini.WriteString(System, ServerHost, demoHost);
+    ini.WriteString(Demo, ServerHost, demoHost);
+    const QString server = QStringLiteral("SERVER"), ftp = QStringLiteral("FTP");
+    ini.WriteString(server, QStringLiteral("PORT"), env.value(QStringLiteral("MYSQL_PORT")));
+    ini.WriteString(server, QStringLiteral("ACCOUNT"), env.value(QStringLiteral("MYSQL_USER")));
+    ini.WriteString(server, QStringLiteral("PASSWORD"), env.value(QStringLiteral("MYSQL_PASSWORD")));
+    ini.WriteString(ftp, QStringLiteral("PORT"), env.value(QStringLiteral("FTP_PORT")));
+    ini.WriteString(ftp, QStringLiteral("ACCOUNT"), env.value(QStringLiteral("FTP_USER")));
+    ini.WriteString(ftp, QStringLiteral("PASSWORD"), env.value(QStringLiteral("FTP_PASSWORD")));
+    // The demo's publisher key replaces only a key the demo wrote before (or none).
+    const QString update = QStringLiteral("UPDATE");
+    const QString current = ini.ReadString(update, PublisherKey, QString()).trimmed();
+    if (current.isEmpty() || current == ini.ReadString(Demo, PublisherKey, QString()).trimmed()) {
+        ini.WriteString(update, PublisherKey, publisherKey);
+        ini.WriteString(Demo, PublisherKey, publisherKey);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments();
+    const QString command = args.value(1);
+    if (command == QLatin1String("applies") && args.size() == 3) {
+        QString host;
+        if (demoApplies(vak::IniFile(iniOf(args[2])), host))
+            return 0;
+        out << host << '\n';
+        return 1;
+    }
+    if (command == QLatin1String("write") && args.size() == 5)
+        return write(args[2], args[3], args[4].trimmed(), err);
+    if (command == QLatin1String("version") && args.size() == 3) {
+        TVersionInfo info;
+        if (!GetVersionInfo(args[2], info) || info.FileVersion.isEmpty()) {
+            err << "vak-demo-settings: " << args[2] << " has no version record\n";
+            return 1;
+        }
+        out << info.FileVersion << ' ' << PadVersionLastPart(info.FileVersion) << '\n';
+        return 0;
+    }
+    err << "usage: vak-demo-settings applies <program folder>\n"
+           "       vak-demo-settings write <program folder> <servers.env> <publisher key>\n"
+           "       vak-demo-settings version <program file>\n";
+    return 2;
+}
