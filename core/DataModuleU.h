@@ -27,6 +27,7 @@ class TMemQuery;
 class TSurveyTableRules;
 namespace vak {
 class DataSet;
+class RemoteQuery;
 class Report;
 class ReportPreviewControl;
 class SecretStore;
@@ -193,6 +194,9 @@ public:
 
     // --- query helper
     vak::LocalQuery* NewLocalQuery(QObject* owner = nullptr);
+    // A query on a central-server connection (the observation database when none is given), owned by
+    // the owner or else the data module; the caller frees it.
+    vak::RemoteQuery* NewRemoteQuery(QObject* owner = nullptr, vak::RemoteDatabase* connection = nullptr);
     qint64 ExecLocalSQL(const QString& sqlText);
     vak::LocalTable* NewTable(const QString& tableName);
     TMemQuery* NewMemQuery(QObject* owner, bool remote);

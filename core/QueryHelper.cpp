@@ -1,11 +1,16 @@
 // Query factories, memory-table helpers and the shared result slots of the data module.
 #include "core/DataModuleU.h"
 #include "core/MemQuery.h"
+#include "platform/remote/RemoteQuery.h"
 
 #include <stdexcept>
 
 vak::LocalQuery* TVakDataModule::NewLocalQuery(QObject* owner) {
     return new vak::LocalQuery(&LocalDatabase, owner ? owner : this);
+}
+
+vak::RemoteQuery* TVakDataModule::NewRemoteQuery(QObject* owner, vak::RemoteDatabase* connection) {
+    return new vak::RemoteQuery(connection ? connection : &mySQLDatabase1, owner ? owner : this);
 }
 
 qint64 TVakDataModule::ExecLocalSQL(const QString& sqlText) {

@@ -10,6 +10,7 @@
 #include "platform/remote/RemoteQuery.h"
 
 #include <QSet>
+#include <memory>
 
 namespace {
 
@@ -37,12 +38,12 @@ public:
                 m_caretaker.insert(number);
         if (c.CountyAssessments && c.CountyGroupId > 0 && c.CountyGroupId < WholeCountryGroupId &&
             mayChooseCounty(*m_levels)) {
-            vak::RemoteQuery links(&dm.mySQLDatabase1);
-            links.setSql(QStringLiteral("SELECT loknr FROM LOKGRPLINK WHERE grpid = :G"));
-            links.setParam(QStringLiteral("G"), c.CountyGroupId);
-            links.open();
-            for (links.first(); !links.eof(); links.next())
-                m_county.insert(links.field(0)->asLargeInt());
+            const std::unique_ptr<vak::RemoteQuery> links(dm.NewRemoteQuery());
+            links->setSql(QStringLiteral("SELECT loknr FROM LOKGRPLINK WHERE grpid = :G"));
+            links->setParam(QStringLiteral("G"), c.CountyGroupId);
+            links->open();
+            for (links->first(); !links->eof(); links->next())
+                m_county.insert(links->field(0)->asLargeInt());
         }
         m_wholeCountry =
             c.CountyAssessments && c.CountyGroupId >= WholeCountryGroupId && m_levels->HasLevel(3, 5);
@@ -120,8 +121,8 @@ int CountDownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2,
     if (const qsizetype at = fragment.indexOf(QStringLiteral("T.obserid")); at >= 0)
         fragment.replace(at, 9, QStringLiteral("T.userid"));
 
-    vak::RemoteQuery query(&dataModule.mySQLDatabase1);
-    query.setSql(
+    const std::unique_ptr<vak::RemoteQuery> query(dataModule.NewRemoteQuery());
+    query->setSql(
         QStringLiteral("SELECT COUNT(*) AS CNT FROM YNGLEPAR T, ARTDATA A, LOKGRP LG, LOKALITETER L left "
                        "join LOKGRPLINK LGL on (L.loknr = LGL.loknr) WHERE \n") +
         (fragment.isEmpty() ? QString() : fragment + QStringLiteral(" AND \n")) +
@@ -131,16 +132,16 @@ int CountDownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2,
         QStringLiteral("(T.artnr = A.artnr) AND \n") +
         QStringLiteral("((LGL.grpid = LG.id) and (LG.grptype = :lgtype)) and \n") +
         QStringLiteral("(T.artnr BETWEEN :A1 AND :A2) "));
-    query.setParam(QStringLiteral("lgtype"), AssessmentGroupType);
-    query.setParam(QStringLiteral("L1"), Lok1);
-    query.setParam(QStringLiteral("L2"), Lok2);
-    query.setParam(QStringLiteral("y1"), Date1.year());
-    query.setParam(QStringLiteral("y2"), Date2.year());
-    query.setParam(QStringLiteral("A1"), Art1);
-    query.setParam(QStringLiteral("A2"), Art2);
-    BindDownloadParams(query, dataModule.GetUserId(), *levels, Criteria, AssessmentBinding(Criteria));
-    query.open();
-    return query.fieldByName(QStringLiteral("CNT"))->asInteger();
+    query->setParam(QStringLiteral("lgtype"), AssessmentGroupType);
+    query->setParam(QStringLiteral("L1"), Lok1);
+    query->setParam(QStringLiteral("L2"), Lok2);
+    query->setParam(QStringLiteral("y1"), Date1.year());
+    query->setParam(QStringLiteral("y2"), Date2.year());
+    query->setParam(QStringLiteral("A1"), Art1);
+    query->setParam(QStringLiteral("A2"), Art2);
+    BindDownloadParams(*query, dataModule.GetUserId(), *levels, Criteria, AssessmentBinding(Criteria));
+    query->open();
+    return query->fieldByName(QStringLiteral("CNT"))->asInteger();
 }
 
 void DownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2,
@@ -156,19 +157,19 @@ void DownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2,
     } mergeModeOff{dataModule};
 
     const AssessmentChoice choice(dataModule, Criteria, Lok1, Lok2, Art1, Art2, Date1, Date2);
-    vak::RemoteQuery server(&dataModule.mySQLDatabase1);
+    const std::unique_ptr<vak::RemoteQuery> server(dataModule.NewRemoteQuery());
     // Secret assessments come down only to those the rules may give them to: their own observer, the
     // species' coordinator, an administrator who asked for everything.
     QString sql = QStringLiteral("SELECT Y.*, A.koordinatorid, A.rarsy FROM YNGLEPAR Y, ARTDATA A WHERE A.ARTNR = Y.ARTNR");
     if (!choice.takesAll()) {
         sql += QStringLiteral(" AND ((COALESCE(Y.hemmelig, 0) = 0) OR (Y.userid = :OWNER) OR (A.koordinatorid = :OWNER))");
-        server.setSql(sql);
-        server.setParam(QStringLiteral("OWNER"), dataModule.GetUserId());
+        server->setSql(sql);
+        server->setParam(QStringLiteral("OWNER"), dataModule.GetUserId());
     } else {
-        server.setSql(sql);
+        server->setSql(sql);
     }
-    server.open();
-    report(QStringLiteral("Henter bestandsvurderinger..."), server.recordCount());
+    server->open();
+    report(QStringLiteral("Henter bestandsvurderinger..."), server->recordCount());
 
     vak::LocalTable& local = *dataModule.tblYnglepar;
     if (!local.isActive())
@@ -177,12 +178,12 @@ void DownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2,
     dataModule.MergeMode = true;
     // All or nothing: a failure keeps the local copies as they were.
     LocalTransaction transaction(dataModule.LocalDatabase);
-    for (server.first(); !server.eof(); server.next()) {
-        if (!choice.takes(server))
+    for (server->first(); !server->eof(); server->next()) {
+        if (!choice.takes(*server))
             continue;
-        writeAssessment(local, server);
-        report(server.fieldByName(QStringLiteral("datofra"))->asDate().toString(ShortDateFormat()) +
-                   QLatin1Char(';') + server.fieldByName(QStringLiteral("artnr"))->asString(),
+        writeAssessment(local, *server);
+        report(server->fieldByName(QStringLiteral("datofra"))->asDate().toString(ShortDateFormat()) +
+                   QLatin1Char(';') + server->fieldByName(QStringLiteral("artnr"))->asString(),
                0);
     }
     transaction.commit();

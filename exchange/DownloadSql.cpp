@@ -6,6 +6,8 @@
 #include "exchange/WebDatabase.h"
 #include "platform/remote/RemoteQuery.h"
 
+#include <memory>
+
 namespace {
 
 // Breeding behaviour codes: with these, observations of Rarsy species are not shown to other users.
@@ -24,11 +26,11 @@ bool mayChooseCounty(const TUserLevels& levels) {
 std::unique_ptr<TUserLevels> StartDownload(TVakDataModule& dataModule) {
     if (!ConnectWebDatabase(dataModule, true, true, wfDownload, true))
         return nullptr;
-    vak::RemoteQuery query(&dataModule.mySQLDatabase1);
-    query.setSql(QStringLiteral("SELECT id FROM OBSERDATA WHERE ID = :OBSER"));
-    query.setParam(QStringLiteral("OBSER"), dataModule.GetUserId());
-    query.open();
-    if (query.isEmpty())
+    const std::unique_ptr<vak::RemoteQuery> query(dataModule.NewRemoteQuery());
+    query->setSql(QStringLiteral("SELECT id FROM OBSERDATA WHERE ID = :OBSER"));
+    query->setParam(QStringLiteral("OBSER"), dataModule.GetUserId());
+    query->open();
+    if (query->isEmpty())
         throw EVakError(
             QStringLiteral("Aktuelle bruger har ikke rettigheder til at downloade data!!. Prøv at "
                            "synkronisere opslagstabeller. Er der stadig problemer skal lokalkoordinator "
@@ -37,23 +39,23 @@ std::unique_ptr<TUserLevels> StartDownload(TVakDataModule& dataModule) {
 }
 
 QList<qint64> CaretakerLocalityNumbers(TVakDataModule& dataModule, int ibaGroupId) {
-    vak::RemoteQuery query(&dataModule.mySQLDatabase2);
+    const std::unique_ptr<vak::RemoteQuery> query(dataModule.NewRemoteQuery(nullptr, &dataModule.mySQLDatabase2));
     QString sql = QStringLiteral("SELECT GL.loknr FROM LOK_CAR C, vaktavlen_dk001.LOKGRPLINK GL, "
                                  "vaktavlen_dk001.LOKGRP G ") +
                   QStringLiteral("WHERE (carid = :userid) and (G.refkode = C.lokid) and (G.grptype = 3) and "
                                  "(G.id = GL.grpid)");
     if (ibaGroupId > 0)
         sql += QStringLiteral(" AND (G.id = :id)");
-    query.setSql(sql);
-    query.setParam(QStringLiteral("userid"), dataModule.GetUserId());
+    query->setSql(sql);
+    query->setParam(QStringLiteral("userid"), dataModule.GetUserId());
     if (ibaGroupId > 0)
-        query.setParam(QStringLiteral("id"), ibaGroupId);
-    query.open();
+        query->setParam(QStringLiteral("id"), ibaGroupId);
+    query->open();
     QList<qint64> numbers;
-    for (query.first(); !query.eof(); query.next()) {
+    for (query->first(); !query->eof(); query->next()) {
         // Only whole numbers go into a statement's text.
         bool ok = false;
-        const qint64 number = query.field(0)->asString().trimmed().toLongLong(&ok);
+        const qint64 number = query->field(0)->asString().trimmed().toLongLong(&ok);
         if (ok)
             numbers.append(number);
     }

@@ -6,6 +6,8 @@
 #include "exchange/UserLevels.h"
 #include "platform/remote/RemoteQuery.h"
 
+#include <memory>
+
 namespace {
 
 const QString Joins = QStringLiteral(" FROM TURDATA T, FUGLEDATA F, ARTDATA A, LOKGRP LG, LOKALITETER L left "
@@ -57,10 +59,10 @@ int CountDownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, co
                         QStringLiteral("(T.loknr BETWEEN :L1 AND :L2) AND ") +
                         QStringLiteral("(T.dato BETWEEN :D1 AND :D2) AND ") +
                         QStringLiteral("(F.artnr BETWEEN :A1 AND :A2) ");
-    vak::RemoteQuery query(&dataModule.mySQLDatabase1);
-    prepare(query, sql, dataModule, *levels, {Lok1, Lok2, Date1, Date2, Art1, Art2}, Criteria);
-    query.open();
-    return query.fieldByName(QStringLiteral("CNT"))->asInteger();
+    const std::unique_ptr<vak::RemoteQuery> query(dataModule.NewRemoteQuery());
+    prepare(*query, sql, dataModule, *levels, {Lok1, Lok2, Date1, Date2, Art1, Art2}, Criteria);
+    query->open();
+    return query->fieldByName(QStringLiteral("CNT"))->asInteger();
 }
 
 void DownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const QDate& Date1,
@@ -73,8 +75,8 @@ void DownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const 
         return;
     const Ranges ranges{Lok1, Lok2, Date1, Date2, Art1, Art2};
 
-    vak::RemoteQuery observations(&dataModule.mySQLDatabase1);
-    prepare(observations,
+    const std::unique_ptr<vak::RemoteQuery> observations(dataModule.NewRemoteQuery());
+    prepare(*observations,
             QStringLiteral("SELECT *") + Joins +
                 fragmentAnd(BuildDownloadCriteria(dataModule, *levels, Criteria, true)) +
                 QStringLiteral("(T.turid = F.turid) AND ") +
@@ -85,8 +87,8 @@ void DownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const 
                 QStringLiteral("ORDER BY T.dato, F.turid, F.artnr "),
             dataModule, *levels, ranges, Criteria);
 
-    vak::RemoteQuery breeding(&dataModule.mySQLDatabase1);
-    prepare(breeding,
+    const std::unique_ptr<vak::RemoteQuery> breeding(dataModule.NewRemoteQuery());
+    prepare(*breeding,
             QStringLiteral("SELECT T.*, Y.*, Y.id as ypid") + BreedingJoins +
                 fragmentAnd(BuildDownloadCriteria(dataModule, *levels, Criteria, false)) +
                 QStringLiteral("(T.turid = Y.turid) AND ") +
@@ -97,7 +99,7 @@ void DownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const 
                 QStringLiteral("ORDER BY T.dato, Y.turid, Y.artnr "),
             dataModule, *levels, ranges, Criteria);
 
-    observations.open();
-    breeding.open();
-    MergeTrips(dataModule, observations, Progress, Criteria.OverWrite, &breeding);
+    observations->open();
+    breeding->open();
+    MergeTrips(dataModule, *observations, Progress, Criteria.OverWrite, breeding.get());
 }

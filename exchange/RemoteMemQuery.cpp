@@ -6,10 +6,10 @@
 namespace vak {
 
 void InstallRemoteMemQueries() {
-    TMemQuery::SetRemoteQueryFactory([](QObject*) -> std::unique_ptr<RemoteQueryAdapter> {
+    TMemQuery::SetRemoteQueryFactory([](QObject* owner) -> std::unique_ptr<RemoteQueryAdapter> {
         if (!VakDataModule)
             throw EVakError(QStringLiteral("Forbindelsen til den centrale database er ikke tilgængelig"));
-        return std::make_unique<RemoteMemQuery>(VakDataModule->mySQLDatabase1);
+        return std::make_unique<RemoteMemQuery>(VakDataModule->NewRemoteQuery(owner));
     });
 }
 

@@ -7,6 +7,8 @@
 #include "platform/remote/RemoteQuery.h"
 #include "platform/ui/Prompts.h"
 
+#include <memory>
+
 namespace {
 
 const char* const FeatureDigits = "123450";
@@ -138,32 +140,32 @@ std::unique_ptr<TUserLevels> GetUserLevels(TVakDataModule& dataModule) {
     auto levels = std::make_unique<TUserLevels>();
     if (!ConnectWebDatabase(dataModule, true, true, wfUserGroups, true))
         return levels;
-    vak::RemoteQuery query(&dataModule.mySQLDatabase1);
-    query.setSql(QStringLiteral(
+    const std::unique_ptr<vak::RemoteQuery> query(dataModule.NewRemoteQuery());
+    query->setSql(QStringLiteral(
         "SELECT g.*, n.*, o.* FROM BRUGERGRUP g, BRUGERGRUP_NIVEAU n, BRUGERGRUP_OBSERDATA o WHERE(n.grupid = "
         "g.grupid) and ((o.grupid = g.grupid) and (o.niveau = n.niveau)) and (o.obsid = :obsid)"));
-    query.setParam(QStringLiteral("obsid"), dataModule.GetUserId());
-    query.open();
-    for (query.first(); !query.eof(); query.next())
-        levels->AddLevel(query.fieldByName(QStringLiteral("grupid"))->asInteger(),
-                         query.fieldByName(QStringLiteral("gruppe"))->asString(),
-                         query.fieldByName(QStringLiteral("niveau"))->asInteger(),
-                         query.fieldByName(QStringLiteral("comment"))->asString());
+    query->setParam(QStringLiteral("obsid"), dataModule.GetUserId());
+    query->open();
+    for (query->first(); !query->eof(); query->next())
+        levels->AddLevel(query->fieldByName(QStringLiteral("grupid"))->asInteger(),
+                         query->fieldByName(QStringLiteral("gruppe"))->asString(),
+                         query->fieldByName(QStringLiteral("niveau"))->asInteger(),
+                         query->fieldByName(QStringLiteral("comment"))->asString());
     return levels;
 }
 
 QStringList GetCaretakerLocalities(TVakDataModule& dataModule) {
     return wrapConnectionErrors([&] {
-        vak::RemoteQuery query(&dataModule.mySQLDatabase2);
-        query.setSql(QStringLiteral("SELECT GL.loknr FROM LOK_CAR C, vaktavlen_dk001.LOKGRPLINK GL, "
+        const std::unique_ptr<vak::RemoteQuery> query(dataModule.NewRemoteQuery(nullptr, &dataModule.mySQLDatabase2));
+        query->setSql(QStringLiteral("SELECT GL.loknr FROM LOK_CAR C, vaktavlen_dk001.LOKGRPLINK GL, "
                                     "vaktavlen_dk001.LOKGRP G \n"
                                     "WHERE (carid = :userid) and (G.refkode = C.lokid) and (G.grptype = 3) and "
                                     "(G.id = GL.grpid)"));
-        query.setParam(QStringLiteral("userid"), dataModule.GetUserId());
-        query.open();
+        query->setParam(QStringLiteral("userid"), dataModule.GetUserId());
+        query->open();
         QStringList localities;
-        for (query.first(); !query.eof(); query.next())
-            localities.append(query.field(0)->asString());
+        for (query->first(); !query->eof(); query->next())
+            localities.append(query->field(0)->asString());
         return localities;
     });
 }

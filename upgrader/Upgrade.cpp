@@ -39,14 +39,17 @@ void TUpgrade::ExecuteStep(const TUpgradeProgress& callback) {
         AddLog(QString());
         AddLog(UpgradeFailedText);
         try {
-            saveAndShowLog();
+            closeAndShowLog();
         } catch (const std::exception&) {
             // The step's own error is the one to report.
         }
         throw;
     }
-    if (m_log.isEmpty())
-        return;
+    if (!m_log.isEmpty())
+        closeAndShowLog();
+}
+
+void TUpgrade::closeAndShowLog() {
     AddLog(QString());
     AddLog(QStringLiteral(
                "Opgraderingen er afsluttet, og den nye version af Vaktavlen kan benyttes. Men "

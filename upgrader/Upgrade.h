@@ -105,6 +105,8 @@ private:
     void beginStepTransaction();
     void commitStepTransaction();
     void rollBackStepTransaction();
+    // Ends the log with its closing text, saves it and shows it.
+    void closeAndShowLog();
     void saveAndShowLog();
 
     QObject* m_owner;

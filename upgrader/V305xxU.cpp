@@ -131,7 +131,9 @@ void TVer305xx::RenameDefaultTables() {
         database().catalogue().rename(path, table + QLatin1Char('_') + name);
         renamed = true;
     }
-    // The database the tables now belong to is listed like every other named database.
+    // The database the tables now belong to is listed like every other named database: the database
+    // lists are the keys of this section, so without its key the active database, which holds the
+    // old tables' rows, would be missing from them and could not be chosen again once left.
     if (renamed && ReadIni(QStringLiteral("DATABASE"), name, QString()).isEmpty())
         WriteIni(QStringLiteral("DATABASE"), name, QStringLiteral(" "));
     WriteIni(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), name);

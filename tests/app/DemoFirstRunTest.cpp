@@ -14,6 +14,8 @@
 #include "entry/StoredQueryRunner.h"
 #include "exchange/ExchangeForms.h"
 #include "exchange/MaintainaceFormU.h"
+#include "exchange/ObservationDownload.h"
+#include "exchange/PointCountDownload.h"
 #include "exchange/ProgramUpdateSetup.h"
 #include "exchange/RemoteMemQuery.h"
 #include "exchange/UploadFormU.h"
@@ -381,6 +383,24 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
                               "Ture i perioden", "Antal pr. art og måned", "Seneste observationer på serveren"})
         EXPECT_EQ(found.value(QString::fromUtf8(title)) > 0, true) << title;
     EXPECT_EQ(found.value(QStringLiteral("Arter og forkortelser")), 297);
+
+    // The owner's observations on the demo server come down, and so do the owner's point-count routes.
+    TDownloadCriteria own;
+    own.OwnObservations = true;
+    own.RarsyObservations = true;
+    const QDate from = today.addYears(-3);
+    const int offered = CountDownloadObservations(*VakDataModule, 0, 999999, from, today, QStringLiteral("00000"),
+                                                  QStringLiteral("ååååå"), own);
+    EXPECT_GT(offered, 50);
+    DownloadObservations(*VakDataModule, 0, 999999, from, today, QStringLiteral("00000"), QStringLiteral("ååååå"),
+                         own, {});
+    VakDataModule->mySQLDatabase1.close();
+    EXPECT_GT(localCount(VakDataModule->QuotedTableName(tkFugleData)), 50);
+    PointCountDownload routes(*VakDataModule, {}, {});
+    EXPECT_TRUE(routes.run(false));
+    EXPECT_EQ(routes.routesFetched(), 2);
+    EXPECT_EQ(routes.countsFetched(), 4);
+    EXPECT_EQ(localCount(QStringLiteral("PKTRUTE")), 2);
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "core/VakError.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/MemTable.h"
+#include "platform/remote/RemoteQuery.h"
 #include "tests/core/ProgramFolderFixture.h"
 
 #include <QDateTime>
+
 #include <gtest/gtest.h>
 
 using coretest::ProgramFolder;
@@ -122,6 +124,15 @@ TEST_F(QueryHelper, NewTableAndLocalQueryBelongToTheirOwner) {
     QObject owner;
     EXPECT_EQ(dm->NewLocalQuery(&owner)->parent(), &owner);
     EXPECT_EQ(dm->NewLocalQuery()->parent(), dm.get());
+
+    // A remote query runs on the observation database unless another connection is given.
+    const std::unique_ptr<vak::RemoteQuery> observations(dm->NewRemoteQuery());
+    EXPECT_EQ(observations->parent(), dm.get());
+    EXPECT_EQ(observations->database(), &dm->mySQLDatabase1);
+    EXPECT_FALSE(observations->isActive());
+    const std::unique_ptr<vak::RemoteQuery> iba(dm->NewRemoteQuery(&owner, &dm->mySQLDatabase2));
+    EXPECT_EQ(iba->parent(), &owner);
+    EXPECT_EQ(iba->database(), &dm->mySQLDatabase2);
 }
 
 TEST_F(QueryHelper, CreateMemTableFromFieldAndIndexPairs) {

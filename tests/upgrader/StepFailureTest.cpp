@@ -76,11 +76,18 @@ TEST(StepFailure, TablesAndSettingsStayAsBeforeAndTheLogSaysWhy) {
         "- Tabellen [FUGLEDATA_Tur.dat] er opdateret. Ynglepar er nu overført til nyt format")));
 
     ASSERT_EQ(logs.shown, QStringList{installation.file(QStringLiteral("30589.log"))});
-    ASSERT_EQ(logs.lastContent.size(), 3);
+    // The error, the failure line and the log's closing text.
+    ASSERT_EQ(logs.lastContent.size(), 5);
     EXPECT_FALSE(logs.lastContent.first().isEmpty());
-    EXPECT_EQ(logs.lastContent.last(),
+    EXPECT_EQ(logs.lastContent.at(2),
               QStringLiteral(
                   "<<< Opgraderingen blev ikke gennemført korrekt. Afslut programmet og prøv evt. igen >>>"));
+    EXPECT_EQ(logs.lastContent.at(3), QString());
+    EXPECT_EQ(logs.lastContent.last(),
+              QStringLiteral("Opgraderingen er afsluttet, og den nye version af Vaktavlen kan benyttes. Men "
+                             "ovenstående fejl bør rettes. Luk denne fil for at afslutte opgraderingen. (Hvis "
+                             "denne log skal vises igen, så er den placeret her \"") +
+                  installation.file(QStringLiteral("30589.log")) + QStringLiteral("\")"));
     EXPECT_FALSE(installation.db().inTransaction());
 }
 
