@@ -27,6 +27,16 @@ const QStringList AlwaysHidden = {
     QStringLiteral("NEDBOERTYPE"), QStringLiteral("NEDBOER"),     QStringLiteral("SIGTBARHED"),
     QStringLiteral("MARKERING"),   QStringLiteral("KVALITET")};
 
+// Shown only when the set-up asks for them, by table word (names compared in capitals).
+QStringList hiddenByDefault(const QString& tableWord) {
+    if (tableWord.toUpper() == QStringLiteral("YNGLEPAR"))
+        return {QStringLiteral("ID"),       QStringLiteral("DATOFRA"),  QStringLiteral("DATOTIL"),
+                QStringLiteral("VISITS"),   QStringLiteral("NOTER"),    QStringLiteral("USERID"),
+                QStringLiteral("METODEID"), QStringLiteral("HEMMELIG"), QStringLiteral("MARKERING"),
+                QStringLiteral("ARTNR"),    QStringLiteral("LOKNR"),    QStringLiteral("YPWEB_ID")};
+    return {};
+}
+
 // The system fields of each table word (the word as passed).
 QStringList systemFields(const QString& tableWord) {
     if (tableWord == QStringLiteral("TURDATA"))
@@ -92,6 +102,7 @@ void TVakDataModule::ApplyFieldSetup(vak::DataSet& dataSet, const vak::IniFile& 
     const bool shared = isTripOrObservationWord(tableWord);
     const QString prefix = shared ? QString() : tableWord + QLatin1Char('_');
     const bool observations = tableWord.toUpper() == QStringLiteral("FUGLEDATA");
+    const QStringList hidden = hiddenByDefault(tableWord);
 
     for (vak::Field* field : dataSet.fields()) {
         const QString name = field->fieldName();
@@ -113,8 +124,8 @@ void TVakDataModule::ApplyFieldSetup(vak::DataSet& dataSet, const vak::IniFile& 
         field->setRequired(required);
 
         const QString visibleKey = name == Noter && shared ? tableWord + QLatin1Char('_') + Noter : name;
-        bool visible = ini.ReadBool(prefix + VisibleSection, visibleKey, true);
         const QString upper = name.toUpper();
+        bool visible = ini.ReadBool(prefix + VisibleSection, visibleKey, !hidden.contains(upper));
         if (AlwaysHidden.contains(upper))
             visible = false;
         if (upper == QStringLiteral("UPLOADMARK"))
@@ -130,6 +141,13 @@ void TVakDataModule::ApplyFieldSetup(vak::DataSet& dataSet, const vak::IniFile& 
             SetFlags(tag, FieldFlagSystem, true);
             field->setTag(tag);
         }
+    }
+    // The entry window's calculated upload-state column keeps its system flag whenever the table is
+    // opened again: nothing to type there and nothing to set up.
+    if (vak::Field* mark = dataSet.findField(QStringLiteral("UploadMark"))) {
+        int tag = mark->tag();
+        SetFlags(tag, FieldFlagSystem, true);
+        mark->setTag(tag);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "core/FieldRules.h"
 #include "platform/ui/Prompts.h"
 
+#include <QRegularExpression>
+
 bool TVakDataModule::FindSpecies(const QString& value, QString& speciesNumber, QString& speciesShortcut) {
     const QString result = QStringLiteral("ARTNR;SHORTCUT");
     QVariant found = TFieldRules::lookupIn(*tblArtData, QStringLiteral("ARTNR"), value, result);
@@ -25,10 +27,19 @@ QVariant TVakDataModule::GetLastValue(const QString& tableName, int fieldIndex) 
     return m_fieldRules->GetLastValue(tableName, fieldIndex);
 }
 
+// Four digits that form a clock time ("1630") and an hour of one digit before the colon ("8:30")
+// are written as "hh:mm"; other texts of four characters or more stay as they are.
 QString TVakDataModule::NormalizeTime(const QString& text) {
+    const QString trimmed = text.trimmed();
+    static const QRegularExpression shortHour(QStringLiteral("^[0-9]:[0-9][0-9]$"));
+    if (shortHour.match(trimmed).hasMatch() && trimmed.mid(2).toInt() < 60)
+        return QLatin1Char('0') + trimmed;
     QString digits = text;
     digits.remove(QLatin1Char(':'));
     digits.remove(QLatin1Char(' '));
+    static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+    if (fourDigits.match(digits).hasMatch() && digits.left(2).toInt() < 24 && digits.mid(2).toInt() < 60)
+        return digits.left(2) + QLatin1Char(':') + digits.mid(2);
     switch (digits.size()) {
     case 0:
         return QStringLiteral("00:00");

@@ -6,6 +6,7 @@
 #include "core/ProgramVersion.h"
 #include "core/VakError.h"
 #include "platform/db/Catalogue.h"
+#include "platform/db/DbError.h"
 #include "platform/db/SqlTokenizer.h"
 #include "platform/db/WritableProbe.h"
 #include "platform/ui/Prompts.h"
@@ -30,6 +31,21 @@ void stampTable(TVakDataModule& dm, const QString& tableName, vak::WritableProbe
         dm.LocalDatabase.exec(QStringLiteral("ALTER TABLE ") + quoted(path) + QStringLiteral(" USER MAJOR VERSION ") +
                               QString::number(dm.ProgramVersionNumber));
     }
+}
+
+// The installation brings both database files; opening must not make a missing or empty one anew
+// (it would be a stub without the tables the program needs). Nothing is changed when one is unusable.
+void requireDatabaseFile(const QString& path) {
+    const QFileInfo info(path);
+    const QString advice = QStringLiteral("\rGenskab filen fra en sikkerhedskopi, eller geninstallér "
+                                          "installationsdatabasen. Programmet har ikke ændret noget.");
+    if (!info.exists())
+        throw EVakError(QStringLiteral("Databasefilen \"%1\" mangler.").arg(QDir::toNativeSeparators(path)) +
+                        advice);
+    if (!info.isFile() || info.size() == 0)
+        throw EVakError(QStringLiteral("Databasefilen \"%1\" er tom eller beskadiget.")
+                            .arg(QDir::toNativeSeparators(path)) +
+                        advice);
 }
 
 } // namespace
@@ -69,7 +85,19 @@ void TVakDataModule::OpenLocalDatabase() {
         LocalDatabase.close();
     }
     QDir().mkpath(ProgramFolder + QStringLiteral("Temp"));
-    LocalDatabase.open(databasePath, ProgramFolder + QStringLiteral("System"));
+    const QString systemFolder = ProgramFolder + QStringLiteral("System");
+    requireDatabaseFile(QDir(databasePath).filePath(vak::Database::DataFileName));
+    requireDatabaseFile(QDir(systemFolder).filePath(vak::Database::SystemFileName));
+    try {
+        LocalDatabase.open(databasePath, systemFolder);
+    } catch (const vak::DbError& e) {
+        if (e.code() != vak::DbErrorCode::Corrupt && e.code() != vak::DbErrorCode::NotOurFile)
+            throw;
+        WriteLog(QStringLiteral("Databasefejl"), e.message() + QStringLiteral(" :: ") + e.detail());
+        throw EVakError(e.message() +
+                        QStringLiteral("\rGenskab filen fra en sikkerhedskopi, eller geninstallér "
+                                       "installationsdatabasen. Programmet har ikke ændret noget."));
+    }
     DatabaseAfterConnect();
 
     CloseAllDataSets();

@@ -2,6 +2,7 @@
 // through qryLokLookup and saved to the file.
 #include "core/DataModuleU.h"
 #include "core/LocalityLookup.h"
+#include "core/VakError.h"
 #include "core/VakMessages.h"
 #include "platform/ui/WindowMessages.h"
 
@@ -87,8 +88,15 @@ void TVakDataModule::LoadLocalityMemTable() {
 
 void TVakDataModule::qryLokLookupAfterOpen(vak::DataSet& query) {
     BuildLocalityIndex(query);
-    // The file is written beside and renamed over the old one, which stays until then.
-    tblMemLok->saveToFile(LocalityMemTableFile());
+    // The file is written beside and renamed over the old one, which stays until then. It only caches
+    // the local tables: when it cannot be written the table in memory serves this run.
+    try {
+        tblMemLok->saveToFile(LocalityMemTableFile());
+    } catch (const std::exception& e) {
+        WriteLog(QStringLiteral("Lokalitetstabel"), QStringLiteral("Kunne ikke gemme ") +
+                                                        LocalityMemTableFile() + QStringLiteral(": ") +
+                                                        ExceptionMessage(e));
+    }
 }
 
 void TVakDataModule::BuildLocalityIndex(vak::DataSet& query) {

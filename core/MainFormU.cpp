@@ -318,7 +318,7 @@ void TMainForm::FirstShowQuestions() {
     }
     if (NewsPending && ReadSetting(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"),
                                    QStringLiteral("0")) != QLatin1String("0"))
-        ActNews->trigger();
+        OpenNews(true);
 }
 
 void TMainForm::FormActivate() {
@@ -492,7 +492,8 @@ void TMainForm::ShowNewsMessage(int page) {
     bool created = false;
     if (!FindOrCreateForm(QStringLiteral("TNewsForm"), &form, &created))
         return;
-    bool show = created;
+    // Without a page there is nothing to show.
+    bool show = false;
     if (page == 1)
         show = LoadNews(form, QStringLiteral("Nyheder"), ProgramFolder() + QStringLiteral("whatsnew.htm"),
                         QStringLiteral("SHOWNEWS"), QStringLiteral("Vis altid ved opstart"));
@@ -501,7 +502,7 @@ void TMainForm::ShowNewsMessage(int page) {
                         QStringLiteral("SHOWPKTNEWS"), QStringLiteral("Vis altid denne påmindelse"));
     if (show)
         showWindow(form, true);
-    else
+    else if (created)
         delete form;
 }
 
@@ -515,13 +516,21 @@ bool TMainForm::LoadNews(QWidget* form, const QString& caption, const QString& f
     return loaded;
 }
 
-void TMainForm::OpenNews() {
+void TMainForm::OpenNews(bool quiet) {
     QWidget* form = nullptr;
     bool created = false;
     if (!FindOrCreateForm(QStringLiteral("TNewsForm"), &form, &created))
         return;
-    LoadNews(form, QStringLiteral("Nyheder"), ProgramFolder() + QStringLiteral("whatsnew.htm"),
-             QStringLiteral("SHOWNEWS"), QStringLiteral("Vis altid ved opstart"));
+    if (!LoadNews(form, QStringLiteral("Nyheder"), ProgramFolder() + QStringLiteral("whatsnew.htm"),
+                  QStringLiteral("SHOWNEWS"), QStringLiteral("Vis altid ved opstart"))) {
+        // A blank window would only be in the way; the page comes with the next synchronisation.
+        if (created)
+            delete form;
+        if (!quiet)
+            vak::ShowMessage(QStringLiteral("Der er ingen nyheder at vise. Nyhederne hentes, når databasen "
+                                            "synkroniseres."));
+        return;
+    }
     showWindow(form, true);
 }
 

@@ -186,7 +186,8 @@ private:
     bool OwnerRegistered(bool upload);
     // Opens a window of the class by the action's rule: a new one each time or a reused one.
     void OpenNew(const QString& className, bool modal, QWidget* owner, const QVariantMap& args = {});
-    void OpenNews();
+    // The news page; without one the window does not open (quiet: without saying so).
+    void OpenNews(bool quiet = false);
     // The news window's LoadNews; false when the window has none or nothing was loaded.
     static bool LoadNews(QWidget* form, const QString& caption, const QString& file, const QString& key,
                          const QString& checkCaption);

@@ -1,5 +1,7 @@
 #include "core/NamedDatabaseSettings.h"
 
+#include "platform/db/SqlTokenizer.h"
+
 namespace {
 QString kindWord(int kind) {
     switch (kind) {
@@ -25,7 +27,7 @@ QString TVaktavleDatabaseSettings::TableNameFor(int kind, const QString& databas
 QString TVaktavleDatabaseSettings::TableName(int kind) const { return TableNameFor(kind, m_name); }
 
 QString TVaktavleDatabaseSettings::QuotedTableName(int kind) const {
-    return QLatin1Char('"') + TableName(kind) + QLatin1Char('"');
+    return vak::SqlTokenizer::quoteName(TableName(kind));
 }
 
 bool IsValidDatabaseName(const QString& name) {
@@ -35,6 +37,17 @@ bool IsValidDatabaseName(const QString& name) {
     static const QString refused = QStringLiteral("/\\\"'`=[];:*?<>|");
     for (const QChar c : name) {
         if (c.category() == QChar::Other_Control || refused.contains(c))
+            return false;
+    }
+    return true;
+}
+
+bool IsStoredDatabaseName(const QString& name) {
+    if (name.trimmed() != name || name.isEmpty() || name == QStringLiteral(".") ||
+        name == QStringLiteral(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control || c == QLatin1Char('/') || c == QLatin1Char('\\'))
             return false;
     }
     return true;

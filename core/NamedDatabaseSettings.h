@@ -32,3 +32,9 @@ private:
 // table or break a statement or the settings file (path separators, "..", quotes, "=", brackets,
 // ";", control characters, blanks at either end).
 bool IsValidDatabaseName(const QString& name);
+
+// Whether a name that is already stored (made by this or an older version) may be used for its tables:
+// it names no other folder (no path separator, not "." or ".."), holds no control character and no
+// blank at either end (the settings file trims them; see the lookup of such tables). Its
+// table names are quoted wherever they reach a statement.
+bool IsStoredDatabaseName(const QString& name);

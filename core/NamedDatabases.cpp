@@ -5,6 +5,7 @@
 #include "core/VakError.h"
 #include "platform/db/Catalogue.h"
 #include "platform/db/SqlTokenizer.h"
+#include "platform/ui/Prompts.h"
 #include "platform/util/VakUtilsU.h"
 
 #include <QApplication>
@@ -37,9 +38,34 @@ const QStringList& kindWords() {
     return words;
 }
 
+const QString InvalidNameText = QStringLiteral("Der er benyttet ugyldige tegn i database-navnet!");
+
+// New names get the strict check.
 void refuseInvalidName(const QString& name) {
     if (!IsValidDatabaseName(name))
-        throw EVakError(QStringLiteral("Der er benyttet ugyldige tegn i database-navnet!"));
+        throw EVakError(InvalidNameText);
+}
+
+// Names already stored in the settings get the check of what can be opened safely.
+void refuseUnusableStoredName(const QString& name) {
+    if (!IsStoredDatabaseName(name))
+        throw EVakError(InvalidNameText);
+}
+
+// The name the tables of a stored database carry: the name itself, or, for a name an older version
+// stored with blanks at its ends (the settings file trims them), the one database whose trimmed name
+// matches. Empty when there are no such tables.
+QString storedTablesName(const vak::Catalogue& catalogue, const QString& name) {
+    if (catalogue.exists(QStringLiteral("TURDATA_") + name))
+        return name;
+    const QString prefix = QStringLiteral("TURDATA_");
+    QStringList candidates;
+    for (const QString& table : catalogue.match(QStringLiteral("TURDATA_*"))) {
+        const QString suffix = table.mid(prefix.size());
+        if (suffix != name && suffix.trimmed() == name)
+            candidates << suffix;
+    }
+    return candidates.size() == 1 ? candidates.first() : QString();
 }
 
 } // namespace
@@ -59,9 +85,31 @@ void TVakDataModule::SelectActiveDatabase(const QString& requested) {
             ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
     if (name.isEmpty())
         name = QStringLiteral("Data");
-    // The name ends up in every statement on the five tables.
-    refuseInvalidName(name);
-    DatabaseSettings.SetName(name);
+    const QString fallback = QStringLiteral("Data");
+    QString tablesName =
+        IsStoredDatabaseName(name) ? storedTablesName(LocalDatabase.catalogue(), name) : QString();
+    if (tablesName.isEmpty() && name != fallback) {
+        // A chosen name that cannot be opened is refused; the stored active name gives way to "Data", so
+        // the program starts with the standard database.
+        if (!requested.isEmpty()) {
+            refuseUnusableStoredName(name);
+            throw EVakError(
+                QStringLiteral("Databasen \"%1\" kan ikke åbnes: dens tabeller findes ikke.").arg(name));
+        }
+        const QString why = IsStoredDatabaseName(name) ? QStringLiteral("dens tabeller findes ikke")
+                                                       : QStringLiteral("navnet indeholder ugyldige tegn");
+        WriteLog(QStringLiteral("Database"),
+                 QStringLiteral("Den aktive database \"%1\" kan ikke åbnes (%2); \"Data\" åbnes i stedet.")
+                     .arg(name, why));
+        vak::ShowMessage(QStringLiteral("Den aktive database \"%1\" kan ikke åbnes (%2).\rStandarddatabasen "
+                                        "\"Data\" åbnes i stedet.")
+                             .arg(name, why));
+        name = fallback;
+    }
+    if (tablesName.isEmpty())
+        tablesName = name;
+    // The table names are quoted wherever they reach a statement.
+    DatabaseSettings.SetName(tablesName);
     BusyCursor busy;
     ClosePerDatabaseTables();
     tblFugleData->setTableName(DatabaseSettings.TableName(tkFugleData));
@@ -194,7 +242,7 @@ void TVakDataModule::CreateDatabaseTables(const QString& name) {
 
 void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newName,
                                     const QString& description) {
-    refuseInvalidName(oldName);
+    refuseUnusableStoredName(oldName);
     refuseInvalidName(newName);
     BusyCursor busy;
     ClosePerDatabaseTables();
@@ -205,9 +253,12 @@ void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newNa
         throw EVakError(QStringLiteral("Databasenavnet er brugt i forvejen!"));
 
     if (oldName != newName) {
+        QString oldTables = storedTablesName(LocalDatabase.catalogue(), oldName);
+        if (oldTables.isEmpty())
+            oldTables = oldName;
         LocalTransaction transaction(LocalDatabase);
         for (const QString& word : kindWords())
-            LocalDatabase.catalogue().rename(word + QLatin1Char('_') + oldName,
+            LocalDatabase.catalogue().rename(word + QLatin1Char('_') + oldTables,
                                              word + QLatin1Char('_') + newName);
         transaction.commit();
     }
@@ -229,11 +280,12 @@ void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newNa
 }
 
 void TVakDataModule::DeleteDatabase(const QString& name) {
-    refuseInvalidName(name);
-    if (LocalDatabase.catalogue().exists(QStringLiteral("turdata_") + name)) {
+    refuseUnusableStoredName(name);
+    const QString tables = storedTablesName(LocalDatabase.catalogue(), name);
+    if (!tables.isEmpty()) {
         LocalTransaction transaction(LocalDatabase);
         for (const QString& word : kindWords())
-            ExecLocalSQL(QStringLiteral("DROP TABLE ") + quoted(word + QLatin1Char('_') + name));
+            ExecLocalSQL(QStringLiteral("DROP TABLE ") + quoted(word + QLatin1Char('_') + tables));
         transaction.commit();
     }
     const QString folder = ProgramFolder + QStringLiteral("Data/") + name;
@@ -245,8 +297,12 @@ void TVakDataModule::DeleteDatabase(const QString& name) {
 int TVakDataModule::CountObservations(const QString& name) {
     if (!LocalDatabase.isOpen())
         return 0;
-    const QString table = name.isEmpty() ? QStringLiteral("FugleData") : QStringLiteral("FugleData_") + name;
-    if ((!name.isEmpty() && !IsValidDatabaseName(name)) || !LocalDatabase.catalogue().exists(table))
+    if (!name.isEmpty() && !IsStoredDatabaseName(name))
+        return 0;
+    const QString tables = name.isEmpty() ? QString() : storedTablesName(LocalDatabase.catalogue(), name);
+    const QString table =
+        name.isEmpty() ? QStringLiteral("FugleData") : QStringLiteral("FugleData_") + tables;
+    if ((!name.isEmpty() && tables.isEmpty()) || !LocalDatabase.catalogue().exists(table))
         return 0;
     const vak::ResultSet result =
         LocalDatabase.query(QStringLiteral("SELECT COUNT(*) as CNT from ") + quoted(table));

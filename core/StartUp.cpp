@@ -8,6 +8,7 @@
 #include "core/VakError.h"
 #include "core/VakMessages.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/ShadowHint.h"
 
 #include <QThread>
 
@@ -46,6 +47,8 @@ void StartUp(const QString& programFile) {
     VakAboutForm->repaint();
 
     VakDataModule = new TVakDataModule(programFile);
+    // The locality table's rebuild drives the splash gauge through the main window.
+    VakDataModule->MainWindowTarget = MainForm;
     QObject::connect(VakDataModule, &TVakDataModule::statusLine, VakAboutForm, &TVakAboutForm::AddStatusLine);
     QObject::connect(VakDataModule, &TVakDataModule::mainCaptionChanged, MainForm, &QWidget::setWindowTitle);
     // The caption the data module's creation gives before anything could listen.
@@ -54,6 +57,7 @@ void StartUp(const QString& programFile) {
 
     MainForm->SetActionAllowed(MainForm->ActDownloadPkt, false);
     MainForm->SetActionAllowed(MainForm->ActUploadPkt, false);
+    vak::TShadowHint::setHintHidePause(vak::TShadowHint::DefaultHintHidePause * 5);
 
     if (VakDataModule->GetUserId() <= 0)
         vak::PostMessage(MainForm, WM_VAK_NO_OWNER, 0, 0);

@@ -3,6 +3,7 @@
 #include "core/ContextHelp.h"
 #include "core/DataModuleU.h"
 #include "core/VakError.h"
+#include "entry/ImportSourceDialog.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/DBGrid.h"
@@ -126,8 +127,9 @@ void TImportForm::buildControls() {
 }
 
 void TImportForm::btnSelectFileClick() {
-    const QString chosen = vak::Prompts::instance().openFileName(
-        QString(), m_dm.ProgramFolder, QStringLiteral("EXPORT tabeller (*.kbm);;Tabelfiler (*.dat *.DAT)"));
+    TImportSourceDialog chooser(m_dm.LocalDatabase, m_dm.ProgramFolder, this);
+    chooser.exec();
+    const QString chosen = chooser.Chosen();
     if (chosen.isEmpty())
         return;
     if (QFileInfo(chosen).fileName().toUpper() == WorkingCopyName) {

@@ -134,13 +134,9 @@ bool TIndtastFormMD::GridKeyDown(vak::DBGrid* grid, QKeyEvent& event) {
 
     if (event.key() == Qt::Key_Tab && !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
         if (grid == GridTurData) {
-            QList<vak::Field*> columns;
-            for (int column = 0; column < grid->dataColumnCount(); ++column)
-                columns << grid->fieldAt(column);
-            const int current = grid->selectedIndex();
-            const int next = NextTabStopColumn(columns, current);
-            // The trip's last column goes on to its observations instead of a new trip.
-            if (current == grid->dataColumnCount() - 1 || next <= current) {
+            // The trip's last column goes on to its observations instead of a new trip; a last tab
+            // stop elsewhere appends a trip as in the other grids.
+            if (grid->selectedIndex() == grid->dataColumnCount() - 1) {
                 ShowObservations();
                 return true;
             }

@@ -122,6 +122,11 @@ void TMaintainaceForm::buildControls() {
     StatusPanel = new QLabel(StatusBar1);
     StatusBar1->addWidget(StatusPanel, 1);
 
+    auto* closeAction = new QAction(this);
+    closeAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(closeAction);
+    connect(closeAction, &QAction::triggered, this, [this] { Close(); });
+
     ActSyncOnWeb = new QAction(this);
     ActSyncOnWeb->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_W));
     addAction(ActSyncOnWeb);
@@ -262,6 +267,11 @@ void TMaintainaceForm::RunStep(QCheckBox* box, const std::function<void()>& step
     box->setEnabled(false);
 }
 
+QList<QAbstractButton*> TMaintainaceForm::stepControls() const {
+    return {CheckBox1, cbLokGrp,  CheckBox2,    CheckBox3,   CheckBox6,
+            CheckBox4, CheckBox5, RadioButton1, RadioButton2};
+}
+
 void TMaintainaceForm::RunSteps() {
     const TSyncProgressEvent progress = reporter();
     RunStep(CheckBox1, [&] { UpdateLocalities(m_dm, progress); });
@@ -287,6 +297,11 @@ void TMaintainaceForm::BitBtn1Click() {
                                        "forkortelser. Fortsæt?"),
                         vak::DialogType::Confirmation, vak::mbYesNo) != vak::mrYes)
         return;
+    // What a failed run puts back: the ready state as it was before the run.
+    const QString readyCaption = Caption();
+    QList<QPair<QAbstractButton*, bool>> readyState;
+    for (QAbstractButton* control : stepControls())
+        readyState.append({control, control->isEnabled()});
     XiButton1->setEnabled(false);
     XiButton2->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -307,7 +322,15 @@ void TMaintainaceForm::BitBtn1Click() {
     setCaption(QStringLiteral("OPDATERING AF DATABASE ER FULDENDT"));
     m_dm.WriteIniString(QStringLiteral("UPGRADE"), QStringLiteral("SYNC"), QStringLiteral("0"));
     if (error) {
-        // The window stays open in its finished look; the user closes it.
+        // The window goes back to its ready state: the user can try again or close it.
+        setCaption(readyCaption);
+        for (const auto& [control, enabled] : readyState) {
+            control->setEnabled(enabled);
+            if (auto* box = qobject_cast<QCheckBox*>(control))
+                setStepLook(box, false);
+        }
+        XiButton1->setEnabled(true);
+        XiButton2->setEnabled(true);
         try {
             std::rethrow_exception(error);
         } catch (...) {

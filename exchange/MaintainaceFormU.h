@@ -9,8 +9,11 @@
 #include "platform/ui/Form.h"
 
 #include <QElapsedTimer>
+#include <QList>
 
 #include <functional>
+
+class QAbstractButton;
 
 class QAction;
 class QCheckBox;
@@ -89,6 +92,8 @@ private:
     void FormCreate();
     TSyncProgressEvent reporter();
     void RunSteps();
+    // The step boxes and the shortcut choice, whose ready state a failed run puts back.
+    QList<QAbstractButton*> stepControls() const;
     // Runs one step when its box is checked, its caption bold and blue meanwhile; the box is disabled
     // afterwards.
     void RunStep(QCheckBox* box, const std::function<void()>& step);

@@ -1,5 +1,7 @@
 #include "surveys/frmPkt2VaktavleU.h"
 
+#include "platform/ui/EditMask.h"
+
 #include "core/ContextHelp.h"
 #include "core/GridUtilsU.h"
 #include "core/VakError.h"
@@ -22,7 +24,7 @@
 
 namespace {
 
-const QString TimeMask = QStringLiteral("90:00;_");
+const QString TimeMask = QStringLiteral("!90:00;1;_");
 
 QWidget* withUnit(QWidget* box, const QString& unit, QWidget* parent) {
     auto* row = new QWidget(parent);
@@ -78,7 +80,7 @@ void TfrmPkt2Vaktavle::buildControls() {
     eTidFra = line();
     eTidTil = line();
     for (QLineEdit* time : {eTidFra, eTidTil}) {
-        time->setInputMask(TimeMask);
+        time->setInputMask(vak::EditMask::toInputMask(TimeMask));
         time->setText(QStringLiteral("00:00"));
         time->setMaximumWidth(60);
     }
@@ -205,8 +207,8 @@ void TfrmPkt2Vaktavle::showWeather() {
 void TfrmPkt2Vaktavle::readWeather() {
     TPktTransferWeather& w = m_conversion.Weather;
     w.Medobser = eMedobser->text();
-    w.TidFra = eTidFra->text();
-    w.TidTil = eTidTil->text();
+    w.TidFra = vak::EditMask(TimeMask).valueText(eTidFra->displayText());
+    w.TidTil = vak::EditMask(TimeMask).valueText(eTidTil->displayText());
     w.Vindretning = cbVindretning->currentIndex();
     w.Vindstyrke = eVindstyrke->text();
     w.Skydaekke = cbSkydaekke->currentIndex();
@@ -217,6 +219,18 @@ void TfrmPkt2Vaktavle::readWeather() {
 }
 
 void TfrmPkt2Vaktavle::ActTransferExecute() {
+    // The mask asks for every digit of the minutes; a time left half typed is not transferred.
+    for (QLineEdit* time : {eTidFra, eTidTil}) {
+        if (!vak::EditMask(TimeMask).isComplete(time->displayText())) {
+            vak::MessageDlg(
+                QStringLiteral("Klokkeslættet \"%1\" er ikke udfyldt helt. Angiv tiden som tt:mm, "
+                               "f.eks. 08:30.")
+                    .arg(time->displayText()),
+                vak::DialogType::Warning, vak::mbOK);
+            time->setFocus();
+            return;
+        }
+    }
     readWeather();
     try {
         if (m_conversion.ActTransferExecute())

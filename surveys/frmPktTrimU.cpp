@@ -9,6 +9,8 @@
 #include "platform/db/MemTable.h"
 #include "platform/ui/EditMask.h"
 #include "platform/ui/GradientButton.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/TextFileViewer.h"
 #include "platform/util/VakUtilsU.h"
 #include "surveys/TrimData.h"
 #include "surveys/TrimQueries.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -351,11 +354,17 @@ void TfrmPktTrim::btnUdforClick() {
             if (rbAlle->isChecked() || rbAmt->isChecked())
                 ExportSpecies(name, number);
             if (chkVis->isChecked() && tickedCount == 1)
-                RunAndWait(QStringLiteral("notepad \"%1/%2.trm\"").arg(edtFolder->text(), name));
+                ShowResult(QDir(edtFolder->text()).filePath(name + QStringLiteral(".trm")));
         }
     } catch (...) {
         ShowDefaultErrorDialog();
     }
+}
+
+void TfrmPktTrim::ShowResult(const QString& fileName) {
+    if (!vak::TextFileViewer::showFile(fileName, this))
+        vak::ShowMessage(QStringLiteral("Resultatet kan ikke vises: filen \"%1\" kan ikke læses.")
+                             .arg(QDir::toNativeSeparators(fileName)));
 }
 
 void TfrmPktTrim::ExportSpecies(const QString& speciesName, const QString& speciesNumber) {

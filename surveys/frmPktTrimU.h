@@ -49,6 +49,8 @@ public:
     void LoadSpeciesGrid();
     void btnUdforClick();
     // Exports one species into "<folder>/<name>.trm"; raises on a server, number or file error.
+    // The written file in the text viewer, or a message when it cannot be read.
+    void ShowResult(const QString& fileName);
     void ExportSpecies(const QString& speciesName, const QString& speciesNumber);
     // The numbers of the ticked counties, comma separated.
     QString CheckedCounties() const;

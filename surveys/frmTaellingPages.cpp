@@ -51,13 +51,15 @@ const char* SurveyRules =
 class WeatherEdit : public vak::DBEdit {
 public:
     using Check = std::function<QString(int value)>;
-    WeatherEdit(QWidget* parent, Check check, const bool& closing)
-        : vak::DBEdit(parent), m_check(std::move(check)), m_closing(closing) {}
+    // closing: the window closes; refusing: a box is taking the focus back, which is no leave of the
+    // box it passes through.
+    WeatherEdit(QWidget* parent, Check check, const bool& closing, bool& refusing)
+        : vak::DBEdit(parent), m_check(std::move(check)), m_closing(closing), m_refusing(refusing) {}
 
-    // The message for the box's text; empty when it passes. A text that is no number is left to the
-    // field, whose conversion error names it.
-    QString Message() const {
-        const QString typed = text().trimmed();
+    // The message for a text of the box; empty when it passes. A text that is no number is left to
+    // the field, whose conversion error names it.
+    QString Message(const QString& text) const {
+        const QString typed = text.trimmed();
         if (typed.isEmpty())
             return QStringLiteral("Feltet skal udfyldes!");
         bool ok = false;
@@ -69,31 +71,41 @@ public:
         return m_check(int(std::trunc(number)));
     }
 
-    // Shows the message and keeps the focus here; false when the box refuses to be left.
+    // Checks what the box holds; shows the message and keeps the focus here when it refuses.
     bool CheckExit() {
-        if (isReadOnly() || !isEnabled() || isDirty())
+        if (isReadOnly() || !isEnabled())
             return true;
-        const QString message = Message();
-        if (message.isEmpty())
-            return true;
-        vak::MessageDlg(message, vak::DialogType::Error, vak::mbOK);
-        setFocus();
-        return false;
+        return refuse(Message(text()));
     }
 
 protected:
     void focusOutEvent(QFocusEvent* event) override {
+        // The field may show a written value otherwise than typed (visibility in kilometres).
+        const QString typed = text();
         vak::DBEdit::focusOutEvent(event);
-        // Only a move on inside the window is a leave; closing the window is none.
+        // Only a move on inside the window is a leave; closing the window is none, and a text the
+        // field refused has been reported already.
         QWidget* next = QApplication::focusWidget();
-        if (m_closing || !next || next->window() != window() || !isVisible())
+        if (m_closing || m_refusing || !next || next->window() != window() || !isVisible() || isDirty() ||
+            isReadOnly())
             return;
-        CheckExit();
+        refuse(Message(typed));
     }
 
 private:
+    bool refuse(const QString& message) {
+        if (message.isEmpty())
+            return true;
+        m_refusing = true;
+        vak::MessageDlg(message, vak::DialogType::Error, vak::mbOK);
+        setFocus();
+        m_refusing = false;
+        return false;
+    }
+
     Check m_check;
     const bool& m_closing;
+    bool& m_refusing;
 };
 
 QLabel* unitLabel(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
@@ -209,7 +221,7 @@ QWidget* TfrmTaelling::buildGeneralPage() {
         return box;
     };
     auto weather = [&](int chars, WeatherEdit::Check check) {
-        auto* box = new WeatherEdit(page, std::move(check), m_closing);
+        auto* box = new WeatherEdit(page, std::move(check), m_closing, m_refusing);
         box->setFixedWidth(box->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 14);
         return box;
     };

@@ -75,8 +75,9 @@ void TfrmTaelling::OpenCount(int countId, int routeId) {
     showRoute();
     prepareSpeciesGrid();
     HidePointColumns();
-    if (opened && m_entry.HabitatsPreloaded())
-        lblNotice->show();
+    // The hint shows from the start, the notice only over habitats taken from the latest count.
+    lblHint->setVisible(true);
+    lblNotice->setVisible(opened && m_entry.HabitatsPreloaded());
     const bool editable = !m_entry.ReadOnly();
     pnlGenerelt->setEnabled(editable);
     btnTilfoejArt->setEnabled(editable);
@@ -293,6 +294,11 @@ bool TfrmTaelling::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- species
 
 bool TfrmTaelling::speciesGridKey(QKeyEvent& event) {
+    // Species come and go through the buttons only: no row is inserted or started by typing here.
+    if (event.key() == Qt::Key_Insert)
+        return true;
+    if (m_entry.Species().isEmpty() && !event.text().isEmpty() && event.text().front().isPrint())
+        return true;
     // "Lodret": Tab and Enter go down the column; past the last row to the top of the next column.
     const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
     if (!rbLodret->isChecked() || !tab || event.modifiers().testFlag(Qt::ControlModifier))

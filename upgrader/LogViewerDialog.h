@@ -1,18 +1,10 @@
 #pragma once
 // A step log shown in a read-only text window until the user closes it.
-#include <QDialog>
-
-class QPlainTextEdit;
+#include "platform/ui/TextFileViewer.h"
 
 namespace vak {
 
-class LogViewerDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit LogViewerDialog(const QString& logFileName, QWidget* parent = nullptr);
-
-    QPlainTextEdit* Text;
-};
+using LogViewerDialog = TextFileViewer;
 
 } // namespace vak
 

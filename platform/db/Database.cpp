@@ -231,8 +231,9 @@ void Database::updateRow(const QString& table, qint64 rowId, const QVariantMap& 
     stmt->bind(int(stored.size()) + 1, rowId);
     stmt->step();
     if (m_core->changes() == 0)
-        throw DbError(DbErrorCode::RowNotFound,
-                      QStringLiteral("The row of table %1 was changed or deleted by another user").arg(def.name));
+        throw DbError(
+            DbErrorCode::RowNotFound,
+            QStringLiteral("Posten i tabellen %1 er ændret eller slettet af en anden bruger.").arg(def.name));
 }
 
 void Database::deleteRow(const QString& table, qint64 rowId) {

@@ -191,7 +191,7 @@ void DatabaseCore::open(const QString& dataFolder, const QString& systemFolder, 
     close();
     for (const QString& folder : {dataFolder, systemFolder})
         if (folder.isEmpty() || !QDir(folder).exists())
-            throw DbError(DbErrorCode::Io, QStringLiteral("The database folder %1 does not exist").arg(folder));
+            throw DbError(DbErrorCode::Io, QStringLiteral("Databasemappen %1 findes ikke.").arg(folder));
     m_dataFolder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
     m_systemFolder = QDir::cleanPath(QFileInfo(systemFolder).absoluteFilePath());
     m_locks = locks;
@@ -214,11 +214,12 @@ static void checkHeader(const QString& path) {
     if (!file.exists() || file.size() == 0)
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw DbError(DbErrorCode::Io, QStringLiteral("The database file %1 cannot be read").arg(path));
+        throw DbError(DbErrorCode::Io, QStringLiteral("Databasefilen %1 kan ikke læses.").arg(path),
+                      file.errorString());
     const QByteArray header = file.read(16);
     if (header != QByteArray("SQLite format 3\0", 16))
         throw DbError(DbErrorCode::NotOurFile,
-                      QStringLiteral("The file %1 is not a database file of this program").arg(path));
+                      QStringLiteral("Filen %1 er ikke en databasefil fra dette program.").arg(path));
 }
 
 void DatabaseCore::openFile(const QString& path, const QString& schema) {
@@ -232,7 +233,8 @@ void DatabaseCore::openFile(const QString& path, const QString& schema) {
             const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw DbError(DbErrorCode::Io, QStringLiteral("The database file %1 cannot be opened: %2").arg(path, text));
+            throw DbError(DbErrorCode::Io, QStringLiteral("Databasefilen %1 kan ikke åbnes.").arg(path),
+                          text);
         }
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_handler(m_db, busyHandler, &m_locks);
@@ -267,20 +269,22 @@ void DatabaseCore::checkOrInitialise(const QString& schema, bool isNew, const QS
         id.step();
         if (id.int64(0) != ApplicationId)
             throw DbError(DbErrorCode::NotOurFile,
-                          QStringLiteral("The file %1 is a database of another program").arg(path));
+                          QStringLiteral("Filen %1 er en database fra et andet program.").arg(path));
         SqliteStatement version(m_db, QStringLiteral("PRAGMA %1.user_version").arg(schema));
         version.step();
         if (version.int64(0) > StorageFormat)
             throw DbError(DbErrorCode::NotOurFile,
-                          QStringLiteral("The file %1 was made by a newer version of this program").arg(path));
+                          QStringLiteral("Filen %1 er lavet af en nyere version af programmet.").arg(path));
         SqliteStatement catalogue(m_db, QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = '%2'")
                                             .arg(schema, CatalogueTable));
         catalogue.step();
         if (catalogue.int64(0) != 1)
-            throw DbError(DbErrorCode::Corrupt, QStringLiteral("The file %1 has lost its table catalogue").arg(path));
+            throw DbError(
+                DbErrorCode::Corrupt,
+                QStringLiteral("Databasefilen %1 er beskadiget (tabeloversigten mangler).").arg(path));
     } catch (const DbError& e) {
         if (e.code() == DbErrorCode::Corrupt || e.code() == DbErrorCode::NotOurFile)
-            throw DbError(e.code(), QStringLiteral("%1: %2").arg(path, e.message()));
+            throw DbError(e.code(), QStringLiteral("%1: %2").arg(path, e.message()), e.detail());
         throw;
     }
 }
@@ -454,7 +458,8 @@ TableRef DatabaseCore::resolveExisting(const QString& name) const {
 TableRef DatabaseCore::resolveExisting(const TableRef& ref) const {
     const TableRef resolved = resolve(ref);
     if (resolved.location == DbLocation::Unresolved || !exists(resolved))
-        throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Table %1 does not exist").arg(ref.displayName()));
+        throw DbError(DbErrorCode::NoSuchTable,
+                      QStringLiteral("Tabellen %1 findes ikke.").arg(ref.displayName()));
     return resolved;
 }
 
@@ -540,7 +545,8 @@ TableDef DatabaseCore::requireDefinition(const TableRef& ref) const {
     const TableRef resolved = resolveExisting(ref);
     std::optional<TableDef> def = definition(resolved);
     if (!def)
-        throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Table %1 does not exist").arg(ref.displayName()));
+        throw DbError(DbErrorCode::NoSuchTable,
+                      QStringLiteral("Tabellen %1 findes ikke.").arg(ref.displayName()));
     return *def;
 }
 

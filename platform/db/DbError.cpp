@@ -2,7 +2,7 @@
 
 namespace vak {
 
-DbError::DbError(int code, const QString& message)
-    : std::runtime_error(message.toStdString()), m_code(code), m_message(message) {}
+DbError::DbError(int code, const QString& message, const QString& detail)
+    : std::runtime_error(message.toStdString()), m_code(code), m_message(message), m_detail(detail) {}
 
 } // namespace vak

@@ -29,16 +29,20 @@ inline constexpr int RowNotFound = 17;      // the row was changed or deleted by
 inline constexpr int KeyViolation = KeyViolationCode;
 } // namespace DbErrorCode
 
+// message() is the user's text (Danish for what a user can meet: files, locks, keys, missing values);
+// detail() the engine's own text and the statement, for the log.
 class DbError : public std::runtime_error {
 public:
-    DbError(int code, const QString& message);
+    DbError(int code, const QString& message, const QString& detail = QString());
     int code() const { return m_code; }
     QString message() const { return m_message; }
+    QString detail() const { return m_detail; }
     bool isKeyViolation() const { return m_code == KeyViolationCode; }
 
 private:
     int m_code;
     QString m_message;
+    QString m_detail;
 };
 
 } // namespace vak

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <limits>
+
 namespace vak {
 
 QList<const Field*> RecordOrder::fields() const {
@@ -59,18 +61,28 @@ SortKey keyOf(FieldType type, const QVariant& v) {
         k.kind = SortKey::Number;
         k.number = v.toLongLong();
         break;
-    case FieldCategory::Date:
+    case FieldCategory::Date: {
+        const QDate date = v.toDate();
+        if (!date.isValid())
+            return k; // no date: sorts as null
         k.kind = SortKey::Number;
-        k.number = v.toDate().toJulianDay();
+        k.number = date.toJulianDay();
         break;
+    }
     case FieldCategory::Time:
         k.kind = SortKey::Number;
         k.number = v.toTime().msecsSinceStartOfDay();
         break;
     case FieldCategory::DateTime: {
         const QDateTime dt = v.toDateTime();
+        // A date-time that is no date, or lies so far out that its milliseconds do not fit, sorts as null.
+        constexpr qint64 MsecsPerDay = 86400000LL;
+        constexpr qint64 LastDay = std::numeric_limits<qint64>::max() / MsecsPerDay - 1;
+        const qint64 day = dt.date().toJulianDay();
+        if (!dt.isValid() || day > LastDay || day < -LastDay)
+            return k;
         k.kind = SortKey::Number;
-        k.number = dt.date().toJulianDay() * 86400000LL + dt.time().msecsSinceStartOfDay();
+        k.number = day * MsecsPerDay + dt.time().msecsSinceStartOfDay();
         break;
     }
     case FieldCategory::Float:

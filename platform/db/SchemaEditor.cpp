@@ -111,7 +111,8 @@ void SchemaEditor::dropTable(const TableRef& ref, bool ifExists) {
         if (place.location == DbLocation::Unresolved || !m_core.exists(place)) {
             if (ifExists)
                 return;
-            throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Table %1 does not exist").arg(ref.displayName()));
+            throw DbError(DbErrorCode::NoSuchTable,
+                          QStringLiteral("Tabellen %1 findes ikke.").arg(ref.displayName()));
         }
         m_core.execute(QStringLiteral("DROP TABLE ") + qualified(place));
         m_core.removeDefinition(place);
@@ -146,7 +147,8 @@ void SchemaEditor::dropIndex(const TableRef& ref, const QString& name, bool ifEx
             if (ifExists && (!found || i < 0))
                 return;
             if (!found)
-                throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Table %1 does not exist").arg(ref.displayName()));
+                throw DbError(DbErrorCode::NoSuchTable,
+                              QStringLiteral("Tabellen %1 findes ikke.").arg(ref.displayName()));
             throw DbError(DbErrorCode::NoSuchIndex,
                           QStringLiteral("Table %1 has no secondary index %2").arg(place.displayName(), name));
         }

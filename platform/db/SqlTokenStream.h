@@ -19,7 +19,8 @@ public:
     const SqlToken& at(int i) const;   // an empty Symbol token past the end
     const QString& lead(int i) const { return m_leads[i]; }
     const QString& trailing() const { return m_trailing; }
-    int depth(int i) const { return m_depths[i]; }   // parentheses open before token i
+    // Parentheses open before token i; -1 outside the tokens (a look-ahead past the end).
+    int depth(int i) const { return i >= 0 && i < m_depths.size() ? m_depths[i] : -1; }
 
     bool isWord(int i, const char* upperWord) const { return at(i).isWord(upperWord); }
     bool isSymbol(int i, const char* symbol) const { return at(i).isSymbol(symbol); }

@@ -95,7 +95,7 @@ FromList parseFromList(const SqlTokenStream& s, int start) {
             ++k;
             continue;
         }
-        if (s.depth(k) == d && isJoinWord(s.at(k))) {
+        if (k < s.size() && s.depth(k) == d && isJoinWord(s.at(k))) {
             list.hasJoin = true;
             while (k < s.size() && isJoinWord(s.at(k)))
                 ++k;

@@ -34,18 +34,53 @@ int codeFor(int extended) {
     }
 }
 
+// The field a constraint message names: "NOT NULL constraint failed: FUGLEDATA_Data.ANTAL" gives
+// ANTAL, "CHECK constraint failed: MIN SKYDAEKKE" gives SKYDAEKKE.
+QString constraintField(const QString& engineText) {
+    const QString marker = QStringLiteral("constraint failed: ");
+    const qsizetype at = engineText.indexOf(marker);
+    if (at < 0)
+        return {};
+    QString name =
+        engineText.mid(at + marker.size()).section(QLatin1Char(','), 0, 0).section(QLatin1Char(' '), -1);
+    name = name.section(QLatin1Char('.'), -1);
+    name.remove(QLatin1Char('"'));
+    return name.trimmed();
+}
+
+// The user's text of an engine error; the engine's own text goes into the error's detail.
 QString messageFor(int code, const QString& engineText) {
-    if (code == KeyViolationCode)
-        return QStringLiteral("Key violation: a row with the same key values exists already (%1)").arg(engineText);
-    if (code == DbErrorCode::RequiredField)
-        return QStringLiteral("A required field has no value (%1)").arg(engineText);
-    if (code == DbErrorCode::Locked)
-        return QStringLiteral("The table is locked by another user or program (%1)").arg(engineText);
-    if (code == DbErrorCode::Corrupt)
-        return QStringLiteral("The database file is damaged (%1)").arg(engineText);
-    if (code == DbErrorCode::NotOurFile)
-        return QStringLiteral("The file is not a database of this program (%1)").arg(engineText);
-    return engineText;
+    const QString field = constraintField(engineText);
+    switch (code) {
+    case KeyViolationCode:
+        return QStringLiteral("Posten findes i forvejen: der er allerede en post med de samme nøgleværdier.");
+    case DbErrorCode::RequiredField:
+        return field.isEmpty() ? QStringLiteral("Et felt, der skal udfyldes, er tomt.")
+                               : QStringLiteral("Feltet %1 skal udfyldes.").arg(field);
+    case DbErrorCode::Constraint:
+        return field.isEmpty()
+                   ? QStringLiteral("En værdi ligger uden for det tilladte område.")
+                   : QStringLiteral("Værdien i feltet %1 ligger uden for det tilladte område.").arg(field);
+    case DbErrorCode::Locked:
+        return QStringLiteral(
+            "Tabellen er låst af en anden bruger eller et andet program. Prøv igen om lidt.");
+    case DbErrorCode::Corrupt:
+        return QStringLiteral("Databasefilen er beskadiget.");
+    case DbErrorCode::NotOurFile:
+        return QStringLiteral("Filen er ikke en database fra dette program.");
+    case DbErrorCode::Io:
+        return QStringLiteral(
+            "Databasefilen kan ikke læses eller skrives (disken kan være fuld eller skrivebeskyttet).");
+    case DbErrorCode::NoSuchTable:
+        return QStringLiteral("Tabellen findes ikke: %1")
+            .arg(engineText.section(QStringLiteral(": "), 1).section(QLatin1Char(' '), 0, 0));
+    case DbErrorCode::NoSuchColumn:
+        return QStringLiteral("Feltet findes ikke: %1")
+            .arg(engineText.section(QStringLiteral(": "), 1).section(QLatin1Char(' '), 0, 0));
+    default:
+        // Statement errors (syntax, unknown functions) are for whoever wrote the statement.
+        return QStringLiteral("Fejl i SQL-sætningen: ") + engineText;
+    }
 }
 
 } // namespace
@@ -53,9 +88,9 @@ QString messageFor(int code, const QString& engineText) {
 void throwSqliteError(sqlite3* db, int rc, const QString& context) {
     const int extended = db ? sqlite3_extended_errcode(db) : rc;
     const int useCode = (extended & 0xff) == (rc & 0xff) ? extended : rc;
-    QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    if (!context.isEmpty())
-        text += QStringLiteral(" [") + context + QLatin1Char(']');
+    const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString detail =
+        context.isEmpty() ? text : text + QStringLiteral(" [") + context + QLatin1Char(']');
     int code = codeFor(useCode);
     if (code == DbErrorCode::General) {
         if (text.startsWith(QLatin1String("no such table")))
@@ -67,7 +102,7 @@ void throwSqliteError(sqlite3* db, int rc, const QString& context) {
         else if (text.contains(QLatin1String("syntax error")))
             code = DbErrorCode::Syntax;
     }
-    throw DbError(code, messageFor(code, text));
+    throw DbError(code, messageFor(code, text), detail);
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql, bool persistent) : m_db(db), m_sql(sql) {

@@ -1,5 +1,6 @@
 #include "platform/pivot/PivotSheetPainter.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -35,6 +36,12 @@ QColor background(PivotCell::Kind kind) {
 
 PivotSheetPainter::PivotSheetPainter(const PivotSheet& sheet, const QFont& font)
     : m_sheet(sheet), m_font(font), m_bold(font) {
+    // The sheet is laid out in screen pixels; its text is drawn in the same pixels on every device,
+    // so a printer's scale from screen to printer pixels applies once (a font in points would grow
+    // with the printer's resolution a second time).
+    const int pixels = qMax(1, QFontInfo(font).pixelSize());
+    m_font.setPixelSize(pixels);
+    m_bold.setPixelSize(pixels);
     m_bold.setBold(true);
     const QFontMetrics plain(m_font);
     const QFontMetrics bold(m_bold);

@@ -10,6 +10,11 @@ void RemoteDatabase::open() {
     if (!m_source)
         throw RemoteError(0, QStringLiteral("No connection settings for the central database"));
     const RemoteServerParams params = m_source();
+    // Without a host the client library would try the local server's socket and answer in English.
+    if (params.host.trimmed().isEmpty())
+        throw RemoteError(0,
+                          QStringLiteral("Der er ikke opsat nogen central server: indstillingen SERVERHOST i "
+                                         "afsnittet [SYSTEM] i Vaktavle3.ini er tom."));
     RemoteConnectOptions options = m_connection.options();
     options.compression = params.compression;
     options.tlsRequired = params.tlsRequired;

@@ -30,6 +30,7 @@ const QPoint kCursorOffset(2, 20);
 
 TShadowHint* g_hint = nullptr;
 TShadowHint::ShowHintHook g_hook;
+int g_hidePause = TShadowHint::DefaultHintHidePause;
 
 // Takes widgets' tooltip events for the whole application and shows them in the hint window.
 class HintFilter : public QObject {
@@ -76,8 +77,8 @@ private:
         }
         m_control = control;
         TShadowHint::instance()->ActivateHint(event->globalPos() + kCursorOffset, text);
-        // As long as a tooltip stays: ten seconds, longer for long texts.
-        m_timer.start(10000 + 40 * qMax<qsizetype>(0, text.size() - 100));
+        // The hide pause, longer for long texts.
+        m_timer.start(g_hidePause + 40 * int(qMax<qsizetype>(0, text.size() - 100)));
         return true;
     }
 
@@ -187,6 +188,14 @@ void TShadowHint::install() {
 
 TShadowHint* TShadowHint::instance() {
     return g_hint;
+}
+
+int TShadowHint::hintHidePause() {
+    return g_hidePause;
+}
+
+void TShadowHint::setHintHidePause(int milliseconds) {
+    g_hidePause = milliseconds;
 }
 
 void TShadowHint::setShowHintHook(ShowHintHook hook) {

@@ -24,6 +24,8 @@ class TShadowHint : public QWidget {
     Q_OBJECT
 public:
     static constexpr int Margin = 5;
+    // How long a hint stays shown, in milliseconds, before long texts get more.
+    static constexpr int DefaultHintHidePause = 2500;
 
     explicit TShadowHint(QWidget* owner = nullptr);
 
@@ -49,6 +51,9 @@ public:
     static TShadowHint* instance();
 
     // Runs before a widget's hint shows and may change its text.
+    static int hintHidePause();
+    static void setHintHidePause(int milliseconds);
+
     using ShowHintHook = std::function<void(QString& hint, QWidget* control)>;
     static void setShowHintHook(ShowHintHook hook);
 

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <stdexcept>
+
 namespace vak {
 
 class CrashReport {
@@ -36,6 +38,11 @@ public:
     bool notify(QObject* receiver, QEvent* event) override {
         try {
             return Base::notify(receiver, event);
+        } catch (const std::runtime_error&) {
+            // The program's own errors (database, server, files, checks) are shown to the user; the
+            // program goes on as it would after any message, so no crash report is written.
+            unhandledException(CrashReport::describeCurrentException());
+            return false;
         } catch (...) {
             const QString text = CrashReport::describeCurrentException();
             CrashReport::reportException(QStringLiteral("event handler"), text);

@@ -351,28 +351,32 @@ TEST_F(FieldRulesTest, TripTimesAreCompletedOrRefused) {
         const char* typed;
         const char* stored; // nullptr: refused
     } cases[] = {
-        {"8", "08:00"},     {"163", "16:30"}, {"", "00:00"},     {"12", "12:00"},
-        {"16:30", "16:30"}, {"830", nullptr}, {"1630", nullptr}, {"25:00", nullptr},
-        {"7:5", nullptr},   {"99", nullptr},  {"0 9", "09:00"},
+        {"8", "08:00"},    {"163", "16:30"},  {"", "00:00"},      {"12", "12:00"},  {"16:30", "16:30"},
+        {"830", nullptr},  {"1630", "16:30"}, {"25:00", nullptr}, {"7:5", nullptr}, {"99", nullptr},
+        {"2430", nullptr}, {"8:30", "08:30"}, {"0 9", "09:00"},
     };
     vak::LocalTable& trips = *dm->tblTurData;
     trips.first();
-    for (const auto& c : cases) {
-        trips.edit();
-        set(trips, "TIDFRA", QString::fromUtf8(c.typed));
-        const PostResult r = post(trips, fixture.prompts);
-        EXPECT_EQ(r.posted, c.stored != nullptr) << c.typed;
-        if (c.stored) {
-            EXPECT_EQ(trips.fieldByName(QStringLiteral("TIDFRA"))->asString(), QString::fromUtf8(c.stored))
-                << c.typed;
-        } else {
-            EXPECT_EQ(r.warning,
-                      QStringLiteral("Tidspunktet \"%1\" i feltet TIDFRA er ikke et gyldigt klokkeslæt. "
-                                     "Angiv tiden som tt:mm, f.eks. 08:30.")
-                          .arg(QString::fromUtf8(c.typed)));
-            trips.cancel();
+    // The conversion of older files stores its trips through the same rule.
+    for (const bool conversion : {true, false})
+        for (const auto& c : cases) {
+            dm->SetConversionMode(conversion);
+            trips.edit();
+            set(trips, "TIDFRA", QString::fromUtf8(c.typed));
+            const PostResult r = post(trips, fixture.prompts);
+            EXPECT_EQ(r.posted, c.stored != nullptr) << c.typed;
+            if (c.stored) {
+                EXPECT_EQ(trips.fieldByName(QStringLiteral("TIDFRA"))->asString(),
+                          QString::fromUtf8(c.stored))
+                    << c.typed;
+            } else {
+                EXPECT_EQ(r.warning,
+                          QStringLiteral("Tidspunktet \"%1\" i feltet TIDFRA er ikke et gyldigt klokkeslæt. "
+                                         "Angiv tiden som tt:mm, f.eks. 08:30.")
+                              .arg(QString::fromUtf8(c.typed)));
+                trips.cancel();
+            }
         }
-    }
     EXPECT_EQ(fixture.count(QStringLiteral("turdata_Data"), QStringLiteral("TURID = 1 AND TIDFRA = '09:00'")),
               1);
 
@@ -627,8 +631,10 @@ TEST(FieldRulesRoutines, NormalizeTime) {
         const char* text;
         const char* result;
     } cases[] = {
-        {"163", "16:30"}, {"8", "08:00"},   {"830", "83:00"}, {"1630", "1630"},   {"", "00:00"},
-        {"12", "12:00"},  {"1:2", "12:00"}, {" 8 ", "08:00"}, {"16:30", "16:30"}, {"9:1:5", "91:50"},
+        {"163", "16:30"},  {"8", "08:00"},    {"830", "83:00"},   {"1630", "16:30"},  {"", "00:00"},
+        {"12", "12:00"},   {"1:2", "12:00"},  {" 8 ", "08:00"},   {"16:30", "16:30"}, {"9:1:5", "91:50"},
+        {"0000", "00:00"}, {"2359", "23:59"}, {"2400", "2400"},   {"1260", "1260"},   {"16 30", "16:30"},
+        {"8:30", "08:30"}, {"8:75", "87:50"}, {"12345", "12345"}, {"ab12", "ab12"},   {"0930", "09:30"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TVakDataModule::NormalizeTime(QString::fromUtf8(c.text)), QString::fromUtf8(c.result))

@@ -193,6 +193,10 @@ TEST_F(MainFormTest, ActionsWithoutTheirWindowStayDisabled) {
 
 TEST_F(MainFormTest, CoreWindowsOpenModallyFromTheirActions) {
     installation.setOwner(5, QStringLiteral("OBS5"));
+    QFile news(installation.folder() + QStringLiteral("whatsnew.htm"));
+    ASSERT_TRUE(news.open(QIODevice::WriteOnly));
+    news.write("<p>Nyt</p>");
+    news.close();
     start();
     for (QAction* action : {MainForm->ActStamdata, MainForm->ActSetup, MainForm->ActOptions, MainForm->ActBackup,
                             MainForm->ActNews})
@@ -505,16 +509,30 @@ TEST_F(MainFormTest, NewsMessageWhileShowingLoadsTheRequestedPage) {
     EXPECT_EQ(vak::IniFile(installation.iniFile()).ReadString(QStringLiteral("SETUP"), QStringLiteral("SHOWPKTNEWS"), {}),
               QStringLiteral("1"));
 
-    // The news action shows the window also when its page is missing.
+    // Without its page the news action opens no blank window; it says there is nothing to show.
+    MainForm->ActNews->trigger();
+    EXPECT_EQ(StandInForm::openings().size(), 1);
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].text,
+              QStringLiteral("Der er ingen nyheder at vise. Nyhederne hentes, når databasen synkroniseres."));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windowsOf("TNewsForm"), 0);
+
+    // A page that does not load is not shown, and the window goes; so does a message without a page.
+    for (const int page : {1, 0}) {
+        vak::SendMessage(MainForm, WM_VAK_SHOW_NEWS, page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(StandInForm::openings().size(), 1) << page;
+        EXPECT_EQ(windowsOf("TNewsForm"), 0) << page;
+    }
+
+    // With its page the action shows it.
+    QFile news(installation.folder() + QStringLiteral("whatsnew.htm"));
+    ASSERT_TRUE(news.open(QIODevice::WriteOnly));
+    news.write("<p>Nyt i denne version</p>");
+    news.close();
     MainForm->ActNews->trigger();
     EXPECT_EQ(StandInForm::openings().size(), 2);
-    QCoreApplication::processEvents();
-
-    // A page that does not load is not shown, and the window goes.
-    vak::SendMessage(MainForm, WM_VAK_SHOW_NEWS, 1);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(StandInForm::openings().size(), 2);
-    EXPECT_EQ(windowsOf("TNewsForm"), 0);
 }
 
 TEST_F(MainFormTest, AboutBoxShowsVersionAndClosesWithEsc) {

@@ -206,24 +206,27 @@ TEST(NamedDatabases, ARenameThatFailsHalfwayRenamesNothing) {
 }
 
 TEST(NamedDatabases, NamesThatCouldEscapeOrBreakAreRefused) {
+    // New names get the strict check; names already in the settings (an older version refused only
+    // "/") are refused for deleting and renaming only when they could name another folder.
     const struct {
         const char* label;
         QString name;
+        bool storedRefused;
     } cases[] = {
-        {"slash", QStringLiteral("Felt/Mark")},
-        {"backslash", QStringLiteral("Felt\\Mark")},
-        {"parent folder", QStringLiteral("..")},
-        {"parent inside", QStringLiteral("a..b")},
-        {"double quote", QStringLiteral("Felt\"; DROP TABLE x; --")},
-        {"single quote", QStringLiteral("Ole's")},
-        {"equals", QStringLiteral("a=b")},
-        {"open bracket", QStringLiteral("[SYSTEM")},
-        {"close bracket", QStringLiteral("Felt]")},
-        {"tab", QStringLiteral("Felt\tMark")},
-        {"line break", QStringLiteral("Felt\nMark")},
-        {"leading blank", QStringLiteral(" Felt")},
-        {"trailing blank", QStringLiteral("Felt ")},
-        {"blank only", QStringLiteral("   ")},
+        {"slash", QStringLiteral("Felt/Mark"), true},
+        {"backslash", QStringLiteral("Felt\\Mark"), true},
+        {"parent folder", QStringLiteral(".."), true},
+        {"parent inside", QStringLiteral("a..b"), false},
+        {"double quote", QStringLiteral("Felt\"; DROP TABLE x; --"), false},
+        {"single quote", QStringLiteral("Ole's"), false},
+        {"equals", QStringLiteral("a=b"), false},
+        {"open bracket", QStringLiteral("[SYSTEM"), false},
+        {"close bracket", QStringLiteral("Felt]"), false},
+        {"tab", QStringLiteral("Felt\tMark"), true},
+        {"line break", QStringLiteral("Felt\nMark"), true},
+        {"leading blank", QStringLiteral(" Felt"), true},
+        {"trailing blank", QStringLiteral("Felt "), true},
+        {"blank only", QStringLiteral("   "), true},
     };
     Installation inst;
     inst.dm().CreateDatabaseTables(QStringLiteral("Felt"));
@@ -234,7 +237,13 @@ TEST(NamedDatabases, NamesThatCouldEscapeOrBreakAreRefused) {
         EXPECT_EQ(errorOf([&] { inst.dm().CreateDatabase(c.name); }), kInvalid) << c.label;
         EXPECT_EQ(errorOf([&] { inst.dm().RenameDatabase(QStringLiteral("Felt"), c.name, {}); }), kInvalid)
             << c.label;
-        EXPECT_EQ(errorOf([&] { inst.dm().DeleteDatabase(c.name); }), kInvalid) << c.label;
+        EXPECT_EQ(IsStoredDatabaseName(c.name), !c.storedRefused) << c.label;
+        if (c.storedRefused) {
+            EXPECT_EQ(errorOf([&] { inst.dm().DeleteDatabase(c.name); }), kInvalid) << c.label;
+            EXPECT_EQ(errorOf([&] { inst.dm().RenameDatabase(c.name, QStringLiteral("Mark"), {}); }),
+                      kInvalid)
+                << c.label;
+        }
     }
     EXPECT_EQ(inst.dm().LocalDatabase.catalogue().match(QStringLiteral("*")), tablesBefore);
     EXPECT_EQ(fileBytes(inst.iniFile()), iniBefore);
@@ -297,7 +306,9 @@ TEST(NamedDatabases, SelectReadsTheActiveNameFromTheSettings) {
     inst.dm().SelectActiveDatabase();
     EXPECT_EQ(inst.dm().ActiveDatabaseName, QStringLiteral("Data"));
 
-    inst.writeSetting(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QStringLiteral("x\"y"));
-    EXPECT_EQ(errorOf([&] { inst.dm().SelectActiveDatabase(); }), kInvalid);
+    // A chosen name without tables or that could name another folder is refused; the active one stays.
+    EXPECT_EQ(errorOf([&] { inst.dm().SelectActiveDatabase(QStringLiteral("a/b")); }), kInvalid);
+    EXPECT_EQ(errorOf([&] { inst.dm().SelectActiveDatabase(QStringLiteral("Mark")); }),
+              QStringLiteral("Databasen \"Mark\" kan ikke åbnes: dens tabeller findes ikke."));
     EXPECT_EQ(inst.dm().ActiveDatabaseName, QStringLiteral("Data"));
 }

@@ -5,10 +5,16 @@
 #include "core/DatabaseGrid.h"
 #include "core/MainFormU.h"
 #include "core/VakError.h"
+#include "platform/ui/GradientProgressBar.h"
+#include "platform/ui/ShadowHint.h"
 #include "platform/util/CrashReport.h"
 #include "tests/core/StandInForms.h"
 #include "tests/core/TestInstallation.h"
 #include "tests/support/ScriptedPrompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QAction>
 #include <QLabel>
@@ -158,7 +164,8 @@ struct FirstShowCase {
     const char* showNews; // SETUP/SHOWNEWS, null for none
     int answer;           // answer to the synchronisation question
     bool askSync;
-    QStringList windows; // windows opened, in order
+    QStringList windows;  // windows opened, in order
+    bool newsPage = true; // whatsnew.htm in the program folder
 };
 
 class FirstShow : public StartUpTest, public ::testing::WithParamInterface<FirstShowCase> {};
@@ -172,6 +179,11 @@ TEST_P(FirstShow, AsksAndOpensWhatTheStartCalls) {
     if (c.showNews)
         installation.setIni(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"),
                             QString::fromLatin1(c.showNews));
+    if (c.newsPage) {
+        QFile page(installation.folder() + QStringLiteral("whatsnew.htm"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<p>Nyt</p>");
+    }
     vaktest::StandIns standIns;
     standIns.add<TMaintainaceForm>();
     prompts.messageAnswers.enqueue(c.answer);
@@ -218,7 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
                       {QStringLiteral("TMaintainaceForm:modal")}},
         FirstShowCase{"OwnerNoSync", true, "0", nullptr, vak::mrYes, false, {}},
         FirstShowCase{"NewsOff", true, nullptr, "0", vak::mrYes, false, {}},
-        FirstShowCase{"NewsOn", true, nullptr, "1", vak::mrYes, false, {QStringLiteral("TNewsForm:modal")}}),
+        FirstShowCase{"NewsOn", true, nullptr, "1", vak::mrYes, false, {QStringLiteral("TNewsForm:modal")}},
+        // A news page that is not there opens no blank window, and says nothing at start.
+        FirstShowCase{"NewsOnWithoutPage", true, nullptr, "1", vak::mrYes, false, {}, false}),
     [](const ::testing::TestParamInfo<FirstShowCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartUpTest, SyncYesWithoutTheSynchronisationWindowOpensOnlyTheOwnerWindow) {
@@ -248,6 +262,195 @@ TEST_F(StartUpTest, MissingDatabaseFolderEndsTheProgramWithTheError) {
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(prompts.asked[0].text, expected);
     EXPECT_EQ(prompts.asked[0].type, vak::DialogType::Error);
+}
+
+// Without the locality table file the start rebuilds it, and the splash gauge follows the rebuild:
+// its maximum becomes the number of rows and every row moves it on.
+TEST_F(StartUpTest, SplashGaugeFollowsTheLocalityRebuild) {
+    installation.addLocalities(40);
+    ASSERT_TRUE(QFile::remove(installation.localityFile()));
+    start();
+    const QStringList lines = memoLines(VakAboutForm->Memo1);
+    EXPECT_EQ(lines.last(),
+              QStringLiteral("Genopbygger lokalitetstabel. Dette kan tage nogle minutter. Vent venligst..."));
+    EXPECT_EQ(VakAboutForm->Gauge1->maximum(), 40);
+    EXPECT_EQ(VakAboutForm->Gauge1->value(), 40);
+    EXPECT_TRUE(QFile::exists(installation.localityFile()));
+    EXPECT_EQ(vak::TShadowHint::hintHidePause(), 5 * vak::TShadowHint::DefaultHintHidePause);
+}
+
+// The locality table file only caches the local tables: when it cannot be written the start goes on
+// with the table in memory and notes it in the log.
+TEST_F(StartUpTest, LocalityFileThatCannotBeWrittenDoesNotStopTheStart) {
+    installation.addLocalities(3);
+    ASSERT_TRUE(QFile::remove(installation.localityFile()));
+    ASSERT_TRUE(QDir().mkpath(installation.localityFile() + QStringLiteral("/in the way")));
+    start();
+    EXPECT_EQ(VakDataModule->tblMemLok->recordCount(), 3);
+    EXPECT_TRUE(QFileInfo(installation.localityFile()).isDir());
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    QFile log(installation.folder() + QStringLiteral("Vaktavle3.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Kunne ikke gemme ")));
+    showMainWindow();
+    EXPECT_TRUE(MainForm->isVisible());
+}
+
+struct StoredNameCase {
+    const char* label;
+    QString stored;      // SYSTEM/DATABASE_NAME
+    QString tables;      // the name the tables carry; empty for none
+    QString active;      // the active database after the start
+    bool fallbackNotice; // "Data" opened in its place, with a message
+};
+
+class StoredDatabaseName : public StartUpTest, public ::testing::WithParamInterface<StoredNameCase> {};
+
+// A stored active name opens when its tables exist, whatever an older version let through; one that
+// cannot be opened gives way to "Data" with a message, and the program starts.
+TEST_P(StoredDatabaseName, OpensOrFallsBackToData) {
+    const StoredNameCase& c = GetParam();
+    installation.setOwner(3, QStringLiteral("OWN"));
+    installation.addNamedDatabase(QStringLiteral("Data"), QStringLiteral("Standarddatabase"), 1);
+    if (!c.tables.isEmpty())
+        installation.addStoredNamedDatabase(c.tables, QStringLiteral("Gammel"), 4);
+    installation.setIni(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), c.stored);
+
+    start();
+
+    EXPECT_EQ(VakDataModule->ActiveDatabaseName, c.active);
+    EXPECT_EQ(MainForm->windowTitle(),
+              QStringLiteral("Vaktavlen 3       -      Aktiv database: ") + c.active);
+    if (c.fallbackNotice) {
+        ASSERT_EQ(prompts.asked.size(), 1);
+        EXPECT_TRUE(prompts.asked[0].text.startsWith(QStringLiteral("Den aktive database \"") + c.stored +
+                                                     QStringLiteral("\" kan ikke åbnes")))
+            << prompts.asked[0].text.toStdString();
+        EXPECT_TRUE(prompts.asked[0].text.contains(QStringLiteral("\"Data\" åbnes i stedet")));
+    } else {
+        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    }
+    // The tables open and take rows; the main window counts the database's observations.
+    const int observations = c.fallbackNotice ? 1 : 4;
+    VakDataModule->tblTurData->open();
+    VakDataModule->tblFugleData->open();
+    VakDataModule->tblDataEntry->open();
+    EXPECT_EQ(
+        VakDataModule->LocalDatabase
+            .query(QStringLiteral("SELECT COUNT(*) FROM ") + VakDataModule->QuotedTableName(tkFugleData))
+            .rows.value(0)
+            .value(0)
+            .toInt(),
+        observations);
+    vak::LocalTable& trips = *VakDataModule->tblTurData;
+    trips.append();
+    trips.fieldByName(QStringLiteral("DATO"))->setValueNoValidate(QDate(2024, 5, 2));
+    trips.fieldByName(QStringLiteral("LOKNR"))->setValueNoValidate(1);
+    trips.fieldByName(QStringLiteral("OBSERID"))->setValueNoValidate(3);
+    trips.fieldByName(QStringLiteral("OBSER_KODE"))->setValueNoValidate(QStringLiteral("OWN"));
+    trips.post();
+    EXPECT_EQ(trips.recordCount(), 1);
+    showMainWindow();
+    MainForm->FillDatabaseList();
+    int row = MainForm->GridView1->RowCount() - 1;
+    while (row >= 0 && MainForm->GridView1->Name(row) != c.active)
+        --row;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(MainForm->GridView1->Count(row), observations);
+    EXPECT_TRUE(MainForm->GridView1->HasMarker(row));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, StoredDatabaseName,
+    ::testing::Values(
+        StoredNameCase{"Valid", QStringLiteral("Felt"), QStringLiteral("Felt"), QStringLiteral("Felt"),
+                       false},
+        StoredNameCase{"Apostrophe", QStringLiteral("Ole's"), QStringLiteral("Ole's"),
+                       QStringLiteral("Ole's"), false},
+        StoredNameCase{"Colon", QStringLiteral("Felt:2"), QStringLiteral("Felt:2"), QStringLiteral("Felt:2"),
+                       false},
+        StoredNameCase{"DoubleQuote", QStringLiteral("Ole \"Gl\""), QStringLiteral("Ole \"Gl\""),
+                       QStringLiteral("Ole \"Gl\""), false},
+        StoredNameCase{"TrailingBlank", QStringLiteral("Ole"), QStringLiteral("Ole "), QStringLiteral("Ole"),
+                       false},
+        StoredNameCase{"MissingTables", QStringLiteral("Mangler"), QString(), QStringLiteral("Data"), true},
+        StoredNameCase{"OtherFolder", QStringLiteral("../Data"), QString(), QStringLiteral("Data"), true}),
+    [](const ::testing::TestParamInfo<StoredNameCase>& info) { return std::string(info.param.label); });
+
+struct DatabaseFileCase {
+    const char* label;
+    const char* file;    // below the installation folder
+    const char* content; // null: the file is missing
+    const char* said;    // in the message
+};
+
+class DatabaseFileFault : public StartUpTest, public ::testing::WithParamInterface<DatabaseFileCase> {};
+
+// A missing, empty or foreign database file ends the start with a Danish message that names the file
+// and what to do; no stub is made and neither file is changed.
+TEST_P(DatabaseFileFault, EndsTheStartWithADanishMessageAndChangesNothing) {
+    const DatabaseFileCase& c = GetParam();
+    const QString path = installation.folder() + QString::fromLatin1(c.file);
+    if (c.content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+    } else {
+        ASSERT_TRUE(QFile::remove(path));
+    }
+    const auto bytes = [](const QString& name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    const QString data = installation.folder() + QStringLiteral("Data/vaktavle.db");
+    const QString system = installation.folder() + QStringLiteral("System/system.db");
+    const QByteArray dataBefore = bytes(data), systemBefore = bytes(system);
+
+    EXPECT_FALSE(StartProgram(installation.programFile()));
+    ASSERT_EQ(prompts.asked.size(), 1);
+    const QString text = prompts.asked[0].text;
+    EXPECT_TRUE(text.contains(QString::fromLatin1(c.file).section(QLatin1Char('/'), -1)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.said))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Genskab filen fra en sikkerhedskopi, eller geninstallér "
+                                             "installationsdatabasen")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Table "))) << text.toStdString();
+    EXPECT_EQ(QFile::exists(path), c.content != nullptr);
+    EXPECT_EQ(bytes(data), dataBefore);
+    EXPECT_EQ(bytes(system), systemBefore);
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("-journal")));
+    EXPECT_FALSE(QFile::exists(system + QStringLiteral("-journal")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartUp, DatabaseFileFault,
+    ::testing::Values(DatabaseFileCase{"DataMissing", "Data/vaktavle.db", nullptr, "mangler"},
+                      DatabaseFileCase{"DataEmpty", "Data/vaktavle.db", "", "er tom eller beskadiget"},
+                      DatabaseFileCase{"SystemMissing", "System/system.db", nullptr, "mangler"},
+                      DatabaseFileCase{"SystemEmpty", "System/system.db", "", "er tom eller beskadiget"},
+                      DatabaseFileCase{"SystemNotADatabase", "System/system.db", "SYSTEM;QueryData\n",
+                                       "er ikke en databasefil fra dette program"}),
+    [](const ::testing::TestParamInfo<DatabaseFileCase>& info) { return std::string(info.param.label); });
+
+// An engine error reaches the user in Danish; its technical detail goes to the log.
+TEST_F(StartUpTest, EngineErrorsAreDanishWithTheDetailInTheLog) {
+    installation.setOwner(3, QStringLiteral("OWN"));
+    start();
+    try {
+        VakDataModule->LocalDatabase.exec(
+            QStringLiteral("INSERT INTO \"OBSERDATA\" (\"OBSERID\") VALUES (3)"));
+        FAIL() << "accepted";
+    } catch (const std::exception& e) {
+        const QString shown = ExceptionMessage(e);
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Posten findes i forvejen")) ||
+                    shown.startsWith(QStringLiteral("Feltet ")))
+            << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("constraint"))) << shown.toStdString();
+    }
+    QFile log(installation.folder() + QStringLiteral("Vaktavle3.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("constraint failed")));
 }
 
 TEST_F(StartUpTest, ShutDownRemovesWindowsAndDataModule) {

@@ -4,6 +4,7 @@
 #include "core/MainFormU.h"
 #include "core/StartUp.h"
 #include "core/installation/InstallationDatabase.h"
+#include "platform/db/Catalogue.h"
 #include "platform/db/MemTable.h"
 #include "platform/settings/IniFile.h"
 #include "platform/util/VersionRecordFormat.h"
@@ -71,6 +72,39 @@ void TestInstallation::addNamedDatabase(const QString& name, const QString& desc
                 p);
         }
     });
+    setIni(QStringLiteral("DATABASE"), name, description);
+}
+
+void TestInstallation::addLocalities(int count) const {
+    withDatabase([&](TVakDataModule& dm) {
+        dm.LocalDatabase.exec(
+            QStringLiteral("INSERT INTO \"LOKGRP\" (\"id\", \"navn\", \"grptype\", \"refkode\") "
+                           "VALUES (1, 'Lokaliteter', 2, 'R1')"));
+        for (int i = 1; i <= count; ++i) {
+            vak::Params p;
+            p.set(QStringLiteral("NR"), qint64(i));
+            p.set(QStringLiteral("NAVN"), QStringLiteral("Lokalitet %1").arg(i));
+            dm.LocalDatabase.exec(QStringLiteral("INSERT INTO \"LOKALITETDATA\" (\"LOKNR\", \"LOKNAVN\", "
+                                                 "\"UTM32NORD\", \"UTM32OST\", \"SHOWSTATUS\") "
+                                                 "VALUES (:NR, :NAVN, 6000000, 700000, 0)"),
+                                  p);
+            dm.LocalDatabase.exec(QStringLiteral("INSERT INTO \"LOKGRPLINK\" (\"id\", \"grpid\", \"loknr\") "
+                                                 "VALUES (:NR, 1, :NR)"),
+                                  p);
+        }
+    });
+}
+
+void TestInstallation::addStoredNamedDatabase(const QString& name, const QString& description,
+                                              int observations) const {
+    const QString plain = QStringLiteral("StoredByAnOlderVersion");
+    addNamedDatabase(plain, description, observations);
+    withDatabase([&](TVakDataModule& dm) {
+        for (const char* word : {"TURDATA", "FUGLEDATA", "DATAENTRY", "YNGLEDATA", "YNGLEPAR"})
+            dm.LocalDatabase.catalogue().rename(QLatin1String(word) + QLatin1Char('_') + plain,
+                                                QLatin1String(word) + QLatin1Char('_') + name);
+    });
+    vak::IniFile(iniFile()).DeleteKey(QStringLiteral("DATABASE"), plain);
     setIni(QStringLiteral("DATABASE"), name, description);
 }
 

@@ -23,6 +23,12 @@ public:
     void setOwner(int userId, const QString& observerCode) const;
     // A named database with its tables, its entry in the DATABASE section and some observations.
     void addNamedDatabase(const QString& name, const QString& description, int observations) const;
+    // The same for a name an older version could store (it refused only "/"): the tables are made
+    // under a plain name and renamed. The settings file keeps the key as it reads it back (trimmed).
+    // Localities numbered 1 to count (the locality table file is left as it is).
+    void addLocalities(int count) const;
+    QString localityFile() const { return folder() + QStringLiteral("Data/_QLOK.MT"); }
+    void addStoredNamedDatabase(const QString& name, const QString& description, int observations) const;
 
 private:
     // Runs the work on a data module of the installation with the local database open.

@@ -1,5 +1,6 @@
 // The entry window driven from the keyboard: a whole session, type-ahead into the lookups,
 // species-number padding, refused values, undo and ditto.
+#include "core/EntryFieldSetup.h"
 #include "entry/OpslagFrm.h"
 #include "entry/OpslagLokFrm.h"
 #include "tests/entry/EntryWindowDriver.h"
@@ -46,8 +47,14 @@ TEST_F(EmptyEntryWindowTest, AKeyboardSessionRecordsTripsObservationsAndABreedin
     enter(QStringLiteral("0800"));
     enter(QStringLiteral("1030"));
     enter(QStringLiteral("101"));
+    // The trip's last tab stop is not its last column: the trip is saved and the next one begun. The
+    // untouched new trip is given up, and F7 leads to the saved trip's observations.
+    EXPECT_EQ(fx.count(QStringLiteral("turdata_Data")), 1);
+    EXPECT_EQ(trips()->state(), vak::DataSetState::Insert);
+    EXPECT_EQ(cursor(), QStringLiteral("GridTurData:DATO"));
+    trips()->cancel();
     EXPECT_EQ(text(trips(), "Loknavn"), QStringLiteral("Amager Fælled"));
-    // The trip's last tab stop leads to its observations, and the trip is saved.
+    press(Qt::Key_F7);
     EXPECT_EQ(cursor(), QStringLiteral("GridFugleData:"));
     EXPECT_EQ(fx.count(QStringLiteral("turdata_Data")), 1);
 
@@ -100,6 +107,8 @@ TEST_F(EmptyEntryWindowTest, AKeyboardSessionRecordsTripsObservationsAndABreedin
     enter(QStringLiteral("0600"));
     press(Qt::Key_Tab);
     enter(QStringLiteral("102"));
+    trips()->cancel();
+    press(Qt::Key_F7);
     EXPECT_EQ(cursor(), QStringLiteral("GridFugleData:"));
     enter(QStringLiteral("4930"));
     enter(QStringLiteral("1"));
@@ -116,6 +125,45 @@ TEST_F(EmptyEntryWindowTest, AKeyboardSessionRecordsTripsObservationsAndABreedin
                            QStringLiteral("2|04930|VIBE|1|-|-||4242|-1")}));
     EXPECT_EQ(fx.rows(QStringLiteral("SELECT turid, artnr, ypmin, ypmax, adf, userid FROM yngledata_Data")),
               QStringList({QStringLiteral("1|01860|1|2|YP|4242")}));
+}
+
+// Tab in the trip grid: the last column leads to the observations, a last tab stop elsewhere begins
+// the next trip as in the other grids.
+TEST_F(EntryWindowTest, TabLeavesTheTripGridOnlyFromItsLastColumn) {
+    useTabStops();
+    open();
+    const int trips0 = fx.count(QStringLiteral("turdata_Data"));
+    go(w->GridTurData, QStringLiteral("LOKNR"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedGrid(), w->GridTurData);
+    EXPECT_EQ(trips()->state(), vak::DataSetState::Insert);
+    trips()->cancel();
+    EXPECT_EQ(fx.count(QStringLiteral("turdata_Data")), trips0);
+
+    const QString last = w->GridTurData->fieldAt(w->GridTurData->dataColumnCount() - 1)->fieldName();
+    go(w->GridTurData, last);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedGrid(), w->GridFugleData);
+    EXPECT_NE(trips()->state(), vak::DataSetState::Insert);
+}
+
+// Opening the trip and observation tables again while the window is open (as a failed one-line
+// transfer does) keeps the icon column a system field: Tab passes it by and the set-up leaves it out.
+TEST_F(EntryWindowTest, TheIconColumnStaysASystemFieldWhenItsTableOpensAgain) {
+    useTabStops();
+    open();
+    for (vak::DataSet* table : {trips(), observations()}) {
+        table->close();
+        table->open();
+        const vak::Field* mark = table->findField(QStringLiteral("UploadMark"));
+        ASSERT_NE(mark, nullptr);
+        EXPECT_TRUE(mark->tag() & FieldFlagSystem);
+    }
+    w->PageControlBottom->setCurrentWidget(w->TabObservationer);
+    go(w->GridFugleData, QStringLiteral("TID"));
+    press(Qt::Key_Tab); // the row's last tab stop: a new row, at its first tab stop
+    EXPECT_EQ(cursor(), QStringLiteral("GridFugleData:ARTNR"));
+    press(Qt::Key_Escape);
 }
 
 TEST_F(EntryWindowTest, TypingALetterInTheSpeciesNameOpensTheLookup) {

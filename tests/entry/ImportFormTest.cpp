@@ -1,6 +1,7 @@
 // The import window driven offscreen: exported rows in a memory-table file or in a table of another
 // installation's database, opened, thinned and merged into a real local installation.
 #include "entry/ImportFormU.h"
+#include "entry/ImportSourceDialog.h"
 #include "exchange/TripMerge.h"
 #include "platform/db/Catalogue.h"
 #include "platform/db/MemTable.h"
@@ -17,6 +18,10 @@
 #include <QPointer>
 #include <QTest>
 
+#include <QApplication>
+#include <QListWidget>
+#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace exchangetest;
@@ -236,13 +241,49 @@ TEST_F(ImportFormTest, ChoosingTheFile) {
         {m_files.file(QStringLiteral("Import.Dat")), kbm, refused},
         {m_files.file(QStringLiteral("IMPORT.DAT.kbm")), m_files.file(QStringLiteral("IMPORT.DAT.kbm")), {}},
     };
+    // "..." opens the chooser; the test acts on it once it shows.
+    const auto choose = [this](const std::function<void(TImportSourceDialog&)>& act) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* chooser = qobject_cast<TImportSourceDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(chooser, nullptr);
+            shown = true;
+            act(*chooser);
+            if (chooser->isVisible())
+                chooser->reject();
+        });
+        click(m_form->btnSelectFile);
+        EXPECT_TRUE(shown);
+    };
     for (const Case& c : cases) {
         m_prompts.asked.clear();
         m_prompts.fileAnswers.enqueue(c.answer);
-        click(m_form->btnSelectFile);
+        choose([](TImportSourceDialog& chooser) { chooser.btnFile->click(); });
         EXPECT_EQ(m_form->edtFileName->text(), c.box) << c.answer.toStdString();
         EXPECT_EQ(m_prompts.lastText(), c.message) << c.answer.toStdString();
     }
+
+    // The tables of the Data and System folders are offered; one is chosen by double click or OK.
+    const QString dataFolder = m_local.dm().LocalDatabase.dataFolder();
+    QStringList offered;
+    choose([&](TImportSourceDialog& chooser) {
+        for (int i = 0; i < chooser.lstTables->count(); ++i)
+            offered << chooser.lstTables->item(i)->text();
+        const auto found =
+            chooser.lstTables->findItems(QStringLiteral("Data/turdata_Data.dat"), Qt::MatchFixedString);
+        ASSERT_EQ(found.size(), 1);
+        chooser.lstTables->setCurrentItem(found.first());
+        chooser.btnOk->click();
+    });
+    EXPECT_TRUE(offered.contains(QStringLiteral("System/SYSTEM.dat"), Qt::CaseInsensitive))
+        << offered.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("Data/ARTDATA.dat"), Qt::CaseInsensitive));
+    EXPECT_EQ(m_form->edtFileName->text().toLower(),
+              (dataFolder + QStringLiteral("/turdata_Data.dat")).toLower());
+    // Cancelling the chooser keeps the box.
+    choose([](TImportSourceDialog& chooser) { chooser.btnCancel->click(); });
+    EXPECT_EQ(m_form->edtFileName->text().toLower(),
+              (dataFolder + QStringLiteral("/turdata_Data.dat")).toLower());
 
     m_form->edtFileName->clear();
     for (QAbstractButton* button :

@@ -263,7 +263,7 @@ TEST_F(MaintainaceFormTest, TheShortcutUpdateIsConfirmedFirst) {
               QStringList({"01020|GL", "05110|05110", "MA001|MA001"}));
 }
 
-TEST_F(MaintainaceFormTest, AFailedRunStaysOpenAndStillResetsTheSyncKey) {
+TEST_F(MaintainaceFormTest, AFailedRunReturnsToTheReadyStateAndStillResetsTheSyncKey) {
     currentVersionOnServer();
     // The locality step fails after its first table.
     m_server.sql().exec(QStringLiteral("DROP TABLE LOKTYPE"));
@@ -273,11 +273,16 @@ TEST_F(MaintainaceFormTest, AFailedRunStaysOpenAndStillResetsTheSyncKey) {
 
     ASSERT_FALSE(m_form.isNull());
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.Caption(), FinishedCaption);
+    EXPECT_EQ(form.Caption(), QStringLiteral("Synkronisering af databasen"));
     EXPECT_EQ(syncSetting(), QStringLiteral("0"));
-    EXPECT_FALSE(form.XiButton1->isEnabled());
-    EXPECT_FALSE(form.XiButton2->isEnabled());
+    EXPECT_TRUE(form.XiButton1->isEnabled());
+    EXPECT_TRUE(form.XiButton2->isEnabled());
     EXPECT_FALSE(form.Animate1->isVisible());
+    // The failed step's box is back to its ready look and can be chosen again.
+    EXPECT_TRUE(form.CheckBox1->isEnabled());
+    EXPECT_TRUE(form.CheckBox1->isChecked());
+    EXPECT_FALSE(form.CheckBox1->font().bold());
+    EXPECT_EQ(form.CheckBox1->palette().color(QPalette::WindowText), QColor(Qt::black));
     ASSERT_EQ(m_prompts.asked.size(), 1);
     EXPECT_EQ(m_prompts.asked.first().type, vak::DialogType::Error);
     EXPECT_TRUE(m_prompts.asked.first().text.contains(QStringLiteral("LOKTYPE"), Qt::CaseInsensitive))
@@ -292,10 +297,27 @@ TEST_F(MaintainaceFormTest, AFailedRunStaysOpenAndStillResetsTheSyncKey) {
         EXPECT_TRUE(form.grab().save(screens + QStringLiteral("/maintainace-form-failed.png")));
     }
 
-    // The close box still closes it.
-    form.close();
+    // Esc closes it.
+    QTest::keyClick(&form, Qt::Key_Escape);
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_form.isNull());
+}
+
+// Without a central server in the settings the run says so, naming the setting, instead of trying
+// the local server.
+TEST_F(MaintainaceFormTest, NoServerHostIsReportedByName) {
+    dm().WriteIniString(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"), QString());
+    TMaintainaceForm& form = open();
+    click(form.XiButton1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_prompts.asked.size(), 1);
+    EXPECT_TRUE(m_prompts.asked.first().text.contains(QStringLiteral(
+        "Der er ikke opsat nogen central server: indstillingen SERVERHOST i afsnittet [SYSTEM] i "
+        "Vaktavle3.ini er tom.")))
+        << m_prompts.asked.first().text.toStdString();
+    EXPECT_FALSE(m_prompts.asked.first().text.contains(QStringLiteral("socket"), Qt::CaseInsensitive));
+    EXPECT_TRUE(form.XiButton1->isEnabled());
 }
 
 TEST_F(MaintainaceFormTest, CtrlAltWUploadsTheQueriesForAdministratorsOnly) {

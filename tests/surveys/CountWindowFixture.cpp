@@ -55,6 +55,11 @@ void CountWindowFixture::typeWeather(TfrmTaelling& w, const QString& date, const
     }
 }
 
+void CountWindowFixture::mnemonic(QWidget* widget, Qt::Key key) {
+    QTest::keyClick(widget, key, Qt::AltModifier);
+    QTest::qWait(250);
+}
+
 void CountWindowFixture::selectPoint(TfrmTaelling& w, int point) {
     for (int row = 0; row < w.lvHabitat->rowCount(); ++row)
         if (w.lvHabitat->cell(row, 0) == QString::number(point)) {

@@ -5,7 +5,14 @@
 #include "surveys/frmTaellingU.h"
 #include "tests/surveys/RouteFixture.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
 
 namespace surveytest {
 
@@ -22,6 +29,8 @@ public:
     static void typeWeather(TfrmTaelling& w, const QString& date, const QString& start, const QString& end,
                             const QString& clouds, const QString& rain, const QString& snow, const QString& wind,
                             const QString& sight);
+    // Alt with the key sent to the widget; a button's mnemonic clicks a moment later.
+    static void mnemonic(QWidget* widget, Qt::Key key);
     // Selects the habitat list's row of the point.
     static void selectPoint(TfrmTaelling& w, int point);
     // Ctrl (add) or Alt (remove) with the digit on the list's selected point.
@@ -40,5 +49,28 @@ public:
 };
 
 void activate(QWidget* window);
+
+// Runs the action on the modal window of class T once one is shown (made active first); gives up
+// after a few hundred rounds of the event loop.
+template <class T>
+void whenModal(std::function<void(T&)> action) {
+    auto* timer = new QTimer;
+    auto rounds = std::make_shared<int>(0);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, rounds, action = std::move(action)] {
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!modal && ++*rounds < 500)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!modal) {
+            ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
+            return;
+        }
+        activate(modal);
+        action(*modal);
+    });
+    timer->start();
+}
 
 } // namespace surveytest

@@ -85,10 +85,20 @@ TEST_F(PointCountConversionFormTest, ShowsTheCountAndTransfersWithTheTypedWeathe
 
     form.resize(900, 640);
     form.show();
-    QDir().mkpath(QStringLiteral("/work/notes/screens"));
-    form.grab().save(QStringLiteral("/work/notes/screens/TfrmPkt2Vaktavle.png"));
+    const QString screens = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
+    if (!screens.isEmpty() && QDir().mkpath(screens)) {
+        EXPECT_TRUE(form.grab().save(screens + QStringLiteral("/TfrmPkt2Vaktavle.png")));
+    }
 
     QTest::keyClicks(form.eMedobser, QStringLiteral("Hans Hansen"));
+    // The minutes must be typed in full: a half-typed time is not transferred.
+    form.eTidTil->setText(QStringLiteral("09"));
+    form.btnTransfer->click();
+    EXPECT_NE(form.ModalResult(), vak::mrOk);
+    ASSERT_FALSE(fx.prompts.asked.isEmpty());
+    EXPECT_TRUE(fx.prompts.asked.last().text.startsWith(QStringLiteral("Klokkeslættet \"")))
+        << fx.prompts.asked.last().text.toStdString();
+    EXPECT_TRUE(newTripValues("TIDTIL").isEmpty());
     form.eTidTil->selectAll();
     QTest::keyClicks(form.eTidTil, QStringLiteral("0900"));
     form.cbVindretning->setCurrentIndex(form.cbVindretning->findText(QStringLiteral("SV")));

@@ -9,6 +9,7 @@
 #include "tests/exchange/LocalInstallation.h"
 #include "tests/support/ScriptedPrompts.h"
 
+#include "platform/ui/TextFileViewer.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -23,6 +24,11 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -234,32 +240,43 @@ TEST_F(TrimExportFormTest, AYearThatIsNoNumberStopsTheExport) {
     EXPECT_EQ(form.StatusPanel1->text(), QStringLiteral(" "));
 }
 
-TEST_F(TrimExportFormTest, ShowsTheResultOfOneSpeciesInTheEditor) {
-    // A stand-in editor on the path records what it was given.
-    const QString bin = m_local.programFolder() + QStringLiteral("/bin");
-    QDir().mkpath(bin);
-    QFile editor(bin + QStringLiteral("/notepad"));
-    ASSERT_TRUE(editor.open(QIODevice::WriteOnly));
-    editor.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/shown.txt\"\n");
-    editor.close();
-    editor.setPermissions(editor.permissions() | QFileDevice::ExeOwner);
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", bin.toLocal8Bit() + ':' + oldPath);
-
+// "Vis resultat" shows the written file of one species in the program's own text viewer.
+TEST_F(TrimExportFormTest, ShowsTheResultOfOneSpeciesInTheTextViewer) {
     TfrmPktTrim& form = open();
     form.chkVis->setChecked(true);
     clickCell(form.grdArter, row(form.grdArter, 3, QStringLiteral("00721")), 0);
+    QString title, text;
+    int viewers = 0;
+    // Looks for the viewer until it shows (or the run is over), reads it and closes it.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* viewer = qobject_cast<vak::TextFileViewer*>(QApplication::activeModalWidget())) {
+            ++viewers;
+            title = viewer->windowTitle();
+            text = viewer->Text->toPlainText();
+            viewer->close();
+        }
+    });
+    poll.start();
     run(form, QStringLiteral("2000"), QStringLiteral("2003"));
-    QFile shown(bin + QStringLiteral("/shown.txt"));
-    EXPECT_TRUE(shown.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(shown.readAll()), m_out + QStringLiteral("/Mellem skarv.trm|"));
-    shown.remove();
+    EXPECT_EQ(viewers, 1);
+    EXPECT_EQ(title, m_out + QStringLiteral("/Mellem skarv.trm"));
+    QFile written(m_out + QStringLiteral("/Mellem skarv.trm"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly | QIODevice::Text));
+    EXPECT_EQ(text, QString::fromUtf8(written.readAll()));
+    EXPECT_FALSE(text.isEmpty());
 
-    // With two species the editor is not started.
+    // A file that cannot be read is reported.
+    form.ShowResult(m_out + QStringLiteral("/Findes ikke.trm"));
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("Resultatet kan ikke vises: filen \"") + m_out +
+                                        QStringLiteral("/Findes ikke.trm\" kan ikke læses."));
+
+    // With two species nothing is shown.
     clickCell(form.grdArter, row(form.grdArter, 3, QStringLiteral("01860")), 0);
     run(form, QStringLiteral("2000"), QStringLiteral("2003"));
-    EXPECT_FALSE(QFileInfo::exists(bin + QStringLiteral("/shown.txt")));
-    qputenv("PATH", oldPath);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewers, 1);
 }
 
 TEST_F(TrimExportFormTest, KeepsFolderAndYearsInTheSettings) {

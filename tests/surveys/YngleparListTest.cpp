@@ -64,6 +64,22 @@ TEST_F(YngleparListTest, OpensOnEveryRowWithNamesAndFilterChoices) {
     EXPECT_TRUE(list->Grid->isCheckBoxColumn(upl));
     EXPECT_FALSE(list->Grid->isCellChecked(0, upl));
     EXPECT_TRUE(list->Grid->isCellChecked(1, upl));
+
+    // A fresh set-up shows the list's own columns and hides the keys, dates and codes.
+    for (const char* name : {"id", "datofra", "datotil", "visits", "noter", "userid", "metodeid", "hemmelig",
+                             "markering", "artnr", "loknr", "ypweb_id"})
+        EXPECT_EQ(list->Grid->columnOf(QString::fromLatin1(name)), -1) << name;
+    for (const char* name :
+         {"ypyear", "artnavn", "loknavn", "ypmin", "ypmax", "bearbdato", "obserkode", "Upl"})
+        EXPECT_GE(list->Grid->columnOf(QString::fromLatin1(name)), 0) << name;
+    list->Close();
+}
+
+TEST_F(YngleparListTest, TheSetUpCanShowAHiddenByDefaultColumn) {
+    fx.folder.writeSetting(QStringLiteral("YNGLEPAR_Visible"), QStringLiteral("loknr"), QStringLiteral("1"));
+    QPointer<TfrmYnglepar> list = new TfrmYnglepar(*fx.dm);
+    EXPECT_GE(list->Grid->columnOf(QStringLiteral("loknr")), 0);
+    EXPECT_EQ(list->Grid->columnOf(QStringLiteral("datofra")), -1);
     list->Close();
 }
 

@@ -181,8 +181,12 @@ TEST(UpgraderWindow, Screenshots) {
     form.show();
     QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
     EXPECT_TRUE(form.BitBtn1->isEnabled());
-    QDir().mkpath(QStringLiteral("/work/notes/screens"));
-    EXPECT_TRUE(form.grab().save(QStringLiteral("/work/notes/screens/upgrader-opdatvak.png")));
+    // Pictures only where the screenshot setting asks for them.
+    const QString screens = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
+    const bool pictures = !screens.isEmpty() && QDir().mkpath(screens);
+    if (pictures) {
+        EXPECT_TRUE(form.grab().save(screens + QStringLiteral("/upgrader-opdatvak.png")));
+    }
     form.close();
 
     const QString log = installation.file(QStringLiteral("30589.log"));
@@ -194,5 +198,7 @@ TEST(UpgraderWindow, Screenshots) {
     vak::LogViewerDialog viewer(log);
     viewer.show();
     EXPECT_NE(viewer.Text->toPlainText().indexOf(QStringLiteral("Art:06000")), -1);
-    EXPECT_TRUE(viewer.grab().save(QStringLiteral("/work/notes/screens/upgrader-steplog.png")));
+    if (pictures) {
+        EXPECT_TRUE(viewer.grab().save(screens + QStringLiteral("/upgrader-steplog.png")));
+    }
 }

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -120,4 +122,30 @@ TEST_F(Export, PrintsOverPagesToAPdf) {
     const qsizetype pages = pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") +
                             pdf.count("/Type /Page ") + pdf.count("/Type /Page/") + pdf.count("/Type /Page>");
     EXPECT_GE(pages, 3); // 150 rows of some 20 pixels do not fit one page
+
+    // The printed text as a reader sees it: words of a normal size, inside the page, all rows there.
+    QProcess bbox;
+    bbox.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    ASSERT_TRUE(bbox.waitForFinished(30000));
+    const QString xhtml = QString::fromUtf8(bbox.readAllStandardOutput());
+    const QRegularExpression pageTag(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">"));
+    const QRegularExpressionMatch firstPage = pageTag.match(xhtml);
+    ASSERT_TRUE(firstPage.hasMatch()) << xhtml.left(400).toStdString();
+    const double pageWidth = firstPage.captured(1).toDouble();
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    int words = 0;
+    QSet<QString> rowLabels;
+    for (auto it = word.globalMatch(xhtml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        ++words;
+        const double height = m.captured(4).toDouble() - m.captured(2).toDouble();
+        EXPECT_GT(height, 4.0) << m.captured(5).toStdString();
+        EXPECT_LT(height, 20.0) << m.captured(5).toStdString();
+        EXPECT_LE(m.captured(3).toDouble(), pageWidth) << m.captured(5).toStdString();
+        if (m.captured(5).size() == 3 && m.captured(5).at(0).isDigit())
+            rowLabels.insert(m.captured(5));
+    }
+    EXPECT_GT(words, 300);
+    EXPECT_GE(rowLabels.size(), 150); // "Art 000" to "Art 149", none cropped away
 }

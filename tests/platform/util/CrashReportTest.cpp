@@ -51,7 +51,7 @@ const Case kCases[] = {
     {"bus", true, "signal: SIGBUS"},
     {"ill", true, "signal: SIGILL"},
     {"throw", true, "unhandled exception: std::runtime_error: Testfejl i hjælperen"},
-    {"event", false, "exception in event handler: std::runtime_error: Fejl i en hændelse"},
+    {"event", false, "exception in event handler: std::logic_error: Fejl i en hændelse"},
 };
 
 TEST(CrashReport, SwitchedOnEachWayOfEndingWritesOneReport) {
@@ -77,7 +77,7 @@ TEST(CrashReport, SwitchedOnEachWayOfEndingWritesOneReport) {
         EXPECT_TRUE(run.err.contains(QStringLiteral("Crash report written to ")));
         if (!c.crashes) {
             EXPECT_EQ(run.code, 0);
-            EXPECT_TRUE(run.out.contains(QStringLiteral("handled: std::runtime_error: Fejl i en hændelse")));
+            EXPECT_TRUE(run.out.contains(QStringLiteral("handled: std::logic_error: Fejl i en hændelse")));
         }
     }
 }
@@ -94,6 +94,18 @@ TEST(CrashReport, SwitchedOffNothingIsWritten) {
     // The event handler's exception still reaches the program's own display.
     vaktest::ScratchDir dir;
     EXPECT_TRUE(runHelper(dir.path(), "off", "event").out.contains(QStringLiteral("handled: ")));
+}
+
+// One of the program's own errors leaving an event handler is shown and the program goes on: it did not
+// crash, so no report is written.
+TEST(CrashReport, HandledErrorInAnEventWritesNoReport) {
+    vaktest::ScratchDir dir;
+    const HelperRun run = runHelper(dir.path(), "on", "handled");
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_TRUE(run.reports.isEmpty()) << run.reports.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("handled: std::runtime_error: Tabellen er låst")))
+        << run.out.toStdString();
 }
 
 TEST(CrashReport, FolderThatTakesNoFileSendsTheReportToStandardError) {

@@ -1,5 +1,6 @@
 // Ends in the way asked for, with the crash report switched on or off:
-//   crash_helper <on|off> <folder> <segv|abort|fpe|bus|ill|throw|event>
+//   crash_helper <on|off> <folder> <segv|abort|fpe|bus|ill|throw|event|handled>
+// "event" throws a programming error from an event handler, "handled" one of the program's own errors.
 #include "platform/util/CrashReport.h"
 
 #include <QCoreApplication>
@@ -18,11 +19,18 @@ namespace {
 
 class Thrower : public QObject {
 public:
+    explicit Thrower(bool ownError) : m_ownError(ownError) {}
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::User)
-            throw std::runtime_error("Fejl i en hændelse");
+        if (e->type() == QEvent::User) {
+            if (m_ownError)
+                throw std::runtime_error("Tabellen er låst");
+            throw std::logic_error("Fejl i en hændelse");
+        }
         return QObject::event(e);
     }
+
+private:
+    bool m_ownError;
 };
 
 class HelperApp : public vak::CrashGuardedApplication<QCoreApplication> {
@@ -62,8 +70,8 @@ int main(int argc, char** argv) {
         std::raise(SIGILL);
     } else if (std::strcmp(how, "throw") == 0) {
         throw std::runtime_error("Testfejl i hjælperen");
-    } else if (std::strcmp(how, "event") == 0) {
-        Thrower thrower;
+    } else if (std::strcmp(how, "event") == 0 || std::strcmp(how, "handled") == 0) {
+        Thrower thrower(std::strcmp(how, "handled") == 0);
         QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
         QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
         return app.exec();
