@@ -9,4 +9,9 @@ namespace vak {
 // case (an exact match first); path itself when there is none.
 QString ExistingFileIgnoringCase(const QString& path);
 
+// base joined with the relative path ("IBA/Taellinger"), each part of the relative path taken from
+// an existing file or folder whose name equals it without regard to case (an exact match first);
+// parts from the first one that does not exist on are joined as spelled.
+QString ExistingPathIgnoringCase(const QString& base, const QString& relative);
+
 } // namespace vak

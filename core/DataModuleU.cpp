@@ -59,6 +59,7 @@ TVakDataModule::TVakDataModule(const QString& programFile, QObject* parent)
     tblPktTemp = makeTable(this, QStringLiteral("tblPktTemp"), QStringLiteral("PKTTEMP"));
     tblPktTempHab = makeTable(this, QStringLiteral("tblPktTempHab"), QStringLiteral("PKTTEMPHAB"));
     tblIBATaelling = makeTable(this, QStringLiteral("tblIBATaelling"), QStringLiteral("IBATAELLING"));
+    tblIBAObs = makeTable(this, QStringLiteral("tblIBAObs"), QStringLiteral("IBAOBS"));
     tblIBAYnglePar = makeTable(this, QStringLiteral("tblIBAYnglePar"), QStringLiteral("IBAYNGLEPAR"));
     tblLokGrp = makeTable(this, QStringLiteral("tblLokGrp"), QStringLiteral("LOKGRP"));
 
@@ -105,8 +106,8 @@ QList<vak::DataSet*> TVakDataModule::SharedTables() const {
     return {tblSystem,      tblArtData,     tblMetode,    tblAdf,       tblAlder,    tblDragt,
             tblObser,       tblLokalitet,   tblFugleData, tblTurData,   tblDataEntry, tblYngleData,
             tblYnglepar,    qryLokLookup,   tblPktRute,   tblPktPunkt,  tblPktTaelling, tblPktObs,
-            tblPktHabitat,  tblPktUnger,    tblPktTemp,   tblPktTempHab,  tblIBATaelling, tblIBAYnglePar,
-            tblLokGrp};
+            tblPktHabitat,  tblPktUnger,    tblPktTemp,   tblPktTempHab,  tblIBATaelling, tblIBAObs,
+            tblIBAYnglePar, tblLokGrp};
 }
 
 void TVakDataModule::DataModuleCreate() {

@@ -29,6 +29,7 @@ namespace vak {
 class DataSet;
 class RemoteQuery;
 class Report;
+class ReportDocument;
 class ReportPreviewControl;
 class SecretStore;
 } // namespace vak
@@ -89,6 +90,7 @@ public:
     vak::LocalTable* tblPktTemp;
     vak::LocalTable* tblPktTempHab;
     vak::LocalTable* tblIBATaelling;
+    vak::LocalTable* tblIBAObs; // the birds of the current IBA count (detail of tblIBATaelling by ibaturid)
     vak::LocalTable* tblIBAYnglePar;
     vak::LocalTable* tblLokGrp;
 
@@ -220,6 +222,9 @@ public:
     // the given preview control, or in a modal preview window; with Ctrl held the designer opens.
     void LoadReport(vak::DataSet* first, vak::DataSet* second, vak::DataSet* third, const QString& name,
                     vak::ReportPreviewControl* preview, bool load, bool newEngine);
+    // Fills the layout the selected engine holds from the result table (called "VakResultSet" while
+    // it runs) into pages, for a caller that shows them in a window of its own.
+    vak::ReportDocument PrepareReport(vak::DataSet* first, bool newEngine);
 
     // --- point-count and IBA tables (SurveyTableRoutines.cpp)
     // The species point counts use, by species number.
@@ -244,12 +249,17 @@ public:
     int CountUnapprovedConversion();
     // KODE of the ADF, ALDER or DRAGT row with that KODENR; empty when there is none.
     QString GetCodeByNumber(const QString& tableName, int number);
+    // Tells the open IBA windows that IBA counts or assessments changed behind them (an exchange,
+    // a delete); they read their tables again.
+    void NotifyIbaDataChanged() { emit ibaDataChanged(); }
 
 signals:
     // A start-up or maintenance status line for the splash window.
     void statusLine(const QString& text);
     // The main window's caption changed.
     void mainCaptionChanged(const QString& caption);
+    // IBA counts or assessments were changed outside the IBA windows (NotifyIbaDataChanged).
+    void ibaDataChanged();
 
 private:
     vak::Report& ReportEngine(bool newEngine);

@@ -168,7 +168,12 @@ void TMainForm::CreateActions() {
             OpenNew(QStringLiteral("TSetupForm"), true, this);
     });
     on(ActYngle, show(QStringLiteral("TfrmYnglepar"), true, false));
-    on(ActYngleIBA, show(QStringLiteral("TfrmIBA_Yngl"), false, false));
+    on(ActYngleIBA, [this] {
+        // The assessment table's unique key is repaired before the list opens it.
+        if (VakDataModule)
+            VakDataModule->OnBeforeTableOpen(*VakDataModule->tblIBAYnglePar);
+        ShowForm(QStringLiteral("TfrmIBA_Yngl"), true, false);
+    });
     on(ActIBARast, show(QStringLiteral("TfrmIBA_Taellinger"), false, false));
     on(ActIBATraek, show(QStringLiteral("TfrmIBA_Traek"), false, false));
     on(ActTrim, show(QStringLiteral("TfrmPktTrim"), true, false));

@@ -120,3 +120,13 @@ void TVakDataModule::LoadReport(vak::DataSet* first, vak::DataSet* second, vak::
         form->ShowModal();
     }
 }
+
+vak::ReportDocument TVakDataModule::PrepareReport(vak::DataSet* first, bool newEngine) {
+    vak::Report& engine = ReportEngine(newEngine);
+    ResultSetNames names;
+    if (first) {
+        names.rename(first, vak::Report::LinkName(1));
+        engine.setDataSet(1, first);
+    }
+    return engine.prepare();
+}

@@ -4,6 +4,7 @@
 #include "core/EntryFieldSetup.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldValue.h"
+#include "platform/db/LocalTable.h"
 
 #include <QLocale>
 
@@ -64,8 +65,22 @@ void TSurveyTableRules::Install() {
 
     dm.tblPktTemp->afterOpen = on(&TSurveyTableRules::tblPktTempAfterOpen);
 
+    // The IBA tables name their site by number, the locality groups by a text refkode: the site
+    // names are looked up through the groups' site number.
+    dm.tblLokGrp->addCalculatedField(IbaSiteNumberField(), vak::FieldType::Integer);
+    dm.tblLokGrp->onCalcFields = on(&TSurveyTableRules::tblLokGrpCalcFields);
+    dm.tblIBATaelling->addLookupField(QStringLiteral("ibaloknavn"), vak::FieldType::String, 50,
+                                      QStringLiteral("ibalok"), dm.tblLokGrp, IbaSiteNumberField(),
+                                      QStringLiteral("navn"));
     dm.tblIBATaelling->addCalculatedField(QStringLiteral("upl"), vak::FieldType::Boolean);
     dm.tblIBATaelling->onCalcFields = on(&TSurveyTableRules::tblIBATaellingCalcFields);
+    dm.tblIBATaelling->afterOpen = on(&TSurveyTableRules::tblIBATaellingAfterOpen);
+    dm.tblIBAObs->setMasterSource(dm.tblIBATaelling, QStringLiteral("id"), QStringLiteral("ibaturid"));
+    dm.tblIBAYnglePar->addLookupField(QStringLiteral("IBANavn"), vak::FieldType::String, 50, QStringLiteral("ibaid"),
+                                      dm.tblLokGrp, IbaSiteNumberField(), QStringLiteral("navn"));
+    dm.tblIBAYnglePar->addLookupField(QStringLiteral("Artsnavn"), vak::FieldType::String, 50,
+                                      QStringLiteral("artnr"), dm.tblArtData, QStringLiteral("ARTNR"),
+                                      QStringLiteral("ARTNAVN"));
     dm.tblIBAYnglePar->addCalculatedField(QStringLiteral("Upl"), vak::FieldType::Boolean);
     dm.tblIBAYnglePar->onCalcFields = on(&TSurveyTableRules::tblIBAYngleParCalcFields);
     dm.tblIBAYnglePar->afterOpen = on(&TSurveyTableRules::tblIBAYngleParAfterOpen);
@@ -162,9 +177,36 @@ void TSurveyTableRules::tblIBAYngleParCalcFields(vak::DataSet& dataSet) {
     setUploaded(dataSet, "Upl", "web_id");
 }
 
+void TSurveyTableRules::tblIBATaellingAfterOpen(vak::DataSet&) {
+    openSiteNames();
+}
+
 void TSurveyTableRules::tblIBAYngleParAfterOpen(vak::DataSet&) {
-    // The source of the IBA site names.
-    m_dm.tblLokGrp->open();
+    openSiteNames();
+}
+
+void TSurveyTableRules::openSiteNames() {
+    vak::LocalTable* groups = m_dm.tblLokGrp;
+    if (groups->isActive())
+        groups->refresh();
+    else
+        groups->open();
+}
+
+int TSurveyTableRules::IbaSiteNumber(const QVariant& refkode) {
+    bool ok = false;
+    const int number = refkode.toString().trimmed().toInt(&ok);
+    return ok ? number : 0;
+}
+
+void TSurveyTableRules::tblLokGrpCalcFields(vak::DataSet& dataSet) {
+    constexpr int IbaGroupType = 3;
+    QVariant site;
+    if (dataSet.fieldByName(QStringLiteral("grptype"))->asInteger() == IbaGroupType) {
+        if (const int number = IbaSiteNumber(dataSet.fieldByName(QStringLiteral("refkode"))->value()))
+            site = number;
+    }
+    dataSet.fieldByName(IbaSiteNumberField())->setValue(site);
 }
 
 void TSurveyTableRules::tblYngleparCalcFields(vak::DataSet& dataSet) {

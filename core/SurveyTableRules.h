@@ -25,6 +25,13 @@ public:
     // The county's name; 14 is Frederiksberg; empty for other numbers.
     static QString CountyName(int county);
 
+    // The number of an IBA site from its locality group's refkode: the refkode's whole-number text
+    // (blanks around it allowed); 0 when the refkode is no whole number.
+    static int IbaSiteNumber(const QVariant& refkode);
+    // The field of the locality-group table that the IBA tables' site names are looked up by: the
+    // site number of a group of type 3, null for other groups.
+    static QString IbaSiteNumberField() { return QStringLiteral("ibanr"); }
+
     // The visibility field's text for a value in metres, and a typed kilometre text applied.
     static QString SigtText(const QVariant& metres);
     static void ApplySigtText(vak::Field& field, const QString& text);
@@ -38,6 +45,8 @@ public:
     void tblPktTaellingAfterOpen(vak::DataSet& dataSet);
     void tblPktTempAfterOpen(vak::DataSet& dataSet);
     void tblIBATaellingCalcFields(vak::DataSet& dataSet);
+    void tblIBATaellingAfterOpen(vak::DataSet& dataSet);
+    void tblLokGrpCalcFields(vak::DataSet& dataSet);
     void tblIBAYngleParCalcFields(vak::DataSet& dataSet);
     void tblIBAYngleParAfterOpen(vak::DataSet& dataSet);
     void tblYngleparCalcFields(vak::DataSet& dataSet);
@@ -45,6 +54,8 @@ public:
 private:
     // A calculated Boolean "uploaded": the web id is not 0 (a negated id counts too).
     static void setUploaded(vak::DataSet& dataSet, const char* flagField, const char* webIdField);
+    // The locality groups read afresh, as the source of the IBA site names.
+    void openSiteNames();
     void deleteWhere(const QString& table, const QString& keyColumn, const QVariant& id);
 
     TVakDataModule& m_dm;

@@ -32,5 +32,7 @@ QDate AssessmentDate(const QVariant& stored);
 // The value to store for a date: the date, or the zero date when none is given.
 QDate AssessmentStoredDate(const QDate& date);
 
-// The first message that keeps the entry from being saved; empty when it may be saved.
+// The first message that keeps the entry from being saved; empty when it may be saved. The locality
+// editor checks the period first, the IBA editor the site (the entry's locality) first.
 QString AssessmentValidationMessage(const TAssessmentEntry& entry, const QDate& today);
+QString IbaAssessmentValidationMessage(const TAssessmentEntry& entry, const QDate& today);

@@ -267,7 +267,6 @@ void TFrmPktUpDownLoad::BtnDownloadClick() {
 
 void TFrmPktUpDownLoad::runExchange(vak::GradientButton* button, const QString& idleCaption, const QString& doneText,
                                     const QString& cancelledText, const Exchange& exchange) {
-    HourGlass wait;
     m_runningButton = button;
     m_idleCaption = idleCaption;
     button->setText(CancelCaption);
@@ -276,12 +275,14 @@ void TFrmPktUpDownLoad::runExchange(vak::GradientButton* button, const QString& 
     PageControl->tabBar()->setEnabled(false);
     cbSletAlle->setEnabled(false);
     Outcome outcome;
-    bool failed = false;
-    try {
-        outcome = exchange();
-    } catch (...) {
-        failed = true;
-        ShowDefaultErrorDialog();
+    std::exception_ptr error;
+    {
+        HourGlass wait;
+        try {
+            outcome = exchange();
+        } catch (...) {
+            error = std::current_exception();
+        }
     }
     const bool cancelled = m_cancelled;
     m_running = m_busy = m_cancelled = false;
@@ -292,7 +293,15 @@ void TFrmPktUpDownLoad::runExchange(vak::GradientButton* button, const QString& 
     cbSletAlle->setEnabled(true);
     setCaption(WindowCaption);
     // After an error, a refused connection or rows that failed the window stays open and claims nothing.
-    if (failed || !outcome.connected || (!outcome.complete && !cancelled))
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (...) {
+            ShowDefaultErrorDialog();
+        }
+        return;
+    }
+    if (!outcome.connected || (!outcome.complete && !cancelled))
         return;
     vak::ShowMessage(cancelled ? cancelledText + outcome.summary : doneText);
     Close();

@@ -4,7 +4,9 @@
 #include "core/FormRegistry.h"
 #include "surveys/FrmPktUpDownLoadU.h"
 #include "surveys/PktFrmRuteU.h"
+#include "surveys/frmIBA_TaellingerU.h"
 #include "surveys/frmIBA_TraekU.h"
+#include "surveys/frmIBA_YnglU.h"
 #include "surveys/frmLokGrpU.h"
 #include "surveys/frmPktRuteLsteU.h"
 #include "surveys/frmPktTrimU.h"
@@ -27,6 +29,12 @@ void RegisterSurveyForms() {
         auto* form = new TPktFrmRute(*VakDataModule, owner);
         form->LoadRoute(args.value(QStringLiteral("routeId")).toInt());
         return form;
+    });
+    registry.Register(QStringLiteral("TfrmIBA_Taellinger"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
+        return new TfrmIBA_Taellinger(*VakDataModule, owner);
+    });
+    registry.Register(QStringLiteral("TfrmIBA_Yngl"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
+        return new TfrmIBA_Yngl(*VakDataModule, owner);
     });
     registry.Register(QStringLiteral("TfrmIBA_Traek"),
                       [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TfrmIBA_Traek(owner); });

@@ -71,6 +71,8 @@ bool TfrmTaelling::attempt(const std::function<void()>& action) {
 void TfrmTaelling::OpenCount(int countId, int routeId) {
     m_closing = false;
     const bool opened = attempt([&] { m_entry.OpenCount(countId, routeId); });
+    // A count that could not be opened can only be closed.
+    m_opened = opened;
     bindCountFields();
     showRoute();
     prepareSpeciesGrid();
@@ -78,7 +80,7 @@ void TfrmTaelling::OpenCount(int countId, int routeId) {
     // The hint shows from the start, the notice only over habitats taken from the latest count.
     lblHint->setVisible(true);
     lblNotice->setVisible(opened && m_entry.HabitatsPreloaded());
-    const bool editable = !m_entry.ReadOnly();
+    const bool editable = opened && !m_entry.ReadOnly();
     pnlGenerelt->setEnabled(editable);
     btnTilfoejArt->setEnabled(editable);
     btnFjernArt->setEnabled(editable);
@@ -162,7 +164,7 @@ void TfrmTaelling::UpdateWizardButtons() {
         btnAccepter->setVisible(true);
         btnVaktavleObs->setEnabled(!(m_entry.CountId() == 0 && btnAccepter->isEnabled()));
     } else {
-        btnNaeste->setEnabled(true);
+        btnNaeste->setEnabled(m_opened);
         btnAccepter->setEnabled(false);
         btnAccepter->setVisible(false);
     }

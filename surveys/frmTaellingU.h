@@ -112,6 +112,7 @@ private:
 
     TVakDataModule& m_dm;
     TPktCountEntry m_entry;
+    bool m_opened = false;
     bool m_closing = false;
     bool m_refusing = false; // a weather box is taking the focus back
 };

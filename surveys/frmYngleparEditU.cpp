@@ -5,12 +5,10 @@
 #include "core/StartUp.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"
-#include "entry/OpslagFrm.h"
 #include "entry/OpslagLokFrm.h"
-#include "entry/VakDateDialogU.h"
-#include "platform/ui/EditMask.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/ListGrid.h"
+#include "surveys/AssessmentEditorParts.h"
 #include "surveys/EmptyDateU.h"
 
 #include <QAction>
@@ -22,55 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-
-#include <algorithm>
-
-namespace {
-
-// Grid columns of the supporting breeding records.
-enum SupportColumn { colDato, colLoknr, colLoknavn, colObser, colMin, colMax, colAdf, colNoter };
-
-// The counting method of trips whose breeding records stand out in the grid.
-constexpr int MarkedMethod = 9;
-
-QLineEdit* numberBox(QWidget* parent, const QString& pattern, int width) {
-    auto* box = new QLineEdit(parent);
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), box));
-    box->setMaximumWidth(width);
-    return box;
-}
-
-int readInteger(const QLineEdit* box, int emptyValue) {
-    const QString text = box->text().trimmed();
-    if (text.isEmpty())
-        return emptyValue;
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok)
-        throw EVakError(QStringLiteral("'%1' er ikke en gyldig heltalsværdi").arg(box->text()));
-    return value;
-}
-
-// The box's date; invalid when it shows the empty date or a text that is no date.
-QDate boxDate(const QLineEdit* box) {
-    if (IsEmptyDateText(box->text()))
-        return {};
-    return QDate::fromString(box->text().trimmed(), ShortDateFormat());
-}
-
-// As boxDate, but a text that is neither the empty date nor a date is an error.
-QDate readDate(const QLineEdit* box) {
-    if (IsEmptyDateText(box->text()))
-        return {};
-    const QDate date = boxDate(box);
-    if (!date.isValid())
-        throw EVakError(QStringLiteral("'%1' er ikke en gyldig dato").arg(box->text()));
-    return date;
-}
-
-} // namespace
 
 TfrmYngleparEdit::TfrmYngleparEdit(TVakDataModule& dataModule, QWidget* owner)
     : vak::TfrmVAK(owner), m_dm(dataModule), m_store(dataModule) {
@@ -93,16 +43,7 @@ void TfrmYngleparEdit::buildControls() {
     addActions({Action1, Action2, ActLookup});
 
     lblObs = new QLabel(QStringLiteral(" Evt. obs af ynglepar:"), this);
-    Grid = new vak::ListGrid(this);
-    Grid->setColumns({QStringLiteral("Dato"), QStringLiteral("Loknr"), QStringLiteral("Lokalitet"),
-                      QStringLiteral("Obser"), QStringLiteral("Min"), QStringLiteral("Max"), QStringLiteral("Adf"),
-                      QStringLiteral("Noter")});
-    for (int column : {colMin, colMax})
-        Grid->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    const QList<QPair<int, int>> widths = {{colDato, 85}, {colLoknr, 65}, {colLoknavn, 170}, {colObser, 60},
-                                           {colMin, 45},  {colMax, 45},   {colAdf, 50}};
-    for (const auto& [column, width] : widths)
-        Grid->setColumnWidth(column, width);
+    Grid = NewSupportingGrid(this);
     lblObs->setBuddy(Grid);
 
     cbFortsaet = new QCheckBox(QStringLiteral("Fortsæt registrering af ynglepar på samme lokalitet"), this);
@@ -148,26 +89,21 @@ QWidget* TfrmYngleparEdit::buildEntries() {
         grid->addWidget(l, row, column);
     };
 
-    eLoknr = numberBox(panel, QStringLiteral("\\d{0,9}"), 90);
+    eLoknr = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,9}"), 90);
     btnLok = lookupButton();
     eLoknavn = nameBox();
-    eArtnr = numberBox(panel, QStringLiteral("\\d{0,5}"), 90);
+    eArtnr = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,5}"), 90);
     btnArt = lookupButton();
     eArtnavn = nameBox();
-    const QString dateMask = vak::EditMask::toInputMask(QStringLiteral("99/99/9999"));
-    eDatoFra = new QLineEdit(panel);
-    eDatoTil = new QLineEdit(panel);
-    for (QLineEdit* box : {eDatoFra, eDatoTil}) {
-        box->setInputMask(dateMask);
-        box->setText(EmptyDateText());
-        box->setMaximumWidth(100);
-    }
+    const QString dateMask = QStringLiteral("99/99/9999");
+    eDatoFra = NewAssessmentDateBox(panel, dateMask);
+    eDatoTil = NewAssessmentDateBox(panel, dateMask);
     btnDatoFra = lookupButton();
     btnDatoTil = lookupButton();
-    eYear = numberBox(panel, QStringLiteral("\\d{0,4}"), 60);
-    eMin = numberBox(panel, QStringLiteral("-?\\d{0,6}"), 70);
-    eMax = numberBox(panel, QStringLiteral("-?\\d{0,6}"), 70);
-    eVisits = numberBox(panel, QStringLiteral("\\d{0,4}"), 60);
+    eYear = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,4}"), 60);
+    eMin = NewAssessmentNumberBox(panel, QStringLiteral("-?\\d{0,6}"), 70);
+    eMax = NewAssessmentNumberBox(panel, QStringLiteral("-?\\d{0,6}"), 70);
+    eVisits = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,4}"), 60);
     cbHemmelig = new QCheckBox(QStringLiteral("&Hemmelig"), panel);
     dtBearbDato = new QDateEdit(panel);
     dtBearbDato->setDisplayFormat(ShortDateFormat());
@@ -233,13 +169,10 @@ void TfrmYngleparEdit::LoadAssessment(int id) {
     m_id = id;
     if (id > 0) {
         if (const std::optional<TAssessmentEntry> entry = m_store.Load(id)) {
-            auto dateText = [](const QDate& date) {
-                return date.isValid() ? date.toString(ShortDateFormat()) : EmptyDateText();
-            };
             eLoknr->setText(QString::number(entry->localityNumber));
             eArtnr->setText(entry->speciesNumber);
-            eDatoFra->setText(dateText(entry->firstDate));
-            eDatoTil->setText(dateText(entry->lastDate));
+            eDatoFra->setText(AssessmentDateText(entry->firstDate));
+            eDatoTil->setText(AssessmentDateText(entry->lastDate));
             eYear->setText(QString::number(entry->year));
             eMin->setText(QString::number(entry->minimum));
             eMax->setText(QString::number(entry->maximum));
@@ -286,12 +219,9 @@ void TfrmYngleparEdit::localityChanged() {
 }
 
 void TfrmYngleparEdit::dateChanged(QLineEdit* box) {
-    QPalette colours = box->palette();
-    colours.setColor(QPalette::Text, IsEmptyDateText(box->text()) ? QColor(Qt::gray)
-                                                                   : QApplication::palette().color(QPalette::Text));
-    box->setPalette(colours);
+    ShowAssessmentDateState(box);
     if (!IsEmptyDateText(box->text()) && !m_loading && box->text().trimmed().size() == 10) {
-        const QDate first = boxDate(eDatoFra);
+        const QDate first = AssessmentBoxDate(eDatoFra);
         if (!first.isValid())
             return;
         eYear->setText(QString::number(first.year()));
@@ -309,28 +239,11 @@ void TfrmYngleparEdit::LoadSupportingObservations() {
     Grid->clearRows();
     if (eLoknavn->text().isEmpty() || eArtnavn->text().isEmpty())
         return;
-    const QList<TSupportingObservation> observations = m_store.SupportingObservations(
-        eLoknr->text().toInt(), eArtnr->text(), boxDate(eDatoFra), boxDate(eDatoTil), eYear->text().toInt());
-    int largestMinimum = 0;
-    int largestMaximum = 0;
-    const QColor marked = QApplication::palette().color(QPalette::ToolTipBase);
-    for (const TSupportingObservation& o : observations) {
-        const int row =
-            Grid->addRow({o.date.toString(ShortDateFormat()), QString::number(o.localityNumber), o.localityName,
-                          o.observerCode, VariantToText(o.minimum), VariantToText(o.maximum), o.behaviour, o.notes});
-        if (o.method == MarkedMethod)
-            Grid->setRowColors(row, marked);
-        largestMinimum = std::max(largestMinimum, o.minimum.toInt());
-        largestMaximum = std::max(largestMaximum, o.maximum.toInt());
-    }
-    if (eMin->text().isEmpty())
-        eMin->setText(QString::number(largestMinimum));
-    if (eMax->text().isEmpty())
-        eMax->setText(QString::number(largestMaximum));
-    if (Grid->rowCount() > 0) {
-        Grid->setCurrentRow(Grid->rowCount() - 1);
-        Grid->scrollToItem(Grid->topLevelItem(Grid->rowCount() - 1));
-    }
+    ShowSupportingObservations(Grid,
+                               m_store.SupportingObservations(eLoknr->text().toInt(), eArtnr->text(),
+                                                              AssessmentBoxDate(eDatoFra), AssessmentBoxDate(eDatoTil),
+                                                              eYear->text().toInt()),
+                               eMin, eMax);
 }
 
 // ---------------------------------------------------------------- lookups
@@ -346,12 +259,7 @@ void TfrmYngleparEdit::ActLookupExecute() {
 }
 
 void TfrmYngleparEdit::lookupSpecies() {
-    auto* form = new TLookupForm(this);
-    form->Target = vak::LookupTarget(eArtnr);
-    form->KeyFieldName = QStringLiteral("ARTNR");
-    form->LookupTableName = QStringLiteral("ARTDATA");
-    form->FocusFieldName = QStringLiteral("ARTNAVN");
-    form->ShowLookup(true);
+    LookupAssessmentSpecies(this, eArtnr);
 }
 
 void TfrmYngleparEdit::lookupLocality() {
@@ -364,25 +272,23 @@ void TfrmYngleparEdit::lookupLocality() {
 }
 
 void TfrmYngleparEdit::lookupDate(QLineEdit* box) {
-    TVakDateDialog dialog(this);
-    if (dialog.ShowModal() == vak::mrOk)
-        box->setText(dialog.SelectedDate().toString(ShortDateFormat()));
+    LookupAssessmentDate(this, box);
 }
 
 // ---------------------------------------------------------------- saving
 
 TAssessmentEntry TfrmYngleparEdit::ReadEntry() const {
     TAssessmentEntry entry;
-    entry.firstDate = readDate(eDatoFra);
-    entry.lastDate = readDate(eDatoTil);
-    entry.year = readInteger(eYear, 0);
-    entry.localityNumber = readInteger(eLoknr, 0);
+    entry.firstDate = ReadAssessmentDate(eDatoFra);
+    entry.lastDate = ReadAssessmentDate(eDatoTil);
+    entry.year = ReadAssessmentInteger(eYear, 0);
+    entry.localityNumber = ReadAssessmentInteger(eLoknr, 0);
     entry.localityName = eLoknavn->text();
     entry.speciesNumber = eArtnr->text();
     entry.speciesName = eArtnavn->text();
-    entry.minimum = readInteger(eMin, 0);
-    entry.maximum = readInteger(eMax, 0);
-    entry.visits = readInteger(eVisits, NoVisits);
+    entry.minimum = ReadAssessmentInteger(eMin, 0);
+    entry.maximum = ReadAssessmentInteger(eMax, 0);
+    entry.visits = ReadAssessmentInteger(eVisits, NoVisits);
     entry.secret = cbHemmelig->isChecked();
     entry.processingDate = dtBearbDato->date();
     entry.observerCode = eObserkode->text();

@@ -7,39 +7,24 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
 #include "surveys/AssessmentEntry.h"
+#include "surveys/AssessmentFilterPanel.h"
 #include "surveys/frmYngleparEditU.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString All = QStringLiteral("[Alle]");
-const QString FilterCaption = QStringLiteral("Filtrér");
-const QString ShowAllCaption = QStringLiteral("Vis Alle");
 
 // Display labels of the list's fields.
 const QList<QPair<const char*, const char*>> Labels = {
     {"ypyear", "Årstal"},        {"ypmin", "Yp-min"},        {"ypmax", "Yp-max"},   {"bearbdato", "Bearb. dato"},
     {"obserkode", "Observatør"}, {"datofra", "Dato fra"},    {"datotil", "Dato til"}, {"visits", "Besøg"},
     {"noter", "Noter"},          {"artnavn", "Art"},         {"loknavn", "Lokalitet"}};
-
-QString quotedText(const QString& text) {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-// Adds the value's item unless an item carries it already.
-void addOnce(QComboBox* box, const QString& text, const QVariant& value) {
-    if (box->findData(value) < 0)
-        box->addItem(text, value);
-}
 
 } // namespace
 
@@ -65,26 +50,14 @@ void TfrmYnglepar::buildControls() {
     ActDelete = newAction(QStringLiteral("&Slet"), [this] { ActDeleteExecute(); });
     ActClose = newAction(QStringLiteral("&Afslut"), [this] { Close(); });
     ActClose->setShortcut(QKeySequence(Qt::Key_Escape));
-    Action5 = newAction(FilterCaption, [this] { Action5Execute(); });
+    Action5 = newAction(QStringLiteral("Filtrér"), [this] { Action5Execute(); });
     Action5->setToolTip(QStringLiteral("Vis/Skjul muligheder for at filtrere på bearbejdningerne"));
 
-    pnlFilter = new QWidget(this);
-    auto* filters = new QHBoxLayout(pnlFilter);
-    auto addBox = [&](const QString& caption, QComboBox*& box) {
-        box = new QComboBox(pnlFilter);
-        box->setMinimumContentsLength(16);
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        auto* label = new QLabel(caption, pnlFilter);
-        label->setBuddy(box);
-        filters->addWidget(label);
-        filters->addWidget(box);
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { cbChange(); });
-    };
-    addBox(QStringLiteral("Å&r:"), cbYear);
-    addBox(QStringLiteral("Ar&t:"), cbArt);
-    addBox(QStringLiteral("&Lokalitet:"), cbLok);
-    filters->addStretch();
-    pnlFilter->hide();
+    pnlFilter = new TAssessmentFilterPanel(QStringLiteral("&Lokalitet:"), this);
+    cbYear = pnlFilter->cbYear;
+    cbArt = pnlFilter->cbArt;
+    cbLok = pnlFilter->cbLok;
+    connect(pnlFilter, &TAssessmentFilterPanel::changed, this, [this] { cbChange(); });
 
     Grid = new vak::DBGrid(this);
     Grid->setReadOnly(true);
@@ -162,11 +135,7 @@ void TfrmYnglepar::FillFilters() {
     const int id = CurrentId();
     const bool filtered = m_table->filtered();
     const QSignalBlocker blockYear(cbYear), blockSpecies(cbArt), blockLocality(cbLok);
-    for (QComboBox* box : {cbYear, cbArt, cbLok}) {
-        box->clear();
-        box->addItem(All);
-        box->setCurrentIndex(0);
-    }
+    pnlFilter->ClearValues();
     m_table->setFiltered(false);
     m_table->close();
     m_table->open();
@@ -179,11 +148,9 @@ void TfrmYnglepar::FillFilters() {
     const vak::Field* speciesName = m_table->fieldByName(QStringLiteral("artnavn"));
     const vak::Field* locality = m_table->fieldByName(QStringLiteral("loknr"));
     const vak::Field* localityName = m_table->fieldByName(QStringLiteral("loknavn"));
-    for (m_table->first(); !m_table->eof(); m_table->next()) {
-        addOnce(cbYear, year->asString(), year->asInteger());
-        addOnce(cbArt, speciesName->asString(), species->asString());
-        addOnce(cbLok, localityName->asString(), locality->asInteger());
-    }
+    for (m_table->first(); !m_table->eof(); m_table->next())
+        pnlFilter->AddValues(year->asInteger(), speciesName->asString(), species->asString(), localityName->asString(),
+                             locality->asInteger());
     m_table->first();
     m_table->enableControls();
     m_table->setFiltered(filtered);
@@ -197,30 +164,13 @@ void TfrmYnglepar::FillFilters() {
 }
 
 void TfrmYnglepar::cbChange() {
-    QStringList conditions;
-    if (cbYear->currentIndex() > 0)
-        conditions << QStringLiteral("(ypyear = %1)").arg(cbYear->currentData().toInt());
-    if (cbArt->currentIndex() > 0)
-        conditions << QStringLiteral("(artnr = %1)").arg(quotedText(cbArt->currentData().toString()));
-    if (cbLok->currentIndex() > 0)
-        conditions << QStringLiteral("(loknr = %1)").arg(cbLok->currentData().toInt());
-    m_table->setFilterText(conditions.join(QStringLiteral(" and ")));
+    m_table->setFilterText(pnlFilter->FilterText(QStringLiteral("loknr")));
     m_table->setFiltered(true);
 }
 
 void TfrmYnglepar::Action5Execute() {
-    if (Action5->text() == FilterCaption) {
-        Action5->setText(ShowAllCaption);
-        pnlFilter->show();
-        for (QComboBox* box : {cbYear, cbArt, cbLok}) {
-            const QSignalBlocker block(box);
-            box->setCurrentIndex(0);
-        }
-    } else {
-        Action5->setText(FilterCaption);
-        pnlFilter->hide();
+    if (pnlFilter->Toggle(Action5))
         m_table->setFiltered(false);
-    }
 }
 
 void TfrmYnglepar::ActDeleteExecute() {

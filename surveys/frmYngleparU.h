@@ -3,6 +3,7 @@
 // locality; opens the editor for a row or a new assessment and marks uploaded rows for deletion on
 // the server. Modal; frees itself when closed, saving the grid's field set-up.
 #include "platform/ui/frmVAK.h"
+#include "surveys/AssessmentFilterPanel.h"
 
 #include <functional>
 
@@ -41,7 +42,7 @@ public:
 
     qintptr windowMessage(int message, qintptr wParam, qintptr lParam) override;
 
-    QWidget* pnlFilter;
+    TAssessmentFilterPanel* pnlFilter;
     QComboBox *cbYear, *cbArt, *cbLok;
     vak::DBGrid* Grid;
     QAction *ActOpen, *ActNew, *ActDelete, *ActClose, *Action5;

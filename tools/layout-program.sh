@@ -30,7 +30,7 @@ if [ -f "$build/help/Vaktavle3.pdf" ]; then
   mv -f "$program/.Vaktavle3.pdf.new" "$program/Vaktavle3.pdf"
 fi
 
-# A new settings file: the active database and column widths of the entry window's observations.
+# A new settings file: the active database and the entry window's column widths.
 if [ ! -f "$program/Vaktavle3.ini" ]; then
   cat > "$program/Vaktavle3.ini" <<'INI'
 [SYSTEM]
@@ -38,22 +38,30 @@ DATABASE_NAME=Data
 [SETUP]
 SHOWNEWS=0
 [Bredde]
-ARTNR=55
-ARTNAVN=160
-SHORTCUT=75
-ANTAL=55
-SEX=40
-ALDER=50
-DRAGT=50
-ADF=50
-TID=50
-TID2=50
-YNGLEMIN=70
-YNGLEMAX=70
-HEMMELIG=70
-MARKERING=70
+OBSER_KODE=100
+DATO=100
+TIDFRA=62
+TIDTIL=62
+LOKNR=75
+Loknavn=200
+MEDOBSER=120
+METODENAVN=130
+ARTNR=62
+ARTNAVN=170
+SHORTCUT=95
+ANTAL=62
+SEX=48
+ALDER=62
+DRAGT=62
+ADF=56
+TID=56
+TID2=62
+YNGLEMIN=85
+YNGLEMAX=85
+HEMMELIG=90
+MARKERING=90
 NOTER=220
-fulllist=60
+fulllist=70
 INI
 fi
 

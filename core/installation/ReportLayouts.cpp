@@ -76,16 +76,22 @@ ReportLayout ibaCountLayout() {
     ReportLayout layout;
     layout.landscape = true;
     layout.title = {text(QStringLiteral("Overskrift"), QStringLiteral("IBA-bearbejdning af rastfugle"), 0, 0, 200, 8,
-                         14, true)};
-    for (int trip = 1; trip <= 4; ++trip)
-        layout.title.append(text(QStringLiteral("Title%1").arg(trip), QString(), 70 + (trip - 1) * 24, 10, 23, 12, 7));
+                         14, true),
+                    text(QStringLiteral("Taelling"), QStringLiteral("[IbaLokalitet]   [Taelledato]"), 0, 9, 200, 6)};
+    // Above the trip columns, aligned with their numbers.
+    for (int trip = 1; trip <= 4; ++trip) {
+        layout.title.append(text(QStringLiteral("Title%1").arg(trip), QString(), 70 + (trip - 1) * 24, 16, 23, 10, 7));
+        layout.title.last().align = ReportAlign::Right;
+    }
     ReportSection rows;
+    // Adjusted rows bold, excluded rows grey and outside the totals.
+    rows.classField = QStringLiteral("cl");
     rows.columns = {column(QStringLiteral("artnavn"), QStringLiteral("Art"), 45),
                     column(QStringLiteral("info"), QStringLiteral("Koder"), 25)};
     for (int trip = 1; trip <= 4; ++trip)
         rows.columns.append(column(QStringLiteral("TUR%1").arg(trip), QStringLiteral("Tur %1").arg(trip), 24, true));
     rows.columns.append(column(QStringLiteral("Ialt"), QStringLiteral("I alt"), 18, true));
-    rows.columns.append(column(QStringLiteral("total"), QStringLiteral("Justeret total"), 24, true));
+    rows.columns.append(column(QStringLiteral("total"), QStringLiteral("Justeret total"), 28, true));
     rows.columns.append(column(QStringLiteral("noter"), QStringLiteral("Noter"), 55));
     layout.sections.append(rows);
     return layout;

@@ -42,6 +42,9 @@ struct ReportSection {
     QString groupField;   // empty: no grouping
     QString groupText;    // heading of each group; empty: the group field's value
     bool columnTitles = true;
+    // Empty, or an integer field giving each row a class: 1 prints the row bold, 2 prints it grey
+    // and leaves it out of the totals (an adjusted and an excluded row).
+    QString classField;
 };
 
 struct ReportLayout {

@@ -112,6 +112,7 @@ ReportSection readSection(QXmlStreamReader& xml) {
     s.groupField = a.text("groupField");
     s.groupText = a.text("groupText");
     s.columnTitles = a.flag("columnTitles", true);
+    s.classField = a.text("classField");
     while (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("Column")) {
             const Attributes c(xml.attributes());
@@ -229,6 +230,8 @@ QByteArray ReportLayoutFile::toXml(const ReportLayout& layout) {
         if (!s.groupText.isEmpty())
             xml.writeAttribute(QStringLiteral("groupText"), s.groupText);
         xml.writeAttribute(QStringLiteral("columnTitles"), boolText(s.columnTitles));
+        if (!s.classField.isEmpty())
+            xml.writeAttribute(QStringLiteral("classField"), s.classField);
         for (const ReportColumn& c : s.columns) {
             xml.writeStartElement(QStringLiteral("Column"));
             xml.writeAttribute(QStringLiteral("field"), c.field);

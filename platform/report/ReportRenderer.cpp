@@ -15,6 +15,10 @@ const QString kPagesMark = QStringLiteral("\x01PAGES\x01");
 constexpr double kFooterHeight = 8;
 constexpr double kBandGap = 2;
 const QColor kTitleFill(0xD9, 0xD9, 0xD9);
+// Row classes of a section's class field.
+constexpr int kEmphasisedClass = 1;
+constexpr int kExcludedClass = 2;
+const QColor kExcludedText(0x80, 0x80, 0x80);
 
 bool isNumeric(const Field* field) {
     return field && (isIntegerType(field->dataType()) || isFloatType(field->dataType()));
@@ -92,8 +96,9 @@ bool ReportRenderer::ensureRoom(double height) {
 }
 
 void ReportRenderer::addText(const QRectF& rect, const QString& text, int fontSize, bool bold, Qt::Alignment align,
-                             bool wrap, bool italic) {
+                             bool wrap, bool italic, const QColor& color) {
     ReportItem item;
+    item.color = color;
     item.kind = ReportItem::Text;
     item.rect = rect;
     item.text = text;
@@ -230,13 +235,14 @@ void ReportRenderer::placeColumnTitles(const QList<PlacedColumn>& columns) {
     m_y += h + 0.6;
 }
 
-void ReportRenderer::placeRow(const QList<PlacedColumn>& columns, DataSet& dataSet, int row) {
+void ReportRenderer::placeRow(const QList<PlacedColumn>& columns, DataSet& dataSet, int row, int rowClass) {
     const double h = lineHeight(m_layout.fontSize);
+    const QColor color = rowClass == kExcludedClass ? kExcludedText : QColor(Qt::black);
     for (const PlacedColumn& c : columns) {
         if (!c.field)
             continue;
         addText(QRectF(c.x + 0.8, m_y, c.column.width - 1.6, h), dataSet.displayTextAt(row, *c.field),
-                m_layout.fontSize, false, c.align | Qt::AlignVCenter);
+                m_layout.fontSize, rowClass == kEmphasisedClass, c.align | Qt::AlignVCenter, false, false, color);
     }
     m_y += h;
 }
@@ -254,7 +260,7 @@ void ReportRenderer::placeTotals(const QList<PlacedColumn>& columns, const QList
             labelColumn = i;
     for (int i = 0; i < columns.size(); ++i) {
         const PlacedColumn& c = columns.at(i);
-        if (c.column.sum)
+        if (c.column.sum && c.field)
             addText(QRectF(c.x + 0.8, m_y, c.column.width - 1.6, h), sumText(sums.at(i)), m_layout.fontSize, true,
                     c.align | Qt::AlignVCenter);
         else if (i == labelColumn)
@@ -275,7 +281,10 @@ void ReportRenderer::placeSection(const ReportSection& section) {
         placed.column = column;
         placed.field = ds->findField(column.field);
         placed.x = x;
-        placed.align = horizontal(column.align, placed.field);
+        // A summed column whose field the dataset lacks still lines up as a number column.
+        placed.align = !placed.field && column.sum && column.align == ReportAlign::Auto
+                           ? Qt::AlignRight
+                           : horizontal(column.align, placed.field);
         x += column.width;
         columns.append(placed);
     }
@@ -300,6 +309,7 @@ void ReportRenderer::placeSection(const ReportSection& section) {
     }
 
     const Field* groupField = section.groupField.isEmpty() ? nullptr : ds->findField(section.groupField);
+    const Field* classField = section.classField.isEmpty() ? nullptr : ds->findField(section.classField);
     const QString groupText = section.groupText.isEmpty() ? QStringLiteral("[%1]").arg(section.groupField)
                                                           : section.groupText;
     QList<double> groupSums(columns.size(), 0.0);
@@ -324,9 +334,10 @@ void ReportRenderer::placeSection(const ReportSection& section) {
             }
         }
         ensureRoom(rowHeight);
-        placeRow(columns, *ds, row);
+        const int rowClass = classField ? ds->valueAt(row, *classField).toInt() : 0;
+        placeRow(columns, *ds, row, rowClass);
         for (int i = 0; i < columns.size(); ++i) {
-            if (!columns.at(i).column.sum || !columns.at(i).field)
+            if (!columns.at(i).column.sum || !columns.at(i).field || rowClass == kExcludedClass)
                 continue;
             const double value = ds->valueAt(row, *columns.at(i).field).toDouble();
             groupSums[i] += value;

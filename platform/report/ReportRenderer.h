@@ -42,13 +42,14 @@ private:
     // Starts a new page when a band of that height does not fit; true when it did.
     bool ensureRoom(double height);
     void addText(const QRectF& rect, const QString& text, int fontSize, bool bold, Qt::Alignment align,
-                 bool wrap = false, bool italic = false);
+                 bool wrap = false, bool italic = false, const QColor& color = Qt::black);
     void addLine(double x1, double y1, double x2, double y2);
     void addFill(const QRectF& rect, const QColor& color);
     void placeTexts(const QList<ReportText>& texts, DataSet* context);
     void placeSection(const ReportSection& section);
     void placeColumnTitles(const QList<PlacedColumn>& columns);
-    void placeRow(const QList<PlacedColumn>& columns, DataSet& dataSet, int row);
+    // rowClass: 1 bold, 2 grey (see ReportSection::classField).
+    void placeRow(const QList<PlacedColumn>& columns, DataSet& dataSet, int row, int rowClass);
     void placeTotals(const QList<PlacedColumn>& columns, const QList<double>& sums, const QString& label);
     void placeFooters();
     DataSet* findDataSet(const QString& name) const;

@@ -347,7 +347,8 @@ bool DBGrid::toggleCheckBox(int column) {
     Field* f = fieldAt(column);
     DataSet* ds = dataSet();
     const int row = currentIndex().row();
-    if (!f || row < 0 || !isCheckBoxColumn(column) || !isEditableDataSet() || !f->isDataField() || f->readOnly())
+    if (!f || row < 0 || !isCheckBoxColumn(column) || !isEditableDataSet() || !f->isDataField() || f->readOnly() ||
+        isColumnReadOnly(column))
         return false;
     if (!commitEditor())
         return false;
@@ -389,7 +390,20 @@ bool DBGrid::isEditableDataSet() const {
 
 bool DBGrid::canEdit(const QModelIndex& index) const {
     return index.isValid() && isEditableDataSet() && index.column() >= m_frozen && !isCheckBoxColumn(index.column()) &&
-           !isImageColumn(index.column()) && (m_model->flags(index) & Qt::ItemIsEditable);
+           !isImageColumn(index.column()) && !isColumnReadOnly(index.column()) &&
+           (m_model->flags(index) & Qt::ItemIsEditable);
+}
+
+void DBGrid::setColumnReadOnly(const QString& fieldName, bool readOnly) {
+    if (readOnly)
+        m_readOnlyColumns.insert(nameKey(fieldName));
+    else
+        m_readOnlyColumns.remove(nameKey(fieldName));
+}
+
+bool DBGrid::isColumnReadOnly(int column) const {
+    const Field* f = fieldAt(column);
+    return f && m_readOnlyColumns.contains(nameKey(f->fieldName()));
 }
 
 // ---------------------------------------------------------------- mouse and focus

@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <QTableView>
 
 #include <functional>
@@ -94,6 +95,10 @@ public:
     // enter them and they are painted in the fixed colour.
     void setFrozenColumns(int count);
     int frozenColumns() const { return m_frozen; }
+
+    // Columns the grid does not edit, by field name; code may still set their fields.
+    void setColumnReadOnly(const QString& fieldName, bool readOnly);
+    bool isColumnReadOnly(int column) const;
 
     // --- options
     void setReadOnly(bool readOnly);
@@ -259,6 +264,7 @@ private:
     QHash<QString, int> m_widths;   // by field name in capitals
     QHash<QString, CheckBoxTexts> m_checkBoxFields;
     QHash<QString, ImageFunction> m_imageFields;
+    QSet<QString> m_readOnlyColumns; // by field name in capitals
     QString m_fieldBeforeReset;
     Field* m_currentField = nullptr;
 

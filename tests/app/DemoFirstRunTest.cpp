@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFont>
 #include <QListWidget>
 #include <QProcess>
 #include <QTest>
@@ -401,6 +402,33 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     EXPECT_EQ(routes.routesFetched(), 2);
     EXPECT_EQ(routes.countsFetched(), 4);
     EXPECT_EQ(localCount(QStringLiteral("PKTRUTE")), 2);
+
+    // Pictures at 12 pt of the windows a new user meets, with the demo data in them.
+    if (qEnvironmentVariableIsEmpty("VAK_SCREENSHOT_DIR"))
+        return;
+    const QFont original = QApplication::font();
+    QFont large = original;
+    large.setPointSize(12);
+    QApplication::setFont(large);
+    settle();
+    screenshot(MainForm, QStringLiteral("main-12pt"));
+    ModalScript owner;
+    owner.add("TStamDataForm", [&](QWidget& window) {
+        screenshot(&window, QStringLiteral("owner-12pt"));
+        window.close();
+    });
+    owner.start();
+    MainForm->ActStamdata->trigger();
+    settle();
+    MainForm->ActDataEntrySchema->trigger();
+    settle();
+    if (QWidget* window = MainForm->FindForm(QStringLiteral("TIndtastFormMD"))) {
+        settle();
+        screenshot(window, QStringLiteral("entry-12pt"));
+        window->close();
+        settle();
+    }
+    QApplication::setFont(original);
 }
 
 } // namespace

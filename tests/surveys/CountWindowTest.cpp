@@ -723,4 +723,14 @@ TEST_F(CountWindowTest, TheSpeciesGridTakesNoNewRowsAndUploadOpensTheExchangeWin
     EXPECT_EQ(page, int(TFrmPktUpDownLoad::UploadPage));
 }
 
+TEST_F(CountWindowTest, ACountOfARouteThatIsGoneCanOnlyBeClosed) {
+    QPointer<TfrmTaelling> w = open(0, 9999);
+    EXPECT_EQ(fx.prompts.texts(), QStringList{QStringLiteral("Integritetsfejl!. Ruten blev ikke fundet!")});
+    EXPECT_FALSE(w->btnNaeste->isEnabled());
+    EXPECT_FALSE(w->pnlGenerelt->isEnabled());
+    key(w, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(int(fx.rows(QStringLiteral("SELECT * FROM PKTTAELLING")).size()), 1);
+}
+
 } // namespace

@@ -43,6 +43,7 @@ TEST(ReportLayoutFile, SavedLayoutLoadsBackTheSame) {
     section.groupField = QStringLiteral("LOKALITET");
     section.groupText = QStringLiteral("Lokalitet: [LOKALITET]");
     section.columnTitles = false;
+    section.classField = QStringLiteral("cl");
     section.columns.append(ReportColumn{QStringLiteral("ARTNAVN"), QStringLiteral("Art"), 60, ReportAlign::Left, false});
     section.columns.append(ReportColumn{QStringLiteral("ANTAL"), QString(), 20, ReportAlign::Auto, true});
     layout.sections.append(section);
@@ -69,6 +70,7 @@ TEST(ReportLayoutFile, SavedLayoutLoadsBackTheSame) {
     EXPECT_EQ(s.groupField, QStringLiteral("LOKALITET"));
     EXPECT_EQ(s.groupText, section.groupText);
     EXPECT_FALSE(s.columnTitles);
+    EXPECT_EQ(s.classField, QStringLiteral("cl"));
     ASSERT_EQ(s.columns.size(), 2);
     EXPECT_EQ(s.columns[0].caption, QStringLiteral("Art"));
     EXPECT_EQ(s.columns[0].align, ReportAlign::Left);

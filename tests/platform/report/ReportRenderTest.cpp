@@ -1,6 +1,7 @@
 #include "ReportTestData.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
+#include "platform/db/MemTable.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -182,4 +183,48 @@ TEST(ReportRender, PageImageShowsTheTitleWhereTheLayoutPutsIt) {
     EXPECT_GT(inkIn(12, 12, 40, 20), 200) << "the title sits inside the 12 mm margins";
     EXPECT_EQ(inkIn(0, 0, 11, 11), 0);
     EXPECT_EQ(inkIn(100, 100, 200, 200), 0);
+}
+
+TEST(ReportRender, RowClassesPrintAdjustedRowsBoldAndExcludedRowsGreyOutsideTheTotals) {
+    MemTable rows;
+    rows.addFieldDef(QStringLiteral("ARTNAVN"), FieldType::String, 30);
+    rows.addFieldDef(QStringLiteral("ANTAL"), FieldType::Integer);
+    rows.addFieldDef(QStringLiteral("cl"), FieldType::Integer);
+    rows.createTable();
+    rows.open();
+    for (const auto& [name, count, rowClass] :
+         {std::tuple<const char*, int, int>{"Gravand", 4, 0}, {"Skarv", 7, 1}, {"Skarv i alt", 7, 2}}) {
+        rows.append();
+        rows.fieldByName(QStringLiteral("ARTNAVN"))->setValue(QString::fromUtf8(name));
+        rows.fieldByName(QStringLiteral("ANTAL"))->setValue(count);
+        rows.fieldByName(QStringLiteral("cl"))->setValue(rowClass);
+        rows.post();
+    }
+    ReportLayout layout;
+    ReportSection section;
+    section.classField = QStringLiteral("cl");
+    section.columns = {ReportColumn{QStringLiteral("ARTNAVN"), QStringLiteral("Art"), 80},
+                       ReportColumn{QStringLiteral("ANTAL"), QStringLiteral("Antal"), 25, ReportAlign::Auto, true},
+                       ReportColumn{QStringLiteral("TUR9"), QStringLiteral("Tur 9"), 25, ReportAlign::Auto, true}};
+    layout.sections.append(section);
+    Report report;
+    report.setLayout(layout);
+    report.setDataSet(1, &rows);
+    const ReportDocument doc = report.prepare();
+    ASSERT_EQ(doc.pageCount(), 1);
+    auto item = [&doc](const QString& text) {
+        for (const ReportItem& i : doc.pages[0].items)
+            if (i.kind == ReportItem::Text && i.text == text)
+                return i;
+        return ReportItem{};
+    };
+    EXPECT_FALSE(item(QStringLiteral("Gravand")).bold);
+    EXPECT_TRUE(item(QStringLiteral("Skarv")).bold);
+    EXPECT_EQ(item(QStringLiteral("Skarv i alt")).color, QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(item(QStringLiteral("Gravand")).color, QColor(Qt::black));
+    // The excluded row counts in no total; a summed column the data lacks shows none.
+    const QStringList texts = doc.pages[0].texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("11")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("18")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("0")));
 }

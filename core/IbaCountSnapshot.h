@@ -1,0 +1,18 @@
+#pragma once
+// Where the snapshot of an IBA count lives: the count window's species-by-trip work table, kept in
+// the program folder's "IBA/Taellinger" as "_<local id>.bin" while the count has no server id and as
+// "<server id>.bin" once it has one. The folder and file are found without regard to case, as the
+// names are spelled in either case elsewhere.
+#include <QString>
+
+class IbaCountSnapshot {
+public:
+    // The snapshot folder below the program folder.
+    static QString FolderPath(const QString& programFolder);
+    // The snapshot folder, made when missing (throws EVakError when it cannot be made).
+    static QString MakeFolder(const QString& programFolder);
+    // "_<count id>.bin" when webId is 0 or less, else "<webId>.bin".
+    static QString FileName(int countId, int webId);
+    // The count's snapshot file: the existing one (any case), or where it would be written.
+    static QString FilePath(const QString& programFolder, int countId, int webId);
+};

@@ -1,0 +1,130 @@
+#include "surveys/AssessmentEditorParts.h"
+
+#include "core/DataModuleHelpers.h"
+#include "core/VakError.h"
+#include "entry/OpslagFrm.h"
+#include "entry/VakDateDialogU.h"
+#include "platform/ui/EditMask.h"
+#include "platform/ui/ListGrid.h"
+#include "surveys/EmptyDateU.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+#include <algorithm>
+
+namespace {
+
+// Grid columns of the supporting breeding records.
+enum SupportColumn { colDato, colLoknr, colLoknavn, colObser, colMin, colMax, colAdf, colNoter };
+
+// The counting method of trips whose breeding records stand out in the grid.
+constexpr int MarkedMethod = 9;
+
+} // namespace
+
+QLineEdit* NewAssessmentNumberBox(QWidget* parent, const QString& pattern, int width) {
+    auto* box = new QLineEdit(parent);
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), box));
+    box->setMaximumWidth(width);
+    return box;
+}
+
+int ReadAssessmentInteger(const QLineEdit* box, int emptyValue) {
+    const QString text = box->text().trimmed();
+    if (text.isEmpty())
+        return emptyValue;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw EVakError(QStringLiteral("'%1' er ikke en gyldig heltalsværdi").arg(box->text()));
+    return value;
+}
+
+QLineEdit* NewAssessmentDateBox(QWidget* parent, const QString& mask) {
+    auto* box = new QLineEdit(parent);
+    box->setInputMask(vak::EditMask::toInputMask(mask));
+    box->setText(EmptyDateText());
+    box->setMaximumWidth(100);
+    return box;
+}
+
+QString AssessmentDateText(const QDate& date) {
+    return date.isValid() ? date.toString(ShortDateFormat()) : EmptyDateText();
+}
+
+QDate AssessmentBoxDate(const QLineEdit* box) {
+    if (IsEmptyDateText(box->text()))
+        return {};
+    return QDate::fromString(box->text().trimmed(), ShortDateFormat());
+}
+
+QDate ReadAssessmentDate(const QLineEdit* box) {
+    if (IsEmptyDateText(box->text()))
+        return {};
+    const QDate date = AssessmentBoxDate(box);
+    if (!date.isValid())
+        throw EVakError(QStringLiteral("'%1' er ikke en gyldig dato").arg(box->text()));
+    return date;
+}
+
+void ShowAssessmentDateState(QLineEdit* box) {
+    QPalette colours = box->palette();
+    colours.setColor(QPalette::Text, IsEmptyDateText(box->text()) ? QColor(Qt::gray)
+                                                                   : QApplication::palette().color(QPalette::Text));
+    box->setPalette(colours);
+}
+
+vak::ListGrid* NewSupportingGrid(QWidget* parent) {
+    auto* grid = new vak::ListGrid(parent);
+    grid->setColumns({QStringLiteral("Dato"), QStringLiteral("Loknr"), QStringLiteral("Lokalitet"),
+                      QStringLiteral("Obser"), QStringLiteral("Min"), QStringLiteral("Max"), QStringLiteral("Adf"),
+                      QStringLiteral("Noter")});
+    for (int column : {colMin, colMax})
+        grid->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    const QList<QPair<int, int>> widths = {{colDato, 85}, {colLoknr, 65}, {colLoknavn, 170}, {colObser, 60},
+                                           {colMin, 45},  {colMax, 45},   {colAdf, 50}};
+    for (const auto& [column, width] : widths)
+        grid->setColumnWidth(column, width);
+    return grid;
+}
+
+void ShowSupportingObservations(vak::ListGrid* grid, const QList<TSupportingObservation>& observations,
+                                QLineEdit* minimum, QLineEdit* maximum) {
+    int largestMinimum = 0;
+    int largestMaximum = 0;
+    const QColor marked = QApplication::palette().color(QPalette::ToolTipBase);
+    for (const TSupportingObservation& o : observations) {
+        const int row =
+            grid->addRow({o.date.toString(ShortDateFormat()), QString::number(o.localityNumber), o.localityName,
+                          o.observerCode, VariantToText(o.minimum), VariantToText(o.maximum), o.behaviour, o.notes});
+        if (o.method == MarkedMethod)
+            grid->setRowColors(row, marked);
+        largestMinimum = std::max(largestMinimum, o.minimum.toInt());
+        largestMaximum = std::max(largestMaximum, o.maximum.toInt());
+    }
+    if (minimum->text().isEmpty())
+        minimum->setText(QString::number(largestMinimum));
+    if (maximum->text().isEmpty())
+        maximum->setText(QString::number(largestMaximum));
+    if (grid->rowCount() > 0) {
+        grid->setCurrentRow(grid->rowCount() - 1);
+        grid->scrollToItem(grid->topLevelItem(grid->rowCount() - 1));
+    }
+}
+
+void LookupAssessmentSpecies(QWidget* owner, QLineEdit* target) {
+    auto* form = new TLookupForm(owner);
+    form->Target = vak::LookupTarget(target);
+    form->KeyFieldName = QStringLiteral("ARTNR");
+    form->LookupTableName = QStringLiteral("ARTDATA");
+    form->FocusFieldName = QStringLiteral("ARTNAVN");
+    form->ShowLookup(true);
+}
+
+void LookupAssessmentDate(QWidget* owner, QLineEdit* box) {
+    TVakDateDialog dialog(owner);
+    if (dialog.ShowModal() == vak::mrOk)
+        box->setText(dialog.SelectedDate().toString(ShortDateFormat()));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Parts the two breeding-pair assessment editors share: number and date boxes read the same way, the
+// grid of supporting breeding records and how it is filled, and the species and date lookups.
+#include "surveys/AssessmentStore.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+namespace vak {
+class ListGrid;
+}
+
+// A line edit taking what the pattern allows, at most `width` pixels wide.
+QLineEdit* NewAssessmentNumberBox(QWidget* parent, const QString& pattern, int width);
+// The box's integer; emptyValue for an empty box; EVakError for a text that is no number.
+int ReadAssessmentInteger(const QLineEdit* box, int emptyValue);
+
+// A date box with the edit mask (in the program's mask syntax), showing the empty-date text.
+QLineEdit* NewAssessmentDateBox(QWidget* parent, const QString& mask);
+// The text a date box shows for a date; the empty-date text for none.
+QString AssessmentDateText(const QDate& date);
+// The box's date; invalid for the empty-date text and for a text that is no date.
+QDate AssessmentBoxDate(const QLineEdit* box);
+// As AssessmentBoxDate, but a text that is neither a date nor the empty-date text is an EVakError.
+QDate ReadAssessmentDate(const QLineEdit* box);
+// Grey text while the box shows the empty-date text, the window text colour otherwise.
+void ShowAssessmentDateState(QLineEdit* box);
+
+// The grid of breeding records: "Dato", "Loknr", "Lokalitet", "Obser", "Min", "Max", "Adf", "Noter".
+vak::ListGrid* NewSupportingGrid(QWidget* parent);
+// Fills the grid with the records, the rows of method-9 trips in the info colour; an empty minimum or
+// maximum box gets the largest value seen; the last row is selected and shown.
+void ShowSupportingObservations(vak::ListGrid* grid, const QList<TSupportingObservation>& observations,
+                                QLineEdit* minimum, QLineEdit* maximum);
+
+// The species lookup (ARTDATA by ARTNR, searched by name) into the box.
+void LookupAssessmentSpecies(QWidget* owner, QLineEdit* target);
+// The date dialog; the chosen date into the box.
+void LookupAssessmentDate(QWidget* owner, QLineEdit* box);

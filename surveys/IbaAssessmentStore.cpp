@@ -1,0 +1,165 @@
+#include "surveys/IbaAssessmentStore.h"
+
+#include "core/DataModuleU.h"
+#include "core/VakError.h"
+#include "platform/db/LocalTable.h"
+
+namespace {
+
+const QString Table = QStringLiteral("IBAYNGLEPAR");
+
+vak::LocalTable& openTable(TVakDataModule& dm) {
+    vak::LocalTable& table = *dm.tblIBAYnglePar;
+    if (!table.isActive())
+        table.open();
+    return table;
+}
+
+} // namespace
+
+QString TIbaAssessmentStore::NotSavedMessage() {
+    return QStringLiteral("Ændringerne kunne ikke gemmes! (TfrmIBA_YnglEdit.SaveData)");
+}
+
+std::optional<TAssessmentEntry> TIbaAssessmentStore::Load(int id) const {
+    vak::LocalTable& table = openTable(m_dm);
+    if (!table.locate(QStringLiteral("id"), id))
+        return std::nullopt;
+    auto value = [&](const char* column) { return table.fieldByName(QString::fromLatin1(column))->value(); };
+    TAssessmentEntry entry;
+    entry.firstDate = AssessmentDate(value("datofra"));
+    entry.lastDate = AssessmentDate(value("datotil"));
+    entry.year = value("ypyear").toInt();
+    entry.localityNumber = value("ibaid").toInt();
+    entry.speciesNumber = value("artnr").toString();
+    entry.minimum = value("ypmin").toInt();
+    entry.maximum = value("ypmax").toInt();
+    entry.visits = value("visits").isNull() ? NoVisits : value("visits").toInt();
+    entry.notes = value("noter").toString();
+    entry.processingDate = value("bearbdato").toDate();
+    entry.observerCode = value("obserkode").toString();
+    entry.secret = value("hemmelig").toBool();
+    return entry;
+}
+
+bool TIbaAssessmentStore::HasDuplicate(const TAssessmentEntry& entry, int id) const {
+    return !m_dm.LocalDatabase
+                .query(QStringLiteral("SELECT * FROM IBAYNGLEPAR WHERE (artnr = :artnr) and (ibaid = :ibaid) and "
+                                      "(ypyear = :ypyear) and (id <> :id)"),
+                       {{QStringLiteral("artnr"), entry.speciesNumber},
+                        {QStringLiteral("ibaid"), entry.localityNumber},
+                        {QStringLiteral("ypyear"), entry.year},
+                        {QStringLiteral("id"), id}})
+                .rows.isEmpty();
+}
+
+int TIbaAssessmentStore::Save(const TAssessmentEntry& entry, int id) const {
+    vak::LocalTable& table = openTable(m_dm);
+    if (id > 0) {
+        if (!table.locate(QStringLiteral("id"), id))
+            throw EVakError(NotSavedMessage());
+        table.edit();
+    } else {
+        table.append();
+        // Not uploaded.
+        table.fieldByName(QStringLiteral("web_id"))->setValue(0);
+    }
+    try {
+        const QList<std::pair<const char*, QVariant>> values = {
+            {"datofra", AssessmentStoredDate(entry.firstDate)},
+            {"datotil", AssessmentStoredDate(entry.lastDate)},
+            {"ypyear", entry.year},
+            {"ibaid", entry.localityNumber},
+            {"obserkode", entry.observerCode},
+            {"userid", m_dm.GetUserId()},
+            {"metodeid", 0},
+            {"visits", entry.visits},
+            {"hemmelig", entry.secret},
+            {"markering", QString()},
+            {"bearbdato", entry.processingDate},
+            {"artnr", entry.speciesNumber},
+            {"ypmin", entry.minimum},
+            {"ypmax", entry.maximum},
+            {"noter", entry.notes}};
+        for (const auto& [field, value] : values)
+            table.fieldByName(QString::fromLatin1(field))->setValue(value);
+        table.post();
+    } catch (...) {
+        if (table.isEditing())
+            table.cancel();
+        throw;
+    }
+    return table.fieldByName(QStringLiteral("id"))->asInteger();
+}
+
+QList<TSupportingObservation> TIbaAssessmentStore::SupportingObservations(int siteGroupId,
+                                                                          const QString& speciesNumber, bool ibaOnly,
+                                                                          const QDate& firstDate,
+                                                                          const QDate& lastDate, int year) const {
+    const bool period = firstDate.isValid() && lastDate.isValid();
+    QString sql = QStringLiteral("select t.dato, t.loknr, l.loknavn, t.obser_kode, y.ypmin, y.ypmax, y.adf, t.metode, "
+                                 "y.noter from ") +
+                  m_dm.QuotedTableName(tkTurData) +
+                  QStringLiteral(" t, lokgrp g, lokgrplink ll, lokalitetdata l, ") +
+                  m_dm.QuotedTableName(tkYngleData) + QStringLiteral(" y where (t.loknr = ll.loknr) and ");
+    if (ibaOnly)
+        sql += QStringLiteral("(t.metode = 9) and ");
+    sql += period ? QStringLiteral("(t.dato BETWEEN :d1 and :d2) and ")
+                  : QStringLiteral("(EXTRACT(YEAR FROM t.dato) = :yr) and ");
+    sql += QStringLiteral("(g.id = ll.grpid) and (y.turid = t.turid) and (l.loknr = t.loknr) and "
+                          "(y.artnr = :artnr) and (g.id = :id) group by t.dato, l.loknavn order by t.dato, t.loknr");
+    vak::Params params{{QStringLiteral("artnr"), speciesNumber}, {QStringLiteral("id"), siteGroupId}};
+    if (period) {
+        params.set(QStringLiteral("d1"), firstDate);
+        params.set(QStringLiteral("d2"), lastDate);
+    } else {
+        params.set(QStringLiteral("yr"), year);
+    }
+    const vak::ResultSet rows = m_dm.LocalDatabase.query(sql, params);
+    QList<TSupportingObservation> result;
+    for (int row = 0; row < rows.rows.size(); ++row) {
+        auto value = [&](const char* column) { return rows.value(row, QString::fromLatin1(column)); };
+        TSupportingObservation observation;
+        observation.date = value("dato").toDate();
+        observation.localityNumber = value("loknr").toInt();
+        observation.localityName = value("loknavn").toString();
+        observation.observerCode = value("obser_kode").toString();
+        observation.minimum = value("ypmin");
+        observation.maximum = value("ypmax");
+        observation.behaviour = value("adf").toString();
+        observation.notes = value("noter").toString();
+        observation.method = value("metode").toInt();
+        result.append(observation);
+    }
+    return result;
+}
+
+QList<TSubsiteAssessment> TIbaAssessmentStore::SubsiteAssessments(int siteGroupId, const QString& speciesNumber,
+                                                                  const QDate& firstDate, const QDate& lastDate,
+                                                                  int year) const {
+    const bool period = firstDate.isValid() && lastDate.isValid();
+    QString sql = QStringLiteral("select y.ypyear, y.loknr, l.loknavn, o.obserkode, y.ypmin, y.ypmax, y.noter from ") +
+                  m_dm.QuotedTableName(tkYnglePar) +
+                  QStringLiteral(" y, lokgrp g, lokgrplink ll, lokalitetdata l, obserdata o where (y.loknr = ll.loknr) "
+                                 "and ");
+    sql += period ? QStringLiteral("((y.ypyear = :yr) OR (y.ypyear = :yr2)) and ")
+                  : QStringLiteral("(y.ypyear = :yr) and ");
+    sql += QStringLiteral("(o.obserid = y.userid) and (g.id = ll.grpid) and (l.loknr = y.loknr) and "
+                          "(y.artnr = :artnr) and (g.id = :id) group by y.ypyear, l.loknavn "
+                          "order by y.ypyear, y.loknr");
+    vak::Params params{{QStringLiteral("artnr"), speciesNumber}, {QStringLiteral("id"), siteGroupId}};
+    if (period) {
+        params.set(QStringLiteral("yr"), firstDate.year());
+        params.set(QStringLiteral("yr2"), lastDate.year());
+    } else {
+        params.set(QStringLiteral("yr"), year);
+    }
+    const vak::ResultSet rows = m_dm.LocalDatabase.query(sql, params);
+    QList<TSubsiteAssessment> result;
+    for (int row = 0; row < rows.rows.size(); ++row) {
+        auto value = [&](const char* column) { return rows.value(row, QString::fromLatin1(column)); };
+        result.append({value("ypyear").toInt(), value("loknr").toInt(), value("loknavn").toString(),
+                       value("obserkode").toString(), value("ypmin"), value("ypmax"), value("noter").toString()});
+    }
+    return result;
+}
