@@ -397,6 +397,18 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
                          own, {});
     VakDataModule->mySQLDatabase1.close();
     EXPECT_GT(localCount(VakDataModule->QuotedTableName(tkFugleData)), 50);
+    // As caretaker of the IBA site Ringkøbing Fjord the owner may fetch everyone's observations there.
+    vak::LocalQuery site(&VakDataModule->LocalDatabase);
+    site.setSql(QStringLiteral("SELECT id FROM LOKGRP WHERE grptype = 3 AND navn = 'Ringkøbing Fjord'"));
+    site.open();
+    TDownloadCriteria caretaker;
+    caretaker.CaretakerObservations = true;
+    caretaker.IbaGroupId = site.fieldByName(QStringLiteral("id"))->asInteger();
+    EXPECT_GT(caretaker.IbaGroupId, 0);
+    EXPECT_GT(CountDownloadObservations(*VakDataModule, 0, 999999, from, today, QStringLiteral("00000"),
+                                        QStringLiteral("ååååå"), caretaker),
+              0);
+    VakDataModule->mySQLDatabase1.close();
     PointCountDownload routes(*VakDataModule, {}, {});
     EXPECT_TRUE(routes.run(false));
     EXPECT_EQ(routes.routesFetched(), 2);
