@@ -5,6 +5,8 @@
 #include "platform/remote/NamedParameterSql.h"
 #include "platform/remote/RemoteError.h"
 
+#include <QFile>
+
 #include <errmsg.h>
 #include <mysql.h>
 
@@ -53,6 +55,17 @@ void RemoteConnection::connect(const QString& host, int port, const QString& use
     mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
     if (m_options.compression)
         mysql_options(mysql, MYSQL_OPT_COMPRESS, nullptr);
+    const QByteArray caFile = QFile::encodeName(m_options.tlsCaFile);
+    if (m_options.tlsRequired) {
+        const my_bool on = 1;
+        mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
+        mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+        if (!caFile.isEmpty())
+            mysql_options(mysql, MYSQL_OPT_SSL_CA, caFile.constData());
+    } else {
+        // TLS whenever the server offers it; a server without it is still reached.
+        mysql_ssl_set(mysql, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
 
     const QByteArray h = host.toUtf8(), u = user.toUtf8(), p = password.toUtf8(), d = database.toUtf8();
     if (!mysql_real_connect(mysql, h.constData(), u.constData(), p.constData(),
@@ -76,6 +89,11 @@ void RemoteConnection::disconnect() {
         mysql_close(m_mysql);
     m_mysql = nullptr;
     m_inTransaction = false;
+}
+
+QString RemoteConnection::tlsCipher() const {
+    const char* cipher = m_mysql ? mysql_get_ssl_cipher(m_mysql) : nullptr;
+    return cipher ? QString::fromLatin1(cipher) : QString();
 }
 
 bool RemoteConnection::ping() {

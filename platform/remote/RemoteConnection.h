@@ -32,6 +32,10 @@ struct RemoteConnectOptions {
     int readTimeoutSeconds = 600;
     int writeTimeoutSeconds = 120;
     bool compression = false; // the protocol's zlib compression
+    // TLS is used whenever the server offers it. Required: the server must offer it and its certificate
+    // must verify against tlsCaFile (empty: the system's certificate authorities) and name the host.
+    bool tlsRequired = false;
+    QString tlsCaFile;
 };
 
 class RemoteConnection {
@@ -52,6 +56,8 @@ public:
     bool isConnected() const { return m_mysql != nullptr; }
     // The database named at connect().
     QString database() const { return m_database; }
+    // The TLS cipher of the open connection; empty when it is not encrypted.
+    QString tlsCipher() const;
     // A protocol ping that keeps the connection alive; false (and disconnected) when it is gone.
     bool ping();
 

@@ -285,7 +285,9 @@ TEST_F(RemoteConnectionTest, CompressedConnectionCarriesLargeValues) {
     c.setOptions({.connectTimeoutSeconds = 10,
                   .readTimeoutSeconds = 60,
                   .writeTimeoutSeconds = 60,
-                  .compression = true});
+                  .compression = true,
+                  .tlsRequired = false,
+                  .tlsCaFile = {}});
     connect(c);
     QString big;
     for (int i = 0; i < 20000; ++i)
@@ -322,6 +324,36 @@ TEST_F(RemoteConnectionTest, StatementsRunAgainAreNotPreparedAgain) {
     const QString unique = QStringLiteral("INSERT INTO again (id, n) VALUES (:id, 0)");
     EXPECT_THROW(c.exec(unique, {{QStringLiteral("id"), 1}}), RemoteError);
     EXPECT_EQ(c.exec(unique, {{QStringLiteral("id"), 100}}), 1u);
+}
+
+// The test server offers TLS with a certificate of its own authority (TLS_CA_FILE).
+TEST_F(RemoteConnectionTest, TlsWhenOfferedAndTheCertificateVerifiedWhenRequired) {
+    struct Case {
+        const char* name;
+        bool required;
+        const char* caKey; // servers.env key of the authority file; null: the system's authorities
+        bool connects;
+    };
+    const Case cases[] = {{"offered", false, nullptr, true},
+                          {"required, the server's authority", true, "TLS_CA_FILE", true},
+                          {"required, another authority", true, "TLS_OTHER_CA_FILE", false},
+                          {"required, the system's authorities", true, nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoteConnection connection;
+        vak::RemoteConnectOptions options;
+        options.tlsRequired = c.required;
+        options.tlsCaFile = c.caKey ? m_settings.value(QString::fromLatin1(c.caKey)) : QString();
+        connection.setOptions(options);
+        if (!c.connects) {
+            EXPECT_THROW(connect(connection), RemoteError);
+            EXPECT_FALSE(connection.isConnected());
+            continue;
+        }
+        connect(connection);
+        EXPECT_FALSE(connection.tlsCipher().isEmpty());
+        EXPECT_EQ(connection.query(QStringLiteral("SELECT 1")).rowCount(), 1);
+    }
 }
 
 } // namespace
