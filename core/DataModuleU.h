@@ -98,9 +98,8 @@ public:
     // settings current at that moment (keys: platform/remote/CentralServerSettings.h)
     vak::RemoteDatabase mySQLDatabase1{[this] { return CentralServerParams(vak::CentralDatabase::Observations); }};
     vak::RemoteDatabase mySQLDatabase2{[this] { return CentralServerParams(vak::CentralDatabase::Iba); }};
-    vak::RemoteServerParams CentralServerParams(vak::CentralDatabase database) const {
-        return vak::CentralServerSettings::read(GetIniFile()).params(database);
-    }
+    // The settings with the account password read back from the protected store.
+    vak::RemoteServerParams CentralServerParams(vak::CentralDatabase database);
 
     // --- the update server's FTP client: every user holds its lock (vak::FtpLock) from connecting to
     // disconnecting, so one thread uses it at a time
