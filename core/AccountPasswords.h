@@ -1,15 +1,24 @@
 #pragma once
-// The passwords of the central server's accounts. Both are settings; none is built into the program.
+// The passwords of the central server's accounts. Both are settings, none is built into the program,
+// and neither stays in the clear in the settings file: the file holds a reference to the program's
+// protected store (the one that keeps the owner's password). A plain value there, as configuration
+// supplies it, is read as it is until the start-up replaces it by a reference.
 #include <QString>
 
 namespace vak {
 class IniFile;
-}
+class SecretStore;
+} // namespace vak
 
 enum TAccountKind : int {
     akFtp = 0,      // the update server's FTP account: [FTP] PASSWORD
     akDatabase = 1, // the central databases' account: [SERVER] PASSWORD
 };
 
-// The password of the account of the kind, from the settings file; empty when none is set.
-QString BuildAccountPassword(const vak::IniFile& ini, int kind);
+// The password of the account of the kind; empty when none is set or the store cannot give it back.
+// Writes nothing (the background update check reads it too).
+QString BuildAccountPassword(const vak::IniFile& ini, vak::SecretStore& store, int kind);
+
+// Replaces plain account passwords in the settings file by references to the store; a password the
+// store cannot keep stays as it is.
+void ProtectAccountPasswords(vak::IniFile& ini, vak::SecretStore& store);

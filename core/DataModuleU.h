@@ -78,6 +78,7 @@ public:
     vak::LocalTable* tblDataEntry;
     vak::LocalTable* tblYngleData;
     vak::LocalTable* tblYnglepar;
+    vak::LocalTable* tblYngleMetode;
     vak::MemTable* tblMemLok;
     vak::LocalQuery* qryLokLookup;
     // point counts, IBA data and locality groups (rules: TSurveyTableRules)
@@ -98,9 +99,8 @@ public:
     // settings current at that moment (keys: platform/remote/CentralServerSettings.h)
     vak::RemoteDatabase mySQLDatabase1{[this] { return CentralServerParams(vak::CentralDatabase::Observations); }};
     vak::RemoteDatabase mySQLDatabase2{[this] { return CentralServerParams(vak::CentralDatabase::Iba); }};
-    vak::RemoteServerParams CentralServerParams(vak::CentralDatabase database) const {
-        return vak::CentralServerSettings::read(GetIniFile()).params(database);
-    }
+    // The settings with the account password read back from the protected store.
+    vak::RemoteServerParams CentralServerParams(vak::CentralDatabase database);
 
     // --- the update server's FTP client: every user holds its lock (vak::FtpLock) from connecting to
     // disconnecting, so one thread uses it at a time
@@ -117,6 +117,8 @@ public:
     void DataModuleDestroy();
     void OpenLocalDatabase();
     bool IsLocalDatabaseOpen() const { return tblSystem->isActive(); }
+    // Opens the settings table and the master data that lookups and lookup fields read.
+    void OpenMasterTables();
     void DatabaseAfterConnect();
     bool RepairAndUpgradeTables(const QStringList& tables);
     void StampTableVersion(const QString& tableName);

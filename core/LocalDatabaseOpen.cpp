@@ -1,5 +1,6 @@
 // Opening the local database at start-up: the once-per-version repair pass, the dictionary pass, the
 // version stamps, the shared tables and the active named database.
+#include "core/AccountPasswords.h"
 #include "core/DataDictU.h"
 #include "core/DataModuleU.h"
 #include "core/ProgramVersion.h"
@@ -63,10 +64,12 @@ QString TVakDataModule::DataTablePath(const QString& table) const {
 }
 
 void TVakDataModule::OpenLocalDatabase() {
+    vak::IniFile ini(ProgramFolder + QStringLiteral("Vaktavle3.ini"));
+    // Account passwords configured in the clear go into the protected store now.
+    ProtectAccountPasswords(ini, OwnerSecrets());
     if (tblSystem->isActive())
         return;
 
-    vak::IniFile ini(ProgramFolder + QStringLiteral("Vaktavle3.ini"));
     const QString databasePath = ini.ReadString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_PATH"),
                                                 ProgramFolder + QStringLiteral("Data"));
     AllowTestVersions = ini.ReadBool(QStringLiteral("SYSTEM"), QStringLiteral("ALLOW_TEST_VERSIONS"), false);
@@ -103,12 +106,16 @@ void TVakDataModule::OpenLocalDatabase() {
     for (int i = 0; i < DataDictionary().Count(); ++i)
         stampTable(*this, DataDictionary().Tables(i).Name(), probe);
 
-    for (vak::LocalTable* t :
-         {tblSystem, tblArtData, tblMetode, tblAdf, tblAlder, tblDragt, tblObser, tblLokalitet})
-        t->open();
+    OpenMasterTables();
 
     SelectActiveDatabase();
     LoadLocalityMemTable();
+}
+
+void TVakDataModule::OpenMasterTables() {
+    for (vak::LocalTable* t :
+         {tblSystem, tblArtData, tblMetode, tblYngleMetode, tblAdf, tblAlder, tblDragt, tblObser, tblLokalitet})
+        t->open();
 }
 
 void TVakDataModule::DatabaseAfterConnect() {

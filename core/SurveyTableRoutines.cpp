@@ -1,6 +1,7 @@
 // The data module's small routines of the point-count, IBA and conversion tables, the county list,
 // the key-violation text and the code lookup by number.
 #include "core/DataModuleU.h"
+#include "core/LocalTransaction.h"
 #include "core/MemQuery.h"
 #include "core/SurveyTableRules.h"
 #include "platform/db/DbError.h"
@@ -99,12 +100,17 @@ void TVakDataModule::ChangeIface(int oldValue, int newValue) {
                        {{QStringLiteral("NEW"), newValue}, {QStringLiteral("OLD"), oldValue}});
 }
 
+// The breeding records the conversion's breeding step made from the trips' observations go with them;
+// all in one transaction.
 void TVakDataModule::DeleteUnapprovedConversion() {
     const QString trips = QuotedTableName(tkTurData);
-    ExecLocalSQL(QStringLiteral("DELETE FROM ") + QuotedTableName(tkFugleData) +
-                 QStringLiteral(" WHERE TURID IN (SELECT TURID FROM ") + trips + UnapprovedTrips +
-                 QLatin1Char(')'));
+    const QString ofTrips = QStringLiteral(" WHERE TURID IN (SELECT TURID FROM ") + trips + UnapprovedTrips +
+                            QLatin1Char(')');
+    LocalTransaction transaction(LocalDatabase);
+    ExecLocalSQL(QStringLiteral("DELETE FROM ") + QuotedTableName(tkFugleData) + ofTrips);
+    ExecLocalSQL(QStringLiteral("DELETE FROM ") + QuotedTableName(tkYngleData) + ofTrips);
     ExecLocalSQL(QStringLiteral("DELETE FROM ") + trips + UnapprovedTrips);
+    transaction.commit();
 }
 
 int TVakDataModule::CountUnapprovedConversion() {

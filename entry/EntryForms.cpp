@@ -6,6 +6,7 @@
 #include "entry/ExportDataFormU.h"
 #include "entry/ExportFormU.h"
 #include "entry/FilterFormU.h"
+#include "entry/Import22FormU.h"
 #include "entry/ImportFormU.h"
 #include "entry/IndtastFormMDU.h"
 #include "entry/IndtastOldStyleFormU.h"
@@ -36,6 +37,9 @@ void RegisterEntryForms() {
     });
     registry.Register(QStringLiteral("TImportForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
         return new TImportForm(*VakDataModule, owner);
+    });
+    registry.Register(QStringLiteral("TImport22Form"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
+        return new TImport22Form(*VakDataModule, owner);
     });
     TStamDataForm::ProgramLookup() = [](vak::Field* target, const QString& table, const QString& keyField) {
         return OpenLookupForm(vak::LookupTarget(target), table, keyField).Picked;

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 
 TLookupDialog::TLookupDialog(QWidget* owner) : TLookupGridForm(owner) {}
 
@@ -52,8 +53,16 @@ vak::LookupResult TLookupDialog::showWindow(bool modal) {
         Show();
         return result();
     }
+    // The outcome as the window closes: it frees itself then, and may be gone when its loop returns.
+    vak::LookupResult outcome;
+    const QPointer<TLookupDialog> self(this);
+    const QMetaObject::Connection keep =
+        connect(this, &TLookupDialog::lookupFinished, [&outcome](const vak::LookupResult& r) { outcome = r; });
     const int modalResult = ShowModal();
-    vak::LookupResult outcome = result();
+    if (self) {
+        disconnect(keep);
+        outcome = result();
+    }
     outcome.ModalResult = modalResult;
     return outcome;
 }

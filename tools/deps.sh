@@ -15,7 +15,7 @@ PACKAGES=(
   libsecret-1-dev gnome-keyring dbus
   libgtest-dev
   mariadb-server mariadb-client
-  python3 python3-pyftpdlib
+  python3 python3-pyftpdlib python3-openssl openssl
   fonts-dejavu-core
   xdg-utils
   poppler-utils

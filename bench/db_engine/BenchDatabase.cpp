@@ -54,52 +54,74 @@ void BenchDatabase::createTables() {
                              "(\"TURID\",\"ARTNR\",\"TID\",\"SEX\",\"ALDER\",\"DRAGT\",\"ADF\")"));
 }
 
-qint64 BenchDatabase::fill() {
-    QElapsedTimer timer;
-    timer.start();
+void BenchDatabase::createTablesOnce() {
     if (!m_db.catalogue().exists(QStringLiteral("FUGLEDATA_Data")))
         createTables();
+}
 
+QList<BenchTable> BenchDatabase::rows() const {
     QRandomGenerator random(20240501);
-    m_db.startTransaction();
-    const QString locality = QStringLiteral(
-        "INSERT INTO LOKALITETDATA (LOKNR, LOKNAVN, UTM32NORD, UTM32OST, KOMMUNE, AMTSKODE, SHOWSTATUS) "
-        "VALUES (:LOKNR, :NAVN, :NORD, :OST, :KOMMUNE, :AMT, :STATUS)");
-    for (int i = 1; i <= m_size.localities; ++i) {
-        m_db.exec(locality, Params{{QStringLiteral("LOKNR"), i},
-                                   {QStringLiteral("NAVN"), QStringLiteral("Lokalitet %1 ved Ærø").arg(i)},
-                                   {QStringLiteral("NORD"), 6000000 + random.bounded(400000)},
-                                   {QStringLiteral("OST"), 450000 + random.bounded(400000)},
-                                   {QStringLiteral("KOMMUNE"), QStringLiteral("Kommune %1").arg(i % 98)},
-                                   {QStringLiteral("AMT"), 15 + (i % 14) * 5},
-                                   {QStringLiteral("STATUS"), i % 50 == 0 ? 1 : 0}});
-    }
-    const QString trip = QStringLiteral("INSERT INTO TURDATA_Data (OBSER_KODE, DATO, TIDFRA, TIDTIL, LOKNR, OBSERID) "
-                                        "VALUES (:KODE, :DATO, :FRA, :TIL, :LOKNR, :OBSERID)");
+    BenchTable localities{QStringLiteral("INSERT INTO LOKALITETDATA (LOKNR, LOKNAVN, UTM32NORD, UTM32OST, KOMMUNE, "
+                                         "AMTSKODE, SHOWSTATUS) VALUES (:LOKNR, :NAVN, :NORD, :OST, :KOMMUNE, :AMT, :STATUS)"),
+                          {QStringLiteral("LOKNR"), QStringLiteral("NAVN"), QStringLiteral("NORD"), QStringLiteral("OST"),
+                           QStringLiteral("KOMMUNE"), QStringLiteral("AMT"), QStringLiteral("STATUS")},
+                          {}};
+    for (int i = 1; i <= m_size.localities; ++i)
+        localities.rows.append({i, QStringLiteral("Lokalitet %1 ved Ærø").arg(i), 6000000 + random.bounded(400000),
+                                450000 + random.bounded(400000), QStringLiteral("Kommune %1").arg(i % 98),
+                                15 + (i % 14) * 5, i % 50 == 0 ? 1 : 0});
+    BenchTable trips{QStringLiteral("INSERT INTO TURDATA_Data (OBSER_KODE, DATO, TIDFRA, TIDTIL, LOKNR, OBSERID) "
+                                    "VALUES (:KODE, :DATO, :FRA, :TIL, :LOKNR, :OBSERID)"),
+                     {QStringLiteral("KODE"), QStringLiteral("DATO"), QStringLiteral("FRA"), QStringLiteral("TIL"),
+                      QStringLiteral("LOKNR"), QStringLiteral("OBSERID")},
+                     {}};
     const QDate first(2015, 1, 1);
-    for (int i = 1; i <= m_size.trips; ++i) {
-        m_db.exec(trip, Params{{QStringLiteral("KODE"), QStringLiteral("OBS%1").arg(i % 200)},
-                               {QStringLiteral("DATO"), first.addDays(random.bounded(3650))},
-                               {QStringLiteral("FRA"), QStringLiteral("%1:00").arg(6 + i % 10, 2, 10, QLatin1Char('0'))},
-                               {QStringLiteral("TIL"), QStringLiteral("%1:30").arg(7 + i % 10, 2, 10, QLatin1Char('0'))},
-                               {QStringLiteral("LOKNR"), 1 + random.bounded(m_size.localities)},
-                               {QStringLiteral("OBSERID"), i}});
-    }
-    const QString observation = QStringLiteral("INSERT INTO FUGLEDATA_Data (TURID, ARTNR, ANTAL, TID, USERID) "
-                                               "VALUES (:TURID, :ARTNR, :ANTAL, :TID, 1)");
+    for (int i = 1; i <= m_size.trips; ++i)
+        trips.rows.append({QStringLiteral("OBS%1").arg(i % 200), first.addDays(random.bounded(3650)),
+                           QStringLiteral("%1:00").arg(6 + i % 10, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("%1:30").arg(7 + i % 10, 2, 10, QLatin1Char('0')),
+                           1 + random.bounded(m_size.localities), i});
+    BenchTable observations{QStringLiteral("INSERT INTO FUGLEDATA_Data (TURID, ARTNR, ANTAL, TID, USERID) "
+                                           "VALUES (:TURID, :ARTNR, :ANTAL, :TID, 1)"),
+                            {QStringLiteral("TURID"), QStringLiteral("ARTNR"), QStringLiteral("ANTAL"), QStringLiteral("TID")},
+                            {}};
     const int perTrip = m_size.observations / m_size.trips;
-    for (int i = 0; i < m_size.observations; ++i) {
-        const int tripId = 1 + i / perTrip;
-        m_db.exec(observation, Params{{QStringLiteral("TURID"), tripId},
-                                      {QStringLiteral("ARTNR"), QStringLiteral("%1").arg(10 + (i * 7919) % m_size.species * 10, 5, 10, QLatin1Char('0'))},
-                                      {QStringLiteral("ANTAL"), 1 + random.bounded(40)},
-                                      {QStringLiteral("TID"), QStringLiteral("%1").arg(i % perTrip)}});
+    for (int i = 0; i < m_size.observations; ++i)
+        observations.rows.append({1 + i / perTrip,
+                                  QStringLiteral("%1").arg(10 + (i * 7919) % m_size.species * 10, 5, 10, QLatin1Char('0')),
+                                  1 + random.bounded(40), QStringLiteral("%1").arg(i % perTrip)});
+    return {localities, trips, observations};
+}
+
+double BenchDatabase::insert(const QList<BenchTable>& tables) {
+    // The parameter sets are made before, as the rows of an executemany are.
+    QList<QList<Params>> params;
+    for (const BenchTable& table : tables) {
+        params.append(QList<Params>());
+        for (const QVariantList& row : table.rows) {
+            Params values;
+            for (int c = 0; c < row.size(); ++c)
+                values.set(table.parameters[c], row[c]);
+            params.last().append(values);
+        }
     }
+    QElapsedTimer timer;
+    timer.start();
+    m_db.startTransaction();
+    for (int t = 0; t < tables.size(); ++t)
+        for (const Params& values : params[t])
+            m_db.exec(tables[t].insert, values);
     m_db.commit();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+qint64 BenchDatabase::fill() {
+    createTablesOnce();
+    const qint64 ms = qint64(insert(rows()));
     // As the start-up repair pass does after a new program version: also refreshes the planner's statistics.
     for (const char* table : {"LOKALITETDATA", "TURDATA_Data", "FUGLEDATA_Data"})
         m_db.exec(QStringLiteral("REPAIR TABLE \"%1/%2.dat\"").arg(m_db.dataFolder(), QLatin1String(table)));
-    return timer.elapsed();
+    return ms;
 }
 
 } // namespace bench

@@ -2,6 +2,7 @@
 // A local database with observations, trips and localities shaped like the dictionary's tables.
 #include "platform/db/Database.h"
 
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -14,6 +15,14 @@ struct BenchSize {
     int species = 300;
 };
 
+// The rows of a fill: per table its INSERT (dialect, named parameters), the parameter names in the
+// order of the table's columns, and one value list per row in that order.
+struct BenchTable {
+    QString insert;
+    QStringList parameters;
+    QList<QVariantList> rows;
+};
+
 class BenchDatabase {
 public:
     // A new database in a temporary folder.
@@ -21,8 +30,13 @@ public:
     // The database of existing Data and System folders (an installation's).
     BenchDatabase(const QString& dataFolder, const QString& systemFolder, BenchSize size = {});
     // Creates the tables unless they exist and fills them in one transaction; returns the milliseconds
-    // it took.
+    // the inserts took (the rows are made before).
     qint64 fill();
+    // The parts of fill(): the tables, the rows (the same every time), and the inserts through the
+    // layer in one transaction (milliseconds).
+    void createTablesOnce();
+    QList<BenchTable> rows() const;
+    double insert(const QList<BenchTable>& tables);
 
     vak::Database& db() { return m_db; }
     QString dataFile() const;

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace bench {
 
 double median(QList<double> values);
@@ -14,5 +16,16 @@ QString sqliteTool();
 // with `runs` copies minus an empty script, the median of three. The tool lacks our Danish collation;
 // it sorts with its own case-insensitive one instead, which does comparable work.
 double sqliteToolMilliseconds(const QString& tool, const QString& file, const QString& sql, int runs);
+
+// The layer's time for one run of some work and the tool's for the same SQL, measured in turns: each
+// of `rounds` rounds times the layer (median of `runs` runs) and then the tool, so that a busy machine
+// weighs on both alike. The median of the rounds' times and ratios.
+struct ToolComparison {
+    double layerMs = 0;
+    double toolMs = 0;
+    double ratio = 0;
+};
+ToolComparison compareWithTool(const QString& tool, const QString& file, const QString& sql,
+                               const std::function<void()>& layerRun, int runs, int rounds = 3);
 
 } // namespace bench

@@ -1,17 +1,25 @@
-// Benchmark of the local database engine: grouped queries through our layer (translation, prepared
-// statement, typed result) against the same SQL run by the sqlite3 tool on the same file.
+// Benchmark of the local database engine: the fill through the layer (parameterised inserts in one
+// transaction) against Python's executemany of the same rows (target: within 1.3x), and grouped queries
+// through our layer (translation, prepared statement, typed result) against the same SQL run by the
+// sqlite3 tool on the same file (target: within 1.5x).
 #include "bench/common/BenchResults.h"
 #include "bench/db_engine/BenchDatabase.h"
+#include "bench/db_engine/PythonFill.h"
 #include "bench/db_engine/SqliteTool.h"
 #include "platform/db/SqlTranslator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <memory>
 #include <cstdio>
 
 namespace {
 
 constexpr double Target = 1.5;
+constexpr double FillTarget = 1.3;
+constexpr int FillRounds = 3;
 constexpr int Runs = 15;
 
 struct Query {
@@ -36,39 +44,53 @@ const Query queries[] = {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    bench::BenchDatabase data;
-    const qint64 fillMs = data.fill();
-    const bench::BenchSize& size = data.size();
+    std::unique_ptr<bench::BenchDatabase> data;
+    QList<double> layerFills, pythonFills, fillRatios;
+    for (int round = 0; round < FillRounds; ++round) {
+        data = std::make_unique<bench::BenchDatabase>();
+        data->createTablesOnce();
+        const QList<bench::BenchTable> rows = data->rows();
+        const QTemporaryDir scratch;
+        const double layerMs = data->insert(rows);
+        const double pythonMs = bench::pythonExecuteManyMs(data->dataFile(), rows, scratch.path());
+        layerFills << layerMs;
+        pythonFills << pythonMs;
+        if (pythonMs > 0)
+            fillRatios << layerMs / pythonMs;
+    }
+    const bench::BenchSize& size = data->size();
+    for (const char* table : {"LOKALITETDATA", "TURDATA_Data", "FUGLEDATA_Data"})
+        data->db().exec(QStringLiteral("REPAIR TABLE \"%1/%2.dat\"").arg(data->db().dataFolder(), QLatin1String(table)));
     std::printf("bench_db_engine: %d observations in %d trips, %d localities\n", size.observations, size.trips,
                 size.localities);
     bench::Results results("bench_db_engine");
-    results.note(QStringLiteral("fill through the layer (parameterised INSERTs, one transaction)"), double(fillMs),
-                 "ms");
+    results.note(QStringLiteral("fill through the layer (parameterised inserts, one transaction)"),
+                 bench::median(layerFills), "ms");
+    if (fillRatios.isEmpty()) {
+        std::printf("  (no Python for the ratio)\n");
+    } else {
+        results.note(QStringLiteral("  the same rows by Python's executemany"), bench::median(pythonFills), "ms");
+        results.atMost(QStringLiteral("  ratio layer / executemany, median of %1").arg(FillRounds), bench::median(fillRatios),
+                       FillTarget, "x");
+    }
+    bench::BenchDatabase& db = *data;
 
     const QString tool = bench::sqliteTool();
     for (const Query& q : queries) {
         const QString sql = QString::fromUtf8(q.dialect);
-        data.db().query(sql);   // warm the caches of both sides
-        QList<double> layer;
-        int rows = 0;
-        for (int i = 0; i < Runs; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            rows = data.db().query(sql).rowCount();
-            layer << double(timer.nsecsElapsed()) / 1e6;
-        }
-        const double layerMs = bench::median(layer);
+        const int rows = db.db().query(sql).rowCount();   // also warms the caches
         const QString title = QStringLiteral("%1 (%2 rows)").arg(QString::fromUtf8(q.title)).arg(rows);
-        results.note(title, layerMs, "ms", 2);
         if (tool.isEmpty()) {
+            results.note(title, bench::medianMs(Runs, [&] { db.db().query(sql); }), "ms", 2);
             std::printf("  (no sqlite3 tool for the ratio)\n");
             continue;
         }
-        const vak::SqlTranslator translator(data.db().dataFolder(), data.db().systemFolder());
-        const QString sqliteSql = translator.translate(sql).first().sql;
-        const double toolMs = bench::sqliteToolMilliseconds(tool, data.dataFile(), sqliteSql, Runs);
-        results.note(QStringLiteral("  the sqlite3 tool"), toolMs, "ms", 2);
-        results.atMost(QStringLiteral("  ratio layer / sqlite3"), toolMs > 0 ? layerMs / toolMs : 0, Target, "x");
+        const vak::SqlTranslator translator(db.db().dataFolder(), db.db().systemFolder());
+        const bench::ToolComparison c = bench::compareWithTool(tool, db.dataFile(), translator.translate(sql).first().sql,
+                                                               [&] { db.db().query(sql); }, Runs);
+        results.note(title, c.layerMs, "ms", 2);
+        results.note(QStringLiteral("  the sqlite3 tool"), c.toolMs, "ms", 2);
+        results.atMost(QStringLiteral("  ratio layer / sqlite3"), c.ratio, Target, "x");
     }
     return results.exitCode();
 }

@@ -43,22 +43,22 @@ public:
         : m_results(results), m_dataFile(std::move(dataFile)), m_translator(std::move(translator)),
           m_tool(bench::sqliteTool()) {}
     void line(const QString& what, double layerMs) { m_results.note(what, layerMs, "ms", 1); }
-    // The dialect SQL's translation in the tool beside the layer's time; the ratio against a
-    // target when one is given (> 0).
-    void compared(const QString& what, double layerMs, const QString& dialectSql, double target = 0) {
-        m_results.note(what, layerMs, "ms", 1);
+    // The layer's work beside the dialect SQL's translation in the tool, timed in turns; the ratio
+    // against a target when one is given (> 0).
+    void compared(const QString& what, const std::function<void()>& work, const QString& dialectSql, double target = 0) {
         if (m_tool.isEmpty()) {
+            m_results.note(what, medianMs(work), "ms", 1);
             std::printf("  (no sqlite3 tool for the ratio)\n");
             return;
         }
         const QString sql = m_translator.translate(dialectSql).first().sql;
-        const double toolMs = bench::sqliteToolMilliseconds(m_tool, m_dataFile, sql, Runs);
-        m_results.note(QStringLiteral("  the sqlite3 tool"), toolMs, "ms", 1);
-        const double ratio = toolMs > 0 ? layerMs / toolMs : 0.0;
+        const bench::ToolComparison c = bench::compareWithTool(m_tool, m_dataFile, sql, work, Runs);
+        m_results.note(what, c.layerMs, "ms", 1);
+        m_results.note(QStringLiteral("  the sqlite3 tool"), c.toolMs, "ms", 1);
         if (target > 0)
-            m_results.atMost(QStringLiteral("  ratio layer / sqlite3"), ratio, target, "x");
+            m_results.atMost(QStringLiteral("  ratio layer / sqlite3"), c.ratio, target, "x");
         else
-            m_results.note(QStringLiteral("  ratio layer / sqlite3"), ratio, "x", 2);
+            m_results.note(QStringLiteral("  ratio layer / sqlite3"), c.ratio, "x", 2);
     }
 
 private:
@@ -116,25 +116,25 @@ int main(int argc, char** argv) {
 
     dm->SelectActiveDatabase();
     vak::LocalTable* observations = dm->tblFugleData;
-    const double openMs = medianMs([&] { observations->open(); }, [&] { observations->close(); });
-    report.compared(QStringLiteral("open the observations table (100 000 rows)"), openMs,
-                    QStringLiteral("SELECT * FROM \"fugledata_Data\" ORDER BY OBSNR"));
+    report.compared(QStringLiteral("open the observations table (100 000 rows)"), [&] {
+        observations->close();
+        observations->open();
+    }, QStringLiteral("SELECT * FROM \"fugledata_Data\" ORDER BY OBSNR"));
 
     const QString grouped = QStringLiteral(
         "SELECT F.ARTNR, COUNT(*) AS OBS, SUM(F.ANTAL) AS ANTAL, MIN(T.DATO) AS FOERST, MAX(T.DATO) AS SIDST "
         "FROM \"fugledata_Data\" F, \"turdata_Data\" T, LOKALITETDATA L "
         "WHERE (F.TURID = T.TURID) AND (T.LOKNR = L.LOKNR) AND (L.SHOWSTATUS = 0) "
         "GROUP BY F.ARTNR ORDER BY OBS DESC, F.ARTNR");
-    report.compared(QStringLiteral("grouped query: species totals"),
-                    medianMs([&] { dm->LocalDatabase.query(grouped); }), grouped, GroupedTarget);
-    report.compared(QStringLiteral("  the same into a TMemQuery result table"),
-                    medianMs([&] { std::unique_ptr<TMemQuery>(dm->RunMemQuery(grouped, false)); }), grouped,
+    report.compared(QStringLiteral("grouped query: species totals"), [&] { dm->LocalDatabase.query(grouped); }, grouped,
                     GroupedTarget);
+    report.compared(QStringLiteral("the same into a TMemQuery result table"),
+                    [&] { std::unique_ptr<TMemQuery>(dm->RunMemQuery(grouped, false)); }, grouped, GroupedTarget);
 
     const QString rows = QStringLiteral("SELECT * FROM \"fugledata_Data\" WHERE OBSNR <= 60000");
     std::unique_ptr<TMemQuery> result;
     report.compared(QStringLiteral("60 000 observations into a TMemQuery result table"),
-                    medianMs([&] { result.reset(dm->RunMemQuery(rows, false)); }), rows, RowsTarget);
+                    [&] { result.reset(dm->RunMemQuery(rows, false)); }, rows, RowsTarget);
     const QString file = dir.filePath(QStringLiteral("Temp/result.mt"));
     report.line(QStringLiteral("save the 60 000-row memory table"),
                 medianMs([&] { result->ResultTable()->saveToFile(file); }));

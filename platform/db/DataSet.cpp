@@ -424,6 +424,11 @@ QVariant DataSet::valueAt(int row, const Field& field) {
     return record ? valueOf(*record, field) : QVariant();
 }
 
+QVector<QVariant> DataSet::dataValuesAt(int row) const {
+    const DataRecord* record = recordAt(row);
+    return record ? record->values : QVector<QVariant>();
+}
+
 QString DataSet::displayTextAt(int row, const Field& field) {
     const DataRecord* record = recordAt(row);
     if (!record)

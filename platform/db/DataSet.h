@@ -166,6 +166,9 @@ public:
     int currentRow() const { return m_cursor; }            // 0-based; -1 when there is none
     void setCurrentRow(int row) { setRecNo(row + 1); }
     QVariant valueAt(int row, const Field& field);
+    // The data values of a shown row by data slot, shared with the row rather than copied; the row
+    // being edited gives its edited values. Empty for a row outside the view.
+    QVector<QVariant> dataValuesAt(int row) const;
     QString displayTextAt(int row, const Field& field);
     QString textAt(int row, const Field& field);
 

@@ -204,6 +204,35 @@ qint64 Database::insertRow(const QString& table, const QVariantMap& values) {
     return sqlite3_last_insert_rowid(m_core->handle());
 }
 
+Database::Inserter::Inserter(Database& database, const QString& table, const QStringList& columns)
+    : m_database(database) {
+    DatabaseCore& core = *database.m_core;
+    core.ensureOpen();
+    const TableRef ref = core.resolveExisting(table);
+    const TableDef def = core.requireDefinition(ref);
+    QStringList names, marks;
+    for (const QString& name : columns) {
+        const ColumnDef* column = def.column(name);
+        if (!column)
+            throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Table %1 has no field %2").arg(def.name, name));
+        names << q(column->name);
+        m_types << column->type;
+        marks << QStringLiteral("?%1").arg(m_types.size());
+    }
+    m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(qualified(ref), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+qint64 Database::Inserter::insert(const QVector<QVariant>& values) {
+    DatabaseCore& core = *m_database.m_core;
+    core.ensureOpen();
+    StatementLease stmt(core, m_sql);
+    for (int i = 0; i < m_types.size(); ++i)
+        stmt->bind(i + 1, StorageValue::toStorage(values.value(i), m_types.at(i)));
+    stmt->step();
+    return sqlite3_last_insert_rowid(core.handle());
+}
+
 void Database::updateRow(const QString& table, qint64 rowId, const QVariantMap& values) {
     m_core->ensureOpen();
     const TableRef ref = m_core->resolveExisting(table);

@@ -57,6 +57,7 @@ public:
     ResultSet readTable(const QString& table, const QString& orderByColumns = {}, const QString& where = {},
                         const Params& params = {});
     qint64 insertRow(const QString& table, const QVariantMap& values);   // returns the row id
+    class Inserter;
     void updateRow(const QString& table, qint64 rowId, const QVariantMap& values);
     void deleteRow(const QString& table, qint64 rowId);
     QVector<QVariant> readRow(const QString& table, qint64 rowId);      // empty when the row is gone
@@ -87,6 +88,21 @@ public:
 private:
     std::unique_ptr<DatabaseCore> m_core;
     std::unique_ptr<Catalogue> m_catalogue;
+};
+
+// Many rows into one table through one statement: the table and its columns are resolved once, so
+// each row costs what the engine needs for it. For a table whose layout stays as it is meanwhile.
+class Database::Inserter {
+public:
+    // DbError when the table or a column does not exist.
+    Inserter(Database& database, const QString& table, const QStringList& columns);
+    // Values in the order of the columns (as insertRow converts them); returns the row id.
+    qint64 insert(const QVector<QVariant>& values);
+
+private:
+    Database& m_database;
+    QString m_sql;
+    QList<FieldType> m_types;
 };
 
 } // namespace vak

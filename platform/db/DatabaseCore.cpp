@@ -291,6 +291,7 @@ void DatabaseCore::checkOrInitialise(const QString& schema, bool isNew, const QS
 
 void DatabaseCore::close() {
     m_statements.clear();
+    m_repaired.clear();
     m_translations.clear();
     m_definitions.clear();
     m_memoryTables.clear();
@@ -616,6 +617,7 @@ void DatabaseCore::setUserMajorVersion(const TableRef& ref, quint32 version) {
 
 void DatabaseCore::schemaChanged() {
     m_definitions.clear();
+    m_repaired.clear();
     ++m_generation;
     // SQLite prepares a statement again on its next step; statements of dropped tables go now.
     for (auto i = m_statements.begin(); i != m_statements.end();)
@@ -647,6 +649,24 @@ void DatabaseCore::refreshSchema(DbLocation location) {
         stamp.cookie = cookie;
         schemaChanged();
     }
+}
+
+QPair<qint64, qint64> DatabaseCore::changeMark(const TableRef& ref) {
+    // PRAGMA data_version changes when another connection commits to the file; this connection's own
+    // writes are counted by total_changes.
+    StatementLease stmt(*this, QStringLiteral("PRAGMA %1.data_version").arg(ref.schema()));
+    stmt->step();
+    return {stmt->int64(0), sqlite3_total_changes64(m_db)};
+}
+
+bool DatabaseCore::soundSinceRepair(const TableRef& ref) {
+    const auto it = m_repaired.constFind(cacheKey(ref));
+    return it != m_repaired.constEnd() && ref.location != DbLocation::Memory && *it == changeMark(ref);
+}
+
+void DatabaseCore::markRepaired(const TableRef& ref) {
+    if (ref.location != DbLocation::Memory)
+        m_repaired.insert(cacheKey(ref), changeMark(ref));
 }
 
 void DatabaseCore::refreshSchemas() {

@@ -77,6 +77,10 @@ public:
     // also when another connection changed it. Cheap while this connection holds the file's read lock.
     void refreshSchema(DbLocation location);
     void refreshSchemas();   // both files
+    // Tables a repair found sound: while nothing was written to their file since, by this connection
+    // or another, a repair has nothing to find.
+    bool soundSinceRepair(const TableRef& resolved);
+    void markRepaired(const TableRef& resolved);
 
     // Transactions
     bool inTransaction() const;
@@ -107,6 +111,8 @@ private:
     FieldType hintType(const Translation& t, const ParamHint& hint) const;
     TableDef definitionFromSchema(const TableRef& resolved) const;
     std::optional<TableDef> cachedDefinition(const TableRef& resolved) const;   // without a refresh
+    // What changes with every write to the file: this connection's changes and the file's data version.
+    QPair<qint64, qint64> changeMark(const TableRef& resolved);
 
     sqlite3* m_db = nullptr;
     QString m_dataFolder;
@@ -119,6 +125,7 @@ private:
     SchemaStamp m_stamps[2];    // Data, System
     mutable QHash<QString, std::optional<TableDef>> m_definitions;
     QHash<QString, MemoryTable> m_memoryTables;
+    QHash<QString, QPair<qint64, qint64>> m_repaired;   // by cache key: the change mark after the repair
     std::map<int, std::function<void()>> m_rollbackListeners;
     int m_nextListenerId = 1;
 };

@@ -132,6 +132,35 @@ void MemTable::enableIndexes() {
 
 // ---------------------------------------------------------------- copying
 
+namespace {
+
+// Whether every value is in the form normalizeValue gives for its column (null, or the category's type).
+bool isNormalized(const QVector<QVariant>& values, const std::vector<FieldCategory>& categories) {
+    for (qsizetype c = 0; c < values.size(); ++c) {
+        const QVariant& v = values[c];
+        if (!v.isValid())
+            continue;
+        const int id = v.typeId();
+        bool normal = false;
+        switch (categories[size_t(c)]) {
+        case FieldCategory::Text: normal = id == QMetaType::QString; break;
+        case FieldCategory::Integer: normal = id == QMetaType::LongLong; break;
+        case FieldCategory::Float: normal = id == QMetaType::Double; break;
+        case FieldCategory::Boolean: normal = id == QMetaType::Bool; break;
+        case FieldCategory::Date: normal = id == QMetaType::QDate && v.toDate().isValid(); break;
+        case FieldCategory::Time: normal = id == QMetaType::QTime && v.toTime().isValid(); break;
+        case FieldCategory::DateTime: normal = id == QMetaType::QDateTime && v.toDateTime().isValid(); break;
+        case FieldCategory::Bytes: normal = id == QMetaType::QByteArray; break;
+        case FieldCategory::Other: normal = id != QMetaType::Nullptr; break;
+        }
+        if (!normal)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void MemTable::loadFromDataSet(DataSet& source, CopyMode mode) {
     if (&source == this)
         throw DataSetError(QStringLiteral("%1: A memory table cannot load from itself").arg(objectName()));
@@ -164,11 +193,30 @@ void MemTable::loadFromDataSet(DataSet& source, CopyMode mode) {
     for (const Field* f : sourceFields)
         if (const Field* mine = findField(f->fieldName()); mine && mine->isDataField())
             pairs.append(qMakePair(f, static_cast<const Field*>(mine)));
+    // A source whose data fields are this table's, in the same slots and of the same types, gives its
+    // rows' values as they stand: shared, copied only when one side changes them. A value in another
+    // form than this table keeps is converted, as every value of other sources is.
+    bool sameLayout = pairs.size() == columnCount();
+    std::vector<FieldCategory> categories(size_t(columnCount()), FieldCategory::Other);
+    for (const auto& [from, to] : pairs) {
+        sameLayout = sameLayout && from->isDataField() && dataSlot(*from) == dataSlot(*to) &&
+                     from->dataType() == to->dataType();
+        categories[size_t(dataSlot(*to))] = fieldCategory(to->dataType());
+    }
+    std::vector<std::unique_ptr<DataRecord>>& records = mutableRecords();
+    records.reserve(records.size() + size_t(source.viewCount()));
     for (int row = 0; row < source.viewCount(); ++row) {
+        if (sameLayout) {
+            QVector<QVariant> values = source.dataValuesAt(row);
+            if (values.size() == columnCount() && isNormalized(values, categories)) {
+                records.push_back(newRecord(std::move(values)));
+                continue;
+            }
+        }
         QVector<QVariant> values(columnCount());
         for (const auto& [from, to] : pairs)
             values[dataSlot(*to)] = normalizeValue(to->dataType(), source.valueAt(row, *from));
-        mutableRecords().push_back(newRecord(std::move(values)));
+        records.push_back(newRecord(std::move(values)));
     }
     dataChanged();
 }

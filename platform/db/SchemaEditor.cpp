@@ -351,6 +351,9 @@ void SchemaEditor::rebuild(const TableRef& ref, const TableDef& newDef, const QM
 
 void SchemaEditor::repair(const TableRef& ref) {
     const TableRef place = m_core.resolveExisting(ref);
+    // A start-up pass repairs every table twice in a row; the second finds what the first left.
+    if (m_core.soundSinceRepair(place))
+        return;
     auto problems = [&] {
         QStringList found;
         SqliteStatement check(m_core.handle(), QStringLiteral("PRAGMA %1.integrity_check(%2)")
@@ -361,15 +364,18 @@ void SchemaEditor::repair(const TableRef& ref) {
             found.clear();
         return found;
     };
-    problems();
-    m_core.execute(QStringLiteral("REINDEX ") + qualified(place));
-    const QStringList remaining = problems();
-    if (!remaining.isEmpty())
-        throw DbError(DbErrorCode::Corrupt, QStringLiteral("Table %1 is damaged and could not be repaired: %2")
-                                                .arg(place.displayName(), remaining.join(QStringLiteral("; "))));
+    // The indexes are rebuilt when the check finds them wrong (also when their order changed).
+    if (!problems().isEmpty()) {
+        m_core.execute(QStringLiteral("REINDEX ") + qualified(place));
+        const QStringList remaining = problems();
+        if (!remaining.isEmpty())
+            throw DbError(DbErrorCode::Corrupt, QStringLiteral("Table %1 is damaged and could not be repaired: %2")
+                                                    .arg(place.displayName(), remaining.join(QStringLiteral("; "))));
+    }
     // Fresh statistics let the query planner choose indexes by their real selectivity.
     if (place.location != DbLocation::Memory)
         m_core.execute(QStringLiteral("ANALYZE ") + qualified(place));
+    m_core.markRepaired(place);
 }
 
 void SchemaEditor::upgrade(const TableRef& ref) {

@@ -179,6 +179,11 @@ void FtpClient::perform(Transfer& t, const QString& what) {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(m_options.stallTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(m_controlTls ? CURLUSESSL_CONTROL : CURLUSESSL_NONE));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, m_options.tlsRequired ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, m_options.tlsRequired ? 2L : 0L);
+    const QByteArray caFile = QFile::encodeName(m_options.tlsCaFile);
+    curl_easy_setopt(curl, CURLOPT_CAINFO, m_options.tlsRequired && !caFile.isEmpty() ? caFile.constData() : nullptr);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, t.errorText);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &FtpCallbacks::write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
@@ -237,10 +242,24 @@ void FtpClient::connect() {
     m_dir.clear();
     if (m_host.isEmpty())
         throw FtpError(FtpError::Kind::Unreachable, QStringLiteral("No FTP server set"));
-    Transfer t;
-    curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_URL, url({}).toUtf8().constData());
-    curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_NOBODY, 1L);
-    perform(t, QStringLiteral("login"));
+    m_controlTls = true;
+    auto login = [this] {
+        Transfer t;
+        curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_URL, url({}).toUtf8().constData());
+        curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_NOBODY, 1L);
+        perform(t, QStringLiteral("login"));
+    };
+    try {
+        login();
+    } catch (const FtpError& e) {
+        // A server that does not offer TLS is reached in the clear unless TLS is required.
+        if (e.curlCode() != CURLE_USE_SSL_FAILED || m_options.tlsRequired)
+            throw;
+        curl_easy_cleanup(static_cast<CURL*>(m_curl));
+        m_curl = curl_easy_init();
+        m_controlTls = false;
+        login();
+    }
     m_connected = true;
 }
 

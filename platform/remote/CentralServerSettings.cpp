@@ -13,6 +13,8 @@ CentralServerSettings CentralServerSettings::read(const IniFile& ini) {
     s.account = ini.ReadString(server, QStringLiteral("ACCOUNT"), QStringLiteral("vaktavlen_lqs"));
     s.password = ini.ReadString(server, QStringLiteral("PASSWORD"), QString());
     s.compression = ini.ReadBool(server, QStringLiteral("COMPRESSION"), false);
+    s.tlsRequired = ini.ReadBool(server, QStringLiteral("TLS_REQUIRED"), false);
+    s.tlsCaFile = ini.ReadString(server, QStringLiteral("TLS_CA_FILE"), QString()).trimmed();
     return s;
 }
 
@@ -27,7 +29,7 @@ QString CentralServerSettings::databaseName(CentralDatabase database) const {
 }
 
 RemoteServerParams CentralServerSettings::params(CentralDatabase database) const {
-    return {host, port, account, password, databaseName(database), compression};
+    return {host, port, account, password, databaseName(database), compression, tlsRequired, tlsCaFile};
 }
 
 } // namespace vak

@@ -1,11 +1,16 @@
 #include "platform/remote/RemoteConnection.h"
 
+#include "platform/remote/InsertIdStatements.h"
 #include "platform/remote/MysqlStatement.h"
 #include "platform/remote/NamedParameterSql.h"
 #include "platform/remote/RemoteError.h"
 
+#include <QFile>
+
 #include <errmsg.h>
 #include <mysql.h>
+
+#include <QRegularExpression>
 
 #include <mutex>
 
@@ -50,6 +55,17 @@ void RemoteConnection::connect(const QString& host, int port, const QString& use
     mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
     if (m_options.compression)
         mysql_options(mysql, MYSQL_OPT_COMPRESS, nullptr);
+    const QByteArray caFile = QFile::encodeName(m_options.tlsCaFile);
+    if (m_options.tlsRequired) {
+        const my_bool on = 1;
+        mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
+        mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+        if (!caFile.isEmpty())
+            mysql_options(mysql, MYSQL_OPT_SSL_CA, caFile.constData());
+    } else {
+        // TLS whenever the server offers it; a server without it is still reached.
+        mysql_ssl_set(mysql, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
 
     const QByteArray h = host.toUtf8(), u = user.toUtf8(), p = password.toUtf8(), d = database.toUtf8();
     if (!mysql_real_connect(mysql, h.constData(), u.constData(), p.constData(),
@@ -62,14 +78,22 @@ void RemoteConnection::connect(const QString& host, int port, const QString& use
     m_mysql = mysql;
     m_database = database;
     m_lastInsertId = 0;
+    m_knownLastInsertId = 0; // a new session's LAST_INSERT_ID()
 }
 
 void RemoteConnection::disconnect() {
     m_statements.clear(); // statements belong to the connection
+    m_autoIncrementColumns.clear();
+    m_knownLastInsertId.reset();
     if (m_mysql)
         mysql_close(m_mysql);
     m_mysql = nullptr;
     m_inTransaction = false;
+}
+
+QString RemoteConnection::tlsCipher() const {
+    const char* cipher = m_mysql ? mysql_get_ssl_cipher(m_mysql) : nullptr;
+    return cipher ? QString::fromLatin1(cipher) : QString();
 }
 
 bool RemoteConnection::ping() {
@@ -106,11 +130,59 @@ RemoteConnection::PreparedStatement& RemoteConnection::prepared(const QString& s
     const NamedParameterSql parsed(sql);
     if (parsed.bareQuestionMarks() > 0)
         throw RemoteError(0, QStringLiteral("The statement holds a bare '?'; name its parameters (:NAME)"));
+    const InsertIds insertIds = insertIdsOf(sql); // may ask the server: before this statement is kept
     auto statement = std::make_unique<MysqlStatement>(mysql, parsed);
     if (m_statements.size() >= MaxPreparedStatements)
         m_statements.pop_back();
-    m_statements.push_front({sql, parsed.placeholderNames(), std::move(statement)});
+    m_statements.push_front({sql, parsed.placeholderNames(), std::move(statement), insertIds, {}, {}});
     return m_statements.front();
+}
+
+const RemoteConnection::PreparedStatement* RemoteConnection::kept(const QString& sql) const {
+    for (const PreparedStatement& p : m_statements)
+        if (p.sql == sql)
+            return &p;
+    return nullptr;
+}
+
+RemoteConnection::InsertIds RemoteConnection::insertIdsOf(const QString& sql) {
+    if (isLastInsertIdQuery(sql))
+        return InsertIds::Query;
+    if (const std::optional<PlainInsert> insert = parsePlainInsert(sql)) {
+        const std::optional<QString> column = autoIncrementColumn(insert->schema, insert->table);
+        // An explicit value in the AUTO_INCREMENT column is reported with the result but leaves
+        // LAST_INSERT_ID() as it was.
+        if (column && !insert->columns.contains(*column, Qt::CaseInsensitive))
+            return InsertIds::Generated;
+        return InsertIds::Unknown;
+    }
+    static const QRegularExpression schemaChange(
+        QStringLiteral("^\\s*(ALTER|CREATE|DROP|RENAME|TRUNCATE|USE|CALL)\\b"), QRegularExpression::CaseInsensitiveOption);
+    return schemaChange.match(sql).hasMatch() ? InsertIds::SchemaChange : InsertIds::Unknown;
+}
+
+std::optional<QString> RemoteConnection::autoIncrementColumn(const QString& schema, const QString& table) {
+    const QString key = schema + QLatin1Char('.') + table;
+    const auto cached = m_autoIncrementColumns.constFind(key);
+    if (cached != m_autoIncrementColumns.constEnd())
+        return *cached;
+    auto quoted = [](QString name) { return QLatin1Char('`') + name.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`'); };
+    std::optional<QString> column;
+    try {
+        // The server finds the table as the insert will (temporary tables too).
+        const RemoteResult columns = query(QStringLiteral("SHOW COLUMNS FROM ") +
+                                           (schema.isEmpty() ? QString() : quoted(schema) + QLatin1Char('.')) + quoted(table));
+        column = QString();
+        const int field = columns.indexOf(QStringLiteral("Field")), extra = columns.indexOf(QStringLiteral("Extra"));
+        for (int r = 0; r < columns.rowCount() && field >= 0 && extra >= 0; ++r)
+            if (columns.value(r, extra).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive))
+                column = columns.value(r, field).toString();
+    } catch (const RemoteError& e) {
+        if (e.isConnectionLost())
+            throw;
+    }
+    m_autoIncrementColumns.insert(key, column);
+    return column;
 }
 
 void RemoteConnection::forget(const QString& sql) {
@@ -123,8 +195,20 @@ auto RemoteConnection::run(const QString& sql, const RemoteParams& params, Work 
         PreparedStatement& p = prepared(sql);
         p.statement->execute(p.names, params);
         m_lastInsertId = p.statement->insertId();
-        return work(*p.statement);
+        switch (p.insertIds) {
+        case InsertIds::Generated:
+            if (m_lastInsertId > 0)
+                m_knownLastInsertId = m_lastInsertId;
+            else
+                m_knownLastInsertId.reset();
+            break;
+        case InsertIds::Query: break; // the answer tells
+        case InsertIds::SchemaChange: m_autoIncrementColumns.clear(); [[fallthrough]];
+        case InsertIds::Unknown: m_knownLastInsertId.reset(); break;
+        }
+        return work(p);
     } catch (const RemoteError& e) {
+        m_knownLastInsertId.reset();
         if (e.isConnectionLost())
             disconnect();
         else
@@ -134,15 +218,31 @@ auto RemoteConnection::run(const QString& sql, const RemoteParams& params, Work 
 }
 
 quint64 RemoteConnection::exec(const QString& sql, const RemoteParams& params) {
-    return run(sql, params, [](MysqlStatement& statement) {
-        const quint64 rows = statement.affectedRows();
-        statement.discardResult();
+    return run(sql, params, [](PreparedStatement& p) {
+        const quint64 rows = p.statement->affectedRows();
+        p.statement->discardResult();
         return rows;
     });
 }
 
 RemoteResult RemoteConnection::query(const QString& sql, const RemoteParams& params) {
-    return run(sql, params, [](MysqlStatement& statement) { return statement.fetchAll(); });
+    if (m_knownLastInsertId && params.count() == 0) {
+        const PreparedStatement* p = kept(sql);
+        if (p && p->insertIds == InsertIds::Query && !p->answerColumns.isEmpty()) {
+            QVariant value = QVariant::fromValue(*m_knownLastInsertId);
+            value.convert(p->answerType);
+            return RemoteResult(p->answerColumns, {{value}});
+        }
+    }
+    return run(sql, params, [this](PreparedStatement& p) {
+        RemoteResult result = p.statement->fetchAll();
+        if (p.insertIds == InsertIds::Query && result.rowCount() == 1 && result.columnCount() == 1) {
+            p.answerColumns = result.columns();
+            p.answerType = result.value(0, 0).metaType();
+            m_knownLastInsertId = result.value(0, 0).toULongLong();
+        }
+        return result;
+    });
 }
 
 void RemoteConnection::runPlain(const char* statement) {

@@ -17,6 +17,8 @@ void RemoteDatabase::open() {
                                          "afsnittet [SYSTEM] i Vaktavle3.ini er tom."));
     RemoteConnectOptions options = m_connection.options();
     options.compression = params.compression;
+    options.tlsRequired = params.tlsRequired;
+    options.tlsCaFile = params.tlsCaFile;
     m_connection.setOptions(options);
     m_connection.connect(params.host, params.port, params.user, params.password, params.database);
 }

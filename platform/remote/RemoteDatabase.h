@@ -17,6 +17,8 @@ struct RemoteServerParams {
     QString password;
     QString database;
     bool compression = false;
+    bool tlsRequired = false; // see RemoteConnectOptions
+    QString tlsCaFile;
 };
 
 class RemoteDatabase {

@@ -8,8 +8,9 @@ RemoteError::RemoteError(int code, const QString& message, const QString& sqlSta
     : std::runtime_error(message.toStdString()), m_code(code), m_message(message), m_sqlState(sqlState) {}
 
 bool RemoteError::isConnectionLost() const {
+    // Over TLS a connection the server dropped shows as a TLS error.
     return m_code == CR_SERVER_GONE_ERROR || m_code == CR_SERVER_LOST || m_code == CR_SERVER_LOST_EXTENDED ||
-           m_code == CR_CONNECTION_ERROR || m_code == CR_CONN_HOST_ERROR;
+           m_code == CR_CONNECTION_ERROR || m_code == CR_CONN_HOST_ERROR || m_code == CR_SSL_CONNECTION_ERROR;
 }
 
 } // namespace vak

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QShowEvent>
 
 namespace vak {
@@ -18,8 +19,12 @@ Form::~Form() = default;
 int Form::ShowModal() {
     m_modalResult = mrNone;
     m_inModalLoop = true;
+    // A window that frees itself on close can be gone when its loop returns (its deferred delete may
+    // run inside a loop nested in the caller's).
+    const QPointer<Form> self(this);
     const int result = exec();
-    m_inModalLoop = false;
+    if (self)
+        m_inModalLoop = false;
     return result;
 }
 

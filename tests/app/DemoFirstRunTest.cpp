@@ -3,6 +3,8 @@
 // with one observation typed in the entry window and uploaded; the rows arrive on the demo server.
 #include "core/AboutFormU.h"
 #include "core/DataModuleU.h"
+#include "core/IbaCountSnapshot.h"
+#include "core/IntList.h"
 #include "core/MainFormU.h"
 #include "core/NewsFormU.h"
 #include "core/StamDataFormU.h"
@@ -13,6 +15,7 @@
 #include "entry/StoredQuery.h"
 #include "entry/StoredQueryRunner.h"
 #include "exchange/ExchangeForms.h"
+#include "exchange/IbaExchange.h"
 #include "exchange/MaintainaceFormU.h"
 #include "exchange/ObservationDownload.h"
 #include "exchange/PointCountDownload.h"
@@ -20,10 +23,13 @@
 #include "exchange/RemoteMemQuery.h"
 #include "exchange/UploadFormU.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/MemTable.h"
+#include "platform/report/ReportDocument.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
+#include "surveys/IbaWorkTable.h"
 #include "surveys/SurveyForms.h"
 #include "tests/entry/FakeParamValues.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -360,6 +366,7 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     queries.setSql(QStringLiteral("SELECT * FROM QueryData ORDER BY ID"));
     queries.open();
     QMap<QString, int> found;
+    QMap<QString, QString> printed; // report layout -> the texts of its pages
     for (queries.first(); !queries.eof(); queries.next()) {
         const TStoredQuery query = ReadStoredQuery(queries);
         const QList<TStoredQueryParam> params = LoadQueryParams(VakDataModule->LocalDatabase, query.ID);
@@ -375,11 +382,23 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
         vak::StoredQueryRunner runner(*VakDataModule, query, params, values);
         try {
             found[query.Title] = runner.Execute(query.RemoteDB);
+            // A query with a report layout of the server's prints its result.
+            if (!query.RepName.isEmpty()) {
+                bool newEngine = false;
+                VakDataModule->LoadReportFile(query.RepName, newEngine);
+                const vak::ReportDocument report =
+                    VakDataModule->PrepareReport(runner.Part(0)->ResultTable(), newEngine);
+                EXPECT_GT(report.pageCount(), 0) << query.RepName.toStdString();
+                printed[query.RepName] = report.allText();
+            }
         } catch (const std::exception& e) {
             ADD_FAILURE() << query.Title.toStdString() << ": " << e.what();
         }
     }
     EXPECT_EQ(found.size(), 11);
+    EXPECT_EQ(printed.size(), 4);
+    EXPECT_TRUE(printed.value(QStringLiteral("ArtsStatistik")).contains(QStringLiteral("Fiskehejre")));
+    EXPECT_TRUE(printed.value(QStringLiteral("TurOversigt")).contains(QStringLiteral("Tipperne")));
     for (const char* title : {"Antal observationer pr. art", "Artsliste for en lokalitet", "Observationer af en art",
                               "Ture i perioden", "Antal pr. art og måned", "Seneste observationer på serveren"})
         EXPECT_EQ(found.value(QString::fromUtf8(title)) > 0, true) << title;
@@ -397,11 +416,52 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
                          own, {});
     VakDataModule->mySQLDatabase1.close();
     EXPECT_GT(localCount(VakDataModule->QuotedTableName(tkFugleData)), 50);
+    // As caretaker of the IBA site Ringkøbing Fjord the owner may fetch everyone's observations there.
+    vak::LocalQuery site(&VakDataModule->LocalDatabase);
+    site.setSql(QStringLiteral("SELECT id FROM LOKGRP WHERE grptype = 3 AND navn = 'Ringkøbing Fjord'"));
+    site.open();
+    TDownloadCriteria caretaker;
+    caretaker.CaretakerObservations = true;
+    caretaker.IbaGroupId = site.fieldByName(QStringLiteral("id"))->asInteger();
+    EXPECT_GT(caretaker.IbaGroupId, 0);
+    EXPECT_GT(CountDownloadObservations(*VakDataModule, 0, 999999, from, today, QStringLiteral("00000"),
+                                        QStringLiteral("ååååå"), caretaker),
+              0);
+    VakDataModule->mySQLDatabase1.close();
     PointCountDownload routes(*VakDataModule, {}, {});
     EXPECT_TRUE(routes.run(false));
     EXPECT_EQ(routes.routesFetched(), 2);
     EXPECT_EQ(routes.countsFetched(), 4);
     EXPECT_EQ(localCount(QStringLiteral("PKTRUTE")), 2);
+
+    // The IBA counts and breeding-pair assessments at the owner's caretaker sites come down, each count
+    // with a work-table file that the count window reads.
+    const auto quiet = [](const QString&, int, int) {};
+    vak::MemTable ibaCounts;
+    ASSERT_TRUE(ListIbaCounts(*VakDataModule, &ibaCounts, today.addYears(-2), today));
+    EXPECT_EQ(ibaCounts.recordCount(), 5);
+    TIntlist countIds;
+    for (ibaCounts.first(); !ibaCounts.eof(); ibaCounts.next())
+        countIds.Add(ibaCounts.fieldByName(QStringLiteral("id"))->asInteger());
+    ASSERT_TRUE(DownloadIbaCounts(*VakDataModule, countIds, ibaCounts, quiet));
+    EXPECT_EQ(localCount(QStringLiteral("IBATAELLING")), 5);
+    EXPECT_EQ(localCount(QStringLiteral("IBAOBS")), 42);
+    for (int i = 0; i < countIds.Count(); ++i) {
+        TIbaWorkTable work(nullptr);
+        const QString file = IbaCountSnapshot::FilePath(VakDataModule->ProgramFolder, 0, countIds.Items(i));
+        EXPECT_NO_THROW(work.LoadSnapshot(file)) << file.toStdString();
+        EXPECT_EQ(work.TripColumns().size(), 1) << file.toStdString();
+        EXPECT_GT(work.table()->recordCount(), 4) << file.toStdString();
+    }
+    const int breedingYear = QDate(today.year(), 7, 15) <= today ? today.year() : today.year() - 1;
+    vak::MemTable assessments;
+    ASSERT_TRUE(ListIbaBreedingPairs(*VakDataModule, breedingYear, &assessments));
+    EXPECT_EQ(assessments.recordCount(), 6);
+    TIntlist assessmentIds;
+    for (assessments.first(); !assessments.eof(); assessments.next())
+        assessmentIds.Add(assessments.fieldByName(QStringLiteral("id"))->asInteger());
+    ASSERT_TRUE(DownloadIbaBreedingPairs(*VakDataModule, assessmentIds, quiet));
+    EXPECT_EQ(localCount(QStringLiteral("IBAYNGLEPAR")), 6);
 
     // Pictures at 12 pt of the windows a new user meets, with the demo data in them.
     if (qEnvironmentVariableIsEmpty("VAK_SCREENSHOT_DIR"))
@@ -427,6 +487,20 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
         screenshot(window, QStringLiteral("entry-12pt"));
         window->close();
         settle();
+    }
+    // The IBA windows with the demo sites, counts and assessments.
+    const std::pair<QAction*, const char*> ibaWindows[] = {
+        {MainForm->actIBALOK, "TfrmLokGrp"}, {MainForm->ActIBARast, "TfrmIBA_Taellinger"}, {MainForm->ActYngleIBA, "TfrmIBA_Yngl"}};
+    for (const auto& [action, className] : ibaWindows) {
+        action->trigger();
+        settle();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && QLatin1String(window->metaObject()->className()) == QLatin1String(className)) {
+                screenshot(window, QLatin1String(className) + QStringLiteral("-12pt"));
+                window->close();
+                settle();
+            }
+        }
     }
     QApplication::setFont(original);
 }

@@ -10,6 +10,7 @@
 #include "exchange/VAKAppSyncronizerU.h"
 #include "platform/ftp/FtpError.h"
 #include "platform/settings/IniFile.h"
+#include "platform/settings/SecretStore.h"
 #include "platform/ui/GradientButton.h"
 #include "tests/support/SigningKey.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -81,6 +82,9 @@ protected:
         writeFile(folder.file(QStringLiteral("VaktavleExec")), "installed helper");
         writeFile(folder.file(QStringLiteral("Vaktavle3")), "installed program");
         m_dm = std::make_unique<TVakDataModule>(folder.file(QStringLiteral("Vaktavle3")));
+        // The account password goes into a protected store of the test's own.
+        m_dm->SetOwnerSecrets(
+            std::make_shared<vak::SecretStore>(vak::SecretStore::Backend::KeyFile, folder.file(QStringLiteral("keys"))));
         setVersion(QStringLiteral("3.1.3.70"));
 
         m_starter = TProgramRestart::ProcessStarter();

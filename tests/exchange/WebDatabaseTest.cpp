@@ -1,6 +1,10 @@
 // Login, version gate, rights and caretaker localities against a central test database of its own.
 #include "core/VakError.h"
 #include "exchange/WebDatabase.h"
+#include <QFile>
+#include "platform/settings/IniFile.h"
+#include "platform/ftp/FtpError.h"
+#include "exchange/FtpSession.h"
 #include "platform/settings/SecretStore.h"
 #include "tests/exchange/CentralTestDatabase.h"
 #include "tests/exchange/LocalInstallation.h"
@@ -243,6 +247,64 @@ TEST_F(WebDatabaseTest, IbaConnectionWithLogin) {
     m_local.dm().mySQLDatabase1.close();
     m_local.setOwner(OwnerId, QStringLiteral("forkert"));
     EXPECT_THROW(ConnectIbaDatabase(m_local.dm(), true), EVakError);
+}
+
+// The account passwords: a plain value in the settings file is read once and replaced by a
+// reference to the protected store, through which the program logs on from then on. With TLS
+// required, both connections verify the server's certificate against the authority named.
+TEST_F(WebDatabaseTest, AccountPasswordsInTheProtectedStoreAndTlsSettings) {
+    const auto servers = vaktest::serverSettings();
+    auto server = [&](const char* key) { return servers.value(QString::fromLatin1(key)); };
+    {
+        vak::IniFile ini(m_local.iniFile());
+        ini.WriteString(QStringLiteral("FTP"), QStringLiteral("PORT"), server("FTP_PORT"));
+        ini.WriteString(QStringLiteral("FTP"), QStringLiteral("ACCOUNT"), server("FTP_USER"));
+        ini.WriteString(QStringLiteral("FTP"), QStringLiteral("PASSWORD"), server("FTP_PASSWORD"));
+    }
+    auto settingsText = [&] {
+        QFile file(m_local.iniFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    auto ftpConnects = [&] {
+        TFtpSession session(m_local.dm());
+        session.Connect();
+        return session.Client().isConnected() && session.Client().isEncrypted();
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "plain values" : "references");
+        if (round == 1)
+            m_local.dm().OpenLocalDatabase(); // as at start-up
+        EXPECT_EQ(connect(), QStringLiteral("true"));
+        EXPECT_FALSE(m_local.dm().mySQLDatabase1.connection().tlsCipher().isEmpty());
+        m_local.dm().mySQLDatabase1.close();
+        EXPECT_TRUE(ftpConnects());
+        const vak::IniFile ini(m_local.iniFile());
+        for (const char* section : {"SERVER", "FTP"})
+            EXPECT_EQ(vak::SecretStore::isProtected(
+                          ini.ReadString(QString::fromLatin1(section), QStringLiteral("PASSWORD"), QString())),
+                      round == 1);
+        EXPECT_EQ(settingsText().contains(server("MYSQL_PASSWORD").toUtf8()), round == 0);
+        EXPECT_EQ(settingsText().contains(server("FTP_PASSWORD").toUtf8()), round == 0);
+    }
+
+    for (const bool rightAuthority : {true, false}) {
+        SCOPED_TRACE(rightAuthority ? "the servers' authority" : "another authority");
+        vak::IniFile ini(m_local.iniFile());
+        for (const char* section : {"SERVER", "FTP"}) {
+            ini.WriteString(QString::fromLatin1(section), QStringLiteral("TLS_REQUIRED"), QStringLiteral("1"));
+            ini.WriteString(QString::fromLatin1(section), QStringLiteral("TLS_CA_FILE"),
+                            server(rightAuthority ? "TLS_CA_FILE" : "TLS_OTHER_CA_FILE"));
+        }
+        if (rightAuthority) {
+            EXPECT_EQ(connect(), QStringLiteral("true"));
+            EXPECT_TRUE(ftpConnects());
+        } else {
+            EXPECT_TRUE(connect().startsWith(QStringLiteral("error: ") + ConnectionFailed));
+            EXPECT_THROW(ftpConnects(), vak::FtpError);
+        }
+        m_local.dm().mySQLDatabase1.close();
+    }
 }
 
 } // namespace

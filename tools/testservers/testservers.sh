@@ -6,7 +6,11 @@
 #   testservers.sh stop <statedir>    stop exactly what start started and remove <statedir>
 #
 # servers.env holds KEY=VALUE lines: MYSQL_HOST MYSQL_PORT MYSQL_USER MYSQL_PASSWORD MYSQL_DB_OBS
-# MYSQL_DB_IBA MYSQL_ROOT_SOCKET FTP_HOST FTP_PORT FTP_USER FTP_PASSWORD FTP_ROOT.
+# MYSQL_DB_IBA MYSQL_ROOT_SOCKET FTP_HOST FTP_PORT FTP_USER FTP_PASSWORD FTP_ROOT TLS_CA_FILE
+# TLS_OTHER_CA_FILE.
+# Both servers offer TLS (the FTP server explicit TLS on its control connection) with a certificate
+# for 127.0.0.1 signed by a certificate authority made at start (TLS_CA_FILE); TLS_OTHER_CA_FILE is
+# another authority that signed nothing, for tests of a certificate that does not verify.
 # Passwords are made fresh for every start. A watchdog stops the servers and removes the state after
 # VAK_TESTSERVERS_LIFETIME seconds (default 85 minutes) when stop never runs.
 # Processes are found by their pid files and checked against their command line; nothing is
@@ -95,6 +99,25 @@ stop_all() {
   rm -rf -- "$state"
 }
 
+# A certificate authority, the servers' certificate for 127.0.0.1 signed by it, and an unrelated
+# authority, below <state>/tls.
+make_tls() {
+  local tls=$state/tls log=$state/tls/openssl.log
+  mkdir -p "$tls"
+  {
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Vaktavlen test CA" \
+      -keyout "$tls/ca.key" -out "$tls/ca.pem" &&
+      openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$tls/server.key" -out "$tls/server.csr" &&
+      printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' \
+        >"$tls/server.ext" &&
+      openssl x509 -req -in "$tls/server.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" -CAcreateserial -days 2 \
+        -extfile "$tls/server.ext" -out "$tls/server.pem" &&
+      openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Another test CA" \
+        -keyout "$tls/other-ca.key" -out "$tls/other-ca.pem"
+  } >"$log" 2>&1 || { show_log_tail "$log"; say "making the TLS certificates failed"; return 1; }
+  chmod 600 "$tls"/*.key
+}
+
 show_log_tail() {
   [ -f "$1" ] && tail -n 30 "$1" >&2 || true
 }
@@ -127,11 +150,12 @@ start_mariadb() {
       --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
       --sql-mode="$sql_mode" --default-storage-engine=InnoDB \
       --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 --innodb-doublewrite=0 \
+      --ssl-ca="$state/tls/ca.pem" --ssl-cert="$state/tls/server.pem" --ssl-key="$state/tls/server.key" \
       --max-connections=200 --max-allowed-packet=64M \
       "${common[@]}" </dev/null >>"$state/mysql/error.log" 2>&1 &
     pid=$!
     echo "$pid" >"$state/mysql/mariadbd.pid"
-    for ((i = 0; i < 600; i++)); do
+    for ((i = 0; i < 1800; i++)); do
       mariadb-admin --no-defaults -uroot --socket="$socket" ping >/dev/null 2>&1 && return 0
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
@@ -186,8 +210,9 @@ start_ftp() {
   local attempt i pid
   for ((attempt = 0; attempt < 5; attempt++)); do
     ftp_port=$(free_port)
-    "$python" -m pyftpdlib -i 127.0.0.1 -p "$ftp_port" -d "$root" \
-      -u "$ftp_user" -P "$ftp_password" -w </dev/null >"$state/ftp.log" 2>&1 &
+    "$python" "$here/ftpserver.py" -i 127.0.0.1 -p "$ftp_port" -d "$root" \
+      -u "$ftp_user" -P "$ftp_password" --certfile "$state/tls/server.pem" --keyfile "$state/tls/server.key" \
+      </dev/null >"$state/ftp.log" 2>&1 &
     pid=$!
     echo "$pid" >"$state/ftp.pid"
     for ((i = 0; i < 150; i++)); do
@@ -231,6 +256,8 @@ FTP_PORT=$ftp_port
 FTP_USER=$ftp_user
 FTP_PASSWORD=$ftp_password
 FTP_ROOT=$state/ftp-root
+TLS_CA_FILE=$state/tls/ca.pem
+TLS_OTHER_CA_FILE=$state/tls/other-ca.pem
 ENV
   chmod 600 "$tmp"
   mv -f "$tmp" "$state/servers.env"
@@ -238,10 +265,11 @@ ENV
 
 cmd_start() {
   export PATH=$PATH:/usr/sbin
-  for tool in mariadb-install-db mariadbd mariadb mariadb-admin "$python"; do
+  for tool in mariadb-install-db mariadbd mariadb mariadb-admin openssl "$python"; do
     command -v "$tool" >/dev/null 2>&1 || { say "$tool is missing (run tools/deps.sh)"; exit 1; }
   done
   "$python" -c 'import pyftpdlib' 2>/dev/null || { say "python3-pyftpdlib is missing (run tools/deps.sh)"; exit 1; }
+  "$python" -c 'import OpenSSL' 2>/dev/null || { say "python3-openssl is missing (run tools/deps.sh)"; exit 1; }
 
   # Leftovers of a run that never stopped.
   if [ -e "$state" ]; then
@@ -270,6 +298,7 @@ cmd_start() {
 
   trap 'say "start failed; cleaning up"; stop_all "$state" || true' EXIT
   start_watchdog
+  make_tls
   start_mariadb
   setup_databases
   start_ftp

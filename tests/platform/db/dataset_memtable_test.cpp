@@ -226,6 +226,33 @@ TEST(MemTable, CopiesStructureAndShownRowsFromAnotherDataSet) {
     EXPECT_EQ(column(names, QStringLiteral("EXTRA")), QStringLiteral(",,,,,"));
 }
 
+// Copied rows share their values with the source until one side changes them; a row being edited in
+// the source is copied with its edited values.
+TEST(MemTable, CopiedRowsChangeApartFromTheirSource) {
+    auto source = datasettest::localities({{1, QStringLiteral("Aa"), 1}, {2, QStringLiteral("Bø"), 2}});
+    MemTable copy;
+    copy.loadFromDataSet(*source, MemTable::CopyStructure);
+    copy.first();
+    copy.edit();
+    copy.fieldByName(QStringLiteral("LOKNAVN"))->setValue(QStringLiteral("Kopi"));
+    copy.post();
+    source->last();
+    source->edit();
+    source->fieldByName(QStringLiteral("LOKNAVN"))->setValue(QStringLiteral("Kilde"));
+    source->post();
+    EXPECT_EQ(column(copy, QStringLiteral("LOKNAVN")), QStringLiteral("Kopi,Bø"));
+    EXPECT_EQ(column(*source, QStringLiteral("LOKNAVN")), QStringLiteral("Aa,Kilde"));
+
+    source->first();
+    source->edit();
+    source->fieldByName(QStringLiteral("AMT"))->setValue(7);
+    MemTable again;
+    again.loadFromDataSet(*source, MemTable::CopyStructure);
+    EXPECT_EQ(column(again, QStringLiteral("AMT")), QStringLiteral("7,2"));
+    source->cancel();
+    EXPECT_EQ(column(*source, QStringLiteral("AMT")), QStringLiteral("1,2"));
+}
+
 TEST(MemTable, IndexMaintenanceCanBePausedAndOrdersAgainWhenResumed) {
     auto t = datasettest::localities({{1, QStringLiteral("B"), 1}, {2, QStringLiteral("C"), 1}, {3, QStringLiteral("A"), 1}});
     t->addIndexDef(QStringLiteral("NSEARCH"), QStringLiteral("LOKNAVN;LOKNR;"), IndexOption::CaseInsensitive);

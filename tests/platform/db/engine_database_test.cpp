@@ -214,6 +214,33 @@ TEST(EngineDatabase, ASavepointUndoesOnlyTheChangesAfterItAndKeepsTheTransaction
     db.removeRollbackListener(listener);
 }
 
+TEST(EngineDatabase, AnInserterWritesManyRowsThroughOneStatement) {
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    db.exec(QStringLiteral("CREATE TABLE Import22 (RECID AUTOINC, DATO DATE, ANTAL INTEGER, SOURCELINE MEMO, "
+                           "PRIMARY KEY (RECID))"));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX SOURCE ON Import22 (SOURCELINE)"));
+    Database::Inserter inserter(db, QStringLiteral("import22"), {QStringLiteral("SOURCELINE"), QStringLiteral("dato"),
+                                                                 QStringLiteral("ANTAL")});
+    EXPECT_EQ(inserter.insert({QStringLiteral("a"), QDate(2024, 5, 12), qint64(3)}), 1);
+    EXPECT_EQ(inserter.insert({QStringLiteral("b"), QVariant(), QStringLiteral("4")}), 2);
+    try {
+        inserter.insert({QStringLiteral("a"), QVariant(), QVariant()});
+        ADD_FAILURE() << "a repeated line is a key violation";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isKeyViolation());
+    }
+    EXPECT_EQ(inserter.insert({QStringLiteral("c")}), 3) << "missing values are null";
+    const ResultSet rows = db.query(QStringLiteral("SELECT RECID, DATO, ANTAL, SOURCELINE FROM Import22 ORDER BY RECID"));
+    ASSERT_EQ(rows.rowCount(), 3);
+    EXPECT_EQ(rows.rows[0], (QVector<QVariant>{qint64(1), QDate(2024, 5, 12), qint64(3), QStringLiteral("a")}));
+    EXPECT_EQ(rows.rows[1].value(2), QVariant(qint64(4))) << "text converted to the column's type";
+    EXPECT_TRUE(rows.rows[2].value(1).isNull());
+    EXPECT_THROW(Database::Inserter(db, QStringLiteral("Import22"), {QStringLiteral("NOPE")}), DbError);
+    EXPECT_THROW(Database::Inserter(db, QStringLiteral("Missing"), {QStringLiteral("A")}), DbError);
+}
+
 TEST(EngineDatabase, UniqueKeysReportTheKeyViolationCode) {
     Folders f;
     Database db;

@@ -1,10 +1,12 @@
 // Schema statements of the maintenance passes on real files: creation, indexes, column changes, memory
 // tables, repair and upgrade.
 #include "platform/db/Catalogue.h"
+#include "platform/db/DanishCollation.h"
 #include "platform/db/Database.h"
 #include "tests/platform/db/EngineFixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace vak;
 using enginetest::Folders;
@@ -14,6 +16,36 @@ namespace {
 qint64 count(Database& db, const QString& table) {
     return db.query(QStringLiteral("SELECT COUNT(*) FROM ") + table).rows[0][0].toLongLong();
 }
+
+int reversedDanish(void*, int aLength, const void* a, int bLength, const void* b) {
+    return -DanishCollation::compareUtf8(static_cast<const char*>(a), aLength, static_cast<const char*>(b), bLength);
+}
+
+// Another program's connection to the data file; `reversed` gives it the Danish order backwards, as a
+// program version with another order would have it.
+class OtherConnection {
+public:
+    OtherConnection(const QString& dataFolder, bool reversed) {
+        sqlite3_open((dataFolder + QStringLiteral("/") + Database::DataFileName).toUtf8().constData(), &m_db);
+        DanishCollation::registerWith(m_db);
+        if (reversed)
+            sqlite3_create_collation(m_db, DanishCollation::CollationName, SQLITE_UTF8, nullptr, reversedDanish);
+    }
+    ~OtherConnection() { sqlite3_close(m_db); }
+    void exec(const char* sql) { ASSERT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+    bool sound(const char* table) {
+        sqlite3_stmt* check = nullptr;
+        sqlite3_prepare_v2(m_db, QByteArray("PRAGMA integrity_check(") + table + ")", -1, &check, nullptr);
+        QStringList found;
+        while (sqlite3_step(check) == SQLITE_ROW)
+            found << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+        sqlite3_finalize(check);
+        return found == QStringList{QStringLiteral("ok")};
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
 
 } // namespace
 
@@ -207,6 +239,37 @@ TEST(EngineSchema, RepairAndUpgradeAcceptCurrentTables) {
     EXPECT_EQ(db.catalogue().match(QStringLiteral("*.dat"), DbLocation::System), QStringList{QStringLiteral("QueryData")});
     EXPECT_THROW(db.exec(QStringLiteral("REPAIR TABLE \"%1/NOPE.DAT\"").arg(f.data)), DbError);
     EXPECT_EQ(count(db, QStringLiteral("FUGLEDATA_Data")), 1);
+}
+
+// REPAIR rebuilds the indexes a check finds wrong: here rows another connection wrote under another
+// Danish order. Asked again it finds the table sound; after the other writer broke it again it
+// repairs it again.
+TEST(EngineSchema, RepairRebuildsIndexesInTheWrongOrder) {
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    db.exec(QStringLiteral("CREATE TABLE NAVNE (ID AUTOINC, NAVN VARCHAR(20), PRIMARY KEY (ID))"));
+    db.exec(QStringLiteral("CREATE NOCASE INDEX NAVN ON NAVNE (NAVN)"));
+    db.exec(QStringLiteral("INSERT INTO NAVNE (NAVN) VALUES ('Bornholm'), ('Ærø'), ('Fanø')"));
+    const QString repair = QStringLiteral("REPAIR TABLE \"%1/NAVNE.DAT\"").arg(f.data);
+    OtherConnection check(f.data, false);
+    auto breakIndex = [&](const char* rows) {
+        OtherConnection other(f.data, true);
+        other.exec(QByteArray("INSERT INTO NAVNE (NAVN) VALUES ") + rows);
+    };
+
+    breakIndex("('Anholt'), ('Østerby'), ('Samsø'), ('Læsø')");
+    EXPECT_FALSE(check.sound("NAVNE"));
+    db.exec(repair);
+    EXPECT_TRUE(check.sound("NAVNE"));
+    db.exec(repair);
+    EXPECT_TRUE(check.sound("NAVNE"));
+
+    breakIndex("('Agersø'), ('Ålholm'), ('Mandø')");
+    EXPECT_FALSE(check.sound("NAVNE"));
+    db.exec(repair);
+    EXPECT_TRUE(check.sound("NAVNE"));
+    EXPECT_EQ(count(db, QStringLiteral("NAVNE")), 10);
 }
 
 TEST(EngineSchema, MaintenanceStatementsRunAndRunAgain) {

@@ -237,4 +237,38 @@ TEST_F(FtpClientTest, OneHolderAtATime) {
     m_client.unlock();
 }
 
+// The test server offers explicit TLS with a certificate of its own authority (TLS_CA_FILE).
+TEST_F(FtpClientTest, TlsWhenOfferedAndTheCertificateVerifiedWhenRequired) {
+    struct Case {
+        const char* name;
+        bool required;
+        const char* caKey; // servers.env key of the authority file; null: the system's authorities
+        bool connects;
+    };
+    const Case cases[] = {{"offered", false, nullptr, true},
+                          {"required, the server's authority", true, "TLS_CA_FILE", true},
+                          {"required, another authority", true, "TLS_OTHER_CA_FILE", false},
+                          {"required, the system's authorities", true, nullptr, false}};
+    writeFile(m_scratch.file(QStringLiteral("up.bin")), "over TLS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vak::FtpOptions options;
+        options.tlsRequired = c.required;
+        options.tlsCaFile = c.caKey ? setting(c.caKey) : QString();
+        m_client.setOptions(options);
+        FtpLock lock(m_client);
+        if (!c.connects) {
+            EXPECT_THROW(m_client.connect(), FtpError);
+            EXPECT_FALSE(m_client.isConnected());
+            continue;
+        }
+        m_client.connect();
+        EXPECT_TRUE(m_client.isEncrypted());
+        m_client.changeDir(QStringLiteral("web/download"));
+        m_client.put(m_scratch.file(QStringLiteral("up.bin")), m_name);
+        EXPECT_EQ(m_client.size(m_name), 8);
+        m_client.disconnect();
+    }
+}
+
 } // namespace

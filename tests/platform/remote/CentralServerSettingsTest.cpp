@@ -47,6 +47,8 @@ TEST(CentralServerSettings, KeysOfTheSettingsFile) {
     ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("ACCOUNT"), QStringLiteral("konto"));
     ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"), QStringLiteral("hemmelig"));
     ini.WriteBool(QStringLiteral("SERVER"), QStringLiteral("COMPRESSION"), true);
+    ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("TLS_REQUIRED"), QStringLiteral("1"));
+    ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("TLS_CA_FILE"), QStringLiteral("/etc/vak/ca.pem"));
     const auto p = CentralServerSettings::read(ini).params(CentralDatabase::Iba);
     EXPECT_EQ(p.host, QStringLiteral("db.example.org"));
     EXPECT_EQ(p.port, 3307);
@@ -54,4 +56,6 @@ TEST(CentralServerSettings, KeysOfTheSettingsFile) {
     EXPECT_EQ(p.password, QStringLiteral("hemmelig"));
     EXPECT_EQ(p.database, QStringLiteral("vaktavlen_dk_iba_test"));
     EXPECT_TRUE(p.compression);
+    EXPECT_TRUE(p.tlsRequired);
+    EXPECT_EQ(p.tlsCaFile, QStringLiteral("/etc/vak/ca.pem"));
 }

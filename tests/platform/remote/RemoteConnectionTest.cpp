@@ -175,6 +175,54 @@ TEST_F(RemoteConnectionTest, RolledBackRowsNeverReachTheServer) {
     EXPECT_EQ(other.exec(QStringLiteral("DELETE FROM SYS_PRG_LOGIN WHERE obserid = :obs"), key), 1u);
 }
 
+// After a plain insert that generated an id, SELECT LAST_INSERT_ID() is answered from the insert's own
+// result; whatever else ran before it, the server answers. The value is the server's either way.
+TEST_F(RemoteConnectionTest, LastInsertIdComesWithTheInsertAndIsAlwaysTheServersValue) {
+    RemoteConnection c;
+    connect(c);
+    const int observer = uniqueKey();
+    const QString insert = QStringLiteral("INSERT INTO SYS_PRG_LOGIN (obserid, ldate, ver) VALUES (:obs, :t, 'x')");
+    const RemoteParams row{{QStringLiteral("obs"), observer}, {QStringLiteral("t"), QDateTime::currentDateTime()}};
+    const QString lastId = QStringLiteral("SELECT LAST_INSERT_ID() AS LastInsertID");
+    const auto executed = [&] {
+        return c.query(QStringLiteral("SHOW SESSION STATUS LIKE 'Com_stmt_execute'")).value(0, 1).toInt();
+    };
+    const auto serverAnswer = [&] { // a text the connection does not answer itself
+        return c.query(QStringLiteral("SELECT LAST_INSERT_ID() + 0 AS id")).value(0, 0).toULongLong();
+    };
+
+    c.exec(insert, row);
+    const vak::RemoteResult first = c.query(lastId); // the server's answer, columns and all
+    EXPECT_EQ(first.value(0, 0).toULongLong(), c.lastInsertId());
+
+    // Statements the server runs for an insert alone, and for an insert with the query after it.
+    int before = executed();
+    c.exec(insert, row);
+    const int insertAlone = executed() - before;
+    before = executed();
+    c.exec(insert, row);
+    const quint64 id = c.lastInsertId();
+    const vak::RemoteResult answer = c.query(lastId);
+    EXPECT_EQ(executed() - before, insertAlone);
+    EXPECT_EQ(answer.columnNames(), first.columnNames());
+    EXPECT_EQ(answer.value(0, QStringLiteral("lastinsertid")), QVariant(qulonglong(id)));
+    EXPECT_EQ(answer.value(0, 0).metaType(), first.value(0, 0).metaType());
+    EXPECT_EQ(serverAnswer(), id);
+
+    // An explicit key is reported with the insert's result but leaves LAST_INSERT_ID() alone.
+    const int explicitId = 2000000000 + observer % 100000000;
+    c.exec(QStringLiteral("INSERT INTO SYS_PRG_LOGIN (id, obserid, ldate, ver) VALUES (:id, :obs, :t, 'x')"),
+           {{QStringLiteral("id"), explicitId}, {QStringLiteral("obs"), observer}, {QStringLiteral("t"), QDateTime::currentDateTime()}});
+    EXPECT_EQ(c.lastInsertId(), quint64(explicitId));
+    EXPECT_EQ(c.query(lastId).value(0, 0).toULongLong(), id);
+
+    // LAST_INSERT_ID(n) sets the value on the server; the next query asks the server.
+    c.exec(insert, row);
+    c.query(QStringLiteral("SELECT LAST_INSERT_ID(:n)"), {{QStringLiteral("n"), 12345}});
+    EXPECT_EQ(c.query(lastId).value(0, 0).toULongLong(), 12345u);
+    EXPECT_EQ(c.exec(QStringLiteral("DELETE FROM SYS_PRG_LOGIN WHERE obserid = :obs"), {{QStringLiteral("obs"), observer}}), 5u);
+}
+
 TEST_F(RemoteConnectionTest, ServerErrorsCarryCodeAndText) {
     RemoteConnection c;
     connect(c);
@@ -237,7 +285,9 @@ TEST_F(RemoteConnectionTest, CompressedConnectionCarriesLargeValues) {
     c.setOptions({.connectTimeoutSeconds = 10,
                   .readTimeoutSeconds = 60,
                   .writeTimeoutSeconds = 60,
-                  .compression = true});
+                  .compression = true,
+                  .tlsRequired = false,
+                  .tlsCaFile = {}});
     connect(c);
     QString big;
     for (int i = 0; i < 20000; ++i)
@@ -274,6 +324,36 @@ TEST_F(RemoteConnectionTest, StatementsRunAgainAreNotPreparedAgain) {
     const QString unique = QStringLiteral("INSERT INTO again (id, n) VALUES (:id, 0)");
     EXPECT_THROW(c.exec(unique, {{QStringLiteral("id"), 1}}), RemoteError);
     EXPECT_EQ(c.exec(unique, {{QStringLiteral("id"), 100}}), 1u);
+}
+
+// The test server offers TLS with a certificate of its own authority (TLS_CA_FILE).
+TEST_F(RemoteConnectionTest, TlsWhenOfferedAndTheCertificateVerifiedWhenRequired) {
+    struct Case {
+        const char* name;
+        bool required;
+        const char* caKey; // servers.env key of the authority file; null: the system's authorities
+        bool connects;
+    };
+    const Case cases[] = {{"offered", false, nullptr, true},
+                          {"required, the server's authority", true, "TLS_CA_FILE", true},
+                          {"required, another authority", true, "TLS_OTHER_CA_FILE", false},
+                          {"required, the system's authorities", true, nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoteConnection connection;
+        vak::RemoteConnectOptions options;
+        options.tlsRequired = c.required;
+        options.tlsCaFile = c.caKey ? m_settings.value(QString::fromLatin1(c.caKey)) : QString();
+        connection.setOptions(options);
+        if (!c.connects) {
+            EXPECT_THROW(connect(connection), RemoteError);
+            EXPECT_FALSE(connection.isConnected());
+            continue;
+        }
+        connect(connection);
+        EXPECT_FALSE(connection.tlsCipher().isEmpty());
+        EXPECT_EQ(connection.query(QStringLiteral("SELECT 1")).rowCount(), 1);
+    }
 }
 
 } // namespace

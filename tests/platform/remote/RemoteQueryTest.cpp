@@ -19,7 +19,7 @@ protected:
         ASSERT_FALSE(s.isEmpty()) << "no test servers";
         m_params = {s.value(QStringLiteral("MYSQL_HOST")), s.value(QStringLiteral("MYSQL_PORT")).toInt(),
                     s.value(QStringLiteral("MYSQL_USER")), s.value(QStringLiteral("MYSQL_PASSWORD")),
-                    s.value(QStringLiteral("MYSQL_DB_OBS"))};
+                    s.value(QStringLiteral("MYSQL_DB_OBS")), false, false, QString()};
         m_database.setParamsSource([this] {
             ++m_connects;
             return m_params;
