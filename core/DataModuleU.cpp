@@ -46,6 +46,7 @@ TVakDataModule::TVakDataModule(const QString& programFile, QObject* parent)
     tblDataEntry = makeTable(this, QStringLiteral("tblDataEntry"), QStringLiteral("dataentry"));
     tblYngleData = makeTable(this, QStringLiteral("tblYngleData"), QStringLiteral("yngledata"));
     tblYnglepar = makeTable(this, QStringLiteral("tblYnglepar"), QStringLiteral("ynglepar"));
+    tblYngleMetode = makeTable(this, QStringLiteral("tblYngleMetode"), QStringLiteral("YNGLEMETODE"));
     tblMemLok = new vak::MemTable(this);
     tblMemLok->setObjectName(QStringLiteral("tblMemLok"));
     qryLokLookup = new vak::LocalQuery(&LocalDatabase, this);
@@ -65,7 +66,7 @@ TVakDataModule::TVakDataModule(const QString& programFile, QObject* parent)
 
     // The open-time repairs run before the tables that hold master data and surveys open.
     for (vak::LocalTable* t : {tblArtData, tblLokalitet, tblObser, tblDragt, tblAlder, tblAdf, tblMetode,
-                               tblSystem, tblYnglepar, tblPktTemp, tblPktTempHab, tblIBATaelling, tblLokGrp})
+                               tblYngleMetode, tblSystem, tblYnglepar, tblPktTemp, tblPktTempHab, tblIBATaelling, tblLokGrp})
         t->beforeOpen = [this](vak::DataSet& ds) { OnBeforeTableOpen(ds); };
     ConnectOwnerEvents();
     m_fieldRules = std::make_unique<TFieldRules>(*this);
@@ -105,7 +106,7 @@ TVakDataModule::~TVakDataModule() {
 QList<vak::DataSet*> TVakDataModule::SharedTables() const {
     return {tblSystem,      tblArtData,     tblMetode,    tblAdf,       tblAlder,    tblDragt,
             tblObser,       tblLokalitet,   tblFugleData, tblTurData,   tblDataEntry, tblYngleData,
-            tblYnglepar,    qryLokLookup,   tblPktRute,   tblPktPunkt,  tblPktTaelling, tblPktObs,
+            tblYnglepar,    tblYngleMetode, qryLokLookup,   tblPktRute,   tblPktPunkt,  tblPktTaelling, tblPktObs,
             tblPktHabitat,  tblPktUnger,    tblPktTemp,   tblPktTempHab,  tblIBATaelling, tblIBAObs,
             tblIBAYnglePar, tblLokGrp};
 }

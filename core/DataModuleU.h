@@ -78,6 +78,7 @@ public:
     vak::LocalTable* tblDataEntry;
     vak::LocalTable* tblYngleData;
     vak::LocalTable* tblYnglepar;
+    vak::LocalTable* tblYngleMetode;
     vak::MemTable* tblMemLok;
     vak::LocalQuery* qryLokLookup;
     // point counts, IBA data and locality groups (rules: TSurveyTableRules)
@@ -116,6 +117,8 @@ public:
     void DataModuleDestroy();
     void OpenLocalDatabase();
     bool IsLocalDatabaseOpen() const { return tblSystem->isActive(); }
+    // Opens the settings table and the master data that lookups and lookup fields read.
+    void OpenMasterTables();
     void DatabaseAfterConnect();
     bool RepairAndUpgradeTables(const QStringList& tables);
     void StampTableVersion(const QString& tableName);

@@ -73,6 +73,9 @@ void TFieldRules::Install() {
     dm.tblTurData->addLookupField(QStringLiteral("METODENAVN"), vak::FieldType::String, 40,
                                   QStringLiteral("METODE"), dm.tblMetode, QStringLiteral("METODEID"),
                                   QStringLiteral("NAVN"));
+    dm.tblYngleData->addLookupField(QStringLiteral("METODENAVN"), vak::FieldType::String, 60,
+                                    QStringLiteral("metode"), dm.tblYngleMetode, QStringLiteral("id"),
+                                    QStringLiteral("metodenavn"));
     for (vak::LocalTable* table : {dm.tblFugleData, dm.tblYngleData})
         table->addLookupField(QStringLiteral("ARTNAVN"), vak::FieldType::String, 50, QStringLiteral("ARTNR"),
                               dm.tblArtData, QStringLiteral("ARTNR"), QStringLiteral("ARTNAVN"));

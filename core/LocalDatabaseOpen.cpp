@@ -106,12 +106,16 @@ void TVakDataModule::OpenLocalDatabase() {
     for (int i = 0; i < DataDictionary().Count(); ++i)
         stampTable(*this, DataDictionary().Tables(i).Name(), probe);
 
-    for (vak::LocalTable* t :
-         {tblSystem, tblArtData, tblMetode, tblAdf, tblAlder, tblDragt, tblObser, tblLokalitet})
-        t->open();
+    OpenMasterTables();
 
     SelectActiveDatabase();
     LoadLocalityMemTable();
+}
+
+void TVakDataModule::OpenMasterTables() {
+    for (vak::LocalTable* t :
+         {tblSystem, tblArtData, tblMetode, tblYngleMetode, tblAdf, tblAlder, tblDragt, tblObser, tblLokalitet})
+        t->open();
 }
 
 void TVakDataModule::DatabaseAfterConnect() {

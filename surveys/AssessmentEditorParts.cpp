@@ -9,6 +9,7 @@
 #include "surveys/EmptyDateU.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
@@ -46,7 +47,8 @@ QLineEdit* NewAssessmentDateBox(QWidget* parent, const QString& mask) {
     auto* box = new QLineEdit(parent);
     box->setInputMask(vak::EditMask::toInputMask(mask));
     box->setText(EmptyDateText());
-    box->setMaximumWidth(100);
+    // Room for a whole date in the box's font.
+    box->setMaximumWidth(std::max(100, box->fontMetrics().horizontalAdvance(QStringLiteral("00-00-00000")) + 12));
     return box;
 }
 
@@ -83,11 +85,23 @@ vak::ListGrid* NewSupportingGrid(QWidget* parent) {
                       QStringLiteral("Noter")});
     for (int column : {colMin, colMax})
         grid->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    const QList<QPair<int, int>> widths = {{colDato, 85}, {colLoknr, 65}, {colLoknavn, 170}, {colObser, 60},
-                                           {colMin, 45},  {colMax, 45},   {colAdf, 50}};
-    for (const auto& [column, width] : widths)
-        grid->setColumnWidth(column, width);
+    SetListColumnWidths(grid, {{colDato, 85, QStringLiteral("00-00-0000")},
+                               {colLoknr, 65, QStringLiteral("0000000")},
+                               {colLoknavn, 170, QString()},
+                               {colObser, 60, QStringLiteral("MMMM")},
+                               {colMin, 45, QStringLiteral("0000")},
+                               {colMax, 45, QStringLiteral("0000")},
+                               {colAdf, 50, QStringLiteral("MM")}});
     return grid;
+}
+
+void SetListColumnWidths(vak::ListGrid* grid, const QList<TListColumnWidth>& widths) {
+    const QFontMetrics metrics(grid->font());
+    for (const TListColumnWidth& w : widths) {
+        const int title = metrics.horizontalAdvance(grid->headerItem()->text(w.column));
+        const int sample = metrics.horizontalAdvance(w.sample);
+        grid->setColumnWidth(w.column, std::max({w.width, title + 14, sample + 14}));
+    }
 }
 
 void ShowSupportingObservations(vak::ListGrid* grid, const QList<TSupportingObservation>& observations,

@@ -29,6 +29,15 @@ QDate ReadAssessmentDate(const QLineEdit* box);
 // Grey text while the box shows the empty-date text, the window text colour otherwise.
 void ShowAssessmentDateState(QLineEdit* box);
 
+// A list column's width: at least `width` pixels, and room for its title and for the sample text in
+// the grid's font.
+struct TListColumnWidth {
+    int column;
+    int width;
+    QString sample;
+};
+void SetListColumnWidths(vak::ListGrid* grid, const QList<TListColumnWidth>& widths);
+
 // The grid of breeding records: "Dato", "Loknr", "Lokalitet", "Obser", "Min", "Max", "Adf", "Noter".
 vak::ListGrid* NewSupportingGrid(QWidget* parent);
 // Fills the grid with the records, the rows of method-9 trips in the info colour; an empty minimum or

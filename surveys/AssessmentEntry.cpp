@@ -5,7 +5,28 @@
 namespace {
 
 // The checks an assessment passes before it is saved; the editors run them in their own orders.
-enum class Check { Period, Species, Locality, Site, Year, YearInPeriod, NotNegative, MinimumUpToMaximum, NotFuture };
+enum class Check {
+    Period,
+    Species,
+    Locality,
+    Site,
+    Year,
+    YearInPeriod,
+    YearInGivenPeriod, // as YearInPeriod, a date in year 1 or 3000 standing for no date
+    NotNegative,
+    MinimumUpToMaximum,
+    NotFuture
+};
+
+bool isGiven(const QDate& date) {
+    return date.isValid() && date.year() != 1 && date.year() != 3000;
+}
+
+QString yearOutsidePeriod(const TAssessmentEntry& entry, bool given) {
+    return given && entry.year != entry.firstDate.year() && entry.year != entry.lastDate.year()
+               ? QStringLiteral("Der er ikke angivet et årstal, der passer med optællingsperioden!")
+               : QString();
+}
 
 QString failure(Check check, const TAssessmentEntry& entry, const QDate& today) {
     switch (check) {
@@ -24,10 +45,9 @@ QString failure(Check check, const TAssessmentEntry& entry, const QDate& today) 
     case Check::Year:
         return entry.year == 0 ? QStringLiteral("Der er ikke angivet årstal") : QString();
     case Check::YearInPeriod:
-        return entry.firstDate.isValid() && entry.lastDate.isValid() && entry.year != entry.firstDate.year() &&
-                       entry.year != entry.lastDate.year()
-                   ? QStringLiteral("Der er ikke angivet et årstal, der passer med optællingsperioden!")
-                   : QString();
+        return yearOutsidePeriod(entry, entry.firstDate.isValid() && entry.lastDate.isValid());
+    case Check::YearInGivenPeriod:
+        return yearOutsidePeriod(entry, isGiven(entry.firstDate) && isGiven(entry.lastDate));
     case Check::NotNegative:
         return entry.minimum < 0 || entry.maximum < 0 ? QStringLiteral("Bestandsvurdering kan ikke være negativ!")
                                                       : QString();
@@ -70,7 +90,7 @@ QString AssessmentValidationMessage(const TAssessmentEntry& entry, const QDate& 
 }
 
 QString IbaAssessmentValidationMessage(const TAssessmentEntry& entry, const QDate& today) {
-    return firstFailure({Check::Site, Check::Species, Check::Period, Check::Year, Check::YearInPeriod,
+    return firstFailure({Check::Site, Check::Species, Check::Period, Check::Year, Check::YearInGivenPeriod,
                          Check::NotNegative, Check::MinimumUpToMaximum, Check::NotFuture},
                         entry, today);
 }

@@ -4,6 +4,7 @@
 #include "core/FormRegistry.h"
 #include "surveys/FrmPktUpDownLoadU.h"
 #include "surveys/PktFrmRuteU.h"
+#include "surveys/frmIBAWebProgressU.h"
 #include "surveys/frmIBA_TaellingerU.h"
 #include "surveys/frmIBA_TraekU.h"
 #include "surveys/frmIBA_YnglU.h"
@@ -51,6 +52,12 @@ void RegisterSurveyForms() {
         auto* form = new TFrmPktUpDownLoad(*VakDataModule, owner);
         if (args.contains(QStringLiteral("page")))
             form->SelectPage(args.value(QStringLiteral("page")).toInt());
+        return form;
+    });
+    // Upload (mode 0) or download (mode 1) of IBA counts and assessments.
+    registry.Register(QStringLiteral("TfrmIBAWebProgress"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
+        auto* form = new TfrmIBAWebProgress(*VakDataModule, owner);
+        form->SetMode(args.value(QStringLiteral("mode")).toInt());
         return form;
     });
     registry.Register(QStringLiteral("TfrmPktRuteLste"), [](QWidget* owner, const QVariantMap&) -> QWidget* {

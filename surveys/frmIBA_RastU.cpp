@@ -160,12 +160,13 @@ QWidget* TfrmIBA_Rast::buildWeatherPanel() {
     auto* grid = new QGridLayout(pnlTur);
     grid->setContentsMargins(0, 0, 0, 0);
     vak::DataSet* count = m_dm.tblIBATaelling;
-    auto edit = [&](const char* field, int width) {
+    // A box as wide as the sample text in its font.
+    auto edit = [&](const char* field, const QString& sample) {
         auto* e = new vak::DBEdit(pnlTur);
         e->setObjectName(QStringLiteral("e") + QLatin1String(field));
         e->setDataSet(count);
         e->setDataField(QLatin1String(field));
-        e->setFixedWidth(width);
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(sample) + 16);
         return e;
     };
     auto combo = [&](const char* field, const QStringList& items) {
@@ -186,29 +187,29 @@ QWidget* TfrmIBA_Rast::buildWeatherPanel() {
         grid->addWidget(new QLabel(text, pnlTur), row, column);
     };
 
-    eDato = edit("dato", 100);
+    eDato = edit("dato", QStringLiteral("00-00-00000"));
     eIbaLok = new QLineEdit(pnlTur);
     eIbaLok->setObjectName(QStringLiteral("eIbaLok"));
     eIbaLok->setReadOnly(true);
     eIbaLok->setFocusPolicy(Qt::NoFocus);
-    eTidFra = edit("tidfra", 60);
-    eTidTil = edit("tidtil", 60);
+    eTidFra = edit("tidfra", QStringLiteral("00:000"));
+    eTidTil = edit("tidtil", QStringLiteral("00:000"));
     cbVindretning = combo("vindretning", {QString(), QStringLiteral("N"), QStringLiteral("NNØ"), QStringLiteral("NØ"),
                                           QStringLiteral("ØNØ"), QStringLiteral("Ø"), QStringLiteral("ØSØ"),
                                           QStringLiteral("SØ"), QStringLiteral("SSØ"), QStringLiteral("S"),
                                           QStringLiteral("SSV"), QStringLiteral("SV"), QStringLiteral("VSV"),
                                           QStringLiteral("V"), QStringLiteral("VNV"), QStringLiteral("NV"),
                                           QStringLiteral("NNV")});
-    eVindstyrke = edit("vindstyrke", 60);
+    eVindstyrke = edit("vindstyrke", QStringLiteral("0000"));
     QStringList cover{QString()};
     for (int eighths = 0; eighths <= 8; ++eighths)
         cover << QString::number(eighths);
     cbSkydaekke = combo("skydaekke", cover);
-    eTemperatur = edit("temperatur", 60);
+    eTemperatur = edit("temperatur", QStringLiteral("-00,00"));
     cbNedboertype = combo("nedboertype", {QString(), QStringLiteral("Regn"), QStringLiteral("Hagl"),
                                           QStringLiteral("Slud"), QStringLiteral("Sne")});
-    eNedboer = edit("nedboer", 60);
-    eSigtbarhed = edit("sigtbarhed", 80);
+    eNedboer = edit("nedboer", QStringLiteral("000,0"));
+    eSigtbarhed = edit("sigtbarhed", QStringLiteral("000000"));
     mNoter = new vak::DBMemo(pnlTur);
     mNoter->setObjectName(QStringLiteral("mNoter"));
     mNoter->setDataSet(count);

@@ -66,10 +66,12 @@ void TfrmIBA_YnglEdit::buildControls() {
                       QStringLiteral("Obser"), QStringLiteral("Min"), QStringLiteral("Max"), QStringLiteral("Noter")});
     for (int column : {colMin, colMax})
         gvYP->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    const QList<QPair<int, int>> widths = {{colAar, 60}, {colLoknr, 65}, {colLoknavn, 170}, {colObser, 60},
-                                           {colMin, 45}, {colMax, 45}};
-    for (const auto& [column, width] : widths)
-        gvYP->setColumnWidth(column, width);
+    SetListColumnWidths(gvYP, {{colAar, 60, QStringLiteral("0000")},
+                               {colLoknr, 65, QStringLiteral("0000000")},
+                               {colLoknavn, 170, QString()},
+                               {colObser, 60, QStringLiteral("MMMM")},
+                               {colMin, 45, QStringLiteral("0000")},
+                               {colMax, 45, QStringLiteral("0000")}});
     lblYP->setBuddy(gvYP);
 
     chbContinue = new QCheckBox(QStringLiteral("Fortsæt registrering af ynglepar på samme lokalitet"), this);

@@ -20,6 +20,7 @@
 #include "exchange/RemoteMemQuery.h"
 #include "exchange/UploadFormU.h"
 #include "platform/db/DataSet.h"
+#include "platform/report/ReportDocument.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -360,6 +361,7 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     queries.setSql(QStringLiteral("SELECT * FROM QueryData ORDER BY ID"));
     queries.open();
     QMap<QString, int> found;
+    QMap<QString, QString> printed; // report layout -> the texts of its pages
     for (queries.first(); !queries.eof(); queries.next()) {
         const TStoredQuery query = ReadStoredQuery(queries);
         const QList<TStoredQueryParam> params = LoadQueryParams(VakDataModule->LocalDatabase, query.ID);
@@ -375,11 +377,23 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
         vak::StoredQueryRunner runner(*VakDataModule, query, params, values);
         try {
             found[query.Title] = runner.Execute(query.RemoteDB);
+            // A query with a report layout of the server's prints its result.
+            if (!query.RepName.isEmpty()) {
+                bool newEngine = false;
+                VakDataModule->LoadReportFile(query.RepName, newEngine);
+                const vak::ReportDocument report =
+                    VakDataModule->PrepareReport(runner.Part(0)->ResultTable(), newEngine);
+                EXPECT_GT(report.pageCount(), 0) << query.RepName.toStdString();
+                printed[query.RepName] = report.allText();
+            }
         } catch (const std::exception& e) {
             ADD_FAILURE() << query.Title.toStdString() << ": " << e.what();
         }
     }
     EXPECT_EQ(found.size(), 11);
+    EXPECT_EQ(printed.size(), 4);
+    EXPECT_TRUE(printed.value(QStringLiteral("ArtsStatistik")).contains(QStringLiteral("Fiskehejre")));
+    EXPECT_TRUE(printed.value(QStringLiteral("TurOversigt")).contains(QStringLiteral("Tipperne")));
     for (const char* title : {"Antal observationer pr. art", "Artsliste for en lokalitet", "Observationer af en art",
                               "Ture i perioden", "Antal pr. art og måned", "Seneste observationer på serveren"})
         EXPECT_EQ(found.value(QString::fromUtf8(title)) > 0, true) << title;

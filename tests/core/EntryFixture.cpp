@@ -115,9 +115,7 @@ std::unique_ptr<TVakDataModule> EntryFixture::open(const Prepare& prepare) const
     auto dm = folder.connectedDataModule();
     if (prepare)
         prepare(*dm);
-    for (vak::LocalTable* t : {dm->tblSystem, dm->tblArtData, dm->tblMetode, dm->tblAdf, dm->tblAlder,
-                               dm->tblDragt, dm->tblObser, dm->tblLokalitet})
-        t->open();
+    dm->OpenMasterTables();
     dm->SelectActiveDatabase();
     dm->LoadLocalityMemTable();
     return dm;

@@ -428,6 +428,26 @@ TEST_F(MainFormTest, ManualAndHelpSayWhenTheyAreNotInstalled) {
                                          installation.folder() + QStringLiteral("Help findes ikke."));
 }
 
+TEST_F(MainFormTest, ManualAndHelpSayWhenNothingCanShowThem) {
+    QDir(installation.folder()).mkpath(QStringLiteral("Help"));
+    for (const QString& name : {QStringLiteral("Help/index.htm"), QStringLiteral("Vaktavle3.pdf")}) {
+        QFile file(installation.folder() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    prompts.urlResult = false;
+    start();
+    MainForm->ActManual->trigger();
+    MainForm->Action2->trigger();
+    QStringList messages;
+    for (const auto& prompt : prompts.asked)
+        if (prompt.kind != QStringLiteral("url"))
+            messages << prompt.text;
+    EXPECT_EQ(messages, QStringList({installation.folder() + QStringLiteral("Vaktavle3.pdf kan ikke åbnes, da der "
+                                                                            "ikke er noget program til at vise den."),
+                                     installation.folder() + QStringLiteral("Help/index.htm kan ikke åbnes, da der "
+                                                                            "ikke er noget program til at vise den.")}));
+}
+
 TEST_F(MainFormTest, HelpOfTheMainWindowIsTheStartPage) {
     QDir(installation.folder()).mkpath(QStringLiteral("Help"));
     QFile index(installation.folder() + QStringLiteral("Help/index.htm"));

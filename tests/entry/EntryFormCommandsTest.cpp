@@ -197,6 +197,36 @@ TEST_F(EntryWindowTest, F12OnTheBehaviourCodeListsTheCodesOfTheTable) {
     EXPECT_EQ(observations()->state(), vak::DataSetState::Edit);
 }
 
+TEST_F(EntryWindowTest, BreedingRecordsShowTheirMethodNameAndPickItFromTheBreedingMethods) {
+    fx.dm->LocalDatabase.exec(QStringLiteral("INSERT INTO YNGLEMETODE (id, metodenavn) VALUES (2, 'Territoriekortlægning')"));
+    fx.dm->tblYngleMetode->refresh();
+    open();
+    trips()->first();
+    w->PageControlBottom->setCurrentWidget(w->TabYnglepar);
+    ASSERT_GE(w->GridYngleData->columnOf(QStringLiteral("METODENAVN")), 0);
+    EXPECT_EQ(text(breeding(), "METODENAVN"), QStringLiteral("Optælling"));
+
+    // F12 on the name lists the breeding methods and picks the method's id into the row.
+    go(w->GridYngleData, QStringLiteral("METODENAVN"));
+    QString table;
+    whileModal([&table] {
+        auto* lookup = qobject_cast<TLookupForm*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(lookup);
+        table = lookup->LookupTableName;
+        EXPECT_EQ(lookup->SelectedColumn(), QStringLiteral("id"));
+        EXPECT_EQ(shown(*lookup->ShownData(), QStringLiteral("metodenavn")),
+                  (QStringList{QStringLiteral("Optælling"), QStringLiteral("Territoriekortlægning")}));
+        typeText(lookup->Grid, QStringLiteral("2"));
+        key(lookup->Grid, Qt::Key_Return);
+    });
+    press(Qt::Key_F12);
+    EXPECT_EQ(table, QStringLiteral("YNGLEMETODE"));
+    EXPECT_EQ(text(breeding(), "metode"), QStringLiteral("2"));
+    EXPECT_EQ(text(breeding(), "METODENAVN"), QStringLiteral("Territoriekortlægning"));
+    breeding()->post();
+    EXPECT_EQ(fx.count(QStringLiteral("yngledata_Data"), QStringLiteral("metode = 2")), 1);
+}
+
 TEST_F(EntryWindowTest, F12OnTheDatePicksFromTheCalendar) {
     open();
     trips()->first();

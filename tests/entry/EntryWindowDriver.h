@@ -23,7 +23,7 @@ protected:
         for (const char* field : {"OBSER_KODE", "MEDOBSER", "METODENAVN", "NOTER", "fulllist", "SHORTCUT", "SEX",
                                   "DRAGT", "TID2", "HEMMELIG", "shortcut", "noter", "yhemmelig", "ARTNAVN", "Loknavn"})
             fx.folder.writeSetting(QStringLiteral("TabStop"), QString::fromLatin1(field), QStringLiteral("0"));
-        for (const char* field : {"shortcut", "noter", "yhemmelig", "ARTNAVN"})
+        for (const char* field : {"shortcut", "noter", "yhemmelig", "ARTNAVN", "METODENAVN"})
             fx.folder.writeSetting(QStringLiteral("YNGLEDATA_TabStop"), QString::fromLatin1(field), QStringLiteral("0"));
     }
 

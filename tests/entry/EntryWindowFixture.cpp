@@ -61,9 +61,7 @@ EntryWindowFixture::EntryWindowFixture(bool seedTrips) {
     seed(seedTrips);
     dm = folder.connectedDataModule();
     VakDataModule = dm.get();
-    for (vak::LocalTable* t : {dm->tblSystem, dm->tblArtData, dm->tblMetode, dm->tblAdf, dm->tblAlder, dm->tblDragt,
-                               dm->tblObser, dm->tblLokalitet})
-        t->open();
+    dm->OpenMasterTables();
     dm->SelectActiveDatabase();
     dm->LoadLocalityMemTable();
     TIndtastFormMD::SetStatusTextHandler([this](const QString& text) { statusTexts << text; });

@@ -57,9 +57,7 @@ AssessmentFixture::AssessmentFixture() {
     seed();
     dm = folder.connectedDataModule();
     VakDataModule = dm.get();
-    for (vak::LocalTable* t : {dm->tblSystem, dm->tblArtData, dm->tblMetode, dm->tblAdf, dm->tblAlder, dm->tblDragt,
-                               dm->tblObser, dm->tblLokalitet})
-        t->open();
+    dm->OpenMasterTables();
     dm->SelectActiveDatabase();
     dm->LoadLocalityMemTable();
 }

@@ -247,6 +247,18 @@ TEST_F(IbaAssessmentTest, TheChecksComeInTheirOrder) {
     retype(editor->eYear, QStringLiteral("2024"));
     editor->btnGem->click();
     EXPECT_EQ(count(), 4);
+    freeClosedWindows();
+    // A date in the year 3000 stands for no date: the year need not match the period.
+    editor = openEditor(-1);
+    editor->cbIBA->setCurrentIndex(1);
+    typeText(editor->eArt, QStringLiteral("02590"));
+    retype(editor->eDate1, QStringLiteral("01052025"));
+    retype(editor->eDate2, QStringLiteral("31123000"));
+    retype(editor->eYear, QStringLiteral("2026"));
+    fx.prompts.asked.clear();
+    editor->btnGem->click();
+    EXPECT_TRUE(fx.prompts.asked.isEmpty()) << fx.prompts.lastText().toStdString();
+    EXPECT_EQ(count(), 5);
 }
 
 TEST_F(IbaAssessmentTest, ADuplicateIsAskedForAndTheTablesKeyRefusesAnExactCopy) {

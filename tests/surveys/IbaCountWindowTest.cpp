@@ -2,6 +2,8 @@
 // checks, saving (all or nothing), reopening from the snapshot, the close question and the print.
 #include "core/ContextHelp.h"
 #include "core/IbaCountSnapshot.h"
+#include "entry/MemoFormU.h"
+#include "entry/VakDateDialogU.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/MemTableFile.h"
@@ -16,7 +18,9 @@
 #include "tests/entry/WindowDriver.h"
 #include "tests/surveys/IbaFixture.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -395,6 +399,115 @@ TEST_F(IbaCountWindowTest, AStoredCountWithoutItsSnapshotSaysSoAndKeepsItsBirds)
     open(id);
     EXPECT_TRUE(fx.prompts.lastText().contains(QStringLiteral("kan ikke læses")));
     EXPECT_TRUE(w->Work().isEmpty());
+}
+
+TEST_F(IbaCountWindowTest, KeysAndButtonsOfTheWorkGridAndPanels) {
+    // The trips panel's button hides it and shows it again with the focus on the candidates.
+    open();
+    w->btnSource->click();
+    EXPECT_FALSE(w->pnlKildeObs->isVisible());
+    w->btnSource->click();
+    EXPECT_TRUE(w->pnlKildeObs->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w->lvIBA);
+    w->lvIBA->setCurrentRow(0);
+    w->btnAddAll->click();
+    w->CheckBox1->click();
+    auto included = [&] {
+        QStringList rows;
+        vak::MemTable& t = work();
+        for (int row = 0; row < t.viewCount(); ++row)
+            rows << t.valueAt(row, *t.fieldByName(QStringLiteral("artnr"))).toString() + QLatin1Char('/') +
+                        t.valueAt(row, *t.fieldByName(QStringLiteral("rectype"))).toString() + QLatin1Char(' ') +
+                        (t.valueAt(row, *t.fieldByName(QStringLiteral("medtag"))).toBool() ? QStringLiteral("in")
+                                                                                             : QStringLiteral("out"));
+        return rows;
+    };
+    EXPECT_EQ(included(), QStringList({QStringLiteral("00720/1 in"), QStringLiteral("01860/1 in"),
+                                       QStringLiteral("01860/1 in"), QStringLiteral("01860/1000 out"),
+                                       QStringLiteral("04930/1 in")}));
+    // Space in the inclusion column on the total row counts the species by its total.
+    ASSERT_TRUE(work().locate(QStringLiteral("artnr;rectype"), {QStringLiteral("01860"), 1000}));
+    w->XDBGrid1->setFocus();
+    w->XDBGrid1->setSelectedField(QStringLiteral("medtag"));
+    key(w->XDBGrid1, Qt::Key_Space);
+    EXPECT_EQ(included(), QStringList({QStringLiteral("00720/1 in"), QStringLiteral("01860/1 out"),
+                                       QStringLiteral("01860/1 out"), QStringLiteral("01860/1000 in"),
+                                       QStringLiteral("04930/1 in")}));
+    // A click on a code row's box counts it again and leaves the total out.
+    const QRect box = w->XDBGrid1->visualRect(w->XDBGrid1->model()->index(1, w->XDBGrid1->columnOf(QStringLiteral("medtag"))));
+    QTest::mouseClick(w->XDBGrid1->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_EQ(included(), QStringList({QStringLiteral("00720/1 in"), QStringLiteral("01860/1 in"),
+                                       QStringLiteral("01860/1 out"), QStringLiteral("01860/1000 out"),
+                                       QStringLiteral("04930/1 in")}));
+    // The row excluded once keeps its print class.
+    EXPECT_EQ(work().valueAt(2, *work().fieldByName(QStringLiteral("cl"))).toInt(), TIbaWorkTable::ExcludedClass);
+
+    // F4 edits the current row's note; a double click on the note opens it again, Cancel keeps it.
+    ASSERT_TRUE(work().locate(QStringLiteral("artnr"), QStringLiteral("04930")));
+    whileModal([] {
+        auto* memo = qobject_cast<TMemoForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(memo, nullptr);
+        memo->Memo->setPlainText(QStringLiteral("På marken"));
+        memo->BtnGem->click();
+    });
+    key(w->XDBGrid1, Qt::Key_F4);
+    EXPECT_EQ(work().fieldByName(QStringLiteral("noter"))->asString(), QStringLiteral("På marken"));
+    QString shownNote;
+    whileModal([&] {
+        auto* memo = qobject_cast<TMemoForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(memo, nullptr);
+        shownNote = memo->Memo->toPlainText();
+        memo->Memo->setPlainText(QStringLiteral("Ændret"));
+        memo->BtnCancel->click();
+    });
+    const int row = work().currentRow();
+    const QRect note = w->XDBGrid1->visualRect(w->XDBGrid1->model()->index(row, w->XDBGrid1->columnOf(QStringLiteral("noter"))));
+    QTest::mouseDClick(w->XDBGrid1->viewport(), Qt::LeftButton, {}, note.center());
+    EXPECT_EQ(shownNote, QStringLiteral("På marken"));
+    EXPECT_EQ(work().fieldByName(QStringLiteral("noter"))->asString(), QStringLiteral("På marken"));
+
+    // Ctrl+T and its button show and hide the weather panel.
+    EXPECT_EQ(w->btnWeather->toolTip(), QStringLiteral("Vis/Skjul dato,tid og vejr"));
+    EXPECT_EQ(w->btnSource->toolTip(), QStringLiteral("Vis/Skjul dato,tid og vejr"));
+    key(w->XDBGrid1, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_FALSE(w->pnlTur->isVisible());
+    w->btnWeather->click();
+    EXPECT_TRUE(w->pnlTur->isVisible());
+
+    // F12 in the date box picks the count's date from the calendar; elsewhere it does nothing.
+    whileModal([] {
+        auto* dialog = qobject_cast<TVakDateDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->Calendar->setSelectedDate(QDate(2024, 9, 15));
+        dialog->BtnOK->click();
+    });
+    w->eDato->setFocus();
+    key(w->eDato, Qt::Key_F12);
+    EXPECT_EQ(fx.dm->tblIBATaelling->fieldByName(QStringLiteral("dato"))->asDate(), QDate(2024, 9, 15));
+    EXPECT_EQ(w->eDato->text(), QStringLiteral("15-09-2024"));
+    activate(w.get()); // the offscreen platform gives the window back no focus after a dialog
+    w->XDBGrid1->setFocus();
+    whileModal([] {
+        if (QWidget* unexpected = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "F12 outside the date box opened a window";
+            unexpected->close();
+        }
+    });
+    key(w->XDBGrid1, Qt::Key_F12);
+    QApplication::processEvents();
+
+    // Ctrl+P prints.
+    bool previewed = false;
+    fx.prompts.asked.clear();
+    whileModal([&] {
+        auto* preview = qobject_cast<TfrmReport3Preview*>(QApplication::activeModalWidget());
+        previewed = preview != nullptr;
+        if (preview)
+            preview->Close();
+    });
+    key(w->XDBGrid1, Qt::Key_P, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(previewed) << fx.prompts.lastText().toStdString();
 }
 
 TEST_F(IbaCountWindowTest, ThePrintShowsTheCountWithItsTripTitles) {

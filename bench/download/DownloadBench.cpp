@@ -1,0 +1,235 @@
+// Times the download of the owner's 20 000 observations in 2 000 trips from a central database on the
+// private server, merged into the local database: once into an empty database (adding) and once more
+// over the same trips in overwrite mode (each trip and its observations replaced). The merge alone is
+// the time from the first merged row to the end. Beside it the plain engines doing the copy: MariaDB's
+// client library reading the joined rows and SQLite's own interface inserting the trips and
+// observations in one transaction. Targets: at least 10 000 observations/s end to end, at least
+// 30 000 rows/s for the merge alone, peak memory below 200 MB.
+#include "bench/common/BenchCentral.h"
+#include "bench/common/BenchResults.h"
+#include "exchange/ObservationDownload.h"
+#include "platform/db/DanishCollation.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <mysql.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+constexpr int Trips = 2000;
+constexpr int ObservationsPerTrip = 10;
+constexpr int Observations = Trips * ObservationsPerTrip;
+constexpr int Species = 200;
+constexpr int Localities = 300;
+constexpr int CountyGroup = 1;
+constexpr double EndToEndTarget = 10000;
+constexpr double MergeTarget = 30000;
+constexpr double MemoryLimitMb = 200;
+
+QString speciesNumber(int i) { return bench::BenchInstallation::speciesNumber(i); }
+
+void fillServer(bench::BenchCentral& central) {
+    central.insertRows(QStringLiteral("ARTDATA"), QStringLiteral("artnr, artnavn, rarsy"), Species, [](int i) {
+        return QStringLiteral("'%1', 'Art nummer %2', 0").arg(speciesNumber(i + 1)).arg(i + 1);
+    });
+    central.insertRows(QStringLiteral("LOKALITETER"), QStringLiteral("loknr, loknavn, VIS"), Localities,
+                       [](int i) { return QStringLiteral("%1, 'Lokalitet %1', 0").arg(i + 1); });
+    central.sql().exec(QStringLiteral("INSERT INTO LOKGRP (id, navn, grptype) VALUES (%1, 'Amt', 7)").arg(CountyGroup));
+    central.insertRows(QStringLiteral("LOKGRPLINK"), QStringLiteral("grpid, loknr"), Localities,
+                       [](int i) { return QStringLiteral("%1, %2").arg(CountyGroup).arg(i + 1); });
+    central.insertRows(QStringLiteral("TURDATA"),
+                       QStringLiteral("turid, dato, loknr, tidfra, tidtil, obserid, metode, vindretning, skydaekke, "
+                                      "turnoter, interface"),
+                       Trips, [](int t) {
+                           return QStringLiteral("%1, '%2', %3, '06:00', '09:30', %4, 1, 'NV', 3, %5, 1")
+                               .arg(t + 1)
+                               .arg(QDate(2015, 1, 1).addDays(t).toString(Qt::ISODate))
+                               .arg(t % Localities + 1)
+                               .arg(bench::BenchCentral::OwnerId)
+                               .arg(t % 4 == 0 ? QStringLiteral("'Let vind fra vest'") : QStringLiteral("NULL"));
+                       });
+    central.insertRows(QStringLiteral("FUGLEDATA"),
+                       QStringLiteral("turid, artnr, antal, tid, tid2, sex, alder, dragt, adf, hemmelig, fuglnoter, "
+                                      "userid"),
+                       Observations, [](int o) {
+                           const int trip = o / ObservationsPerTrip, n = o % ObservationsPerTrip;
+                           return QStringLiteral("%1, '%2', %3, '07:%4', NULL, '-', %5, 0, %6, 0, %7, %8")
+                               .arg(trip + 1)
+                               .arg(speciesNumber((trip * 7 + n * 13) % Species + 1))
+                               .arg(n + 1)
+                               .arg(n * 5, 2, 10, QLatin1Char('0'))
+                               .arg(n % 3 == 0 ? 21 : 0)
+                               .arg(n % 2 == 0 ? 11 : 0)
+                               .arg(n % 5 == 0 ? QStringLiteral("'Set fra dæmningen'") : QStringLiteral("NULL"))
+                               .arg(bench::BenchCentral::OwnerId);
+                       });
+}
+
+// The owner as an observer of the local database, as the synchronisation leaves it.
+void addLocalOwner(TVakDataModule& dm) {
+    dm.LocalDatabase.exec(QStringLiteral("INSERT INTO OBSERDATA (OBSERID, OBSERKODE, INITIALER, AREA, FORNAVN, "
+                                         "EFTERNAVN, POSTNR) VALUES (%1, 'EJ01', 'EJ', 'DK', 'Eva', 'Ejer', '2300')")
+                              .arg(bench::BenchCentral::OwnerId));
+}
+
+struct Run {
+    double endToEndMs = 0;
+    double mergeMs = 0;
+};
+
+Run download(TVakDataModule& dm, bool overWrite) {
+    TDownloadCriteria criteria;
+    criteria.OwnObservations = true;
+    criteria.OverWrite = overWrite;
+    QElapsedTimer total, merge;
+    bool merging = false;
+    total.start();
+    DownloadObservations(dm, 0, 999999, QDate(1900, 1, 1), QDate(2100, 1, 1), QStringLiteral("00000"),
+                         QStringLiteral("ååååå"), criteria, [&](const QString&, int) {
+                             if (!merging) {
+                                 merging = true;
+                                 merge.start();
+                             }
+                         });
+    Run run;
+    run.endToEndMs = double(total.nsecsElapsed()) / 1e6;
+    run.mergeMs = merging ? double(merge.nsecsElapsed()) / 1e6 : 0;
+    return run;
+}
+
+void prepare(sqlite3* db, sqlite3_stmt** statement, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// MariaDB's client library reading the trips joined with their observations in the download's order, and
+// SQLite inserting each new trip and its observations into a copy of the empty local database.
+double plainDownload(bench::BenchCentral& central, const QString& localFile) {
+    bench::BenchServers& s = central.servers();
+    MYSQL* server = mysql_init(nullptr);
+    if (!mysql_real_connect(server, s.value("MYSQL_HOST").toUtf8().constData(), s.value("MYSQL_USER").toUtf8().constData(),
+                            s.value("MYSQL_PASSWORD").toUtf8().constData(), central.database().toUtf8().constData(),
+                            s.value("MYSQL_PORT").toUInt(), nullptr, 0))
+        throw std::runtime_error(mysql_error(server));
+    mysql_set_character_set(server, "utf8mb4");
+    sqlite3* local = nullptr;
+    sqlite3_open_v2(localFile.toUtf8().constData(), &local, SQLITE_OPEN_READWRITE, nullptr);
+    vak::DanishCollation::registerWith(local);
+    const double ms = bench::milliseconds([&] {
+        const char* select =
+            "SELECT T.turid, T.dato, T.tidfra, T.tidtil, T.loknr, T.obserid, T.metode, T.vindretning, T.skydaekke, "
+            "T.turnoter, T.interface, F.obsid, F.artnr, F.antal, F.tid, F.sex, F.hemmelig, F.fuglnoter, F.userid "
+            "FROM TURDATA T, FUGLEDATA F, LOKALITETER L WHERE T.turid = F.turid AND T.loknr = L.loknr AND "
+            "T.obserid = 5001 ORDER BY T.dato, F.turid, F.artnr";
+        if (mysql_query(server, select) != 0)
+            throw std::runtime_error(mysql_error(server));
+        MYSQL_RES* result = mysql_use_result(server);
+        sqlite3_exec(local, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *trip = nullptr, *observation = nullptr;
+        prepare(local, &trip, "INSERT INTO turdata_Data (TURWEB_ID, DATO, TIDFRA, TIDTIL, LOKNR, OBSERID, METODE, "
+                                  "VINDRETNING, SKYDAEKKE, NOTER, IFACE, OBSER_KODE) VALUES "
+                                  "(?,?,?,?,?,?,?,?,?,?,?,'EJ01')");
+        prepare(local, &observation, "INSERT INTO fugledata_Data (TURID, FUGLWEB_ID, ARTNR, ANTAL, TID, SEX, HEMMELIG, "
+                                  "NOTER, USERID) VALUES (?,?,?,?,?,?,?,?,?)");
+        QByteArray previous;
+        sqlite3_int64 tripId = 0;
+        while (MYSQL_ROW row = mysql_fetch_row(result)) {
+            const unsigned long* lengths = mysql_fetch_lengths(result);
+            const auto bind = [&](sqlite3_stmt* st, int parameter, int column) {
+                if (row[column])
+                    sqlite3_bind_text(st, parameter, row[column], int(lengths[column]), SQLITE_STATIC);
+                else
+                    sqlite3_bind_null(st, parameter);
+            };
+            if (previous != row[0]) {
+                for (int c = 0; c < 11; ++c)
+                    bind(trip, c + 1, c);
+                if (sqlite3_step(trip) != SQLITE_DONE)
+                    throw std::runtime_error(sqlite3_errmsg(local));
+                sqlite3_reset(trip);
+                tripId = sqlite3_last_insert_rowid(local);
+                previous = row[0];
+            }
+            sqlite3_bind_int64(observation, 1, tripId);
+            for (int c = 11; c < 19; ++c)
+                bind(observation, c - 9, c);
+            if (sqlite3_step(observation) != SQLITE_DONE)
+                throw std::runtime_error(sqlite3_errmsg(local));
+            sqlite3_reset(observation);
+        }
+        sqlite3_finalize(trip);
+        sqlite3_finalize(observation);
+        sqlite3_exec(local, "COMMIT", nullptr, nullptr, nullptr);
+        mysql_free_result(result);
+    });
+    sqlite3_close(local);
+    mysql_close(server);
+    return ms;
+}
+
+double perSecond(int rows, double ms) { return ms > 0 ? rows / (ms / 1000.0) : 0; }
+
+int run() {
+    std::printf("bench_download: %d observations in %d trips from the central database, merged locally\n",
+                Observations, Trips);
+    bench::BenchCentral central;
+    fillServer(central);
+    bench::BenchInstallation& installation = central.local();
+    installation.addMasterData(Species, Localities);
+    TVakDataModule& dm = central.dm();
+    addLocalOwner(dm);
+    const QString file = installation.folder() + QStringLiteral("/Data/vaktavle.db");
+    const QString copy = installation.folder() + QStringLiteral("/Temp/plain.db");
+    QFile::copy(file, copy);
+    installation.openTables();
+
+    const Run added = download(dm, false);
+    const auto count = [&](const char* table) {
+        return dm.LocalDatabase.query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).rows.value(0).value(0).toInt();
+    };
+    const int addedTrips = count("turdata_Data"), addedObservations = count("fugledata_Data");
+    const Run overwritten = download(dm, true);
+    const int trips = count("turdata_Data"), observations = count("fugledata_Data");
+    dm.mySQLDatabase1.close();
+    const double plainMs = plainDownload(central, copy);
+
+    bench::Results results("bench_download");
+    results.note(QStringLiteral("download and merge, adding"), added.endToEndMs, "ms");
+    results.atLeast(QStringLiteral("  observations per second, end to end"), perSecond(Observations, added.endToEndMs),
+                    EndToEndTarget, "obs/s");
+    results.atLeast(QStringLiteral("  merge alone, rows per second"), perSecond(Observations, added.mergeMs),
+                    MergeTarget, "rows/s");
+    results.note(QStringLiteral("download and merge, overwriting"), overwritten.endToEndMs, "ms");
+    results.atLeast(QStringLiteral("  observations per second, end to end"),
+                    perSecond(Observations, overwritten.endToEndMs), EndToEndTarget, "obs/s");
+    results.atLeast(QStringLiteral("  merge alone, rows per second"), perSecond(Observations, overwritten.mergeMs),
+                    MergeTarget, "rows/s");
+    results.note(QStringLiteral("plain SELECT and inserts of the same rows"), plainMs, "ms");
+    results.note(QStringLiteral("  ratio download (adding) / plain"), plainMs > 0 ? added.endToEndMs / plainMs : 0, "x", 2);
+    results.check(QStringLiteral("trips and observations after adding"),
+                  addedTrips == Trips && addedObservations == Observations);
+    results.check(QStringLiteral("trips and observations after overwriting"), trips == Trips && observations == Observations);
+    results.check(QStringLiteral("no message shown"), installation.messagesShown() == 0);
+    results.peakMemory(MemoryLimitMb);
+    return results.exitCode();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_download: %s\n", e.what());
+        return 2;
+    }
+}
