@@ -23,6 +23,7 @@ int GetHelpContext(const QWidget* widget) {
 
 void SetApplicationHelpFile(const QString& path) {
     g_helpFile = path;
+    vak::Prompts::setHelpHandler([](int context) { ShowHelpTopic(context); });
 }
 
 QString ApplicationHelpFile() {

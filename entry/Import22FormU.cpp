@@ -278,28 +278,41 @@ QWidget* TImport22Form::buildFilePage() {
     pbFields = progressBar(page);
     pbTransfer = progressBar(page);
 
+    // The file box, the three counters on one line, and the progress bars under them across the page.
     auto* grid = new QGridLayout;
     grid->addWidget(lblFileName, 0, 0);
-    grid->addLayout(file, 0, 1, 1, 3);
+    grid->addLayout(file, 0, 1);
     grid->setRowMinimumHeight(1, 8);
+    auto* counters = new QHBoxLayout;
     const struct {
         const char* text;
         QLineEdit* counter;
-        const char* barText;
+    } counterRows[] = {{"Antal observationer:", edtObservations},
+                       {"Antal arter", edtSpecies},
+                       {"Antal observatører:", edtObservers}};
+    for (const auto& c : counterRows) {
+        if (c.counter != edtObservations)
+            counters->addSpacing(16);
+        counters->addWidget(new QLabel(QString::fromUtf8(c.text), page));
+        counters->addSpacing(6);
+        counters->addWidget(c.counter);
+    }
+    counters->addStretch(1);
+    grid->addLayout(counters, 2, 0, 1, 2);
+    grid->setRowMinimumHeight(3, 8);
+    const struct {
+        const char* text;
         vak::GradientProgressBar* bar;
-    } rows[] = {{"Antal observationer:", edtObservations, "Kontrol af linier:", pbLines},
-                {"Antal arter", edtSpecies, "Kontrol af datafelter:", pbFields},
-                {"Antal observatører:", edtObservers, "Overførsel til temporært format:", pbTransfer}};
-    int row = 2;
-    for (const auto& r : rows) {
-        grid->addWidget(new QLabel(QString::fromUtf8(r.text), page), row, 0);
-        grid->addWidget(r.counter, row, 1);
-        grid->addWidget(new QLabel(QString::fromUtf8(r.barText), page), row, 2);
-        grid->addWidget(r.bar, row, 3);
+    } barRows[] = {{"Kontrol af linier:", pbLines},
+                   {"Kontrol af datafelter:", pbFields},
+                   {"Overførsel til temporært format:", pbTransfer}};
+    int row = 4;
+    for (const auto& b : barRows) {
+        grid->addWidget(new QLabel(QString::fromUtf8(b.text), page), row, 0);
+        grid->addWidget(b.bar, row, 1);
         ++row;
     }
-    grid->setColumnStretch(3, 1);
-    grid->setColumnMinimumWidth(1, edtObservations->width());
+    grid->setColumnStretch(1, 1);
     grid->setHorizontalSpacing(10);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(grid);

@@ -301,10 +301,10 @@ TObservationConversion::Answer TObservationConversion::askAfterError(const Row& 
                              QStringLiteral("Skal der fortsættes. (observationen vil ikke blive konverteret)") + CR +
                              CR + QStringLiteral("Art: ") + row.text("ARTNR") + QStringLiteral(" Dato: ") +
                              row.text("DATO");
-    if (vak::MessageDlg(question, vak::DialogType::Confirmation, vak::mbYesNo, HelpContext) == vak::mrYes)
+    if (vak::MessageDlg(question, vak::DialogType::Confirmation, vak::mbYesNo | vak::mbHelp, HelpContext) == vak::mrYes)
         return Answer::Skip;
     if (vak::MessageDlg(QStringLiteral("Skal de %1 allerede konverterede observationer annulleres?").arg(passed),
-                        vak::DialogType::Confirmation, vak::mbYesNo, HelpContext) == vak::mrYes)
+                        vak::DialogType::Confirmation, vak::mbYesNo | vak::mbHelp, HelpContext) == vak::mrYes)
         return Answer::Discard;
     return Answer::Retry;
 }

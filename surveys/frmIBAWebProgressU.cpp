@@ -222,8 +222,7 @@ void TfrmIBAWebProgress::ActStartExecute() {
     m_running = false;
     ActStart->setEnabled(true);
     // Open IBA lists read their tables again rather than have them closed under them.
-    if (!m_download)
-        m_dm.NotifyIbaDataChanged();
+    m_dm.NotifyIbaDataChanged();
     if (m_closePending) {
         Close();
         return;

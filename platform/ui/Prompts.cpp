@@ -12,6 +12,7 @@ namespace vak {
 
 namespace {
 Prompts* g_installed = nullptr;
+std::function<void(int)> g_helpHandler;
 
 QWidget* dialogParent() { return QApplication::activeWindow(); }
 
@@ -53,6 +54,8 @@ Prompts& Prompts::instance() {
 
 void Prompts::setInstance(Prompts* prompts) { g_installed = prompts; }
 
+void Prompts::setHelpHandler(std::function<void(int)> handler) { g_helpHandler = std::move(handler); }
+
 QString Prompts::saveFileNameAndFilter(const QString& caption, const QString& folder, const QString& filter,
                                        int& filterIndex) {
     filterIndex = 1;
@@ -65,7 +68,7 @@ int MessageDlg(const QString& text, DialogType type, int buttons, int helpContex
 
 void ShowMessage(const QString& text) { Prompts::instance().showMessage(text); }
 
-int DesktopPrompts::messageDlg(const QString& text, DialogType type, int buttons, int) {
+int DesktopPrompts::messageDlg(const QString& text, DialogType type, int buttons, int helpContext) {
     QMessageBox box(iconFor(type), captionFor(type), displayText(text), QMessageBox::NoButton, dialogParent());
     struct Choice {
         int bit;
@@ -89,7 +92,15 @@ int DesktopPrompts::messageDlg(const QString& text, DialogType type, int buttons
     }
     if (made.isEmpty())
         made.append({box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), mrOk});
+    QAbstractButton* help =
+        (buttons & mbHelp) ? box.addButton(QStringLiteral("&Hjælp"), QMessageBox::HelpRole) : nullptr;
     box.exec();
+    // Help opens the topic and asks again.
+    while (help && box.clickedButton() == help) {
+        if (g_helpHandler)
+            g_helpHandler(helpContext);
+        box.exec();
+    }
     for (const auto& [button, result] : made) {
         if (box.clickedButton() == button)
             return result;

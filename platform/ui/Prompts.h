@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 class QWidget;
 
 namespace vak {
@@ -36,6 +38,8 @@ enum DialogButton : int {
     mbAbort = 16,
     mbRetry = 32,
     mbIgnore = 64,
+    // A help button that opens the box's help context and leaves the box open.
+    mbHelp = 128,
 };
 inline constexpr int mbYesNo = mbYes | mbNo;
 inline constexpr int mbYesNoCancel = mbYes | mbNo | mbCancel;
@@ -49,6 +53,8 @@ public:
     static Prompts& instance();
     // Installs an instance (not owned); nullptr restores the desktop implementation.
     static void setInstance(Prompts* prompts);
+    // What a message box's help button does with its help context; none by default.
+    static void setHelpHandler(std::function<void(int helpContext)> handler);
 
     // A message box of the given type with the given buttons; returns the ModalResult pressed.
     virtual int messageDlg(const QString& text, DialogType type, int buttons, int helpContext = 0) = 0;

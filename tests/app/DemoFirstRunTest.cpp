@@ -3,6 +3,8 @@
 // with one observation typed in the entry window and uploaded; the rows arrive on the demo server.
 #include "core/AboutFormU.h"
 #include "core/DataModuleU.h"
+#include "core/IbaCountSnapshot.h"
+#include "core/IntList.h"
 #include "core/MainFormU.h"
 #include "core/NewsFormU.h"
 #include "core/StamDataFormU.h"
@@ -13,6 +15,7 @@
 #include "entry/StoredQuery.h"
 #include "entry/StoredQueryRunner.h"
 #include "exchange/ExchangeForms.h"
+#include "exchange/IbaExchange.h"
 #include "exchange/MaintainaceFormU.h"
 #include "exchange/ObservationDownload.h"
 #include "exchange/PointCountDownload.h"
@@ -20,11 +23,13 @@
 #include "exchange/RemoteMemQuery.h"
 #include "exchange/UploadFormU.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/MemTable.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
+#include "surveys/IbaWorkTable.h"
 #include "surveys/SurveyForms.h"
 #include "tests/entry/FakeParamValues.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -429,6 +434,35 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     EXPECT_EQ(routes.countsFetched(), 4);
     EXPECT_EQ(localCount(QStringLiteral("PKTRUTE")), 2);
 
+    // The IBA counts and breeding-pair assessments at the owner's caretaker sites come down, each count
+    // with a work-table file that the count window reads.
+    const auto quiet = [](const QString&, int, int) {};
+    vak::MemTable ibaCounts;
+    ASSERT_TRUE(ListIbaCounts(*VakDataModule, &ibaCounts, today.addYears(-2), today));
+    EXPECT_EQ(ibaCounts.recordCount(), 5);
+    TIntlist countIds;
+    for (ibaCounts.first(); !ibaCounts.eof(); ibaCounts.next())
+        countIds.Add(ibaCounts.fieldByName(QStringLiteral("id"))->asInteger());
+    ASSERT_TRUE(DownloadIbaCounts(*VakDataModule, countIds, ibaCounts, quiet));
+    EXPECT_EQ(localCount(QStringLiteral("IBATAELLING")), 5);
+    EXPECT_EQ(localCount(QStringLiteral("IBAOBS")), 42);
+    for (int i = 0; i < countIds.Count(); ++i) {
+        TIbaWorkTable work(nullptr);
+        const QString file = IbaCountSnapshot::FilePath(VakDataModule->ProgramFolder, 0, countIds.Items(i));
+        EXPECT_NO_THROW(work.LoadSnapshot(file)) << file.toStdString();
+        EXPECT_EQ(work.TripColumns().size(), 1) << file.toStdString();
+        EXPECT_GT(work.table()->recordCount(), 4) << file.toStdString();
+    }
+    const int breedingYear = QDate(today.year(), 7, 15) <= today ? today.year() : today.year() - 1;
+    vak::MemTable assessments;
+    ASSERT_TRUE(ListIbaBreedingPairs(*VakDataModule, breedingYear, &assessments));
+    EXPECT_EQ(assessments.recordCount(), 6);
+    TIntlist assessmentIds;
+    for (assessments.first(); !assessments.eof(); assessments.next())
+        assessmentIds.Add(assessments.fieldByName(QStringLiteral("id"))->asInteger());
+    ASSERT_TRUE(DownloadIbaBreedingPairs(*VakDataModule, assessmentIds, quiet));
+    EXPECT_EQ(localCount(QStringLiteral("IBAYNGLEPAR")), 6);
+
     // Pictures at 12 pt of the windows a new user meets, with the demo data in them.
     if (qEnvironmentVariableIsEmpty("VAK_SCREENSHOT_DIR"))
         return;
@@ -453,6 +487,20 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
         screenshot(window, QStringLiteral("entry-12pt"));
         window->close();
         settle();
+    }
+    // The IBA windows with the demo sites, counts and assessments.
+    const std::pair<QAction*, const char*> ibaWindows[] = {
+        {MainForm->actIBALOK, "TfrmLokGrp"}, {MainForm->ActIBARast, "TfrmIBA_Taellinger"}, {MainForm->ActYngleIBA, "TfrmIBA_Yngl"}};
+    for (const auto& [action, className] : ibaWindows) {
+        action->trigger();
+        settle();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && QLatin1String(window->metaObject()->className()) == QLatin1String(className)) {
+                screenshot(window, QLatin1String(className) + QStringLiteral("-12pt"));
+                window->close();
+                settle();
+            }
+        }
     }
     QApplication::setFont(original);
 }

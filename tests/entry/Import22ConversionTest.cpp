@@ -309,7 +309,10 @@ TEST_F(Import22ConversionTest, AFailingRowLeavesNothingAndIsTriedAgainWithoutDup
               (QStringList{"Der er opdståen en fejl:\rAlderkoden er ikke gyldig! (2K)\r\rSkal der fortsættes. "
                            "(observationen vil ikke blive konverteret)\r\rArt: 01020 Dato: 13-05-2024",
                            "Skal de 1 allerede konverterede observationer annulleres?"}));
-    EXPECT_EQ(m_prompts.asked.first().helpContext, 22001);
+    for (const auto& asked : m_prompts.asked) {
+        EXPECT_EQ(asked.helpContext, 22001);
+        EXPECT_EQ(asked.buttons, vak::mbYes | vak::mbNo | vak::mbHelp) << "Yes, No and Help";
+    }
     EXPECT_EQ(trips(), (QStringList{"2024-05-12|101001|EJER|5001|06:30|09:15|998",
                                     "2024-05-13|101001|ANDEN|5002|06:30|09:15|998"}))
         << "the trip the failed attempt began is not there twice";

@@ -226,6 +226,33 @@ TEST_F(Import22ReadTest, UnknownLocalitiesAreStagedLoggedListedAndSavedBesideThe
     EXPECT_EQ(entries.first().second, QStringLiteral("ukendt lok-nr i linien: ") + unknown.Line);
 }
 
+TEST_F(Import22ReadTest, AStagingTableOfAnOlderInstallationGetsTheThreeLaterColumns) {
+    vak::Database& db = m_local.dm().LocalDatabase;
+    const QString table = QLatin1Char('"') + m_staging.TablePath() + QLatin1Char('"');
+    for (const char* column : {"METODE", "OBSTID2", "OBSTID1"})
+        db.exec(QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP ") + QLatin1String(column));
+    ASSERT_FALSE(m_staging.DataColumns().contains(QStringLiteral("OBSTID1")));
+    auto upgrades = [this] {
+        return vak::IniFile(m_local.dm().GetLogFileName()).ReadSectionValues(QStringLiteral("DB_UPGRADE IMPORT22"));
+    };
+
+    // Reading a file upgrades the table first; a VK3 file may then fill the new columns.
+    EXPECT_EQ(readError(file(QStringLiteral("obs.txt"),
+                             utf8(";VK3\n;FELTER;DATO;LOKNR;ARTNR;OBSTID1;OBSTID2\n12-05-2024;101001;01020;0700;0715\n"
+                                  "12-05-2024;101001;05110\n;VK3SLUT\n"))),
+              QString());
+    EXPECT_EQ(m_staging.DataColumns().mid(m_staging.DataColumns().size() - 3),
+              (QStringList{"OBSTID1", "OBSTID2", "METODE"}));
+    EXPECT_EQ(staged(QStringLiteral("ARTNR, OBSTID1, OBSTID2, METODE")),
+              (QStringList{"01020|0700|0715|1", "05110|null|null|1"}))
+        << "METODE defaults to 1";
+    ASSERT_EQ(upgrades().size(), 1);
+    EXPECT_EQ(upgrades().first().second, m_local.dm().ProgramVersion);
+
+    m_staging.UpgradeImportTable();
+    EXPECT_EQ(upgrades().size(), 1) << "an upgraded table is left as it is";
+}
+
 TEST(Import22Fields, SeparatorsAndQuotesSplitALine) {
     const struct {
         const char* line;

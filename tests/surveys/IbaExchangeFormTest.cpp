@@ -254,7 +254,12 @@ TEST_F(IbaExchangeFormTest, DownloadSearchesFirstAndThenFetchesTheTickedRows) {
         if (f.GridView1->value(row, TfrmIBAWebProgress::RowId).toLongLong() == skipped)
             clickTick(f.GridView1, row);
     m_prompts.asked.clear();
+    QPointer<TfrmIBA_Taellinger> list = new TfrmIBA_Taellinger(dm());
+    list->show();
+    EXPECT_EQ(dm().tblIBATaelling->recordCount(), 0);
     press(f);
+    EXPECT_EQ(dm().tblIBATaelling->recordCount(), 1) << "the open list shows the fetched count";
+    list->Close();
     EXPECT_EQ(m_prompts.texts(), (QStringList{QStringLiteral("Tællingerne er nu hentet"),
                                               QStringLiteral("bestandsvurderingerne er nu hentet")}));
     EXPECT_TRUE(closed());

@@ -111,7 +111,18 @@ TEST_F(IbaMainWindowTest, ACountIsBuiltFromTheMainWindowAndSaved) {
                      bird.value(QStringLiteral("adf")).toString();
     EXPECT_EQ(birds, QStringList({QStringLiteral("00720 5 7"), QStringLiteral("01860 180 5"),
                                   QStringLiteral("01860 10 7"), QStringLiteral("04930 30 1")}));
-    EXPECT_TRUE(QFile::exists(installation.folder() + QStringLiteral("IBA/Taellinger/_%1.bin").arg(id)));
+    const QString snapshot = installation.folder() + QStringLiteral("IBA/Taellinger/_%1.bin").arg(id);
+    ASSERT_TRUE(QFile::exists(snapshot));
+    // The snapshot reads back with the trips' titles, the adjusted total and the total row.
+    QObject owner;
+    TIbaWorkTable reopened(&owner);
+    reopened.LoadSnapshot(snapshot);
+    EXPECT_EQ(reopened.Titles(), QStringList({QStringLiteral("Nordstrand\r\nABC"), QStringLiteral("Sydengen\r\nJKL")}));
+    vak::MemTable& work = *reopened.table();
+    ASSERT_TRUE(work.locate(QStringLiteral("artnr;info"), {QStringLiteral("01860"), QStringLiteral("R")}));
+    EXPECT_EQ(work.fieldByName(QStringLiteral("total"))->asInteger(), 180);
+    EXPECT_EQ(work.fieldByName(QStringLiteral("Ialt"))->asInteger(), 200);
+    EXPECT_TRUE(work.locate(QStringLiteral("artnr;rectype"), {QStringLiteral("01860"), TIbaWorkTable::TotalRow}));
     // The list shows the new count with its site's name.
     vak::LocalTable* table = VakDataModule->tblIBATaelling;
     EXPECT_EQ(table->recordCount(), 1);

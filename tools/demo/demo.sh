@@ -4,8 +4,8 @@
 # on the FTP server signed with vak-sign-update, and a program folder whose settings point at them.
 #
 #   demo.sh start <state dir> <program folder> <bin dir>
-#       start the servers (or reuse the running ones of <state dir>), load the demo data, publish the
-#       update, and point the program folder's settings at the servers
+#       start the servers (or reuse the running ones of <state dir>), load the demo data with the IBA
+#       counts' files, publish the update, and point the program folder's settings at the servers
 #   demo.sh stop <state dir>
 #       stop the servers of <state dir>
 #   demo.sh run <build dir> <program folder>
@@ -76,6 +76,19 @@ load_data() {
   mysql_root vaktavlen_dk001 -e "REPLACE INTO SYS_PRG_VER (vernum, allow, errormsg) VALUES ('$version_shown', '012345', NULL)"
 }
 
+# The work-table file of each demo IBA count, where the IBA download takes it from.
+publish_iba_snapshots() {
+  local folder
+  folder=$(env_value FTP_ROOT "$state")/web/iba_bin
+  mysql_root --skip-column-names vaktavlen_dk001 -e "
+    SELECT T.id, I.navn, B.obserkode, O.artnr, A.artnavn, O.antal, D.adfkode, O.sex, L.alderkode, P.dragtkode
+    FROM IBATAELLING T JOIN vaktavlen_dk_iba.IBA I ON I.lokid = T.ibalok JOIN OBSERDATA B ON B.id = T.obserid
+      JOIN IBAOBS O ON O.ibaturid = T.id JOIN ARTDATA A ON A.artnr = O.artnr LEFT JOIN ADF D ON D.adfid = O.adf
+      LEFT JOIN ALDER L ON L.alderid = O.alder LEFT JOIN DRAGT P ON P.dragtid = O.dragt
+    ORDER BY T.id, O.id" | "$bin/vak-demo-settings" iba-snapshots "$folder" ||
+    { say "the IBA counts' files could not be written"; return 1; }
+}
+
 publish_update() {
   local root download appfiles date
   root=$(env_value FTP_ROOT "$state")
@@ -131,7 +144,7 @@ cmd_start() {
     say "reusing the demo server of $state"
   else
     start_servers
-    load_data || { bash "$testservers" stop "$state"; return 1; }
+    { load_data && publish_iba_snapshots; } || { bash "$testservers" stop "$state"; return 1; }
   fi
   publish_update
   "$bin/vak-demo-settings" write "$program" "$state/servers.env" "$key"

@@ -8,9 +8,13 @@
 //       the update publisher's key where none of the user's own is set
 //   vak-demo-settings version <program file>
 //       the program's version as its record holds it and as the program shows it ("3.1.3.7 3.1.3.07")
+//   vak-demo-settings iba-snapshots <folder>
+//       writes the work-table file of each IBA count whose birds come on standard input into the folder
 #include "core/ProgramVersion.h"
+#include "platform/db/MemTableFile.h"
 #include "platform/settings/IniFile.h"
 #include "platform/util/VersionInfo.h"
+#include "surveys/IbaWorkTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +28,8 @@ const QString System = QStringLiteral("SYSTEM");
 const QString Demo = QStringLiteral("DEMO");
 const QString ServerHost = QStringLiteral("SERVERHOST");
 const QString PublisherKey = QStringLiteral("PUBLISHERKEY");
+// The trip column of a demo count is named by an id that no installation gives its own trips.
+constexpr int DemoTripBase = 900000000;
 
 QString iniOf(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("Vaktavle3.ini"));
@@ -83,6 +89,40 @@ int write(const QString& folder, const QString& envFile, const QString& publishe
     return 0;
 }
 
+// The work-table files of the demo server's IBA counts, as the count window would have saved them:
+// one trip column per count holding its birds. Reads tab-separated rows from standard input, one per
+// bird: count id, site name, observer code, species number, species name, number, behaviour, sex,
+// age, plumage (codes as texts), ordered by count.
+int ibaSnapshots(const QString& folder, QTextStream& in, QTextStream& err) {
+    if (!QDir().mkpath(folder)) {
+        err << "vak-demo-settings: cannot make " << folder << '\n';
+        return 1;
+    }
+    QMap<int, QList<TIbaTripObservation>> birds;
+    QMap<int, QString> titles;
+    while (!in.atEnd()) {
+        const QStringList cells = in.readLine().split(QLatin1Char('\t'));
+        if (cells.size() != 10) {
+            if (!(cells.size() == 1 && cells[0].isEmpty()))
+                err << "vak-demo-settings: a row of " << cells.size() << " cells, not 10\n";
+            continue;
+        }
+        const int count = cells[0].toInt();
+        titles[count] = TIbaWorkTable::TripTitle(cells[1], cells[2]);
+        auto code = [](const QString& text) { return text == QLatin1String("NULL") ? QStringLiteral("-") : text; };
+        birds[count].append({cells[3], cells[4], cells[5].toInt(), code(cells[6]), code(cells[7]), code(cells[8]),
+                             code(cells[9])});
+    }
+    for (auto it = birds.cbegin(); it != birds.cend(); ++it) {
+        TIbaWorkTable work(nullptr);
+        // A trip id no installation uses for its own trips.
+        work.AddTripColumn(DemoTripBase + it.key(), titles[it.key()], TIbaColumnMode::Add, it.value());
+        vak::MemTableFile::save(QDir(folder).filePath(QString::number(it.key()) + QStringLiteral(".bin")),
+                                work.SnapshotImage());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -109,8 +149,13 @@ int main(int argc, char* argv[]) {
         out << info.FileVersion << ' ' << PadVersionLastPart(info.FileVersion) << '\n';
         return 0;
     }
+    if (command == QLatin1String("iba-snapshots") && args.size() == 3) {
+        QTextStream in(stdin);
+        return ibaSnapshots(args[2], in, err);
+    }
     err << "usage: vak-demo-settings applies <program folder>\n"
            "       vak-demo-settings write <program folder> <servers.env> <publisher key>\n"
-           "       vak-demo-settings version <program file>\n";
+           "       vak-demo-settings version <program file>\n"
+           "       vak-demo-settings iba-snapshots <folder>   (the birds of the counts on standard input)\n";
     return 2;
 }

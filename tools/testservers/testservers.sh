@@ -158,7 +158,7 @@ start_mariadb() {
       "${common[@]}" </dev/null >>"$state/mysql/error.log" 2>&1 &
     pid=$!
     echo "$pid" >"$state/mysql/mariadbd.pid"
-    for ((i = 0; i < 600; i++)); do
+    for ((i = 0; i < 1800; i++)); do
       mariadb-admin --no-defaults -uroot --socket="$socket" ping >/dev/null 2>&1 && return 0
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1

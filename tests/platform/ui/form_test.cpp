@@ -2,7 +2,10 @@
 #include "platform/ui/Form.h"
 #include "tests/support/ScriptedPrompts.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -89,6 +92,43 @@ TEST(Prompts, ScriptedAnswersAndRecord) {
               vak::mrNo);
     EXPECT_EQ(vak::MessageDlg("igen", vak::DialogType::Confirmation, vak::mbYesNo), vak::mrYes);
     EXPECT_EQ(prompts.texts(), (QStringList{"Skal den aktive database ændres til X", "igen"}));
+}
+
+// The desktop message box: a help button opens the box's help context and asks again.
+TEST(DesktopMessageBox, HelpOpensTheTopicAndLeavesTheQuestionOpen) {
+    QList<int> opened;
+    vak::Prompts::setHelpHandler([&opened](int context) { opened << context; });
+    QStringList captions;
+    int shown = 0;
+    // Each time the box shows: the first time press "&Hjælp", the second time "&Nej".
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        ++shown;
+        captions.clear();
+        for (QAbstractButton* button : box->buttons())
+            captions << button->text();
+        const QString press = shown == 1 ? QStringLiteral("&Hjælp") : QStringLiteral("&Nej");
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == press) {
+                button->click();
+                return;
+            }
+    });
+    timer.start();
+    vak::DesktopPrompts desktop;
+    EXPECT_EQ(desktop.messageDlg(QStringLiteral("Skal der fortsættes?"), vak::DialogType::Confirmation,
+                                 vak::mbYesNo | vak::mbHelp, 22001),
+              vak::mrNo);
+    timer.stop();
+    EXPECT_EQ(opened, QList<int>{22001});
+    EXPECT_EQ(shown, 2);
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{"&Hjælp", "&Ja", "&Nej"}));
+    vak::Prompts::setHelpHandler({});
 }
 
 } // namespace
