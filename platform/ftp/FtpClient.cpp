@@ -179,7 +179,7 @@ void FtpClient::perform(Transfer& t, const QString& what) {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(m_options.stallTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(m_controlTls ? CURLUSESSL_CONTROL : CURLUSESSL_NONE));
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(m_tls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, m_options.tlsRequired ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, m_options.tlsRequired ? 2L : 0L);
     const QByteArray caFile = QFile::encodeName(m_options.tlsCaFile);
@@ -242,7 +242,7 @@ void FtpClient::connect() {
     m_dir.clear();
     if (m_host.isEmpty())
         throw FtpError(FtpError::Kind::Unreachable, QStringLiteral("No FTP server set"));
-    m_controlTls = true;
+    m_tls = true;
     auto login = [this] {
         Transfer t;
         curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_URL, url({}).toUtf8().constData());
@@ -257,7 +257,7 @@ void FtpClient::connect() {
             throw;
         curl_easy_cleanup(static_cast<CURL*>(m_curl));
         m_curl = curl_easy_init();
-        m_controlTls = false;
+        m_tls = false;
         login();
     }
     m_connected = true;

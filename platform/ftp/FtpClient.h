@@ -30,9 +30,10 @@ struct FtpOptions {
     int connectTimeoutSeconds = 20;
     // A transfer that moves no byte for this long fails; also the wait for each server reply.
     int stallTimeoutSeconds = 60;
-    // The control connection (login and commands) uses explicit TLS (AUTH TLS) whenever the server
-    // offers it. Required: the server must offer it and its certificate must verify against
-    // tlsCaFile (empty: the system's certificate authorities) and name the host.
+    // The control connection (login and commands) and the data connections (listings and files) use
+    // explicit TLS (AUTH TLS, PROT P) whenever the server offers it. Required: the server must offer it
+    // and its certificate must verify against tlsCaFile (empty: the system's certificate authorities)
+    // and name the host.
     bool tlsRequired = false;
     QString tlsCaFile;
 };
@@ -54,7 +55,7 @@ public:
     void setOptions(const FtpOptions& options) { m_options = options; }
     FtpOptions options() const { return m_options; }
     // Whether the logged-in control connection is encrypted.
-    bool isEncrypted() const { return m_connected && m_controlTls; }
+    bool isEncrypted() const { return m_connected && m_tls; }
     QString host() const { return m_host; }
     int port() const { return m_port; }
 
@@ -104,7 +105,7 @@ private:
     void transfer(FtpDirection direction, QIODevice& device, qint64 expected, const QString& name);
 
     void* m_curl = nullptr;
-    bool m_controlTls = true; // false once the server has refused AUTH TLS on this connection
+    bool m_tls = true; // false once the server has refused AUTH TLS on this connection
     QString m_host;
     int m_port = 21;
     QString m_user;

@@ -8,9 +8,10 @@
 # servers.env holds KEY=VALUE lines: MYSQL_HOST MYSQL_PORT MYSQL_USER MYSQL_PASSWORD MYSQL_DB_OBS
 # MYSQL_DB_IBA MYSQL_ROOT_SOCKET FTP_HOST FTP_PORT FTP_USER FTP_PASSWORD FTP_ROOT TLS_CA_FILE
 # TLS_OTHER_CA_FILE.
-# Both servers offer TLS (the FTP server explicit TLS on its control connection) with a certificate
-# for 127.0.0.1 signed by a certificate authority made at start (TLS_CA_FILE); TLS_OTHER_CA_FILE is
-# another authority that signed nothing, for tests of a certificate that does not verify.
+# Both servers offer TLS with a certificate for 127.0.0.1 signed by a certificate authority made at
+# start (TLS_CA_FILE); TLS_OTHER_CA_FILE is another authority that signed nothing, for tests of a
+# certificate that does not verify. The FTP server offers explicit TLS and moves listings and files
+# only over TLS.
 # Passwords are made fresh for every start. A watchdog stops the servers and removes the state after
 # VAK_TESTSERVERS_LIFETIME seconds (default 85 minutes) when stop never runs.
 # Processes are found by their pid files and checked against their command line; nothing is
@@ -103,16 +104,18 @@ stop_all() {
 # authority, below <state>/tls.
 make_tls() {
   local tls=$state/tls log=$state/tls/openssl.log
+  # Elliptic-curve keys: made in milliseconds, so the start stays fast.
+  local key=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
   mkdir -p "$tls"
   {
-    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Vaktavlen test CA" \
+    openssl req -x509 "${key[@]}" -days 2 -subj "/CN=Vaktavlen test CA" \
       -keyout "$tls/ca.key" -out "$tls/ca.pem" &&
-      openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$tls/server.key" -out "$tls/server.csr" &&
+      openssl req "${key[@]}" -subj "/CN=127.0.0.1" -keyout "$tls/server.key" -out "$tls/server.csr" &&
       printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' \
         >"$tls/server.ext" &&
       openssl x509 -req -in "$tls/server.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" -CAcreateserial -days 2 \
         -extfile "$tls/server.ext" -out "$tls/server.pem" &&
-      openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Another test CA" \
+      openssl req -x509 "${key[@]}" -days 2 -subj "/CN=Another test CA" \
         -keyout "$tls/other-ca.key" -out "$tls/other-ca.pem"
   } >"$log" 2>&1 || { show_log_tail "$log"; say "making the TLS certificates failed"; return 1; }
   chmod 600 "$tls"/*.key
@@ -133,10 +136,18 @@ start_mariadb() {
   # Options both the bootstrap and the server need to agree on.
   local common=(--lower-case-table-names=1 --innodb-log-file-size=16M --innodb-use-native-aio=0)
 
-  mariadb-install-db --no-defaults --datadir="$datadir" "${userarg[@]}" \
-    --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve \
-    "${common[@]}" >"$state/mysql/install.log" 2>&1 ||
-    { show_log_tail "$state/mysql/install.log"; say "mariadb-install-db failed"; return 1; }
+  # The bootstrap can fail on a heavily loaded machine; a fresh data folder and another try usually works.
+  local try
+  for ((try = 1; ; try++)); do
+    rm -rf "$datadir" && mkdir -p "$datadir"
+    mariadb-install-db --no-defaults --datadir="$datadir" "${userarg[@]}" \
+      --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve \
+      "${common[@]}" >"$state/mysql/install.log" 2>&1 && break
+    if ((try >= 3)); then
+      show_log_tail "$state/mysql/install.log"; say "mariadb-install-db failed"; return 1
+    fi
+    say "mariadb-install-db failed (try $try); trying again"
+  done
 
   local attempt i pid
   for ((attempt = 0; attempt < 5; attempt++)); do
