@@ -1,6 +1,8 @@
 #include "platform/db/DanishCollation.h"
 
 #include <QByteArray>
+
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace vak {
@@ -194,8 +196,33 @@ template <typename Reader> int collate(Reader a, Reader b) {
 
 } // namespace
 
+// An ASCII character's weight: letters fold to one case; nothing in ASCII has an accent.
+inline quint32 asciiWeight(unsigned char c) {
+    if (c >= 'A' && c <= 'Z')
+        return LetterBase + quint32(c - 'A');
+    if (c >= 'a' && c <= 'z')
+        return LetterBase + quint32(c - 'a');
+    return c;
+}
+
 int DanishCollation::compareUtf8(const char* a, int aLength, const char* b, int bLength) {
-    return collate(Utf8Reader(a, aLength), Utf8Reader(b, bLength));
+    // Sorting and grouping compare mostly ASCII keys: they are compared byte by byte here, and the
+    // general path takes over at the first non-ASCII byte (a code point boundary in both texts).
+    const auto* x = reinterpret_cast<const unsigned char*>(a);
+    const auto* y = reinterpret_cast<const unsigned char*>(b);
+    const int common = std::min(aLength, bLength);
+    int i = 0;
+    for (; i < common; ++i) {
+        const unsigned char c = x[i], d = y[i];
+        if ((c | d) & 0x80)
+            return collate(Utf8Reader(a + i, aLength - i), Utf8Reader(b + i, bLength - i));
+        if (c != d) {
+            const quint32 wc = asciiWeight(c), wd = asciiWeight(d);
+            if (wc != wd)
+                return wc < wd ? -1 : 1;
+        }
+    }
+    return aLength == bLength ? 0 : aLength < bLength ? -1 : 1;
 }
 
 int DanishCollation::compare(QStringView a, QStringView b) { return collate(Utf16Reader(a), Utf16Reader(b)); }

@@ -143,24 +143,39 @@ int DataSet::forgetRows(const QString& fieldName, const QVariant& value) {
     if (!field->isDataField())
         throw DataSetError(QStringLiteral("%1: %2 is not a data field").arg(objectName(), fieldName));
     const QVariant key = normalizeValue(field->dataType(), value);
-    const int slot = field->m_slot;
-    const auto held = [&](const std::unique_ptr<DataRecord>& r) {
-        const QVariant& v = r->values.at(slot);
-        if (!key.isValid())
-            return isNullVariant(v);
-        return !isNullVariant(v) && compareValues(field->dataType(), v, key, false) == 0;
-    };
-    const auto kept = std::find_if(m_records.begin(), m_records.end(), held);
-    if (kept == m_records.end())
+    const bool linkIndexed = linkIndexCurrent();
+    std::vector<DataRecord*> gone;
+    if (linkIndexed && field == m_linkIndexField && !isNullVariant(key)) {
+        // The rows of a link value are at hand in the index.
+        if (const auto it = m_linkIndex.constFind(key.toLongLong()); it != m_linkIndex.constEnd())
+            gone = *it;
+    } else {
+        const int slot = field->m_slot;
+        for (const auto& r : m_records) {
+            const QVariant& v = r->values.at(slot);
+            if (key.isValid() ? !isNullVariant(v) && compareValues(field->dataType(), v, key, false) == 0
+                              : isNullVariant(v))
+                gone.push_back(r.get());
+        }
+    }
+    if (gone.empty())
         return 0;
     const Bookmark mark = bookmark();
     const int oldRow = m_cursor;
+    if (linkIndexed)
+        for (const DataRecord* r : gone)
+            removeFromLinkIndex(r, r->values.at(m_linkIndexField->m_slot));
     // The view points into the rows: it is rebuilt before anything reads it.
-    const auto end = std::remove_if(kept, m_records.end(), held);
-    const int dropped = int(m_records.end() - end);
-    m_records.erase(end, m_records.end());
+    std::sort(gone.begin(), gone.end());
+    m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
+                                   [&](const std::unique_ptr<DataRecord>& r) {
+                                       return std::binary_search(gone.begin(), gone.end(), r.get());
+                                   }),
+                    m_records.end());
     ++m_changeStamp;
     ++m_recordsStamp;
+    if (linkIndexed)
+        m_linkIndexStamp = m_recordsStamp;
     rebuildView();
     int row = findRow(mark);
     if (row < 0)
@@ -170,7 +185,7 @@ int DataSet::forgetRows(const QString& fieldName, const QVariant& value) {
     m_eof = m_view.empty();
     touchDerived();
     emitReset();
-    return dropped;
+    return int(gone.size());
 }
 
 void DataSet::reloadKeepingPosition() {

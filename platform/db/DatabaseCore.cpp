@@ -468,12 +468,23 @@ bool DatabaseCore::exists(const TableRef& ref) const {
     ensureOpen();
     if (ref.location == DbLocation::Unresolved)
         return resolve(ref).location != DbLocation::Unresolved;
-    // Cached statement: row writes and reads resolve their table on every call.
+    // Row writes and reads resolve their table on every call: a table of a file found once is known
+    // until the file's schema changes (inside a transaction that check costs no statement).
+    const bool fileTable = ref.location == DbLocation::Data || ref.location == DbLocation::System;
+    const QString key = fileTable ? cacheKey(ref) : QString();
+    if (fileTable) {
+        const_cast<DatabaseCore&>(*this).refreshSchema(ref.location);
+        if (m_existing.contains(key))
+            return true;
+    }
     StatementLease stmt(const_cast<DatabaseCore&>(*this),
                         QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
                             .arg(ref.schema()));
     stmt->bind(1, ref.name);
-    return stmt->step();
+    const bool found = stmt->step();
+    if (found && fileTable)
+        m_existing.insert(key);
+    return found;
 }
 
 QString DatabaseCore::cacheKey(const TableRef& ref) const { return ref.schema() + QLatin1Char(':') + ref.name.toLower(); }
@@ -594,6 +605,7 @@ void DatabaseCore::storeDefinition(const TableRef& ref, const TableDef& def, con
         stmt.step();
     }
     m_definitions.remove(cacheKey(ref));
+    m_existing.clear();
     ++m_generation;
 }
 
@@ -606,6 +618,7 @@ void DatabaseCore::removeDefinition(const TableRef& ref) {
         stmt.step();
     }
     m_definitions.remove(cacheKey(ref));
+    m_existing.clear();
     ++m_generation;
 }
 
@@ -617,6 +630,7 @@ void DatabaseCore::setUserMajorVersion(const TableRef& ref, quint32 version) {
 
 void DatabaseCore::schemaChanged() {
     m_definitions.clear();
+    m_existing.clear();
     m_repaired.clear();
     ++m_generation;
     // SQLite prepares a statement again on its next step; statements of dropped tables go now.

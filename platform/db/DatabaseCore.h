@@ -6,6 +6,7 @@
 #include "platform/db/SqliteStatement.h"
 
 #include <QHash>
+#include <QSet>
 #include <map>
 #include <unordered_map>
 #include <memory>
@@ -124,6 +125,7 @@ private:
     quint64 m_generation = 1;   // raised whenever a table layout may have changed
     SchemaStamp m_stamps[2];    // Data, System
     mutable QHash<QString, std::optional<TableDef>> m_definitions;
+    mutable QSet<QString> m_existing;   // by cache key: file tables found, until the schema changes
     QHash<QString, MemoryTable> m_memoryTables;
     QHash<QString, QPair<qint64, qint64>> m_repaired;   // by cache key: the change mark after the repair
     std::map<int, std::function<void()>> m_rollbackListeners;
