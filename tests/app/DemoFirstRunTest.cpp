@@ -30,6 +30,8 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
 #include "surveys/IbaWorkTable.h"
+#include "surveys/TickGrid.h"
+#include "surveys/frmIBAWebProgressU.h"
 #include "surveys/SurveyForms.h"
 #include "tests/entry/FakeParamValues.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -434,8 +436,29 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     EXPECT_EQ(routes.countsFetched(), 4);
     EXPECT_EQ(localCount(QStringLiteral("PKTRUTE")), 2);
 
-    // The IBA counts and breeding-pair assessments at the owner's caretaker sites come down, each count
-    // with a work-table file that the count window reads.
+    // The IBA exchange window finds this year's IBA counts and assessments of the owner's caretaker
+    // sites with its first search.
+    ModalScript ibaSearch;
+    ibaSearch.add("TfrmIBAWebProgress", [&](QWidget& window) {
+        auto& exchange = static_cast<TfrmIBAWebProgress&>(window);
+        EXPECT_TRUE(exchange.IsDownloadMode());
+        QTest::mouseClick(exchange.btnStart, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(exchange.GridView1->rowCount(), 2);
+        EXPECT_EQ(exchange.GridView2->rowCount(), 6);
+        screenshot(&exchange, QStringLiteral("iba-exchange"));
+        exchange.close();
+    });
+    ibaSearch.start();
+    MainForm->ActIBADownload->trigger();
+    clock.restart();
+    while (!ibaSearch.done() && clock.elapsed() < 60000)
+        QTest::qWait(50);
+    settle();
+    EXPECT_TRUE(ibaSearch.done()) << prompts.texts().join(QStringLiteral(" | ")).toStdString();
+
+    // Every IBA count and assessment of those sites comes down, each count with a work-table file
+    // that the count window reads.
     const auto quiet = [](const QString&, int, int) {};
     vak::MemTable ibaCounts;
     ASSERT_TRUE(ListIbaCounts(*VakDataModule, &ibaCounts, today.addYears(-2), today));
@@ -453,9 +476,8 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
         EXPECT_EQ(work.TripColumns().size(), 1) << file.toStdString();
         EXPECT_GT(work.table()->recordCount(), 4) << file.toStdString();
     }
-    const int breedingYear = QDate(today.year(), 7, 15) <= today ? today.year() : today.year() - 1;
     vak::MemTable assessments;
-    ASSERT_TRUE(ListIbaBreedingPairs(*VakDataModule, breedingYear, &assessments));
+    ASSERT_TRUE(ListIbaBreedingPairs(*VakDataModule, today.year(), &assessments));
     EXPECT_EQ(assessments.recordCount(), 6);
     TIntlist assessmentIds;
     for (assessments.first(); !assessments.eof(); assessments.next())

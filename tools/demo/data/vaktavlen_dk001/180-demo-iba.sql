@@ -4,8 +4,14 @@
 -- on the FTP server (web/iba_bin/<id>.bin), built from these rows.
 -- The rows are made up for the demo; species names and numbers follow public lists.
 
+-- The IBA exchange window searches this year's counts and assessments at first: the first count of
+-- each site and six assessments are of this year whatever the day; the others are of the years before.
 -- demo_date('mm-dd', n): that day of the year n years before its last occurrence up to today.
+-- this_year(n): n days before today, but not before the first of January.
 DROP FUNCTION IF EXISTS demo_date;
+DROP FUNCTION IF EXISTS this_year;
+CREATE FUNCTION this_year(days_back INT) RETURNS DATE DETERMINISTIC
+  RETURN GREATEST(MAKEDATE(YEAR(CURDATE()), 1), DATE_SUB(CURDATE(), INTERVAL days_back DAY));
 CREATE FUNCTION demo_date(md CHAR(5), years_back INT) RETURNS DATE DETERMINISTIC
   RETURN DATE_SUB(IF(STR_TO_DATE(CONCAT(YEAR(CURDATE()), '-', md), '%Y-%m-%d') <= CURDATE(),
                      STR_TO_DATE(CONCAT(YEAR(CURDATE()), '-', md), '%Y-%m-%d'),
@@ -13,10 +19,10 @@ CREATE FUNCTION demo_date(md CHAR(5), years_back INT) RETURNS DATE DETERMINISTIC
                   INTERVAL years_back YEAR);
 
 INSERT INTO IBATAELLING (id, dato, tidfra, tidtil, ibalok, obserid, metode, vindretning, vindstyrke, skydaekke, temperatur, nedboertype, nedboer, sigtbarhed, noter, createtime, edittime) VALUES
-  (1, demo_date('10-11', 0), '08:00', '13:30', 31, 2, 9, 'SV', 4, 6, 11, NULL, 0, 20, 'Totaltælling fra Tipperne, Værnengene og Skjern Enge.', NOW(), NOW()),
-  (2, demo_date('03-21', 0), '07:30', '12:00', 31, 2, 9, 'V', 3, 4, 6, NULL, 0, 20, 'Højvande; mange gæs på engene.', NOW(), NOW()),
-  (3, demo_date('09-27', 0), '08:30', '14:00', 18, 2, 9, 'NV', 5, 7, 13, 'R', 1, 10, 'Let regn om formiddagen.', NOW(), NOW()),
-  (4, demo_date('01-17', 0), '09:00', '13:00', 18, 2, 9, 'Ø', 2, 2, -3, NULL, 0, 20, 'Isdække på Han Vejle; fuglene samlet ved Bygholm Vejle.', NOW(), NOW()),
+  (1, this_year(4), '08:00', '13:30', 31, 2, 9, 'SV', 4, 6, 11, NULL, 0, 20, 'Totaltælling fra Tipperne, Værnengene og Skjern Enge.', NOW(), NOW()),
+  (2, demo_date('03-21', 1), '07:30', '12:00', 31, 2, 9, 'V', 3, 4, 6, NULL, 0, 20, 'Højvande; mange gæs på engene.', NOW(), NOW()),
+  (3, this_year(30), '08:30', '14:00', 18, 2, 9, 'NV', 5, 7, 13, 'R', 1, 10, 'Let regn om formiddagen.', NOW(), NOW()),
+  (4, demo_date('01-17', 1), '09:00', '13:00', 18, 2, 9, 'Ø', 2, 2, -3, NULL, 0, 20, 'Isdække på Han Vejle; fuglene samlet ved Bygholm Vejle.', NOW(), NOW()),
   (5, demo_date('10-09', 1), '08:00', '13:00', 31, 2, 9, 'S', 3, 5, 12, NULL, 0, 20, NULL, NOW(), NOW());
 
 -- adf 2 = R (rastende), 5 = F (fouragerende), 1 = '-'; alder and dragt 1 = '-'.
@@ -65,13 +71,14 @@ INSERT INTO IBAOBS (id, ibaturid, artnr, antal, adf, sex, alder, dragt, hemmelig
   (42, 5, '05120', 1700, 5, '-', 1, 1, 0, NULL, 1);
 
 INSERT INTO IBAYNGL (id, datofra, datotil, ypyear, ibaid, obserid, metodeid, visits, hemmelig, markering, bearbdato, artnr, ypmin, ypmax, noter, createtime, edittime) VALUES
-  (1, demo_date('04-01', 0), demo_date('07-15', 0), YEAR(demo_date('07-15', 0)), 31, 2, 0, 4, 0, NULL, demo_date('08-01', 0), '04560', 180, 220, 'Kolonierne på Tipperne og Klægbanken.', NOW(), NOW()),
-  (2, demo_date('04-01', 0), demo_date('07-15', 0), YEAR(demo_date('07-15', 0)), 31, 2, 0, 4, 0, NULL, demo_date('08-01', 0), '05320', 25, 32, NULL, NOW(), NOW()),
-  (3, demo_date('04-01', 0), demo_date('07-15', 0), YEAR(demo_date('07-15', 0)), 31, 2, 0, 4, 0, NULL, demo_date('08-01', 0), '05170', 8, 14, 'Lekke på Tipperne.', NOW(), NOW()),
-  (4, demo_date('04-01', 0), demo_date('07-15', 0), YEAR(demo_date('07-15', 0)), 18, 2, 0, 3, 0, NULL, demo_date('08-01', 0), '02560', 14, 18, NULL, NOW(), NOW()),
-  (5, demo_date('04-01', 0), demo_date('07-15', 0), YEAR(demo_date('07-15', 0)), 18, 2, 0, 3, 0, NULL, demo_date('08-01', 0), '00950', 6, 9, 'Paukende hanner i Han Vejle og Tømmerby Fjord.', NOW(), NOW()),
-  (6, demo_date('04-01', 0), demo_date('07-15', 0), YEAR(demo_date('07-15', 0)), 18, 2, 0, 3, 0, NULL, demo_date('08-01', 0), '06270', 20, 28, NULL, NOW(), NOW()),
-  (7, demo_date('04-01', 1), demo_date('07-15', 1), YEAR(demo_date('07-15', 1)), 31, 2, 0, 4, 0, NULL, demo_date('08-01', 1), '04560', 160, 200, NULL, NOW(), NOW()),
-  (8, demo_date('04-01', 1), demo_date('07-15', 1), YEAR(demo_date('07-15', 1)), 18, 2, 0, 3, 0, NULL, demo_date('08-01', 1), '02560', 12, 16, NULL, NOW(), NOW());
+  (1, LEAST(CURDATE(), MAKEDATE(YEAR(CURDATE()), 91)), LEAST(CURDATE(), MAKEDATE(YEAR(CURDATE()), 196)), YEAR(CURDATE()), 31, 2, 0, 4, 0, NULL, CURDATE(), '04560', 180, 220, 'Kolonierne på Tipperne og Klægbanken.', NOW(), NOW()),
+  (2, LEAST(CURDATE(), MAKEDATE(YEAR(CURDATE()), 91)), LEAST(CURDATE(), MAKEDATE(YEAR(CURDATE()), 196)), YEAR(CURDATE()), 31, 2, 0, 4, 0, NULL, CURDATE(), '05320', 25, 32, NULL, NOW(), NOW()),
+  (3, LEAST(CURDATE(), MAKEDATE(YEAR(CURDATE()), 91)), LEAST(CURDATE(), MAKEDATE(YEAR(CURDATE()), 196)), YEAR(CURDATE()), 31, 2, 0, 4, 0, NULL, CURDATE(), '05170', 8, 14, 'Lekke på Tipperne.', NOW(), NOW()),
+  (4, LEAST(CURDATE(), MAKEDATE(YEAR(CURDATE()), 91)), LEAST(CURDATE(), MAKEDATE(YEAR(CURDATE()), 196)), YEAR(CURDATE()), 18, 2, 0, 3, 0, NULL, CURDATE(), '02560', 14, 18, NULL, NOW(), NOW()),
+  (5, LEAST(CURDATE(), MAKEDATE(YEAR(CURDATE()), 91)), LEAST(CURDATE(), MAKEDATE(YEAR(CURDATE()), 196)), YEAR(CURDATE()), 18, 2, 0, 3, 0, NULL, CURDATE(), '00950', 6, 9, 'Paukende hanner i Han Vejle og Tømmerby Fjord.', NOW(), NOW()),
+  (6, LEAST(CURDATE(), MAKEDATE(YEAR(CURDATE()), 91)), LEAST(CURDATE(), MAKEDATE(YEAR(CURDATE()), 196)), YEAR(CURDATE()), 18, 2, 0, 3, 0, NULL, CURDATE(), '06270', 20, 28, NULL, NOW(), NOW()),
+  (7, MAKEDATE(YEAR(CURDATE()) - 1, 91), MAKEDATE(YEAR(CURDATE()) - 1, 196), YEAR(CURDATE()) - 1, 31, 2, 0, 4, 0, NULL, MAKEDATE(YEAR(CURDATE()) - 1, 213), '04560', 160, 200, NULL, NOW(), NOW()),
+  (8, MAKEDATE(YEAR(CURDATE()) - 1, 91), MAKEDATE(YEAR(CURDATE()) - 1, 196), YEAR(CURDATE()) - 1, 18, 2, 0, 3, 0, NULL, MAKEDATE(YEAR(CURDATE()) - 1, 213), '02560', 12, 16, NULL, NOW(), NOW());
 
 DROP FUNCTION demo_date;
+DROP FUNCTION this_year;
