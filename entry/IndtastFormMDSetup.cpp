@@ -80,6 +80,8 @@ void TIndtastFormMD::SetupEntry() {
     PageControlBottom->setCurrentIndex(0);
     UpdateBreedingMarker();
     m_settingUp = false;
+    for (vak::DBGrid* grid : {GridTurData, GridFugleData, GridYngleData})
+        SelectFirstDataColumn(grid);
     GridTurData->setFocus();
     EnterGrid(GridTurData);
 }

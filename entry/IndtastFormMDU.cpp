@@ -66,6 +66,7 @@ void TIndtastFormMD::SetShowFilterHandler(ShowFilterHandler handler) { showFilte
 
 TIndtastFormMD::TIndtastFormMD(QWidget* owner) : vak::TfrmVAK(owner) {
     setObjectName(QStringLiteral("ObsForm"));
+    KeepPositionAlways();
     setCaption(QStringLiteral("Indtastning"));
     setProperty("helpContext", 3001);
     resize(1040, 720);
@@ -97,6 +98,7 @@ void TIndtastFormMD::CreateControls() {
     PageControlTop->setObjectName(QStringLiteral("PageControlTop"));
     PageControlTop->setTabPosition(QTabWidget::East);
     PageControlTop->setDocumentMode(true);
+    PageControlTop->setUsesScrollButtons(false); // every tab whole: the pane is as tall as its tabs
     TabTidSted = new QWidget;
     GridTurData = new vak::DBGrid(TabTidSted);
     GridTurData->setObjectName(QStringLiteral("GridTurData"));
@@ -112,6 +114,7 @@ void TIndtastFormMD::CreateControls() {
     PageControlBottom->setObjectName(QStringLiteral("PageControlBottom"));
     PageControlBottom->setTabPosition(QTabWidget::East);
     PageControlBottom->setDocumentMode(true);
+    PageControlBottom->setUsesScrollButtons(false); // every tab whole: the pane is as tall as its tabs
     TabObservationer = new QWidget;
     GridFugleData = new vak::DBGrid(TabObservationer);
     GridFugleData->setObjectName(QStringLiteral("GridFugleData"));
@@ -444,7 +447,7 @@ void TIndtastFormMD::LeaveTripGrid() {
 void TIndtastFormMD::ShowObservations() {
     PageControlBottom->setCurrentWidget(TabObservationer);
     GridFugleData->setFocus();
-    GridFugleData->setSelectedIndex(0);
+    SelectFirstDataColumn(GridFugleData);
 }
 
 void TIndtastFormMD::ShowTrips() {
@@ -453,6 +456,17 @@ void TIndtastFormMD::ShowTrips() {
 }
 
 // ---------------------------------------------------------------- helpers
+
+void TIndtastFormMD::SelectFirstDataColumn(vak::DBGrid* grid) {
+    // The icon column leads and takes no typing.
+    for (int column = 0; column < grid->dataColumnCount(); ++column) {
+        const vak::Field* field = grid->fieldAt(column);
+        if (field && !(field->tag() & FieldFlagSystem)) {
+            grid->setSelectedIndex(column);
+            return;
+        }
+    }
+}
 
 bool TIndtastFormMD::CommitEditors() {
     for (vak::DBGrid* grid : {GridTurData, GridFugleData, GridYngleData})

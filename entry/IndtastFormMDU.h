@@ -153,6 +153,8 @@ private:
     void EnterGrid(vak::DBGrid* grid);
     void LeaveTripGrid();
     void ShowObservations();
+    // The grid's first column that is not the icon column becomes the current one.
+    void SelectFirstDataColumn(vak::DBGrid* grid);
     void ShowTrips();
 
     // helpers

@@ -41,6 +41,39 @@ QStringList ReportPage::texts() const {
     return result;
 }
 
+ReportTextHit ReportDocument::find(const QString& text, ReportTextHit after) const {
+    if (text.isEmpty())
+        return {};
+    // Every item once, starting after `after` and going round.
+    QList<ReportTextHit> order;
+    for (int p = 0; p < pageCount(); ++p)
+        for (int i = 0; i < pages.at(p).items.size(); ++i)
+            order.append({p, i});
+    qsizetype start = 0;
+    for (qsizetype k = 0; k < order.size(); ++k)
+        if (order.at(k).page == after.page && order.at(k).item == after.item)
+            start = k + 1;
+    for (qsizetype n = 0; n < order.size(); ++n) {
+        const ReportTextHit hit = order.at((start + n) % order.size());
+        const ReportItem& item = pages.at(hit.page).items.at(hit.item);
+        if (item.kind == ReportItem::Text && item.text.contains(text, Qt::CaseInsensitive))
+            return hit;
+    }
+    return {};
+}
+
+ReportDocument ReportDocument::marked(ReportTextHit hit) const {
+    if (!hit.found() || hit.page >= pageCount() || hit.item < 0 || hit.item >= pages.at(hit.page).items.size())
+        return *this;
+    ReportDocument copy = *this;
+    ReportItem mark;
+    mark.kind = ReportItem::Fill;
+    mark.rect = pages.at(hit.page).items.at(hit.item).rect;
+    mark.color = QColor(255, 235, 59);
+    copy.pages[hit.page].items.insert(hit.item, mark);
+    return copy;
+}
+
 QString ReportDocument::allText() const {
     QStringList lines;
     for (const ReportPage& page : pages)

@@ -27,6 +27,21 @@ struct ReportItem {
     QColor color = Qt::black;
 };
 
+// A place in the report worth going to: a section's caption (level 0) or a group's heading (level 1).
+struct ReportOutlineEntry {
+    QString text;
+    int level = 0;
+    int page = 0; // 0-based
+    double y = 0; // mm from the paper's top
+};
+
+// A text item of the report: its page and its index in the page's items; none when page is -1.
+struct ReportTextHit {
+    int page = -1;
+    int item = -1;
+    bool found() const { return page >= 0; }
+};
+
 struct ReportPage {
     QList<ReportItem> items;
     // The texts of the page in the order they were placed.
@@ -38,11 +53,19 @@ public:
     double paperWidth = 210;
     double paperHeight = 297;
     QList<ReportPage> pages;
+    QList<ReportOutlineEntry> outline; // in report order
 
     int pageCount() const { return int(pages.size()); }
     // Every text of every page, one per line.
     QString allText() const;
     QPageLayout pageLayout() const;
+
+    // The first text item after `after` (pages in order, items in placing order) that holds `text` in
+    // any letter case, going round to the start once; from the start when `after` is none. None for an
+    // empty text or one the report does not hold.
+    ReportTextHit find(const QString& text, ReportTextHit after = {}) const;
+    // A copy with the hit's text marked by a fill behind it; the document itself when the hit is none.
+    ReportDocument marked(ReportTextHit hit) const;
 
     // Paints one page; the painter's origin is the paper's corner, dotsPerMm its resolution.
     void paintPage(QPainter& painter, int page, double dotsPerMm) const;

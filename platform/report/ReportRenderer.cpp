@@ -298,8 +298,10 @@ void ReportRenderer::placeSection(const ReportSection& section) {
     if (!section.caption.isEmpty()) {
         const int size = m_layout.fontSize + 2;
         ensureRoom(lineHeight(size) + 3 * rowHeight);
-        addText(QRectF(m_layout.margin, m_y, m_layout.contentWidth(), lineHeight(size)), expand(section.caption, ds, 0),
-                size, true, Qt::AlignLeft | Qt::AlignVCenter);
+        const QString caption = expand(section.caption, ds, 0);
+        addText(QRectF(m_layout.margin, m_y, m_layout.contentWidth(), lineHeight(size)), caption, size, true,
+                Qt::AlignLeft | Qt::AlignVCenter);
+        m_doc.outline.append({caption, 0, m_doc.pageCount() - 1, m_y});
         m_y += lineHeight(size) + 1;
     }
     if (section.columnTitles) {
@@ -326,8 +328,10 @@ void ReportRenderer::placeSection(const ReportSection& section) {
                 groupSums.fill(0.0);
                 ensureRoom(2 * rowHeight + 1);
                 m_y += 1;
-                addText(QRectF(m_layout.margin, m_y, m_layout.contentWidth(), rowHeight), expand(groupText, ds, row),
-                        m_layout.fontSize, true, Qt::AlignLeft | Qt::AlignVCenter);
+                const QString heading = expand(groupText, ds, row);
+                addText(QRectF(m_layout.margin, m_y, m_layout.contentWidth(), rowHeight), heading, m_layout.fontSize,
+                        true, Qt::AlignLeft | Qt::AlignVCenter);
+                m_doc.outline.append({heading, section.caption.isEmpty() ? 0 : 1, m_doc.pageCount() - 1, m_y});
                 m_y += rowHeight;
                 currentGroup = value;
                 inGroup = true;

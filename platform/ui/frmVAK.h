@@ -55,6 +55,8 @@ public:
 
 protected:
     void FormClose(CloseAction& action) override;
+    // For windows whose position is kept whatever SETUP/FORMRESTORE says; call before the first show.
+    void KeepPositionAlways() { m_restore = true; }
 
 private:
     static std::unique_ptr<QSettings> positionStore();

@@ -341,6 +341,39 @@ TEST_F(EntryWindowTest, TheWindowKeepsItsPositionAndFindsATrip) {
     vak::TfrmVAK::setPositionStoreFile(QString());
 }
 
+// The entry window keeps its place even when the other windows do not, and opens in the first data
+// column of each grid, past the icon column.
+TEST_F(EntryWindowTest, ThePositionIsKeptWhateverFormRestoreSaysAndTheFirstDataColumnIsCurrent) {
+    vaktest::ScratchDir store;
+    struct Stores {
+        Stores(const QString& positions, const QString& settings) {
+            vak::TfrmVAK::setPositionStoreFile(positions);
+            vak::TfrmVAK::setSettingsFileName(settings);
+        }
+        ~Stores() {
+            vak::TfrmVAK::setPositionStoreFile({});
+            vak::TfrmVAK::setSettingsFileName({});
+        }
+    } stores(store.file(QStringLiteral("positions.ini")), fx.folder.file(QStringLiteral("Vaktavle3.ini")));
+    fx.folder.writeSetting(QStringLiteral("SETUP"), QStringLiteral("FORMRESTORE"), QStringLiteral("0"));
+
+    open();
+    EXPECT_TRUE(w->restoresPosition());
+    for (vak::DBGrid* grid : {w->GridTurData, w->GridFugleData, w->GridYngleData}) {
+        if (grid->dataSet()->isEmpty())
+            continue;
+        const int icons = grid->columnOf(QStringLiteral("UploadMark"));
+        ASSERT_EQ(icons, 0) << grid->objectName().toStdString();
+        EXPECT_EQ(grid->selectedIndex(), 1) << grid->objectName().toStdString();
+    }
+    EXPECT_EQ(cursor(), QStringLiteral("GridTurData:") + w->GridTurData->fieldAt(1)->fieldName());
+
+    w->setGeometry(40, 50, 900, 640);
+    ASSERT_TRUE(fx.closeWindow());
+    open();
+    EXPECT_EQ(w->size(), QSize(900, 640));
+}
+
 TEST_F(EntryWindowTest, AFailedPostKeepsTheWindowOpenAndTheSetUpIsSavedAllTheSame) {
     open();
     trips()->first();
