@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QTextStream>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 TVakAboutForm* VakAboutForm = nullptr;
@@ -32,11 +34,34 @@ const QColor kBandFrom(0xb9, 0xcd, 0xd0);
 const QColor kBandTo(0x76, 0x9b, 0xa3);
 const QColor kStatusBack(0x50, 0x6f, 0x76);
 constexpr int kBandHeight = 118;
+constexpr int kTitleLeft = 120;
+// The design size; larger fonts make the window grow.
+constexpr int kWidth = 532;
+constexpr int kHeight = 421;
 
-// The title band: a horizontal gradient with the emblem and the product name.
+// The title band: a horizontal gradient with the emblem and the product name; its controls sit in
+// its layout below the name.
 class TitleBand : public QWidget {
 public:
-    explicit TitleBand(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    explicit TitleBand(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMinimumHeight(kBandHeight);
+    }
+
+    static QFont titleFont(const QFont& base) {
+        QFont title = base;
+        title.setPointSize(26);
+        title.setBold(true);
+        return title;
+    }
+    // The product name's box: beside the emblem, from the top.
+    QRect titleRect() const {
+        return QRect(kTitleLeft, 12, width() - kTitleLeft - 10, QFontMetrics(titleFont(font())).height() + 12);
+    }
+    QSize minimumSizeHint() const override {
+        const int title = kTitleLeft + QFontMetrics(titleFont(font())).horizontalAdvance(QStringLiteral("Vaktavlen 3"));
+        return QWidget::minimumSizeHint().expandedTo(QSize(title + 14, kBandHeight));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -47,28 +72,30 @@ protected:
         p.fillRect(rect(), gradient);
         p.drawPixmap(18, 14, BirdPicture(84, QColor(0x48, 0x5f, 0x6a)));
         p.drawPixmap(14, 10, BirdPicture(84, Qt::white));
-        QFont title = font();
-        title.setPointSize(26);
-        title.setBold(true);
-        p.setFont(title);
+        p.setFont(titleFont(font()));
+        const QRect title = titleRect();
         p.setPen(QColor(0x48, 0x5f, 0x6a));
-        p.drawText(QRect(122, 14, width() - 130, 48), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Vaktavlen 3"));
+        p.drawText(title.translated(2, 2), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Vaktavlen 3"));
         p.setPen(Qt::white);
-        p.drawText(QRect(120, 12, width() - 130, 48), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Vaktavlen 3"));
+        p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Vaktavlen 3"));
         p.setPen(QColor(0x48, 0x5f, 0x6a));
         p.drawLine(0, height() - 1, width(), height() - 1);
     }
 };
 
-QLabel* makeLabel(QWidget* parent, const QString& text, const QColor& color, const QRect& geometry) {
+QLabel* makeLabel(QWidget* parent, const QString& text, const QColor& color) {
     auto* label = new QLabel(text, parent);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);
-    label->setGeometry(geometry);
     return label;
+}
+
+// A box that keeps its place in the layout while it is hidden.
+void keepPlace(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
 }
 
 QPlainTextEdit* makeMemo(QWidget* parent, const QColor& back, const QColor& text) {
@@ -97,15 +124,13 @@ TVakAboutForm::TVakAboutForm(QWidget* owner) : vak::Form(owner) {
     setObjectName(QStringLiteral("VakAboutForm"));
     setCaption(QStringLiteral("Om Vaktavlen"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedSize(532, 421);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
     setAutoFillBackground(true);
 
     auto* band = new TitleBand(this);
-    band->setGeometry(0, 0, 532, kBandHeight);
-    QLabel* version = makeLabel(band, QStringLiteral("Version:"), Qt::white, QRect(122, 74, 60, 22));
+    QLabel* version = makeLabel(band, QStringLiteral("Version:"), Qt::white);
     QFont bold = version->font();
     bold.setBold(true);
     version->setFont(bold);
@@ -114,46 +139,64 @@ TVakAboutForm::TVakAboutForm(QWidget* owner) : vak::Form(owner) {
     Edit1->setReadOnly(true);
     Edit1->setFocusPolicy(Qt::NoFocus);
     Edit1->setFrame(false);
-    Edit1->setGeometry(186, 74, 170, 22);
+    Edit1->setMinimumWidth(
+        qMax(170, Edit1->fontMetrics().horizontalAdvance(Edit1->text() + QStringLiteral("  ")) + 8));
     QPalette editPal = Edit1->palette();
     editPal.setColor(QPalette::Base, kBandFrom);
     editPal.setColor(QPalette::Text, Qt::black);
     Edit1->setPalette(editPal);
+    auto* versionRow = new QHBoxLayout;
+    versionRow->setSpacing(4);
+    versionRow->addWidget(version);
+    versionRow->addWidget(Edit1);
+    versionRow->addStretch(1);
+    auto* bandLayout = new QVBoxLayout(band);
+    bandLayout->setContentsMargins(kTitleLeft + 2, band->titleRect().bottom() + 4, 16, 12);
+    bandLayout->addStretch(1);
+    bandLayout->addLayout(versionRow);
 
     // Credits.
     const QColor credits(0xb9, 0xcd, 0xd0);
-    QLabel* creditHead = makeLabel(this, QStringLiteral("Offline-klient til Vaktavlens observationsdatabase"),
-                                   Qt::white, QRect(16, kBandHeight + 10, 500, 20));
+    QLabel* creditHead =
+        makeLabel(this, QStringLiteral("Offline-klient til Vaktavlens observationsdatabase"), Qt::white);
     creditHead->setFont(bold);
-    makeLabel(this,
-              QStringLiteral("Indtastning, søgning, rapporter og udveksling af fugleobservationer,\n"
-                             "punkttællinger, ynglepar og IBA-tællinger med Vaktavlens server."),
-              credits, QRect(16, kBandHeight + 30, 500, 36));
-    makeLabel(this, QStringLiteral("© Vaktavlen"), credits, QRect(16, kBandHeight + 66, 500, 18));
+    QLabel* creditText =
+        makeLabel(this,
+                  QStringLiteral("Indtastning, søgning, rapporter og udveksling af fugleobservationer,\n"
+                                 "punkttællinger, ynglepar og IBA-tællinger med Vaktavlens server."),
+                  credits);
+    QLabel* copyright = makeLabel(this, QStringLiteral("© Vaktavlen"), credits);
 
     mmSys = makeMemo(this, kBandFrom, Qt::black);
     mmSys->setObjectName(QStringLiteral("mmSys"));
     mmSys->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mmSys->setGeometry(16, 212, 500, 92);
+    mmSys->setFixedHeight(qMax(92, mmSys->fontMetrics().lineSpacing() * 5 + 8));
+    keepPlace(mmSys);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(16, 310, 500, 66);
     QPalette panelPal = Panel1->palette();
     panelPal.setColor(QPalette::Window, kStatusBack);
     Panel1->setPalette(panelPal);
     Panel1->setAutoFillBackground(true);
     Memo1 = makeMemo(Panel1, kStatusBack, Qt::yellow);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(4, 3, 492, 60);
+    Memo1->setFixedHeight(qMax(60, Memo1->fontMetrics().lineSpacing() * 3 + 8));
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(4, 3, 4, 3);
+    panelLayout->addWidget(Memo1);
+    Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    keepPlace(Panel1);
     Panel1->hide();
 
-    Label9 = makeLabel(this, QStringLiteral("Esc = afslut"), credits, QRect(16, 384, 120, 20));
+    Label9 = makeLabel(this, QStringLiteral("Esc = afslut"), credits);
     Label9->setObjectName(QStringLiteral("Label9"));
+    keepPlace(Label9);
     Label9->hide();
     BitBtn1 = new vak::GradientButton(QStringLiteral("Luk"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(436, 380, 80, 26);
+    BitBtn1->setMinimumSize(80, 26);
+    keepPlace(BitBtn1);
     BitBtn1->hide();
     connect(BitBtn1, &QPushButton::clicked, this, [this] { close(); });
 
@@ -166,7 +209,36 @@ TVakAboutForm::TVakAboutForm(QWidget* owner) : vak::Form(owner) {
     Gauge1->setColors(gauge);
     Gauge1->setRange(0, 15);
     Gauge1->setValue(0);
-    Gauge1->setGeometry(0, 413, 532, 8);
+    Gauge1->setFixedHeight(8);
+    Gauge1->setMinimumWidth(0);
+
+    auto* bottomRow = new QHBoxLayout;
+    bottomRow->addWidget(Label9);
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(BitBtn1);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(16, 10, 16, 7);
+    body->setSpacing(0);
+    body->addWidget(creditHead);
+    body->addWidget(creditText);
+    body->addWidget(copyright);
+    body->addSpacing(8);
+    body->addStretch(1);
+    body->addWidget(mmSys);
+    body->addSpacing(6);
+    body->addWidget(Panel1);
+    body->addSpacing(4);
+    body->addLayout(bottomRow);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(band);
+    layout->addLayout(body, 1);
+    layout->addWidget(Gauge1);
+    // The design size, or what the texts need at a larger font.
+    resize(QSize(kWidth, kHeight).expandedTo(layout->totalMinimumSize()));
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1700);
@@ -270,6 +342,7 @@ qintptr TVakAboutForm::windowMessage(int message, qintptr, qintptr) {
 }
 
 void TVakAboutForm::FormShow() {
+    layout()->activate();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

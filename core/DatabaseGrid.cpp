@@ -19,10 +19,11 @@ TDatabaseGrid::TDatabaseGrid(QWidget* parent) : vak::ListGrid(parent) {
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(ImageColumn, QHeaderView::Fixed);
     header()->resizeSection(ImageColumn, 26);
-    header()->resizeSection(NameColumn, 150);
+    // The design widths, or what the titles need at a larger font.
+    header()->resizeSection(NameColumn, qMax(150, header()->sectionSizeHint(NameColumn)));
     header()->setSectionResizeMode(DescriptionColumn, QHeaderView::Stretch);
     header()->setSectionResizeMode(CountColumn, QHeaderView::Fixed);
-    header()->resizeSection(CountColumn, 110);
+    header()->resizeSection(CountColumn, qMax(110, header()->sectionSizeHint(CountColumn)));
     connect(this, &vak::ListGrid::rowActivated, this, &TDatabaseGrid::rowChosen);
 }
 
@@ -33,6 +34,9 @@ void TDatabaseGrid::Clear() {
 void TDatabaseGrid::AddRow(const QString& name, const QString& description, int count, bool marked) {
     const int row = addRow({QString(), name, description, QString::number(count)});
     SetMarker(row, marked);
+    // The marker with the cell's margins.
+    if (marked && sizeHintForColumn(ImageColumn) > header()->sectionSize(ImageColumn))
+        header()->resizeSection(ImageColumn, sizeHintForColumn(ImageColumn));
 }
 
 void TDatabaseGrid::SetMarker(int row, bool marked) {

@@ -208,7 +208,6 @@ TStamDataForm::TStamDataForm(QWidget* owner) : vak::Form(owner) {
     LabelWelcome->setWordWrap(true);
     LabelWelcome->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LabelWelcome->setMargin(10);
-    LabelWelcome->setFixedWidth(250);
     LabelWelcome->setTextFormat(Qt::PlainText);
     LabelWelcome->setText(
         QStringLiteral("Velkommen til Vaktavlen\n\nFor at kunne indtaste observationer skal "
@@ -218,6 +217,9 @@ TStamDataForm::TStamDataForm(QWidget* owner) : vak::Form(owner) {
                        "sig selv i listen, så henvises til Online-hjælpen (F1)."));
     LabelWelcome->setStyleSheet(
         QStringLiteral("QLabel { background: #FFF36B; color: black; border: 1px solid #C9B400; }"));
+    // The design width, wider at a larger font; as tall as its lines need.
+    LabelWelcome->setFixedWidth(qMax(250, LabelWelcome->fontMetrics().averageCharWidth() * 38));
+    LabelWelcome->setMinimumHeight(LabelWelcome->heightForWidth(LabelWelcome->width()));
     LabelWelcome->setVisible(false);
 
     CheckDebug = new QCheckBox(QStringLiteral("Aktiver logning af fejlmeddelelser"), this);

@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace vak {
 
 namespace {
@@ -26,8 +28,9 @@ void apply(DBGrid& grid, const QHash<QString, int>& widths, DefaultWidth default
     for (int column = 0; column < grid.dataColumnCount(); ++column) {
         const Field* field = grid.fieldAt(column);
         const int width = widths.value(field->fieldName().toUpper(), defaultWidth(*field));
+        // Never narrower than the title, which a larger font makes wider.
         if (width > 0)
-            grid.setColumnWidth(field->fieldName(), width);
+            grid.setColumnWidth(field->fieldName(), std::max(width, grid.titleWidth(*field)));
     }
 }
 

@@ -98,6 +98,7 @@ void TIndtastFormMD::CreateControls() {
     PageControlTop->setObjectName(QStringLiteral("PageControlTop"));
     PageControlTop->setTabPosition(QTabWidget::East);
     PageControlTop->setDocumentMode(true);
+    PageControlTop->setUsesScrollButtons(false); // every tab whole: the pane is as tall as its tabs
     TabTidSted = new QWidget;
     GridTurData = new vak::DBGrid(TabTidSted);
     GridTurData->setObjectName(QStringLiteral("GridTurData"));
@@ -113,6 +114,7 @@ void TIndtastFormMD::CreateControls() {
     PageControlBottom->setObjectName(QStringLiteral("PageControlBottom"));
     PageControlBottom->setTabPosition(QTabWidget::East);
     PageControlBottom->setDocumentMode(true);
+    PageControlBottom->setUsesScrollButtons(false); // every tab whole: the pane is as tall as its tabs
     TabObservationer = new QWidget;
     GridFugleData = new vak::DBGrid(TabObservationer);
     GridFugleData->setObjectName(QStringLiteral("GridFugleData"));

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -177,6 +178,13 @@ void TIndtastOldStyleForm::ColumnResized(int column, int newSize) {
     const int charWidth = GridDataEntry->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     if (field && charWidth > 0)
         field->setDisplayWidth(std::max(1, int(std::lround((newSize - 8) / double(charWidth)))));
+}
+
+// The grid opens at its first column, whatever the column widths of a larger font leave in view.
+void TIndtastOldStyleForm::FormShow() {
+    if (GridDataEntry->dataColumnCount() > 0)
+        GridDataEntry->setSelectedIndex(0);
+    GridDataEntry->horizontalScrollBar()->setValue(0);
 }
 
 // ---------------------------------------------------------------- status

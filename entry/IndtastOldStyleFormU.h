@@ -59,6 +59,7 @@ public:
     QTimer* StatusTimer;
 
 protected:
+    void FormShow() override;
     void FormCloseQuery(bool& canClose) override;
     void FormClose(vak::CloseAction& action) override;
 

@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kCollapsedHeight = 17;
@@ -124,15 +126,16 @@ QWidget* TQueryForm::BuildSqlPage() {
     for (const QString& field : QStringList{"QCODE", "SUBQA", "SUBQB", "SUBQC", "SUBQD", "SUBQE"}) {
         auto* edit = bound<vak::DBEdit>(codes, tblQueryData, field);
         edit->setMaximumWidth(60);
-        codeLayout->addWidget(new QLabel(field, codes), 0, i);
-        codeLayout->addWidget(edit, 1, i);
+        // Three to a row, as the pivot fields, so the panel stays narrow at larger fonts.
+        codeLayout->addWidget(new QLabel(field, codes), i / 3 * 2, i % 3);
+        codeLayout->addWidget(edit, i / 3 * 2 + 1, i % 3);
         CodeEdits << edit;
         ++i;
     }
     BtnWeb = new QToolButton(codes);
     BtnWeb->setText(QStringLiteral("Web"));
     BtnWeb->setToolTip(QStringLiteral("Opdater på web"));
-    codeLayout->addWidget(BtnWeb, 1, i);
+    codeLayout->addWidget(BtnWeb, 3, 3);
 
     PivotMenu = new QMenu(this);
     auto* pivot = new QGroupBox(QStringLiteral("Pivot"), EditorPanel);
@@ -141,6 +144,7 @@ QWidget* TQueryForm::BuildSqlPage() {
     for (const QString& field : QStringList{"PIVOT_X1", "PIVOT_X2", "PIVOT_Y1", "PIVOT_Y2", "PIVOT_VALUE"}) {
         auto* edit = bound<vak::DBEdit>(pivot, tblQueryData, field);
         edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        edit->setMaximumWidth(std::max(100, edit->fontMetrics().horizontalAdvance(field) + 12));
         connect(edit, &QWidget::customContextMenuRequested, this, [this, edit, i](const QPoint& at) {
             if (i < 4)
                 edit->setFocus();
@@ -181,10 +185,21 @@ QWidget* TQueryForm::BuildSqlPage() {
     note->setReadOnly(true);
     note->setPlainText(QStringLiteral("Datatype  \n 1:integer \n 2:String  \n 3:Date   \n 4:Boolean\n"
                                       "ParamName skal være samme som i \nSQL'en"));
-    note->setMaximumWidth(200);
+    // Every line whole, at any font.
+    note->setLineWrapMode(QPlainTextEdit::NoWrap);
+    note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    note->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int noteWidth = 0;
+    const QStringList noteLines = note->toPlainText().split(QLatin1Char('\n'));
+    for (const QString& line : noteLines)
+        noteWidth = std::max(noteWidth, note->fontMetrics().horizontalAdvance(line));
+    note->setMinimumSize(noteWidth + 16, int(noteLines.size()) * note->fontMetrics().lineSpacing() + 12);
+    note->setMaximumWidth(std::max(200, noteWidth + 16));
     BtnCreateParams = new vak::GradientButton(QStringLiteral("Opret alle parametre fra SQL'en"), EditorPanel);
+    // The pivot fields head the right-hand column, so the panel stays narrow enough at larger fonts.
     auto* noteColumn = new QVBoxLayout;
-    noteColumn->addWidget(note);
+    noteColumn->addWidget(pivot);
+    noteColumn->addWidget(note, 1);
     noteColumn->addWidget(BtnCreateParams);
     auto* params = new QHBoxLayout;
     params->addWidget(ParamGrid, 1);
@@ -194,7 +209,6 @@ QWidget* TQueryForm::BuildSqlPage() {
     auto* upper = new QHBoxLayout;
     upper->addLayout(fields);
     upper->addWidget(codes);
-    upper->addWidget(pivot);
     auto* panelLayout = new QVBoxLayout(EditorPanel);
     panelLayout->setContentsMargins(2, 2, 2, 2);
     panelLayout->addLayout(top);

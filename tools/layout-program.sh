@@ -30,39 +30,10 @@ if [ -f "$build/help/Vaktavle3.pdf" ]; then
   mv -f "$program/.Vaktavle3.pdf.new" "$program/Vaktavle3.pdf"
 fi
 
-# A new settings file: the active database and the entry window's column widths.
+# A new settings file: the active database and the entry window's column widths
+# (tools/new-settings.ini, which the large-font test reads too).
 if [ ! -f "$program/Vaktavle3.ini" ]; then
-  cat > "$program/Vaktavle3.ini" <<'INI'
-[SYSTEM]
-DATABASE_NAME=Data
-[SETUP]
-SHOWNEWS=0
-[Bredde]
-OBSER_KODE=100
-DATO=100
-TIDFRA=62
-TIDTIL=62
-LOKNR=75
-Loknavn=200
-MEDOBSER=120
-METODENAVN=130
-ARTNR=62
-ARTNAVN=170
-SHORTCUT=95
-ANTAL=62
-SEX=48
-ALDER=62
-DRAGT=62
-ADF=56
-TID=56
-TID2=62
-YNGLEMIN=85
-YNGLEMAX=85
-HEMMELIG=90
-MARKERING=90
-NOTER=220
-fulllist=70
-INI
+  cp "$(dirname "$0")/new-settings.ini" "$program/Vaktavle3.ini"
 fi
 
 # The complete empty installation database, when the tool that makes it exists.

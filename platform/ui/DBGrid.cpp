@@ -120,11 +120,17 @@ void DBGrid::setColumnWidth(const QString& fieldName, int width) {
         QTableView::setColumnWidth(column, width);
 }
 
+int DBGrid::titleWidth(const Field& field) const {
+    const int column = columnOf(&field);
+    if (column >= 0)
+        return horizontalHeader()->sectionSizeHint(column);
+    return QFontMetrics(titleAppearance(field).font).horizontalAdvance(field.displayLabel()) + 12;
+}
+
 int DBGrid::defaultWidth(const Field& field) const {
     const int chars = std::min(field.displayWidth(), 50);
     const int text = fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 8;
-    const int title = QFontMetrics(titleAppearance(field).font).horizontalAdvance(field.displayLabel()) + 12;
-    return std::max(text, title);
+    return std::max(text, titleWidth(field));
 }
 
 void DBGrid::applyColumnLayout() {

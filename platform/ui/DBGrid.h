@@ -90,6 +90,8 @@ public:
     using QTableView::setColumnWidth;
     int columnWidth(const QString& fieldName) const;  // -1 for a hidden field never sized
     void setColumnWidth(const QString& fieldName, int width);
+    // The width the field's title needs, with the header's margins, in the title's font.
+    int titleWidth(const Field& field) const;
 
     // Leading columns that stay in place when the grid scrolls sideways; the cell cursor does not
     // enter them and they are painted in the fixed colour.

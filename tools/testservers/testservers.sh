@@ -136,10 +136,18 @@ start_mariadb() {
   # Options both the bootstrap and the server need to agree on.
   local common=(--lower-case-table-names=1 --innodb-log-file-size=16M --innodb-use-native-aio=0)
 
-  mariadb-install-db --no-defaults --datadir="$datadir" "${userarg[@]}" \
-    --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve \
-    "${common[@]}" >"$state/mysql/install.log" 2>&1 ||
-    { show_log_tail "$state/mysql/install.log"; say "mariadb-install-db failed"; return 1; }
+  # The bootstrap can fail on a heavily loaded machine; a fresh data folder and another try usually works.
+  local try
+  for ((try = 1; ; try++)); do
+    rm -rf "$datadir" && mkdir -p "$datadir"
+    mariadb-install-db --no-defaults --datadir="$datadir" "${userarg[@]}" \
+      --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve \
+      "${common[@]}" >"$state/mysql/install.log" 2>&1 && break
+    if ((try >= 3)); then
+      show_log_tail "$state/mysql/install.log"; say "mariadb-install-db failed"; return 1
+    fi
+    say "mariadb-install-db failed (try $try); trying again"
+  done
 
   local attempt i pid
   for ((attempt = 0; attempt < 5; attempt++)); do
