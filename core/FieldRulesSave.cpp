@@ -146,8 +146,9 @@ void TFieldRules::tblTurDataBeforeDelete(vak::DataSet& dataSet) {
                                 QStringLiteral(" WHERE TURID = :TUR"),
                             trip);
     transaction.commit();
-    // The detail tables hold their rows in memory: drop the deleted ones.
+    // The detail tables hold their rows in memory: drop the deleted ones (a reload of every row
+    // would cost as much as the table is large, at each deleted trip).
     for (vak::DataSet* detail : details())
         if (detail->isActive())
-            detail->refresh();
+            detail->forgetRows(QStringLiteral("TURID"), trip.value(QStringLiteral("TUR")));
 }

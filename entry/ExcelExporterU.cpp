@@ -27,7 +27,7 @@ void TExcelExporter::ExportRecord() {
 }
 
 void TExcelExporter::SaveToFile(const QString& fileName, bool) {
-    vak::XlsxWorkbook book(fileName);
+    vak::XlsxWorkbook book(fileName, true);
     book.addSheet(QStringLiteral("Vaktavle3"));
     const int headerColumns = qMax(GreyColumns, int(m_header.size()));
     for (int column = 0; column < headerColumns; ++column) {

@@ -12,7 +12,12 @@ LocalTableRefill::LocalTableRefill(TVakDataModule& dataModule, const QString& ta
 }
 
 void LocalTableRefill::append(const QVariantMap& values) {
-    m_dm.LocalDatabase.insertRow(m_table, values);
+    const QStringList columns = values.keys();
+    if (!m_inserter || columns != m_columns) {
+        m_inserter = std::make_unique<vak::Database::Inserter>(m_dm.LocalDatabase, m_table, columns);
+        m_columns = columns;
+    }
+    m_inserter->insert(QVector<QVariant>(values.cbegin(), values.cend()));
 }
 
 QVariant ServerRow::operator[](const QString& column) const {

@@ -4,9 +4,13 @@
 // values; until commit() nothing of it is visible, and a refill left without commit() (an error on
 // the way) rolls back, so the table keeps its old rows.
 #include "core/LocalTransaction.h"
+#include "platform/db/Database.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
+
+#include <memory>
 
 class TVakDataModule;
 
@@ -19,7 +23,8 @@ public:
     // table: the local table's name (a fixed name of the program, never outside input).
     LocalTableRefill(TVakDataModule& dataModule, const QString& table);
 
-    // Appends one row: values by local column name, converted to the columns' types.
+    // Appends one row: values by local column name, converted to the columns' types. Rows with the
+    // same names share one prepared insert.
     void append(const QVariantMap& values);
     void commit() { m_transaction.commit(); }
 
@@ -27,6 +32,8 @@ private:
     TVakDataModule& m_dm;
     QString m_table;
     LocalTransaction m_transaction;
+    QStringList m_columns;
+    std::unique_ptr<vak::Database::Inserter> m_inserter;
 };
 
 // One row of a server result, read by column name (an unknown column is an error).

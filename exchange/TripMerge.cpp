@@ -211,6 +211,11 @@ void TripMerger::deleteTripRows(int tableKind, const QVariant& localTripId) {
     m_dm.LocalDatabase.exec(QStringLiteral("DELETE FROM ") + m_dm.QuotedTableName(tableKind) +
                                 QStringLiteral(" WHERE TURID = :TUR"),
                             {{QStringLiteral("TUR"), localTripId}});
+    // The open table would otherwise still show the deleted rows, and a locate could find one.
+    vak::DataSet* table = tableKind == tkFugleData ? static_cast<vak::DataSet*>(m_dm.tblFugleData)
+                                                   : static_cast<vak::DataSet*>(m_dm.tblYngleData);
+    if (table->isActive())
+        table->forgetRows(QStringLiteral("TURID"), localTripId);
 }
 
 // The trip of the current row: found and kept (true), found and replaced or edited, or added.

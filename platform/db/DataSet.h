@@ -161,6 +161,10 @@ public:
     void enableControls();  // one reset notification when the last disable ends
     bool controlsDisabled() const { return m_disableCount > 0; }
     void refresh();         // reads the data again where the kind can; keeps the position
+    // Drops the rows held in memory whose data field equals the value (null: is null), after the
+    // caller deleted them in the store itself; keeps the position where the current row stays.
+    // Returns the number of rows dropped.
+    int forgetRows(const QString& field, const QVariant& value);
 
     int viewCount() const { return int(m_view.size()); }  // rows a view shows (incl. a new row)
     int currentRow() const { return m_cursor; }            // 0-based; -1 when there is none
@@ -278,6 +282,11 @@ private:
     void emitRowRemoved(int row);
     void emitCurrentChanged();
     void notifyDetails();
+    // The index of link values follows one row's change instead of being built anew at the next
+    // master move: a row added under its value, moved from the old value, or removed.
+    bool linkIndexCurrent() const { return m_linkIndexField && m_linkIndexStamp == m_recordsStamp; }
+    void addToLinkIndex(DataRecord* record);
+    void removeFromLinkIndex(const DataRecord* record, const QVariant& value);
     void relinkToMaster();
 
     std::vector<std::unique_ptr<Field>> m_fields;

@@ -133,6 +133,8 @@ void DataSet::post() {
         return;  // the handler posted or cancelled itself
     checkRequiredFields();
     DataRecord* record = nullptr;
+    const bool linkIndexed = linkIndexCurrent();
+    QVariant linkBefore;
     if (m_state == DataSetState::Insert) {
         writeInsert(*m_buffer);
         record = m_buffer.get();
@@ -146,6 +148,8 @@ void DataSet::post() {
                 changed.append(f.get());
         if (!changed.isEmpty())
             writeUpdate(*record, *m_buffer, changed);
+        if (linkIndexed)
+            linkBefore = record->values.value(m_linkIndexField->m_slot);
         record->values = m_buffer->values;
         record->rowId = m_buffer->rowId;
         m_buffer.reset();
@@ -154,6 +158,11 @@ void DataSet::post() {
     m_modified = false;
     ++m_changeStamp;
     ++m_recordsStamp;
+    if (linkIndexed) {
+        removeFromLinkIndex(record, linkBefore);
+        addToLinkIndex(record);
+        m_linkIndexStamp = m_recordsStamp;
+    }
     touchDerived();
     setState(DataSetState::Browse);
     placeAfterPost(record);
@@ -236,6 +245,9 @@ void DataSet::deleteRecord() {
     m_modified = false;
     const int row = m_cursor;
     m_view.erase(m_view.begin() + row);
+    const bool linkIndexed = linkIndexCurrent();
+    if (linkIndexed)
+        removeFromLinkIndex(record, record->values.value(m_linkIndexField->m_slot));
     const auto owned = std::find_if(m_records.begin(), m_records.end(),
                                     [record](const auto& r) { return r.get() == record; });
     if (owned != m_records.end())
@@ -245,6 +257,8 @@ void DataSet::deleteRecord() {
     m_eof = m_view.empty();
     ++m_changeStamp;
     ++m_recordsStamp;
+    if (linkIndexed)
+        m_linkIndexStamp = m_recordsStamp;
     touchDerived();
     setState(DataSetState::Browse);
     emitRowRemoved(row);

@@ -69,6 +69,27 @@ const std::vector<DataRecord*>* DataSet::linkedRecords() {
     return it == m_linkIndex.constEnd() ? &none : &*it;
 }
 
+void DataSet::addToLinkIndex(DataRecord* record) {
+    const QVariant& v = record->values.at(m_linkIndexField->m_slot);
+    if (isNullVariant(v))
+        return;
+    // Entry order within a value, as a build of the index gives.
+    std::vector<DataRecord*>& rows = m_linkIndex[v.toLongLong()];
+    rows.insert(std::upper_bound(rows.begin(), rows.end(), record,
+                                 [](const DataRecord* a, const DataRecord* b) { return a->serial < b->serial; }),
+                record);
+}
+
+void DataSet::removeFromLinkIndex(const DataRecord* record, const QVariant& value) {
+    if (isNullVariant(value))
+        return;
+    const auto it = m_linkIndex.find(value.toLongLong());
+    if (it == m_linkIndex.end())
+        return;
+    std::vector<DataRecord*>& rows = *it;
+    rows.erase(std::remove(rows.begin(), rows.end(), record), rows.end());
+}
+
 void DataSet::applyViewChange(bool keepCurrent) {
     const DataRecord* current = keepCurrent && m_cursor >= 0 ? m_view[size_t(m_cursor)] : nullptr;
     rebuildView();
@@ -113,6 +134,43 @@ void DataSet::refresh() {
     requireActive();
     checkBrowseMode();
     reloadKeepingPosition();
+}
+
+int DataSet::forgetRows(const QString& fieldName, const QVariant& value) {
+    requireActive();
+    checkBrowseMode();
+    const Field* field = fieldByName(fieldName);
+    if (!field->isDataField())
+        throw DataSetError(QStringLiteral("%1: %2 is not a data field").arg(objectName(), fieldName));
+    const QVariant key = normalizeValue(field->dataType(), value);
+    const int slot = field->m_slot;
+    const auto held = [&](const std::unique_ptr<DataRecord>& r) {
+        const QVariant& v = r->values.at(slot);
+        if (!key.isValid())
+            return isNullVariant(v);
+        return !isNullVariant(v) && compareValues(field->dataType(), v, key, false) == 0;
+    };
+    const auto kept = std::find_if(m_records.begin(), m_records.end(), held);
+    if (kept == m_records.end())
+        return 0;
+    const Bookmark mark = bookmark();
+    const int oldRow = m_cursor;
+    // The view points into the rows: it is rebuilt before anything reads it.
+    const auto end = std::remove_if(kept, m_records.end(), held);
+    const int dropped = int(m_records.end() - end);
+    m_records.erase(end, m_records.end());
+    ++m_changeStamp;
+    ++m_recordsStamp;
+    rebuildView();
+    int row = findRow(mark);
+    if (row < 0)
+        row = std::min(oldRow, int(m_view.size()) - 1);
+    m_cursor = row;
+    m_bof = row <= 0;
+    m_eof = m_view.empty();
+    touchDerived();
+    emitReset();
+    return dropped;
 }
 
 void DataSet::reloadKeepingPosition() {

@@ -19,8 +19,10 @@ lxw_datetime toExcel(const QDateTime& value) {
 
 } // namespace
 
-XlsxWorkbook::XlsxWorkbook(const QString& path) : m_path(path) {
-    m_workbook = workbook_new(QDir::toNativeSeparators(path).toLocal8Bit().constData());
+XlsxWorkbook::XlsxWorkbook(const QString& path, bool rowsInOrder) : m_path(path) {
+    lxw_workbook_options options{};
+    options.constant_memory = rowsInOrder ? LXW_TRUE : LXW_FALSE;
+    m_workbook = workbook_new_opt(QDir::toNativeSeparators(path).toLocal8Bit().constData(), &options);
     if (!m_workbook)
         throw ExportError(QStringLiteral("Regnearket %1 kan ikke oprettes.").arg(QDir::toNativeSeparators(path)));
 }
@@ -31,6 +33,9 @@ XlsxWorkbook::~XlsxWorkbook() {
 }
 
 lxw_format* XlsxWorkbook::format(Style style, bool date) {
+    // Plain cells take the workbook's default format: no format of their own to look up per cell.
+    if (style == Plain && !date)
+        return nullptr;
     lxw_format*& slot = m_formats[int(style) * 2 + (date ? 1 : 0)];
     if (!slot) {
         slot = workbook_add_format(m_workbook);

@@ -27,7 +27,10 @@ class XlsxWorkbook {
 public:
     enum Style { Plain, Bold, Header };
 
-    explicit XlsxWorkbook(const QString& path);
+    // rowsInOrder: the rows are written from the top, each row once and its cells from the left (a
+    // cell above the row being written is then ignored); the workbook holds one row in memory and
+    // writes the texts into the cells.
+    explicit XlsxWorkbook(const QString& path, bool rowsInOrder = false);
     ~XlsxWorkbook();
     XlsxWorkbook(const XlsxWorkbook&) = delete;
     XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;

@@ -108,6 +108,10 @@ XlsxSheet ReadXlsx(const QString& path) {
                     const QString v = r.readElementText();
                     cell.kind = type == QLatin1String("s") ? QStringLiteral("s") : QStringLiteral("n");
                     cell.value = cell.kind == QLatin1String("s") ? strings.value(v.toInt()) : v;
+                } else if (r.isStartElement() && r.name() == QLatin1String("t") && type == QLatin1String("inlineStr")) {
+                    // A text written into the cell itself counts as a text cell like a shared one.
+                    cell.kind = QStringLiteral("s");
+                    cell.value = r.readElementText();
                 }
             }
             sheet.cells.insert(ref, cell);

@@ -266,4 +266,28 @@ TEST(DataSetMasterDetail, RowsFollowEditsDeletesAndReloads) {
     EXPECT_EQ(d.obs->recordCount(), 0);
 }
 
+// Rows the caller deleted in the store leave the memory without a reload; the link still finds the
+// others in entry order, also after a post moved a row to another trip.
+TEST(DataSetMasterDetail, ForgottenRowsLeaveTheDetailWithoutAReload) {
+    TripsAndObservations d;
+    d.obs->setIndexName(QString());
+    d.obs->setMasterSource(d.trips.get(), QStringLiteral("TURID"), QStringLiteral("TURID"));
+    d.trips->last();  // trip 3: 00000, 00001, 00002
+    d.obs->last();
+    d.obs->edit();
+    d.obs->fieldByName(QStringLiteral("TURID"))->setAsInteger(2);
+    d.obs->post();
+    d.trips->prior();
+    EXPECT_EQ(column(*d.obs, QStringLiteral("ARTNR")), QStringLiteral("00000,00001,00002"));
+    d.obs->setRecNo(2);
+    EXPECT_EQ(d.obs->forgetRows(QStringLiteral("TURID"), 3), 2);
+    EXPECT_EQ(d.obs->fieldByName(QStringLiteral("ARTNR"))->asString(), QStringLiteral("00001"));
+    EXPECT_EQ(d.obs->forgetRows(QStringLiteral("turid"), 3), 0);
+    d.trips->last();
+    EXPECT_EQ(d.obs->recordCount(), 0);
+    d.obs->clearMasterSource();
+    EXPECT_EQ(column(*d.obs, QStringLiteral("TURID")), QStringLiteral("1,2,2,2"));
+    EXPECT_THROW(d.obs->forgetRows(QStringLiteral("NOPE"), 1), DataSetError);
+}
+
 } // namespace
