@@ -2,6 +2,7 @@
 
 #include "core/HouseImages.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 TDatabaseGrid::TDatabaseGrid(QWidget* parent) : vak::ListGrid(parent) {
@@ -18,12 +19,9 @@ TDatabaseGrid::TDatabaseGrid(QWidget* parent) : vak::ListGrid(parent) {
     setPalette(pal);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(ImageColumn, QHeaderView::Fixed);
-    header()->resizeSection(ImageColumn, 26);
-    // The design widths, or what the titles need at a larger font.
-    header()->resizeSection(NameColumn, qMax(150, header()->sectionSizeHint(NameColumn)));
     header()->setSectionResizeMode(DescriptionColumn, QHeaderView::Stretch);
     header()->setSectionResizeMode(CountColumn, QHeaderView::Fixed);
-    header()->resizeSection(CountColumn, qMax(110, header()->sectionSizeHint(CountColumn)));
+    FitColumns();
     connect(this, &vak::ListGrid::rowActivated, this, &TDatabaseGrid::rowChosen);
 }
 
@@ -34,11 +32,22 @@ void TDatabaseGrid::Clear() {
 void TDatabaseGrid::AddRow(const QString& name, const QString& description, int count, bool marked) {
     const int row = addRow({QString(), name, description, QString::number(count)});
     SetMarker(row, marked);
-    // The marker with the cell's margins.
-    if (marked && sizeHintForColumn(ImageColumn) > header()->sectionSize(ImageColumn))
-        header()->resizeSection(ImageColumn, sizeHintForColumn(ImageColumn));
+    if (marked)
+        header()->resizeSection(ImageColumn, qMax(header()->sectionSize(ImageColumn), sizeHintForColumn(ImageColumn)));
 }
 
 void TDatabaseGrid::SetMarker(int row, bool marked) {
     setImageIndex(row, ImageColumn, marked ? ImageActiveDatabase : -1);
+}
+
+void TDatabaseGrid::FitColumns() {
+    header()->resizeSection(ImageColumn, qMax(26, sizeHintForColumn(ImageColumn)));
+    header()->resizeSection(NameColumn, qMax(150, header()->sectionSizeHint(NameColumn)));
+    header()->resizeSection(CountColumn, qMax(110, header()->sectionSizeHint(CountColumn)));
+}
+
+void TDatabaseGrid::changeEvent(QEvent* event) {
+    vak::ListGrid::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitColumns();
 }

@@ -25,4 +25,11 @@ public:
 
 signals:
     void rowChosen(int row);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The design widths, or what the titles and the marker need at a larger font.
+    void FitColumns();
 };

@@ -63,8 +63,11 @@ void RemoteConnection::connect(const QString& host, int port, const QString& use
         if (!caFile.isEmpty())
             mysql_options(mysql, MYSQL_OPT_SSL_CA, caFile.constData());
     } else {
-        // TLS whenever the server offers it; a server without it is still reached.
+        // TLS whenever the server offers it, its certificate unchecked; a server without it is still
+        // reached (said outright: newer connector libraries check by default).
+        const my_bool off = 0;
         mysql_ssl_set(mysql, nullptr, nullptr, nullptr, nullptr, nullptr);
+        mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &off);
     }
 
     const QByteArray h = host.toUtf8(), u = user.toUtf8(), p = password.toUtf8(), d = database.toUtf8();

@@ -144,6 +144,8 @@ TEST_F(EntryWindowTest, TabLeavesTheTripGridOnlyFromItsLastColumn) {
     go(w->GridTurData, last);
     press(Qt::Key_Tab);
     EXPECT_EQ(focusedGrid(), w->GridFugleData);
+    EXPECT_EQ(w->GridFugleData->selectedIndex(), w->GridFugleData->columnOf(QStringLiteral("UploadMark")) + 1)
+        << "the observations' first data column, past the icon column";
     EXPECT_NE(trips()->state(), vak::DataSetState::Insert);
 }
 

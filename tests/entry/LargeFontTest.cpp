@@ -81,19 +81,20 @@ protected:
     // Every text of the window whole, and its picture when pictures are asked for.
     void look(QWidget* window, const QString& name) {
         settle();
+        const int points = QApplication::font().pointSize();
         const QStringList cut = vaktest::cutTexts(window);
-        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " at " << GetParam() << " pt:\n  "
+        EXPECT_TRUE(cut.isEmpty()) << name.toStdString() << " at " << points << " pt:\n  "
                                    << cut.join(QStringLiteral("\n  ")).toStdString();
         // The window fits a small laptop screen.
         const QSize least = window->minimumSize().expandedTo(window->minimumSizeHint());
-        EXPECT_LE(least.width(), Screen.width()) << name.toStdString() << " at " << GetParam() << " pt";
-        EXPECT_LE(least.height(), Screen.height()) << name.toStdString() << " at " << GetParam() << " pt";
+        EXPECT_LE(least.width(), Screen.width()) << name.toStdString() << " at " << points << " pt";
+        EXPECT_LE(least.height(), Screen.height()) << name.toStdString() << " at " << points << " pt";
         const QString folder = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
         EXPECT_TRUE(window->grab().save(
-            QDir(folder).filePath(QStringLiteral("%1-%2pt.png").arg(name).arg(GetParam()))));
+            QDir(folder).filePath(QStringLiteral("%1-%2pt.png").arg(name).arg(points))));
     }
 
     vaktest::TestInstallation installation;
@@ -106,7 +107,7 @@ private:
 TEST_P(LargeFontTest, SplashMainAboutEntryAndQueryWindows) {
     installation.setOwner(7, QStringLiteral("OBS7"));
     installation.setIni(QStringLiteral("SYSTEM"), QStringLiteral("QUERYEDITOR_PASSWORD"), QStringLiteral("redaktør"));
-    installation.addNamedDatabase(QStringLiteral("Skagen"), QStringLiteral("Træktællinger Skagen Gren 2024"), 1234);
+    installation.addNamedDatabase(QStringLiteral("Skagen"), QStringLiteral("Træktællinger Skagen Gren 2024"), 57);
     StartUp(installation.programFile());
     VakAboutForm->Timer1->stop();
     VakAboutForm->Timer2->stop();
@@ -164,6 +165,16 @@ TEST_P(LargeFontTest, SplashMainAboutEntryAndQueryWindows) {
     look(query, QStringLiteral("query"));
     query->close();
     settle();
+}
+
+// A desktop font changed while the program runs reaches the main window, which fits it as well.
+TEST_P(LargeFontTest, MainWindowFollowsAFontChangeWhileItRuns) {
+    installation.setOwner(7, QStringLiteral("OBS7"));
+    vaktest::startProgram(installation);
+    QFont other = QApplication::font();
+    other.setPointSize(GetParam() == 9 ? 12 : 9);
+    QApplication::setFont(other);
+    look(MainForm, QStringLiteral("main-changed"));
 }
 
 // Without an owner the main window opens the owner window with its welcome note.

@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +271,56 @@ TEST_F(FtpClientTest, TlsWhenOfferedAndTheCertificateVerifiedWhenRequired) {
         EXPECT_EQ(m_client.size(m_name), 8);
         m_client.disconnect();
     }
+}
+
+// A server that does not offer TLS (a plain FTP server of this test's own) is reached in the clear,
+// unless TLS is required.
+TEST_F(FtpClientTest, PlainServerOnlyWhenTlsIsNotRequired) {
+    QDir().mkpath(m_scratch.file(QStringLiteral("root")));
+    writeFile(m_scratch.file(QStringLiteral("root/plain.txt")), "plain");
+    QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"), QStringLiteral("127.0.0.1"),
+                  QStringLiteral("-p"), QStringLiteral("0"), QStringLiteral("-d"), m_scratch.file(QStringLiteral("root")),
+                  QStringLiteral("-u"), QStringLiteral("plain"), QStringLiteral("-P"), QStringLiteral("secret")});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    // It names the port it took: ">>> starting FTP server on 127.0.0.1:<port>, ...".
+    const QRegularExpression started(QStringLiteral("starting FTP server on 127\\.0\\.0\\.1:(\\d+)"));
+    QString output;
+    int port = 0;
+    for (int i = 0; i < 100 && port == 0 && server.state() == QProcess::Running; ++i) {
+        server.waitForReadyRead(100);
+        output += QString::fromUtf8(server.readAll());
+        const QRegularExpressionMatch m = started.match(output);
+        if (m.hasMatch())
+            port = m.captured(1).toInt();
+    }
+    ASSERT_NE(port, 0) << output.toStdString();
+
+    FtpClient client;
+    client.setHost(QStringLiteral("127.0.0.1"), port);
+    client.setAccount(QStringLiteral("plain"), QStringLiteral("secret"));
+    for (const bool required : {false, true}) {
+        SCOPED_TRACE(required ? "required" : "offered");
+        vak::FtpOptions options;
+        options.tlsRequired = required;
+        options.tlsCaFile = setting("TLS_CA_FILE");
+        client.setOptions(options);
+        FtpLock lock(client);
+        if (required) {
+            EXPECT_THROW(client.connect(), FtpError);
+            EXPECT_FALSE(client.isConnected());
+            continue;
+        }
+        client.connect();
+        EXPECT_FALSE(client.isEncrypted());
+        client.get(QStringLiteral("plain.txt"), m_scratch.file(QStringLiteral("plain.txt")));
+        EXPECT_EQ(readFile(m_scratch.file(QStringLiteral("plain.txt"))), QByteArray("plain"));
+        client.disconnect();
+    }
+    server.kill();
+    server.waitForFinished(5000);
 }
 
 } // namespace
