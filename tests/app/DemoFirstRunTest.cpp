@@ -203,12 +203,14 @@ protected:
         return result.isEmpty() ? QVariant() : result.value(0, 0);
     }
 
-    int localCount(const QString& table) {
+    // The integer N of the first row of a local query.
+    int localValue(const QString& sql) {
         vak::LocalQuery query(&VakDataModule->LocalDatabase);
-        query.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM ") + table);
+        query.setSql(sql);
         query.open();
         return query.fieldByName(QStringLiteral("N"))->asInteger();
     }
+    int localCount(const QString& table) { return localValue(QStringLiteral("SELECT COUNT(*) AS N FROM ") + table); }
 
     vaktest::ScratchDir dir;
     QString program, state;
@@ -357,44 +359,44 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
                           day)
                   .toInt(),
               1);
-    vak::LocalQuery local(&VakDataModule->LocalDatabase);
-    local.setSql(QStringLiteral("SELECT FUGLWEB_ID FROM ") + VakDataModule->QuotedTableName(tkFugleData));
-    local.open();
-    EXPECT_GT(local.fieldByName(QStringLiteral("FUGLWEB_ID"))->asInteger(), 0);
+    EXPECT_GT(localValue(QStringLiteral("SELECT FUGLWEB_ID AS N FROM ") + VakDataModule->QuotedTableName(tkFugleData)),
+              0);
 
     // Every stored query of the demo server runs with its parameters' start values (periods: the last
     // three years); those about the trip just typed find it.
-    vak::LocalQuery queries(&VakDataModule->LocalDatabase);
-    queries.setSql(QStringLiteral("SELECT * FROM QueryData ORDER BY ID"));
-    queries.open();
     QMap<QString, int> found;
     QMap<QString, QString> printed; // report layout -> the texts of its pages
-    for (queries.first(); !queries.eof(); queries.next()) {
-        const TStoredQuery query = ReadStoredQuery(queries);
-        const QList<TStoredQueryParam> params = LoadQueryParams(VakDataModule->LocalDatabase, query.ID);
-        entrytest::FakeParamValues values;
-        for (const TStoredQueryParam& p : params) {
-            if (p.ParamDataType == pdtDate)
-                values.date(p.ParamName, p.FUNC == 1 ? today.addYears(-3) : today);
-            else if (p.ParamDataType == pdtInteger)
-                values.spin(p.ParamName, p.ParamDefault.toInt());
-            else
-                values.edit(p.ParamName, p.ParamDefault);
-        }
-        vak::StoredQueryRunner runner(*VakDataModule, query, params, values);
-        try {
-            found[query.Title] = runner.Execute(query.RemoteDB);
-            // A query with a report layout of the server's prints its result.
-            if (!query.RepName.isEmpty()) {
-                bool newEngine = false;
-                VakDataModule->LoadReportFile(query.RepName, newEngine);
-                const vak::ReportDocument report =
-                    VakDataModule->PrepareReport(runner.Part(0)->ResultTable(), newEngine);
-                EXPECT_GT(report.pageCount(), 0) << query.RepName.toStdString();
-                printed[query.RepName] = report.allText();
+    {
+        vak::LocalQuery queries(&VakDataModule->LocalDatabase);
+        queries.setSql(QStringLiteral("SELECT * FROM QueryData ORDER BY ID"));
+        queries.open();
+        for (queries.first(); !queries.eof(); queries.next()) {
+            const TStoredQuery query = ReadStoredQuery(queries);
+            const QList<TStoredQueryParam> params = LoadQueryParams(VakDataModule->LocalDatabase, query.ID);
+            entrytest::FakeParamValues values;
+            for (const TStoredQueryParam& p : params) {
+                if (p.ParamDataType == pdtDate)
+                    values.date(p.ParamName, p.FUNC == 1 ? today.addYears(-3) : today);
+                else if (p.ParamDataType == pdtInteger)
+                    values.spin(p.ParamName, p.ParamDefault.toInt());
+                else
+                    values.edit(p.ParamName, p.ParamDefault);
             }
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << query.Title.toStdString() << ": " << e.what();
+            vak::StoredQueryRunner runner(*VakDataModule, query, params, values);
+            try {
+                found[query.Title] = runner.Execute(query.RemoteDB);
+                // A query with a report layout of the server's prints its result.
+                if (!query.RepName.isEmpty()) {
+                    bool newEngine = false;
+                    VakDataModule->LoadReportFile(query.RepName, newEngine);
+                    const vak::ReportDocument report =
+                        VakDataModule->PrepareReport(runner.Part(0)->ResultTable(), newEngine);
+                    EXPECT_GT(report.pageCount(), 0) << query.RepName.toStdString();
+                    printed[query.RepName] = report.allText();
+                }
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << query.Title.toStdString() << ": " << e.what();
+            }
         }
     }
     EXPECT_EQ(found.size(), 11);
@@ -419,12 +421,10 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     VakDataModule->mySQLDatabase1.close();
     EXPECT_GT(localCount(VakDataModule->QuotedTableName(tkFugleData)), 50);
     // As caretaker of the IBA site Ringkøbing Fjord the owner may fetch everyone's observations there.
-    vak::LocalQuery site(&VakDataModule->LocalDatabase);
-    site.setSql(QStringLiteral("SELECT id FROM LOKGRP WHERE grptype = 3 AND navn = 'Ringkøbing Fjord'"));
-    site.open();
     TDownloadCriteria caretaker;
     caretaker.CaretakerObservations = true;
-    caretaker.IbaGroupId = site.fieldByName(QStringLiteral("id"))->asInteger();
+    caretaker.IbaGroupId =
+        localValue(QStringLiteral("SELECT id AS N FROM LOKGRP WHERE grptype = 3 AND navn = 'Ringkøbing Fjord'"));
     EXPECT_GT(caretaker.IbaGroupId, 0);
     EXPECT_GT(CountDownloadObservations(*VakDataModule, 0, 999999, from, today, QStringLiteral("00000"),
                                         QStringLiteral("ååååå"), caretaker),
@@ -485,6 +485,42 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     ASSERT_TRUE(DownloadIbaBreedingPairs(*VakDataModule, assessmentIds, quiet));
     EXPECT_EQ(localCount(QStringLiteral("IBAYNGLEPAR")), 6);
 
+    // The next `make run` after the servers stopped: they start afresh with new ports and passwords,
+    // and the program, started again, reaches them as the owner it has.
+    ShutDown();
+    settle();
+    QString error = runScript(QStringLiteral("tools/demo/demo.sh"), {QStringLiteral("stop"), state});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    error = runScript(QStringLiteral("tools/demo/demo.sh"),
+                      {QStringLiteral("start"), state, program, vaktest::binDir()});
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_NE(readEnv(state + QStringLiteral("/servers.env")).value(QStringLiteral("MYSQL_PASSWORD")),
+              server.value(QStringLiteral("MYSQL_PASSWORD")));
+    server = readEnv(state + QStringLiteral("/servers.env"));
+    QStringList shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown << QLatin1String(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    closer.start(50);
+    const qsizetype askedBefore = prompts.texts().size();
+    StartUp(program + QStringLiteral("/Vaktavle3"));
+    VakAboutForm->Timer1->stop();
+    VakAboutForm->Timer2->stop();
+    settle();
+    VakAboutForm->Timer1Timer();
+    QTest::qWait(500);
+    closer.stop();
+    EXPECT_EQ(prompts.texts().mid(askedBefore), QStringList()) << shown.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(VakDataModule->GetUserId(), 2);
+    EXPECT_EQ(CountDownloadObservations(*VakDataModule, 0, 999999, from, today, QStringLiteral("00000"),
+                                        QStringLiteral("ååååå"), own),
+              offered - 1); // the trip uploaded above went with the old server
+    VakDataModule->mySQLDatabase1.close();
+
     // Pictures at 12 pt of the windows a new user meets, with the demo data in them.
     if (qEnvironmentVariableIsEmpty("VAK_SCREENSHOT_DIR"))
         return;
@@ -511,8 +547,9 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
         settle();
     }
     // The IBA windows with the demo sites, counts and assessments.
-    const std::pair<QAction*, const char*> ibaWindows[] = {
-        {MainForm->actIBALOK, "TfrmLokGrp"}, {MainForm->ActIBARast, "TfrmIBA_Taellinger"}, {MainForm->ActYngleIBA, "TfrmIBA_Yngl"}};
+    const std::pair<QAction*, const char*> ibaWindows[] = {{MainForm->actIBALOK, "TfrmLokGrp"},
+                                                            {MainForm->ActIBARast, "TfrmIBA_Taellinger"},
+                                                            {MainForm->ActYngleIBA, "TfrmIBA_Yngl"}};
     for (const auto& [action, className] : ibaWindows) {
         action->trigger();
         settle();
