@@ -1,4 +1,4 @@
-// The windows a user meets first, at the usual 9 pt and at a larger 12 pt desktop font: every
+// The windows a user meets first, at desktop fonts from the usual 9 pt up to 12 pt: every
 // caption and text is whole, and the one-line entry opens at its first column. The installation has
 // the settings file a new program folder gets. Pictures of each window go to VAK_SCREENSHOT_DIR when
 // it names a folder.
@@ -188,7 +188,7 @@ TEST_P(LargeFontTest, OwnerWindowWithItsWelcomeNote) {
     vaktest::startProgram(installation);
 }
 
-INSTANTIATE_TEST_SUITE_P(PointSizes, LargeFontTest, ::testing::Values(9, 12),
+INSTANTIATE_TEST_SUITE_P(PointSizes, LargeFontTest, ::testing::Values(9, 10, 11, 12),
                          [](const auto& info) { return std::to_string(info.param) + "pt"; });
 
 } // namespace
