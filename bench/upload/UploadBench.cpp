@@ -152,6 +152,9 @@ int run() {
     const int batched = batch.query(QStringLiteral("SELECT COUNT(*) FROM FUGLEDATA")).value(0, 0).toInt();
 
     std::printf("bench_upload: %d observations in %d trips to a loopback server\n", Trips * ObservationsPerTrip, Trips);
+    // Every statement is a round trip: over TLS each pays for its records as well.
+    const QString cipher = batch.tlsCipher();
+    std::printf("  connections %s\n", cipher.isEmpty() ? "without TLS" : qPrintable(QStringLiteral("over TLS (%1)").arg(cipher)));
     bench::Results results("bench_upload");
     results.note(QStringLiteral("upload engine"), double(uploadMs), "ms");
     results.note(QStringLiteral("  statements the server ran"), double(statements), "");
