@@ -2,8 +2,8 @@
 // server (one round trip per look-up and statement; an insert's id comes with its result; ids written
 // back locally), beside a batched multi-row insert of the same rows on the same server. Target: within
 // 2.5x of the batched insert. Exits 1 when the target is missed. Beside them, the client library alone
-// statements one by one: the floor of its round trips, each of which waits for both processes to
-// wake (on a quiet machine that wait, not TLS, is most of a round trip).
+// runs the engine's statements one by one: the floor of its round trips, each of which waits for both
+// processes to wake (on a quiet machine that wait, not TLS, is most of a round trip).
 #include "bench/common/BenchResults.h"
 #include "bench/common/BenchServers.h"
 #include "core/DataModuleU.h"
