@@ -141,16 +141,7 @@ MYSQL_BIND bindOf(enum_field_types type, void* buffer, unsigned long* length = n
 // makes it (TLS whenever offered): per trip its look-up and insert (the id comes with the insert's
 // result), then one insert per observation. The floor of the engine's round trips.
 qint64 plainSameStatements(const bench::BenchServers& servers, const QString& database, qint64& statements) {
-    MYSQL* mysql = mysql_init(nullptr);
-    const my_bool off = 0;
-    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    mysql_ssl_set(mysql, nullptr, nullptr, nullptr, nullptr, nullptr);
-    mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &off);
-    const QByteArray host = servers.value("MYSQL_HOST").toUtf8(), user = servers.value("MYSQL_USER").toUtf8(),
-                     password = servers.value("MYSQL_PASSWORD").toUtf8(), db = database.toUtf8();
-    if (!mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(), db.constData(),
-                            servers.value("MYSQL_PORT").toUInt(), nullptr, 0))
-        throw std::runtime_error(std::string("connect: ") + mysql_error(mysql));
+    MYSQL* mysql = servers.connectPlain(database);
     if (!mysql_get_ssl_cipher(mysql))
         std::printf("  (the plain client's connection is not encrypted)\n");
     QElapsedTimer timer;
