@@ -105,6 +105,23 @@ void BenchServers::connect(vak::RemoteConnection& connection, const QString& dat
                        value("MYSQL_PASSWORD"), database);
 }
 
+MYSQL* BenchServers::connectPlain(const QString& database) const {
+    MYSQL* mysql = mysql_init(nullptr);
+    const my_bool off = 0;
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_ssl_set(mysql, nullptr, nullptr, nullptr, nullptr, nullptr);
+    mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &off);
+    const QByteArray host = value("MYSQL_HOST").toUtf8(), user = value("MYSQL_USER").toUtf8(),
+                     password = value("MYSQL_PASSWORD").toUtf8(), db = database.toUtf8();
+    if (!mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(), db.constData(),
+                            value("MYSQL_PORT").toUInt(), nullptr, 0)) {
+        const std::string error = mysql_error(mysql);
+        mysql_close(mysql);
+        throw std::runtime_error("connect: " + error);
+    }
+    return mysql;
+}
+
 void BenchServers::writeSettings(const QString& iniFile, const QString& database) const {
     vak::IniFile ini(iniFile);
     ini.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"), value("MYSQL_HOST"));

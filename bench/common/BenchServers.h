@@ -5,6 +5,8 @@
 // benchmark starts its own and stops them at the end.
 #include "platform/remote/RemoteConnection.h"
 
+#include <mysql.h>
+
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
@@ -30,6 +32,9 @@ public:
 
     // A connection of the test account to a database.
     void connect(vak::RemoteConnection& connection, const QString& database) const;
+    // The same with the client library alone, for the plain-engine figures: utf8mb4, TLS whenever the
+    // server offers it (as the program connects), certificate unchecked. Throws when it cannot connect.
+    MYSQL* connectPlain(const QString& database) const;
     // Points a program's settings file at a database (host, port, account, INSTALLTYPE).
     void writeSettings(const QString& iniFile, const QString& database) const;
 

@@ -112,12 +112,7 @@ void prepare(sqlite3* db, sqlite3_stmt** statement, const char* sql) {
 // SQLite inserting each new trip and its observations into a copy of the empty local database.
 double plainDownload(bench::BenchCentral& central, const QString& localFile) {
     bench::BenchServers& s = central.servers();
-    MYSQL* server = mysql_init(nullptr);
-    if (!mysql_real_connect(server, s.value("MYSQL_HOST").toUtf8().constData(), s.value("MYSQL_USER").toUtf8().constData(),
-                            s.value("MYSQL_PASSWORD").toUtf8().constData(), central.database().toUtf8().constData(),
-                            s.value("MYSQL_PORT").toUInt(), nullptr, 0))
-        throw std::runtime_error(mysql_error(server));
-    mysql_set_character_set(server, "utf8mb4");
+    MYSQL* server = s.connectPlain(central.database());   // TLS whenever offered, as the program
     sqlite3* local = nullptr;
     sqlite3_open_v2(localFile.toUtf8().constData(), &local, SQLITE_OPEN_READWRITE, nullptr);
     vak::DanishCollation::registerWith(local);

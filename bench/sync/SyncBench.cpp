@@ -95,12 +95,7 @@ void plainCopy(MYSQL* server, sqlite3* local, const char* select, const char* ta
 
 double plainSync(bench::BenchCentral& central, const QString& localFile) {
     bench::BenchServers& s = central.servers();
-    MYSQL* server = mysql_init(nullptr);
-    if (!mysql_real_connect(server, s.value("MYSQL_HOST").toUtf8().constData(), s.value("MYSQL_USER").toUtf8().constData(),
-                            s.value("MYSQL_PASSWORD").toUtf8().constData(), central.database().toUtf8().constData(),
-                            s.value("MYSQL_PORT").toUInt(), nullptr, 0))
-        throw std::runtime_error(mysql_error(server));
-    mysql_set_character_set(server, "utf8mb4");
+    MYSQL* server = s.connectPlain(central.database());   // TLS whenever offered, as the program
     sqlite3* local = nullptr;
     sqlite3_open_v2(localFile.toUtf8().constData(), &local, SQLITE_OPEN_READWRITE, nullptr);
     vak::DanishCollation::registerWith(local);

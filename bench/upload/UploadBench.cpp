@@ -1,7 +1,9 @@
 // Times the upload of 10 000 observations in 1 000 trips through the observation engine to a loopback
-// server (one round trip per lookup, statement and LAST_INSERT_ID, ids written back locally), beside a
-// batched multi-row insert of the same rows on the same server. Target: within 2.5x of the batched
-// insert. Exits 1 when the target is missed.
+// server (one round trip per look-up and statement; an insert's id comes with its result; ids written
+// back locally), beside a batched multi-row insert of the same rows on the same server. Target: within
+// 2.5x of the batched insert. Exits 1 when the target is missed. Beside them, the client library alone
+// runs the engine's statements one by one: the floor of its round trips, each of which waits for both
+// processes to wake (on a quiet machine that wait, not TLS, is most of a round trip).
 #include "bench/common/BenchResults.h"
 #include "bench/common/BenchServers.h"
 #include "core/DataModuleU.h"
@@ -12,12 +14,17 @@
 #include "platform/remote/RemoteConnection.h"
 #include "platform/settings/SecretStore.h"
 
+#include <mysql.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -99,6 +106,93 @@ qint64 batchedInsert(vak::RemoteConnection& c) {
     return timer.elapsed();
 }
 
+// One prepared statement of the plain client library, bound to caller-owned buffers.
+class PlainStatement {
+public:
+    PlainStatement(MYSQL* mysql, const char* sql) : m_stmt(mysql_stmt_init(mysql)) {
+        if (!m_stmt || mysql_stmt_prepare(m_stmt, sql, static_cast<unsigned long>(std::strlen(sql))) != 0)
+            throw std::runtime_error(std::string("prepare: ") + mysql_error(mysql));
+    }
+    ~PlainStatement() { mysql_stmt_close(m_stmt); }
+    PlainStatement(const PlainStatement&) = delete;
+    PlainStatement& operator=(const PlainStatement&) = delete;
+    void execute(MYSQL_BIND* binds) {
+        if (mysql_stmt_bind_param(m_stmt, binds) != 0 || mysql_stmt_execute(m_stmt) != 0)
+            throw std::runtime_error(std::string("execute: ") + mysql_stmt_error(m_stmt));
+        if (mysql_stmt_field_count(m_stmt) > 0 && (mysql_stmt_store_result(m_stmt) != 0 || mysql_stmt_free_result(m_stmt) != 0))
+            throw std::runtime_error(std::string("result: ") + mysql_stmt_error(m_stmt));
+    }
+    quint64 insertId() const { return mysql_stmt_insert_id(m_stmt); }
+
+private:
+    MYSQL_STMT* m_stmt;
+};
+
+MYSQL_BIND bindOf(enum_field_types type, void* buffer, unsigned long* length = nullptr) {
+    MYSQL_BIND b{};
+    b.buffer_type = type;
+    b.buffer = buffer;
+    b.length = length;
+    b.buffer_length = length ? *length : 0;
+    return b;
+}
+
+// The engine's statements with the client library alone, on a connection made as RemoteConnection
+// makes it (TLS whenever offered): per trip its look-up and insert (the id comes with the insert's
+// result), then one insert per observation. The floor of the engine's round trips.
+qint64 plainSameStatements(const bench::BenchServers& servers, const QString& database, qint64& statements) {
+    MYSQL* mysql = servers.connectPlain(database);
+    if (!mysql_get_ssl_cipher(mysql))
+        std::printf("  (the plain client's connection is not encrypted)\n");
+    QElapsedTimer timer;
+    timer.start();
+    statements = 0;
+    {
+        PlainStatement lookup(mysql, "SELECT turid, dato, loknr, tidfra, tidtil, obserid, metode FROM TURDATA WHERE "
+                                     "(dato <=> ?) AND (loknr <=> ?) AND (tidfra <=> ?) AND (tidtil <=> ?) AND "
+                                     "(obserid <=> ?) AND (metode <=> ?)");
+        PlainStatement trip(mysql, "INSERT INTO TURDATA (dato, loknr, tidfra, tidtil, obserid, medobser, metode, "
+                                   "turnoter, fullist, interface) VALUES (?, ?, ?, ?, ?, NULL, ?, NULL, 0, 1)");
+        PlainStatement observation(mysql, "INSERT INTO FUGLEDATA (turid,artnr,antal,tid,tid2,sex,alder,dragt,ynglemin,"
+                                          "ynglemax,adf,hemmelig,fuglnoter,userid) VALUES "
+                                          "(?, ?, ?, '07:30', '00:00', '-', 0, 0, NULL, NULL, 0, 0, ?, 5001)");
+        if (mysql_query(mysql, "START TRANSACTION") != 0)
+            throw std::runtime_error(mysql_error(mysql));
+        MYSQL_TIME date{};
+        date.time_type = MYSQL_TIMESTAMP_DATE;
+        long long lokNr = 101001, obserId = 5001, metode = 1, tripId = 0, antal = 0;
+        char from[] = "06:00", to[] = "09:00", artNr[8] = {}, noter[] = "Set fra d\xc3\xa6mningen";
+        unsigned long fromLength = 5, toLength = 5, artLength = 5, noterLength = unsigned(std::strlen(noter));
+        MYSQL_BIND tripBinds[] = {bindOf(MYSQL_TYPE_DATE, &date), bindOf(MYSQL_TYPE_LONGLONG, &lokNr),
+                                  bindOf(MYSQL_TYPE_STRING, from, &fromLength), bindOf(MYSQL_TYPE_STRING, to, &toLength),
+                                  bindOf(MYSQL_TYPE_LONGLONG, &obserId), bindOf(MYSQL_TYPE_LONGLONG, &metode)};
+        MYSQL_BIND observationBinds[] = {bindOf(MYSQL_TYPE_LONGLONG, &tripId), bindOf(MYSQL_TYPE_STRING, artNr, &artLength),
+                                         bindOf(MYSQL_TYPE_LONGLONG, &antal), bindOf(MYSQL_TYPE_STRING, noter, &noterLength)};
+        const QDate start(2020, 1, 1);
+        for (int t = 0; t < Trips; ++t) {
+            const QDate d = start.addDays(t);
+            date.year = unsigned(d.year());
+            date.month = unsigned(d.month());
+            date.day = unsigned(d.day());
+            lookup.execute(tripBinds);
+            trip.execute(tripBinds);
+            tripId = qint64(trip.insertId());
+            statements += 2;
+            for (int s = 0; s < ObservationsPerTrip; ++s) {
+                std::snprintf(artNr, sizeof artNr, "0%d", 1000 + s * 10);
+                antal = s + 1;
+                observation.execute(observationBinds);
+                ++statements;
+            }
+        }
+        if (mysql_commit(mysql) != 0)
+            throw std::runtime_error(mysql_error(mysql));
+    }
+    const qint64 ms = timer.elapsed();
+    mysql_close(mysql);
+    return ms;
+}
+
 int run() {
     QTemporaryDir scratch;
     bench::BenchServers servers;
@@ -139,6 +233,10 @@ int run() {
     TripUploadEngine engine(*dm, TripUploadEngine::Kind::Observations);
     engine.run(*observations);
     const qint64 uploadMs = timer.elapsed();
+    // The engine's connection, opened again as the engine opens it (it closes it when done).
+    dm->mySQLDatabase1.open();
+    const QString engineCipher = dm->mySQLDatabase1.connection().tlsCipher();
+    dm->mySQLDatabase1.close();
     const int uploaded = engine.uploadedCount();
     const qint64 statements = executed() - executedBefore - 1;
 
@@ -151,15 +249,30 @@ int run() {
     const qint64 batchMs = batchedInsert(batch);
     const int batched = batch.query(QStringLiteral("SELECT COUNT(*) FROM FUGLEDATA")).value(0, 0).toInt();
 
+    const QString plainDatabase = database + QStringLiteral("_plain");
+    servers.createEmptyDatabase(plainDatabase);
+    admin.exec(QStringLiteral("CREATE TABLE %1.TURDATA LIKE TURDATA").arg(plainDatabase));
+    admin.exec(QStringLiteral("CREATE TABLE %1.FUGLEDATA LIKE FUGLEDATA").arg(plainDatabase));
+    qint64 plainStatements = 0;
+    const qint64 plainMs = plainSameStatements(servers, plainDatabase, plainStatements);
+
     std::printf("bench_upload: %d observations in %d trips to a loopback server\n", Trips * ObservationsPerTrip, Trips);
-    // Every statement is a round trip: over TLS each pays for its records as well.
-    const QString cipher = batch.tlsCipher();
-    std::printf("  connections %s\n", cipher.isEmpty() ? "without TLS" : qPrintable(QStringLiteral("over TLS (%1)").arg(cipher)));
+    // Every statement is a round trip: over TLS each pays for its records as well. The engine and the
+    // batched insert connect with the same settings.
+    const auto describe = [](const QString& cipher) {
+        return cipher.isEmpty() ? QStringLiteral("without TLS") : QStringLiteral("over TLS (%1)").arg(cipher);
+    };
+    std::printf("  engine's connection %s, batched insert's %s\n", qPrintable(describe(engineCipher)),
+                qPrintable(describe(batch.tlsCipher())));
     bench::Results results("bench_upload");
     results.note(QStringLiteral("upload engine"), double(uploadMs), "ms");
     results.note(QStringLiteral("  statements the server ran"), double(statements), "");
     results.note(QStringLiteral("  selection before it"), double(selectMs), "ms");
     results.note(QStringLiteral("batched multi-row insert of the same rows"), double(batchMs), "ms");
+    results.note(QStringLiteral("plain client, the engine's statements one by one"), double(plainMs), "ms");
+    results.note(QStringLiteral("  statements it ran"), double(plainStatements), "");
+    results.note(QStringLiteral("  ratio upload / plain client"), double(uploadMs) / double(std::max<qint64>(plainMs, 1)), "x", 2);
+    results.note(QStringLiteral("  ratio plain client / batched insert"), double(plainMs) / double(std::max<qint64>(batchMs, 1)), "x", 2);
     results.atMost(QStringLiteral("ratio upload / batched insert"), double(uploadMs) / double(std::max<qint64>(batchMs, 1)),
                    Target, "x");
     results.check(QStringLiteral("observations uploaded"), uploaded == Trips * ObservationsPerTrip);

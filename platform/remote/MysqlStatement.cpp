@@ -100,7 +100,7 @@ void MysqlStatement::fail() const {
                       QString::fromLatin1(mysql_stmt_sqlstate(m_stmt)));
 }
 
-void MysqlStatement::execute(const QStringList& names, const RemoteParams& params) {
+void MysqlStatement::execute(const QStringList& names, const QStringList& keys, const RemoteParams& params) {
     const unsigned long count = mysql_stmt_param_count(m_stmt);
     if (count != static_cast<unsigned long>(names.size()))
         throw RemoteError(0, QStringLiteral("The statement has %1 placeholders for %2 named parameters")
@@ -110,9 +110,10 @@ void MysqlStatement::execute(const QStringList& names, const RemoteParams& param
     m_params.assign(count, ParamBuffer{});
     for (unsigned long i = 0; i < count; ++i) {
         const QString& name = names.at(qsizetype(i));
-        if (!params.contains(name))
+        const QVariant* value = params.findKey(keys.at(qsizetype(i)));
+        if (!value)
             throw RemoteError(0, QStringLiteral("No value for the parameter :%1").arg(name));
-        bindValue(m_paramBinds[i], m_params[i], name, params.value(name));
+        bindValue(m_paramBinds[i], m_params[i], name, *value);
     }
     if (count > 0 && mysql_stmt_bind_param(m_stmt, m_paramBinds.data()) != 0)
         fail();

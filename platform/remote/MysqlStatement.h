@@ -19,8 +19,9 @@ public:
     MysqlStatement(const MysqlStatement&) = delete;
     MysqlStatement& operator=(const MysqlStatement&) = delete;
 
-    // Binds every placeholder from the values (a name without a value is an error) and runs.
-    void execute(const QStringList& names, const RemoteParams& params);
+    // Binds every placeholder from the values (a name without a value is an error) and runs. keys
+    // are the names' RemoteParams::keyOf(), in the same order.
+    void execute(const QStringList& names, const QStringList& keys, const RemoteParams& params);
     bool hasResult() const;
     // All rows of the result of execute().
     RemoteResult fetchAll();

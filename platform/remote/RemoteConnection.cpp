@@ -137,7 +137,11 @@ RemoteConnection::PreparedStatement& RemoteConnection::prepared(const QString& s
     auto statement = std::make_unique<MysqlStatement>(mysql, parsed);
     if (m_statements.size() >= MaxPreparedStatements)
         m_statements.pop_back();
-    m_statements.push_front({sql, parsed.placeholderNames(), std::move(statement), insertIds, {}, {}});
+    const QStringList names = parsed.placeholderNames();
+    QStringList keys;
+    for (const QString& name : names)
+        keys << RemoteParams::keyOf(name);
+    m_statements.push_front({sql, names, keys, std::move(statement), insertIds, {}, {}});
     return m_statements.front();
 }
 
@@ -196,7 +200,7 @@ template <typename Work>
 auto RemoteConnection::run(const QString& sql, const RemoteParams& params, Work work) {
     try {
         PreparedStatement& p = prepared(sql);
-        p.statement->execute(p.names, params);
+        p.statement->execute(p.names, p.keys, params);
         m_lastInsertId = p.statement->insertId();
         switch (p.insertIds) {
         case InsertIds::Generated:

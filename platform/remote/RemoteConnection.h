@@ -88,6 +88,7 @@ private:
     struct PreparedStatement {
         QString sql;
         QStringList names; // parameter names of the placeholders, in order
+        QStringList keys;  // their RemoteParams::keyOf()
         std::unique_ptr<MysqlStatement> statement;
         InsertIds insertIds = InsertIds::Unknown;
         QList<RemoteColumn> answerColumns; // a LAST_INSERT_ID() query's columns, as the server gave them

@@ -17,13 +17,22 @@ RemoteParams::RemoteParams(std::initializer_list<QPair<QString, QVariant>> value
 
 RemoteParams& RemoteParams::set(const QString& name, const QVariant& value) {
     const QString bare = bareName(name);
-    const QString key = bare.toCaseFolded();
-    const auto it = m_index.constFind(key);
-    if (it != m_index.constEnd()) {
-        m_values[*it].second = value;
-    } else {
-        m_index.insert(key, m_values.size());
-        m_values.append({bare, value});
+    QString key = bare.toCaseFolded();
+    const qsizetype i = indexOfKey(key);
+    if (i >= 0) {
+        m_values[i].second = value;
+        return *this;
+    }
+    m_values.append({bare, value});
+    m_keys.append(std::move(key));
+    if (m_values.size() > ScanLimit) {
+        if (m_index.isEmpty()) {
+            m_index.reserve(m_keys.size() * 2);
+            for (qsizetype k = 0; k < m_keys.size(); ++k)
+                m_index.insert(m_keys.at(k), k);
+        } else {
+            m_index.insert(m_keys.last(), m_keys.size() - 1);
+        }
     }
     return *this;
 }
@@ -37,8 +46,26 @@ QVariant RemoteParams::value(const QString& name) const {
     return i >= 0 ? m_values.at(i).second : QVariant();
 }
 
+QString RemoteParams::keyOf(const QString& name) {
+    return bareName(name).toCaseFolded();
+}
+
+const QVariant* RemoteParams::findKey(const QString& key) const {
+    const qsizetype i = indexOfKey(key);
+    return i >= 0 ? &m_values.at(i).second : nullptr;
+}
+
 qsizetype RemoteParams::indexOf(const QString& name) const {
-    return m_index.value(bareName(name).toCaseFolded(), -1);
+    return indexOfKey(keyOf(name));
+}
+
+qsizetype RemoteParams::indexOfKey(const QString& key) const {
+    if (!m_index.isEmpty())
+        return m_index.value(key, -1);
+    for (qsizetype i = 0; i < m_keys.size(); ++i)
+        if (m_keys.at(i) == key)
+            return i;
+    return -1;
 }
 
 } // namespace vak

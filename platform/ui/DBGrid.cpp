@@ -306,19 +306,35 @@ void DBGrid::refreshTitles() {
 
 void DBGrid::setCheckBoxField(const QString& fieldName, const QString& checkedText, const QString& uncheckedText) {
     m_checkBoxFields.insert(nameKey(fieldName), {checkedText, uncheckedText});
+    m_columnKinds.clear();
     viewport()->update();
 }
 
 void DBGrid::setBooleanCheckBoxes(bool on) {
     m_booleanCheckBoxes = on;
+    m_columnKinds.clear();
     viewport()->update();
 }
 
-bool DBGrid::isCheckBoxColumn(int column) const {
-    const Field* f = fieldAt(column);
-    return f && (m_checkBoxFields.contains(nameKey(f->fieldName())) ||
-                 (m_booleanCheckBoxes && f->dataType() == FieldType::Boolean));
+quint8 DBGrid::columnKind(int column) const {
+    const int columns = dataColumnCount();
+    if (m_columnKinds.size() != columns) {
+        m_columnKinds.clear();
+        for (int c = 0; c < columns; ++c) {
+            const Field* f = fieldAt(c);
+            const QString key = nameKey(f->fieldName());
+            quint8 kind = 0;
+            if (m_checkBoxFields.contains(key) || (m_booleanCheckBoxes && f->dataType() == FieldType::Boolean))
+                kind |= CheckBoxKind;
+            if (m_imageFields.contains(key))
+                kind |= ImageKind;
+            m_columnKinds.append(kind);
+        }
+    }
+    return column >= 0 && column < columns ? m_columnKinds.at(column) : 0;
 }
+
+bool DBGrid::isCheckBoxColumn(int column) const { return columnKind(column) & CheckBoxKind; }
 
 bool DBGrid::isCellChecked(int row, int column) const {
     Field* f = fieldAt(column);
@@ -333,13 +349,11 @@ bool DBGrid::isCellChecked(int row, int column) const {
 
 void DBGrid::setImageField(const QString& fieldName, ImageFunction images) {
     m_imageFields.insert(nameKey(fieldName), std::move(images));
+    m_columnKinds.clear();
     viewport()->update();
 }
 
-bool DBGrid::isImageColumn(int column) const {
-    const Field* f = fieldAt(column);
-    return f && m_imageFields.contains(nameKey(f->fieldName()));
-}
+bool DBGrid::isImageColumn(int column) const { return columnKind(column) & ImageKind; }
 
 QList<QIcon> DBGrid::cellImages(int row, int column) const {
     Field* f = fieldAt(column);
@@ -581,6 +595,7 @@ void DBGrid::followDataSet() {
 }
 
 void DBGrid::onModelAboutToReset() {
+    m_columnKinds.clear();
     const Field* field = selectedField();
     if (field)
         m_fieldBeforeReset = field->fieldName();
@@ -589,6 +604,7 @@ void DBGrid::onModelAboutToReset() {
 
 void DBGrid::onModelReset() {
     ++m_resets;
+    m_columnKinds.clear();
     applyColumnLayout();
     followDataSet();
     if (m_editorHadFocus)

@@ -266,6 +266,11 @@ private:
     QHash<QString, int> m_widths;   // by field name in capitals
     QHash<QString, CheckBoxTexts> m_checkBoxFields;
     QHash<QString, ImageFunction> m_imageFields;
+    // Check-box and image columns by column (the delegate asks for every cell it paints); worked
+    // out again after a reset of the model or a change of the special fields.
+    enum ColumnKind : quint8 { CheckBoxKind = 1, ImageKind = 2 };
+    quint8 columnKind(int column) const;
+    mutable QList<quint8> m_columnKinds;
     QSet<QString> m_readOnlyColumns; // by field name in capitals
     QString m_fieldBeforeReset;
     Field* m_currentField = nullptr;

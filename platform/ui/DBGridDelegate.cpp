@@ -43,9 +43,12 @@ void DBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     cell.text = opt.text;
     cell.selected = selected;
     cell.current = index == m_grid->currentIndex();
-    painter->save();
-    const bool drawn = m_grid->onDrawCell && cell.field && m_grid->onDrawCell(cell);
-    painter->restore();
+    bool drawn = false;
+    if (m_grid->onDrawCell && cell.field) {
+        painter->save();
+        drawn = m_grid->onDrawCell(cell);
+        painter->restore();
+    }
 
     if (!drawn) {
         if (m_grid->isCheckBoxColumn(column)) {

@@ -51,10 +51,16 @@ QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int r
 void DBGridModel::updateIndicator() {
     const int row = dataSet() ? dataSet()->currentRow() : -1;
     const int rows = rowCount();
-    if (m_indicatedRow >= 0 && m_indicatedRow < rows && m_indicatedRow != row)
-        emit headerDataChanged(Qt::Vertical, m_indicatedRow, m_indicatedRow);
-    if (row >= 0 && row < rows)
-        emit headerDataChanged(Qt::Vertical, row, row);
+    // The marker column has a fixed width, so only its two sections are repainted. A model-wide
+    // headerDataChanged would make every view over the model lay out all its items again (a full
+    // repaint of the grid, its scroll bars and its frozen columns on every move).
+    QHeaderView* header = m_grid->verticalHeader();
+    if (!header->isHidden()) {
+        if (m_indicatedRow >= 0 && m_indicatedRow < rows && m_indicatedRow != row)
+            header->headerDataChanged(Qt::Vertical, m_indicatedRow, m_indicatedRow);
+        if (row >= 0 && row < rows)
+            header->headerDataChanged(Qt::Vertical, row, row);
+    }
     m_indicatedRow = row;
 }
 

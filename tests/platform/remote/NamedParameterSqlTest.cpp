@@ -73,4 +73,28 @@ TEST(RemoteParams, NamesMatchWithoutCaseAndColon) {
     EXPECT_TRUE(params.value(QStringLiteral("other")).isNull());
 }
 
+// A multi-row insert has hundreds of values: each is found by its name however many there are, and
+// set again in another spelling it keeps its place.
+TEST(RemoteParams, ManyNamesFoundAndReplaced) {
+    for (const int count : {1, 24, 25, 400}) {
+        vak::RemoteParams params;
+        for (int i = 0; i < count; ++i)
+            params.set(QStringLiteral("Row%1").arg(i), i);
+        params.set(QStringLiteral(":ROW0"), -1);
+        params.set(QStringLiteral("row%1").arg(count - 1), -2);
+        ASSERT_EQ(params.count(), count);
+        EXPECT_EQ(params.name(0), QStringLiteral("Row0"));
+        for (int i = 1; i + 1 < count; ++i) {
+            EXPECT_EQ(params.value(QStringLiteral(":ROW%1").arg(i)).toInt(), i);
+            const QVariant* found = params.findKey(vak::RemoteParams::keyOf(QStringLiteral("Row%1").arg(i)));
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->toInt(), i);
+        }
+        EXPECT_EQ(params.value(QStringLiteral("row0")).toInt(), count == 1 ? -2 : -1);
+        EXPECT_EQ(params.value(QStringLiteral("ROW%1").arg(count - 1)).toInt(), -2);
+        EXPECT_FALSE(params.contains(QStringLiteral("Row%1").arg(count)));
+        EXPECT_EQ(params.findKey(QStringLiteral("row%1").arg(count)), nullptr);
+    }
+}
+
 } // namespace

@@ -5,7 +5,9 @@
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace vak;
@@ -340,6 +342,42 @@ TEST(DBGrid, FrozenColumnsStayOutOfTheCellCursorsWay) {
     g.grid->setSelectedIndex(0);
     EXPECT_EQ(g.grid->selectedIndex(), 2);
     EXPECT_FALSE(g.grid->isTabStopColumn(1));
+}
+
+// Collects the regions of the paint events a widget receives.
+struct PaintSpy : QObject {
+    QRegion painted;
+    int events = 0;
+    explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++events;
+        }
+        return false;
+    }
+};
+
+TEST(DBGrid, AMoveRepaintsTheTwoRowsAndTheirIndicatorsOnly) {
+    GridWindow g(200);
+    g.grid->setFrozenColumns(1);
+    g.grid->setRowIndicator(true);
+    g.go(2, "ANTAL");
+    PaintSpy scrollBar(g.grid->verticalScrollBar());
+    PaintSpy indicator(g.grid->verticalHeader()->viewport());
+    PaintSpy cells(g.grid->viewport());
+    press(Qt::Key_Down);
+    EXPECT_EQ(g.table->recNo(), 4);
+    EXPECT_EQ(g.grid->model()->headerData(3, Qt::Vertical).toString(), QString(QChar(0x25B6)));
+    EXPECT_EQ(g.grid->model()->headerData(2, Qt::Vertical).toString(), QString());
+    // The markers of the old and the new row are repainted; the scroll bar did not move.
+    const QHeaderView* header = g.grid->verticalHeader();
+    for (int row : {2, 3})
+        EXPECT_TRUE(indicator.painted.contains(QPoint(header->width() / 2, header->sectionViewportPosition(row) + 2)))
+            << "row " << row;
+    EXPECT_EQ(scrollBar.events, 0);
+    EXPECT_GT(cells.events, 0);
+    EXPECT_FALSE(cells.painted.contains(g.grid->visualRect(g.cell(10, "ANTAL")).center()));
 }
 
 TEST(DBGrid, MaskedCellTakesTheTypedDate) {
