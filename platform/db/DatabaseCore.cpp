@@ -321,8 +321,7 @@ void DatabaseCore::execute(const QString& sql) {
 }
 
 std::shared_ptr<const QList<Translation>> DatabaseCore::translations(const QString& sql) {
-    if (m_lastTranslations && sql.isSharedWith(m_lastSql) && sql.constData() == m_lastSql.constData() &&
-        sql.size() == m_lastSql.size())
+    if (m_lastTranslations && sql == m_lastSql)
         return m_lastTranslations;
     auto it = m_translations.constFind(sql);
     std::shared_ptr<const QList<Translation>> translated;
@@ -334,7 +333,7 @@ std::shared_ptr<const QList<Translation>> DatabaseCore::translations(const QStri
             m_translations.clear();
         m_translations.insert(sql, translated);
     }
-    m_lastSql = sql;
+    m_lastSql = QString(sql.constData(), sql.size());   // its own copy: `sql` may be raw data of the caller's
     m_lastTranslations = translated;
     return translated;
 }

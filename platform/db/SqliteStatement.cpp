@@ -8,6 +8,27 @@ namespace vak {
 
 namespace {
 
+// Binds text as UTF-8. Short ASCII texts, most bound values, are copied on the stack, not into a
+// QByteArray first.
+int bindText(sqlite3_stmt* stmt, int index, QStringView text) {
+    constexpr qsizetype Short = 256;
+    if (text.size() <= Short) {
+        char buffer[Short];
+        qsizetype i = 0;
+        for (; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80)
+                break;
+            buffer[i] = char(c);
+        }
+        if (i == text.size())
+            return sqlite3_bind_text64(stmt, index, buffer, sqlite3_uint64(i), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text64(stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
+}
+
 int codeFor(int extended) {
     switch (extended) {
     case SQLITE_CONSTRAINT_UNIQUE:
@@ -146,12 +167,12 @@ void SqliteStatement::bind(int index, const QVariant& v) {
                                      SQLITE_TRANSIENT);
             break;
         }
-        default: {
-            const QByteArray text = v.toString().toUtf8();
-            rc = sqlite3_bind_text64(m_stmt, index, text.constData(), sqlite3_uint64(text.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+        case QMetaType::QString:
+            rc = bindText(m_stmt, index, *static_cast<const QString*>(v.constData()));
             break;
-        }
+        default:
+            rc = bindText(m_stmt, index, v.toString());
+            break;
         }
     }
     if (rc != SQLITE_OK)
