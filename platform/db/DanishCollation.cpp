@@ -124,14 +124,22 @@ void caseFunction(sqlite3_context* context, int argc, sqlite3_value** argv, bool
     const auto* text = sqlite3_value_text(argv[0]);
     const int n = sqlite3_value_bytes(argv[0]);
     if (isAscii(text, n)) {
-        QByteArray out(reinterpret_cast<const char*>(text), n);
-        for (char& c : out) {
+        // Made in SQLite's own memory and handed over: one allocation, no copy of a copy.
+        auto* out = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(n) + 1));
+        if (!out) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+        for (int i = 0; i < n; ++i) {
+            char c = char(text[i]);
             if (upper && c >= 'a' && c <= 'z')
                 c = char(c - 32);
             else if (!upper && c >= 'A' && c <= 'Z')
                 c = char(c + 32);
+            out[i] = c;
         }
-        sqlite3_result_text(context, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+        out[n] = '\0';
+        sqlite3_result_text(context, out, n, sqlite3_free);
         return;
     }
     const QString s = QString::fromUtf8(reinterpret_cast<const char*>(text), n);

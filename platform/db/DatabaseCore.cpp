@@ -201,7 +201,10 @@ void DatabaseCore::open(const QString& dataFolder, const QString& systemFolder, 
         openFile(filePath(DbLocation::System), QStringLiteral("sys"));
         execute(QStringLiteral("PRAGMA main.journal_mode=DELETE"));
         execute(QStringLiteral("PRAGMA sys.journal_mode=DELETE"));
-        execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
+        // Temporary storage stays SQLite's own (temp_store=MEMORY makes every sort record its own
+        // allocation and never spills). MEMORY\ tables keep their pages in a large cache of the temp
+        // schema, so they reach its file only beyond that.
+        execute(QStringLiteral("PRAGMA temp.cache_size=-65536"));
     } catch (...) {
         close();
         throw;
@@ -293,6 +296,8 @@ void DatabaseCore::close() {
     m_statements.clear();
     m_repaired.clear();
     m_translations.clear();
+    m_lastSql.clear();
+    m_lastTranslations.reset();
     m_definitions.clear();
     m_memoryTables.clear();
     m_stamps[0] = m_stamps[1] = SchemaStamp();
@@ -316,13 +321,21 @@ void DatabaseCore::execute(const QString& sql) {
 }
 
 std::shared_ptr<const QList<Translation>> DatabaseCore::translations(const QString& sql) {
+    if (m_lastTranslations && sql.isSharedWith(m_lastSql) && sql.constData() == m_lastSql.constData() &&
+        sql.size() == m_lastSql.size())
+        return m_lastTranslations;
     auto it = m_translations.constFind(sql);
-    if (it != m_translations.constEnd())
-        return *it;
-    auto translated = std::make_shared<const QList<Translation>>(m_translator.translate(sql));
-    if (m_translations.size() >= MaxCachedTranslations)
-        m_translations.clear();
-    m_translations.insert(sql, translated);
+    std::shared_ptr<const QList<Translation>> translated;
+    if (it != m_translations.constEnd()) {
+        translated = *it;
+    } else {
+        translated = std::make_shared<const QList<Translation>>(m_translator.translate(sql));
+        if (m_translations.size() >= MaxCachedTranslations)
+            m_translations.clear();
+        m_translations.insert(sql, translated);
+    }
+    m_lastSql = sql;
+    m_lastTranslations = translated;
     return translated;
 }
 
@@ -366,9 +379,10 @@ const QList<FieldType>& DatabaseCore::hintTypes(const Translation& t) {
 void DatabaseCore::bindParameters(SqliteStatement& stmt, const Translation& t, const Params& params) {
     const QList<FieldType>& types = hintTypes(t);
     for (int i = 0; i < t.params.size(); ++i) {
-        if (!params.contains(t.params[i]))
+        const QVariant* value = params.lookup(t.params[i], i);
+        if (!value)
             throw DbError(DbErrorCode::MissingParameter, QStringLiteral("Parameter %1 has no value").arg(t.params[i]));
-        stmt.bind(i + 1, StorageValue::toStorage(params.value(t.params[i]), types.value(i)));
+        stmt.bind(i + 1, StorageValue::toStorage(*value, types.value(i)));
     }
 }
 

@@ -122,6 +122,10 @@ private:
     SqlTranslator m_translator;
     std::unordered_map<QString, CachedStatement> m_statements;
     QHash<QString, std::shared_ptr<const QList<Translation>>> m_translations;
+    // The last text translated and its translation: a statement run row after row with the same
+    // string is not hashed again.
+    QString m_lastSql;
+    std::shared_ptr<const QList<Translation>> m_lastTranslations;
     quint64 m_generation = 1;   // raised whenever a table layout may have changed
     SchemaStamp m_stamps[2];    // Data, System
     mutable QHash<QString, std::optional<TableDef>> m_definitions;

@@ -7,15 +7,17 @@ Params::Params(std::initializer_list<QPair<QString, QVariant>> values) {
         set(v.first, v.second);
 }
 
-int Params::find(const QString& name) const {
-    for (int i = 0; i < m_values.size(); ++i)
+qsizetype Params::find(const QString& name, qsizetype hint) const {
+    if (hint >= 0 && hint < m_values.size() && m_values[hint].first.compare(name, Qt::CaseInsensitive) == 0)
+        return hint;
+    for (qsizetype i = 0; i < m_values.size(); ++i)
         if (m_values[i].first.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
 Params& Params::set(const QString& name, const QVariant& value) {
-    const int i = find(name);
+    const qsizetype i = find(name);
     if (i < 0)
         m_values.append({name, value});
     else
@@ -24,11 +26,16 @@ Params& Params::set(const QString& name, const QVariant& value) {
 }
 
 QVariant Params::value(const QString& name) const {
-    const int i = find(name);
+    const qsizetype i = find(name);
     return i < 0 ? QVariant() : m_values[i].second;
 }
 
 bool Params::contains(const QString& name) const { return find(name) >= 0; }
+
+const QVariant* Params::lookup(const QString& name, qsizetype hint) const {
+    const qsizetype i = find(name, hint);
+    return i < 0 ? nullptr : &m_values[i].second;
+}
 
 QStringList Params::names() const {
     QStringList result;

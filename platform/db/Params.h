@@ -17,12 +17,15 @@ public:
     Params& set(const QString& name, const QVariant& value);
     QVariant value(const QString& name) const;   // null when missing
     bool contains(const QString& name) const;
+    // The value set under `name`, or nullptr; the place `hint` is tried first (a statement's
+    // parameters are mostly set in its order).
+    const QVariant* lookup(const QString& name, qsizetype hint = -1) const;
     QStringList names() const;                   // in the order first set
     bool isEmpty() const { return m_values.isEmpty(); }
     void clear() { m_values.clear(); }
 
 private:
-    int find(const QString& name) const;
+    qsizetype find(const QString& name, qsizetype hint = -1) const;
     QList<QPair<QString, QVariant>> m_values;
 };
 
