@@ -18,9 +18,10 @@ const char* const MaskProperty = "vakEditMask";
 
 DBGridDelegate::DBGridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-void DBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    QStyleOptionViewItem opt = option;
-    initStyleOption(&opt, index);
+void DBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt, const QModelIndex& index) const {
+    // The model gives the display text only; font, colours and alignment come from the grid, so
+    // the other roles are not asked for.
+    const QString text = index.data(Qt::DisplayRole).toString();
     const int column = index.column();
     const CellAppearance look = m_grid->cellAppearance(index, opt.font);
     const QWidget* widget = opt.widget;
@@ -40,7 +41,7 @@ void DBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     cell.field = m_grid->fieldAt(column);
     cell.row = index.row();
     cell.column = column;
-    cell.text = opt.text;
+    cell.text = text;
     cell.selected = selected;
     cell.current = index == m_grid->currentIndex();
     bool drawn = false;
@@ -69,7 +70,7 @@ void DBGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
             if (selected)
                 pen = opt.palette.color(active ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText);
             painter->setPen(pen);
-            painter->drawText(opt.rect.adjusted(2, 0, -3, 0), int(look.alignment), opt.text);
+            painter->drawText(opt.rect.adjusted(2, 0, -3, 0), int(look.alignment), text);
             painter->restore();
         }
     }
