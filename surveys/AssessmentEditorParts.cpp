@@ -9,8 +9,12 @@
 #include "surveys/EmptyDateU.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 
 #include <algorithm>
@@ -141,4 +145,39 @@ void LookupAssessmentDate(QWidget* owner, QLineEdit* box) {
     TVakDateDialog dialog(owner);
     if (dialog.ShowModal() == vak::mrOk)
         box->setText(dialog.SelectedDate().toString(ShortDateFormat()));
+}
+
+void AddAssessmentLabel(QGridLayout* grid, const QString& text, QWidget* buddy, int row, int column) {
+    auto* label = new QLabel(text, grid->parentWidget());
+    label->setBuddy(buddy);
+    grid->addWidget(label, row, column);
+}
+
+void LayOutAssessmentBoxes(QGridLayout* grid, const TAssessmentBoxes& b) {
+    AddAssessmentLabel(grid, QStringLiteral("A&rt:"), b.species, 1, 0);
+    grid->addWidget(b.species, 1, 1);
+    grid->addWidget(b.speciesButton, 1, 2);
+    grid->addWidget(b.speciesName, 1, 3, 1, 4);
+    AddAssessmentLabel(grid, QStringLiteral("Dato &fra:"), b.dateFrom, 2, 0);
+    grid->addWidget(b.dateFrom, 2, 1);
+    grid->addWidget(b.dateFromButton, 2, 2);
+    AddAssessmentLabel(grid, QStringLiteral("Dato &til:"), b.dateTo, 2, 3);
+    grid->addWidget(b.dateTo, 2, 4);
+    grid->addWidget(b.dateToButton, 2, 5);
+    AddAssessmentLabel(grid, QStringLiteral("Års&tal:"), b.year, 3, 0);
+    grid->addWidget(b.year, 3, 1);
+    AddAssessmentLabel(grid, QStringLiteral("Antal &besøg:"), b.visits, 3, 3);
+    grid->addWidget(b.visits, 3, 4);
+    AddAssessmentLabel(grid, QStringLiteral("Ynglepar &min:"), b.minimum, 4, 0);
+    grid->addWidget(b.minimum, 4, 1);
+    AddAssessmentLabel(grid, QStringLiteral("Ynglepar ma&x:"), b.maximum, 4, 3);
+    grid->addWidget(b.maximum, 4, 4);
+    AddAssessmentLabel(grid, QStringLiteral("Bearbejdnings&dato:"), b.workDate, 5, 0);
+    grid->addWidget(b.workDate, 5, 1, 1, 2);
+    AddAssessmentLabel(grid, QStringLiteral("&Observatør:"), b.observer, 5, 3);
+    grid->addWidget(b.observer, 5, 4);
+    grid->addWidget(b.secret, 5, 6);
+    AddAssessmentLabel(grid, QStringLiteral("&Noter:"), b.notes, 6, 0);
+    grid->addWidget(b.notes, 6, 1, 1, 6);
+    grid->setColumnStretch(6, 1);
 }

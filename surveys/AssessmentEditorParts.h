@@ -7,7 +7,10 @@
 #include <QList>
 #include <QString>
 
+class QCheckBox;
+class QGridLayout;
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 namespace vak {
 class ListGrid;
@@ -44,6 +47,28 @@ vak::ListGrid* NewSupportingGrid(QWidget* parent);
 // maximum box gets the largest value seen; the last row is selected and shown.
 void ShowSupportingObservations(vak::ListGrid* grid, const QList<TSupportingObservation>& observations,
                                 QLineEdit* minimum, QLineEdit* maximum);
+
+// The boxes below the site row, which both editors place alike on rows 1-6 of their grid.
+struct TAssessmentBoxes {
+    QLineEdit* species;
+    QWidget* speciesButton;
+    QLineEdit* speciesName;
+    QLineEdit* dateFrom;
+    QWidget* dateFromButton;
+    QLineEdit* dateTo;
+    QWidget* dateToButton;
+    QLineEdit* year;
+    QLineEdit* visits;
+    QLineEdit* minimum;
+    QLineEdit* maximum;
+    QWidget* workDate;
+    QLineEdit* observer;
+    QCheckBox* secret;
+    QPlainTextEdit* notes;
+};
+// A caption with its buddy at a cell of the grid.
+void AddAssessmentLabel(QGridLayout* grid, const QString& text, QWidget* buddy, int row, int column);
+void LayOutAssessmentBoxes(QGridLayout* grid, const TAssessmentBoxes& boxes);
 
 // The species lookup (ARTDATA by ARTNR, searched by name) into the box.
 void LookupAssessmentSpecies(QWidget* owner, QLineEdit* target);

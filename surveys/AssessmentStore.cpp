@@ -22,6 +22,35 @@ vak::Params entryParams(const TAssessmentEntry& entry, int userId) {
 
 } // namespace
 
+QString SupportingPeriodCondition(const QDate& firstDate, const QDate& lastDate, int year, vak::Params& params) {
+    if (firstDate.isValid() && lastDate.isValid()) {
+        params.set(QStringLiteral("d1"), firstDate);
+        params.set(QStringLiteral("d2"), lastDate);
+        return QStringLiteral("(t.dato BETWEEN :d1 and :d2)");
+    }
+    params.set(QStringLiteral("yr"), year);
+    return QStringLiteral("(EXTRACT(YEAR FROM t.dato) = :yr)");
+}
+
+QList<TSupportingObservation> SupportingObservationsFrom(const vak::ResultSet& rows) {
+    QList<TSupportingObservation> result;
+    for (int row = 0; row < rows.rows.size(); ++row) {
+        auto value = [&](const char* column) { return rows.value(row, QString::fromLatin1(column)); };
+        TSupportingObservation observation;
+        observation.date = value("dato").toDate();
+        observation.localityNumber = value("loknr").toInt();
+        observation.localityName = value("loknavn").toString();
+        observation.observerCode = value("obser_kode").toString();
+        observation.minimum = value("ypmin");
+        observation.maximum = value("ypmax");
+        observation.behaviour = value("adf").toString();
+        observation.notes = value("noter").toString();
+        observation.method = value("metode").toInt();
+        result.append(observation);
+    }
+    return result;
+}
+
 QString TAssessmentStore::table() const {
     return m_dm.QuotedTableName(tkYnglePar);
 }
@@ -106,37 +135,13 @@ QList<TSupportingObservation> TAssessmentStore::SupportingObservations(int local
                                                                        const QString& speciesNumber,
                                                                        const QDate& firstDate,
                                                                        const QDate& lastDate, int year) const {
-    const bool period = firstDate.isValid() && lastDate.isValid();
     QString sql = QStringLiteral("select t.dato, t.loknr, t.obser_kode, l.loknavn, y.ypmin, y.ypmax, y.adf, "
                                  "t.metode, y.noter from ") +
                   m_dm.QuotedTableName(tkTurData) + QStringLiteral(" t, lokalitetdata l, ") +
                   m_dm.QuotedTableName(tkYngleData) + QStringLiteral(" y where (t.loknr = l.loknr) and ");
-    sql += period ? QStringLiteral("(t.dato BETWEEN :d1 and :d2) and ")
-                  : QStringLiteral("(EXTRACT(YEAR FROM t.dato) = :yr) and ");
+    vak::Params params{{QStringLiteral("loknr"), localityNumber}, {QStringLiteral("artnr"), speciesNumber}};
+    sql += SupportingPeriodCondition(firstDate, lastDate, year, params) + QStringLiteral(" and ");
     sql += QStringLiteral("(y.turid = t.turid) and (y.artnr = :artnr) and (t.loknr = :loknr) "
                           "group by t.dato, l.loknavn order by t.dato, t.loknr");
-    vak::Params params{{QStringLiteral("loknr"), localityNumber}, {QStringLiteral("artnr"), speciesNumber}};
-    if (period) {
-        params.set(QStringLiteral("d1"), firstDate);
-        params.set(QStringLiteral("d2"), lastDate);
-    } else {
-        params.set(QStringLiteral("yr"), year);
-    }
-    const vak::ResultSet rows = m_dm.LocalDatabase.query(sql, params);
-    QList<TSupportingObservation> result;
-    for (int row = 0; row < rows.rows.size(); ++row) {
-        auto value = [&](const char* column) { return rows.value(row, QString::fromLatin1(column)); };
-        TSupportingObservation observation;
-        observation.date = value("dato").toDate();
-        observation.localityNumber = value("loknr").toInt();
-        observation.localityName = value("loknavn").toString();
-        observation.observerCode = value("obser_kode").toString();
-        observation.minimum = value("ypmin");
-        observation.maximum = value("ypmax");
-        observation.behaviour = value("adf").toString();
-        observation.notes = value("noter").toString();
-        observation.method = value("metode").toInt();
-        result.append(observation);
-    }
-    return result;
+    return SupportingObservationsFrom(m_dm.LocalDatabase.query(sql, params));
 }

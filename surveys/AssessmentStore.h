@@ -7,6 +7,10 @@
 #include <optional>
 
 class TVakDataModule;
+namespace vak {
+class Params;
+struct ResultSet;
+}
 
 // One breeding record of a trip, as the editor's supporting grid lists it.
 struct TSupportingObservation {
@@ -20,6 +24,12 @@ struct TSupportingObservation {
     QString notes;
     int method = 0;
 };
+
+// The trip-date condition of a supporting-records query ("t" is the trip table): within the period when
+// both dates are valid, else within the year; its values are set in `params`.
+QString SupportingPeriodCondition(const QDate& firstDate, const QDate& lastDate, int year, vak::Params& params);
+// The rows of a supporting-records query (dato, loknr, loknavn, obser_kode, ypmin, ypmax, adf, noter, metode).
+QList<TSupportingObservation> SupportingObservationsFrom(const vak::ResultSet& rows);
 
 class TAssessmentStore {
 public:

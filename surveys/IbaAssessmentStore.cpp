@@ -96,7 +96,6 @@ QList<TSupportingObservation> TIbaAssessmentStore::SupportingObservations(int si
                                                                           const QString& speciesNumber, bool ibaOnly,
                                                                           const QDate& firstDate,
                                                                           const QDate& lastDate, int year) const {
-    const bool period = firstDate.isValid() && lastDate.isValid();
     QString sql = QStringLiteral("select t.dato, t.loknr, l.loknavn, t.obser_kode, y.ypmin, y.ypmax, y.adf, t.metode, "
                                  "y.noter from ") +
                   m_dm.QuotedTableName(tkTurData) +
@@ -104,34 +103,11 @@ QList<TSupportingObservation> TIbaAssessmentStore::SupportingObservations(int si
                   m_dm.QuotedTableName(tkYngleData) + QStringLiteral(" y where (t.loknr = ll.loknr) and ");
     if (ibaOnly)
         sql += QStringLiteral("(t.metode = 9) and ");
-    sql += period ? QStringLiteral("(t.dato BETWEEN :d1 and :d2) and ")
-                  : QStringLiteral("(EXTRACT(YEAR FROM t.dato) = :yr) and ");
+    vak::Params params{{QStringLiteral("artnr"), speciesNumber}, {QStringLiteral("id"), siteGroupId}};
+    sql += SupportingPeriodCondition(firstDate, lastDate, year, params) + QStringLiteral(" and ");
     sql += QStringLiteral("(g.id = ll.grpid) and (y.turid = t.turid) and (l.loknr = t.loknr) and "
                           "(y.artnr = :artnr) and (g.id = :id) group by t.dato, l.loknavn order by t.dato, t.loknr");
-    vak::Params params{{QStringLiteral("artnr"), speciesNumber}, {QStringLiteral("id"), siteGroupId}};
-    if (period) {
-        params.set(QStringLiteral("d1"), firstDate);
-        params.set(QStringLiteral("d2"), lastDate);
-    } else {
-        params.set(QStringLiteral("yr"), year);
-    }
-    const vak::ResultSet rows = m_dm.LocalDatabase.query(sql, params);
-    QList<TSupportingObservation> result;
-    for (int row = 0; row < rows.rows.size(); ++row) {
-        auto value = [&](const char* column) { return rows.value(row, QString::fromLatin1(column)); };
-        TSupportingObservation observation;
-        observation.date = value("dato").toDate();
-        observation.localityNumber = value("loknr").toInt();
-        observation.localityName = value("loknavn").toString();
-        observation.observerCode = value("obser_kode").toString();
-        observation.minimum = value("ypmin");
-        observation.maximum = value("ypmax");
-        observation.behaviour = value("adf").toString();
-        observation.notes = value("noter").toString();
-        observation.method = value("metode").toInt();
-        result.append(observation);
-    }
-    return result;
+    return SupportingObservationsFrom(m_dm.LocalDatabase.query(sql, params));
 }
 
 QList<TSubsiteAssessment> TIbaAssessmentStore::SubsiteAssessments(int siteGroupId, const QString& speciesNumber,

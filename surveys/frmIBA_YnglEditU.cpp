@@ -108,11 +108,6 @@ QWidget* TfrmIBA_YnglEdit::buildEntries() {
         button->setFixedWidth(28);
         return button;
     };
-    auto label = [&](const QString& text, QWidget* buddy, int row, int column) {
-        auto* l = new QLabel(text, panel);
-        l->setBuddy(buddy);
-        grid->addWidget(l, row, column);
-    };
 
     cbIBA = new QComboBox(panel);
     cbIBA->setToolTip(QStringLiteral("Vælg her hvilken IBA-lokalitet, der skal bearbejdes"));
@@ -142,34 +137,10 @@ QWidget* TfrmIBA_YnglEdit::buildEntries() {
     eMemo->setTabChangesFocus(true);
     eMemo->setFixedHeight(60);
 
-    label(QStringLiteral("&IBA-lokalitet:"), cbIBA, 0, 0);
+    AddAssessmentLabel(grid, QStringLiteral("&IBA-lokalitet:"), cbIBA, 0, 0);
     grid->addWidget(cbIBA, 0, 1, 1, 6);
-    label(QStringLiteral("A&rt:"), eArt, 1, 0);
-    grid->addWidget(eArt, 1, 1);
-    grid->addWidget(btnArt, 1, 2);
-    grid->addWidget(eArtnavn, 1, 3, 1, 4);
-    label(QStringLiteral("Dato &fra:"), eDate1, 2, 0);
-    grid->addWidget(eDate1, 2, 1);
-    grid->addWidget(btnDate1, 2, 2);
-    label(QStringLiteral("Dato &til:"), eDate2, 2, 3);
-    grid->addWidget(eDate2, 2, 4);
-    grid->addWidget(btnDate2, 2, 5);
-    label(QStringLiteral("Års&tal:"), eYear, 3, 0);
-    grid->addWidget(eYear, 3, 1);
-    label(QStringLiteral("Antal &besøg:"), eVisits, 3, 3);
-    grid->addWidget(eVisits, 3, 4);
-    label(QStringLiteral("Ynglepar &min:"), eYpMin, 4, 0);
-    grid->addWidget(eYpMin, 4, 1);
-    label(QStringLiteral("Ynglepar ma&x:"), eYpMax, 4, 3);
-    grid->addWidget(eYpMax, 4, 4);
-    label(QStringLiteral("Bearbejdnings&dato:"), eBearbDate, 5, 0);
-    grid->addWidget(eBearbDate, 5, 1, 1, 2);
-    label(QStringLiteral("&Observatør:"), eObserkode, 5, 3);
-    grid->addWidget(eObserkode, 5, 4);
-    grid->addWidget(cbHemmelig, 5, 6);
-    label(QStringLiteral("&Noter:"), eMemo, 6, 0);
-    grid->addWidget(eMemo, 6, 1, 1, 6);
-    grid->setColumnStretch(6, 1);
+    LayOutAssessmentBoxes(grid, {eArt, btnArt, eArtnavn, eDate1, btnDate1, eDate2, btnDate2, eYear, eVisits, eYpMin,
+                                 eYpMax, eBearbDate, eObserkode, cbHemmelig, eMemo});
 
     connect(eArt, &QLineEdit::textChanged, this, [this] { speciesChanged(); });
     connect(eDate1, &QLineEdit::textChanged, this, [this] { dateChanged(eDate1); });

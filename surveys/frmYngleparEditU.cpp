@@ -83,11 +83,6 @@ QWidget* TfrmYngleparEdit::buildEntries() {
         box->setReadOnly(true);
         return box;
     };
-    auto label = [&](const QString& text, QWidget* buddy, int row, int column) {
-        auto* l = new QLabel(text, panel);
-        l->setBuddy(buddy);
-        grid->addWidget(l, row, column);
-    };
 
     eLoknr = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,9}"), 90);
     btnLok = lookupButton();
@@ -115,36 +110,12 @@ QWidget* TfrmYngleparEdit::buildEntries() {
     mNoter->setTabChangesFocus(true);
     mNoter->setFixedHeight(60);
 
-    label(QStringLiteral("&Lokalitet:"), eLoknr, 0, 0);
+    AddAssessmentLabel(grid, QStringLiteral("&Lokalitet:"), eLoknr, 0, 0);
     grid->addWidget(eLoknr, 0, 1);
     grid->addWidget(btnLok, 0, 2);
     grid->addWidget(eLoknavn, 0, 3, 1, 4);
-    label(QStringLiteral("A&rt:"), eArtnr, 1, 0);
-    grid->addWidget(eArtnr, 1, 1);
-    grid->addWidget(btnArt, 1, 2);
-    grid->addWidget(eArtnavn, 1, 3, 1, 4);
-    label(QStringLiteral("Dato &fra:"), eDatoFra, 2, 0);
-    grid->addWidget(eDatoFra, 2, 1);
-    grid->addWidget(btnDatoFra, 2, 2);
-    label(QStringLiteral("Dato &til:"), eDatoTil, 2, 3);
-    grid->addWidget(eDatoTil, 2, 4);
-    grid->addWidget(btnDatoTil, 2, 5);
-    label(QStringLiteral("Års&tal:"), eYear, 3, 0);
-    grid->addWidget(eYear, 3, 1);
-    label(QStringLiteral("Antal &besøg:"), eVisits, 3, 3);
-    grid->addWidget(eVisits, 3, 4);
-    label(QStringLiteral("Ynglepar &min:"), eMin, 4, 0);
-    grid->addWidget(eMin, 4, 1);
-    label(QStringLiteral("Ynglepar ma&x:"), eMax, 4, 3);
-    grid->addWidget(eMax, 4, 4);
-    label(QStringLiteral("Bearbejdnings&dato:"), dtBearbDato, 5, 0);
-    grid->addWidget(dtBearbDato, 5, 1, 1, 2);
-    label(QStringLiteral("&Observatør:"), eObserkode, 5, 3);
-    grid->addWidget(eObserkode, 5, 4);
-    grid->addWidget(cbHemmelig, 5, 6);
-    label(QStringLiteral("&Noter:"), mNoter, 6, 0);
-    grid->addWidget(mNoter, 6, 1, 1, 6);
-    grid->setColumnStretch(6, 1);
+    LayOutAssessmentBoxes(grid, {eArtnr, btnArt, eArtnavn, eDatoFra, btnDatoFra, eDatoTil, btnDatoTil, eYear, eVisits,
+                                 eMin, eMax, dtBearbDato, eObserkode, cbHemmelig, mNoter});
 
     connect(eArtnr, &QLineEdit::textChanged, this, [this] { speciesChanged(); });
     connect(eLoknr, &QLineEdit::textChanged, this, [this] { localityChanged(); });

@@ -1,4 +1,5 @@
 #include "tests/core/EntryFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/db/Database.h"
 
@@ -8,12 +9,7 @@ namespace coretest {
 
 namespace {
 
-QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> values) {
-    QVariantMap map;
-    for (const auto& [name, value] : values)
-        map.insert(QString::fromUtf8(name), value);
-    return map;
-}
+using vaktest::row;
 
 QVariantMap code(const char* kode, int number) {
     return row({{"KODE", QString::fromUtf8(kode)}, {"KODENR", number}});

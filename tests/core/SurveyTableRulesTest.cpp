@@ -1,6 +1,7 @@
 // The rules and routines of the point-count, IBA and breeding-pair assessment tables, on a real
 // installation.
 #include "core/SurveyTableRules.h"
+#include "tests/support/TestSupport.h"
 #include "core/MemQuery.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/DbError.h"
@@ -14,12 +15,7 @@ using coretest::EntryFixture;
 
 namespace {
 
-QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> values) {
-    QVariantMap map;
-    for (const auto& [name, value] : values)
-        map.insert(QString::fromUtf8(name), value);
-    return map;
-}
+using vaktest::row;
 
 // Two routes: 1 with points 11 and 12 and counts 21 (1 May 2023) and 22 (2 May 2024, the latest), 2 without
 // anything. Count 21 has a species number, a habitat and a young; count 22 two habitats.

@@ -31,4 +31,11 @@ QMap<QString, QString> serverSettings() {
     return result;
 }
 
+QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> values) {
+    QVariantMap map;
+    for (const auto& [name, value] : values)
+        map.insert(QString::fromUtf8(name), value);
+    return map;
+}
+
 } // namespace vaktest

@@ -1,8 +1,12 @@
 #pragma once
 // Helpers shared by the tests: scratch folders and the test-server settings.
 #include <QMap>
+#include <QVariantMap>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <initializer_list>
+#include <utility>
 
 namespace vaktest {
 
@@ -25,5 +29,8 @@ QString sourceDir();
 
 // Key=value pairs written by the test-server fixture (empty when the servers are not running).
 QMap<QString, QString> serverSettings();
+
+// A table row by field name, for filling test tables.
+QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> values);
 
 } // namespace vaktest

@@ -1,4 +1,5 @@
 #include "tests/surveys/AssessmentFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/db/Database.h"
 #include "platform/ui/frmVAK.h"
@@ -11,12 +12,7 @@ namespace surveytest {
 
 namespace {
 
-QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> values) {
-    QVariantMap map;
-    for (const auto& [name, value] : values)
-        map.insert(QString::fromUtf8(name), value);
-    return map;
-}
+using vaktest::row;
 
 QVariantMap locality(int number, const char* name) {
     return row({{"LOKNR", number}, {"LOKNAVN", QString::fromUtf8(name)}, {"UTM32NORD", 6100000}, {"UTM32OST", 700000},

@@ -1,6 +1,7 @@
 // The conversion window: the count's weather in the boxes, the totals in the grid, the transfer with
 // the boxes' values, and the refusal of a failed transfer.
 #include "surveys/frmPkt2VaktavleU.h"
+#include "tests/support/TestSupport.h"
 
 #include "core/DataModuleU.h"
 #include "platform/db/MemTable.h"
@@ -23,12 +24,7 @@ namespace {
 
 using surveytest::AssessmentFixture;
 
-QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> values) {
-    QVariantMap map;
-    for (const auto& [name, value] : values)
-        map.insert(QString::fromUtf8(name), value);
-    return map;
-}
+using vaktest::row;
 
 class PointCountConversionFormTest : public ::testing::Test {
 protected:

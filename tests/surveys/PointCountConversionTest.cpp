@@ -1,5 +1,6 @@
 // The conversion of a stored point count into trips and observations, on a real installation.
 #include "surveys/PointCountConversion.h"
+#include "tests/support/TestSupport.h"
 
 #include "core/DataModuleU.h"
 #include "platform/db/DbError.h"
@@ -14,12 +15,7 @@ namespace {
 
 using surveytest::AssessmentFixture;
 
-QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> values) {
-    QVariantMap map;
-    for (const auto& [name, value] : values)
-        map.insert(QString::fromUtf8(name), value);
-    return map;
-}
+using vaktest::row;
 
 // A route of 10 points at three localities, and one count of it on 10 May 2024:
 //   101010 Amager Fælled: points 1, 4, 7    Gråand P1:3 + P4:2, Skarv P7:0

@@ -1,5 +1,6 @@
 // The count conversion in the running program: after the transfer the entry window shows the first new trip.
 #include "core/DataModuleU.h"
+#include "tests/support/TestSupport.h"
 #include "core/MainFormU.h"
 #include "entry/EntryForms.h"
 #include "entry/IndtastFormMDU.h"
@@ -16,12 +17,7 @@ namespace {
 
 using vaktest::settle;
 
-QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> values) {
-    QVariantMap map;
-    for (const auto& [name, value] : values)
-        map.insert(QString::fromUtf8(name), value);
-    return map;
-}
+using vaktest::row;
 
 class PointCountConversionWindowTest : public ::testing::Test {
 protected:
