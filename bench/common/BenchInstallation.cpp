@@ -5,9 +5,11 @@
 #include "platform/db/LocalTable.h"
 #include "platform/settings/SecretStore.h"
 
+#include <QApplication>
 #include <QDate>
 
 #include <cstdio>
+#include <exception>
 
 namespace bench {
 
@@ -110,6 +112,18 @@ void BenchInstallation::openTables() {
                                m_dm->tblDragt, m_dm->tblObser, m_dm->tblLokalitet})
         t->open();
     m_dm->SelectActiveDatabase();
+}
+
+int runBenchmark(int argc, char** argv, const char* name, int (*run)()) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", name, e.what());
+        return 2;
+    }
 }
 
 } // namespace bench

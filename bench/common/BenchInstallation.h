@@ -62,4 +62,8 @@ private:
     std::unique_ptr<TVakDataModule> m_dm;
 };
 
+// A benchmark program's main: a QApplication on the offscreen platform (unless one is set), then run();
+// an exception is printed under the program's name and gives exit code 2.
+int runBenchmark(int argc, char** argv, const char* name, int (*run)());
+
 } // namespace bench

@@ -165,15 +165,7 @@ int run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     std::printf("bench_import22: a VK3 file of %d lines read into the staging table, %d staged rows converted\n",
                 Lines, ConvertedRows);
-    try {
-        return run();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_import22: %s\n", e.what());
-        return 2;
-    }
+    return bench::runBenchmark(argc, argv, "bench_import22", run);
 }

@@ -174,13 +174,5 @@ int run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    try {
-        return run();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_sync: %s\n", e.what());
-        return 2;
-    }
+    return bench::runBenchmark(argc, argv, "bench_sync", run);
 }
