@@ -6,21 +6,24 @@
 
 namespace vak {
 
-LocalTableRefill::LocalTableRefill(TVakDataModule& dataModule, const QString& table)
-    : m_dm(dataModule), m_table(table), m_transaction(dataModule.LocalDatabase) {
-    m_dm.ExecLocalSQL(QStringLiteral("DELETE FROM ") + m_table);
+namespace {
+
+// The table's old rows go first, inside the refill's transaction.
+vak::Database& emptied(TVakDataModule& dataModule, const QString& table) {
+    dataModule.ExecLocalSQL(QStringLiteral("DELETE FROM ") + table);
+    return dataModule.LocalDatabase;
 }
 
-void LocalTableRefill::append(const QVariantMap& values) {
-    const QStringList columns = values.keys();
-    if (!m_inserter || columns != m_columns) {
-        m_inserter = std::make_unique<vak::Database::Inserter>(m_dm.LocalDatabase, m_table, columns);
-        m_columns = columns;
-    }
-    m_inserter->insert(QVector<QVariant>(values.cbegin(), values.cend()));
-}
+} // namespace
+
+LocalTableRefill::LocalTableRefill(TVakDataModule& dataModule, const QString& table, const QStringList& columns)
+    : m_transaction(dataModule.LocalDatabase), m_inserter(emptied(dataModule, table), table, columns) {}
 
 QVariant ServerRow::operator[](const QString& column) const {
+    return m_result.value(m_row, column);
+}
+
+QVariant ServerRow::at(int column) const {
     return m_result.value(m_row, column);
 }
 

@@ -8,9 +8,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
-
-#include <memory>
+#include <QVariantList>
 
 class TVakDataModule;
 
@@ -20,27 +18,25 @@ class RemoteResult;
 
 class LocalTableRefill {
 public:
-    // table: the local table's name (a fixed name of the program, never outside input).
-    LocalTableRefill(TVakDataModule& dataModule, const QString& table);
+    // table: the local table's name (a fixed name of the program, never outside input); columns: the
+    // local columns every appended row fills, in that order.
+    LocalTableRefill(TVakDataModule& dataModule, const QString& table, const QStringList& columns);
 
-    // Appends one row: values by local column name, converted to the columns' types. Rows with the
-    // same names share one prepared insert.
-    void append(const QVariantMap& values);
+    // Appends one row: a value per column, converted to the column's type.
+    void append(const QVariantList& values) { m_inserter.insert(values); }
     void commit() { m_transaction.commit(); }
 
 private:
-    TVakDataModule& m_dm;
-    QString m_table;
     LocalTransaction m_transaction;
-    QStringList m_columns;
-    std::unique_ptr<vak::Database::Inserter> m_inserter;
+    vak::Database::Inserter m_inserter;
 };
 
-// One row of a server result, read by column name (an unknown column is an error).
+// One row of a server result, read by column name (an unknown column is an error) or position.
 class ServerRow {
 public:
     ServerRow(const vak::RemoteResult& result, int row) : m_result(result), m_row(row) {}
     QVariant operator[](const QString& column) const;
+    QVariant at(int column) const;
     // The text of the value, or "?" when it is null or empty.
     QVariant nameOrQuestionMark(const QString& column) const;
 

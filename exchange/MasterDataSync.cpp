@@ -10,68 +10,63 @@ using vak::ServerRow;
 
 namespace {
 
-QVariantMap localityValues(const ServerRow& r) {
-    return {{QStringLiteral("LOKNR"), r[QStringLiteral("loknr")]},
-            {QStringLiteral("LOKNAVN"), r[QStringLiteral("loknavn")]},
-            {QStringLiteral("KOMMUNE"), r[QStringLiteral("kommune")]},
-            {QStringLiteral("UTM32NORD"), r[QStringLiteral("utm32nord")]},
-            {QStringLiteral("UTM32OST"), r[QStringLiteral("utm32ost")]},
-            {QStringLiteral("LOKTYPE1"), r[QStringLiteral("loktype1")]},
-            {QStringLiteral("LOKTYPE2"), r[QStringLiteral("loktype2")]},
-            {QStringLiteral("LOKTYPE3"), r[QStringLiteral("loktype3")]},
-            {QStringLiteral("LOKTYPE4"), r[QStringLiteral("loktype4")]},
-            {QStringLiteral("FREDET"), r[QStringLiteral("fredet")]},
-            {QStringLiteral("BESKRIVELSE"), r[QStringLiteral("beskrivelse")]},
-            {QStringLiteral("BESKREVET_AF"), r[QStringLiteral("beskrevet_af")]},
-            {QStringLiteral("BESKREVET_DATO"), r[QStringLiteral("beskrevet_tid")]},
-            {QStringLiteral("EUOMRAADE"), r[QStringLiteral("eu")]},
-            {QStringLiteral("BRUGERDEF"), r[QStringLiteral("brugerdef")]},
-            {QStringLiteral("AMTSKODE"), r[QStringLiteral("amtskode")]},
-            {QStringLiteral("SHOWSTATUS"), r[QStringLiteral("VIS")]},
-            // A new row: its shortcut is always the number.
-            {QStringLiteral("SHORTCUT"), r[QStringLiteral("loknr")]}};
-}
+using vak::ColumnCopy;
+using vak::ServerValue;
 
-QVariantMap groupValues(const ServerRow& r) {
-    return {{QStringLiteral("id"), r[QStringLiteral("id")]},
-            {QStringLiteral("navn"), r[QStringLiteral("navn")]},
-            {QStringLiteral("grptype"), r[QStringLiteral("grptype")]},
-            {QStringLiteral("refkode"), r[QStringLiteral("refkode")]},
-            {QStringLiteral("utm32nord"), r[QStringLiteral("utm32nord")]},
-            {QStringLiteral("utm32ost"), r[QStringLiteral("utm32ost")]}};
-}
+const QList<ColumnCopy> LocalityColumns = {
+    {QStringLiteral("LOKNR"), QStringLiteral("loknr")},
+    {QStringLiteral("LOKNAVN"), QStringLiteral("loknavn")},
+    {QStringLiteral("KOMMUNE"), QStringLiteral("kommune")},
+    {QStringLiteral("UTM32NORD"), QStringLiteral("utm32nord")},
+    {QStringLiteral("UTM32OST"), QStringLiteral("utm32ost")},
+    {QStringLiteral("LOKTYPE1"), QStringLiteral("loktype1")},
+    {QStringLiteral("LOKTYPE2"), QStringLiteral("loktype2")},
+    {QStringLiteral("LOKTYPE3"), QStringLiteral("loktype3")},
+    {QStringLiteral("LOKTYPE4"), QStringLiteral("loktype4")},
+    {QStringLiteral("FREDET"), QStringLiteral("fredet")},
+    {QStringLiteral("BESKRIVELSE"), QStringLiteral("beskrivelse")},
+    {QStringLiteral("BESKREVET_AF"), QStringLiteral("beskrevet_af")},
+    {QStringLiteral("BESKREVET_DATO"), QStringLiteral("beskrevet_tid")},
+    {QStringLiteral("EUOMRAADE"), QStringLiteral("eu")},
+    {QStringLiteral("BRUGERDEF"), QStringLiteral("brugerdef")},
+    {QStringLiteral("AMTSKODE"), QStringLiteral("amtskode")},
+    {QStringLiteral("SHOWSTATUS"), QStringLiteral("VIS")},
+    // A new row: its shortcut is always the number.
+    {QStringLiteral("SHORTCUT"), QStringLiteral("loknr")}};
 
-QVariantMap groupLinkValues(const ServerRow& r) {
-    return {{QStringLiteral("id"), r[QStringLiteral("id")]},
-            {QStringLiteral("grpid"), r[QStringLiteral("grpid")]},
-            {QStringLiteral("loknr"), r[QStringLiteral("loknr")]},
-            {QStringLiteral("linktype"), r[QStringLiteral("linktype")]}};
-}
+const QList<ColumnCopy> GroupColumns = {
+    {QStringLiteral("id"), QStringLiteral("id")},
+    {QStringLiteral("navn"), QStringLiteral("navn")},
+    {QStringLiteral("grptype"), QStringLiteral("grptype")},
+    {QStringLiteral("refkode"), QStringLiteral("refkode")},
+    {QStringLiteral("utm32nord"), QStringLiteral("utm32nord")},
+    {QStringLiteral("utm32ost"), QStringLiteral("utm32ost")}};
 
-QVariantMap groupTypeValues(const ServerRow& r) {
-    return {{QStringLiteral("id"), r[QStringLiteral("id")]}, {QStringLiteral("navn"), r[QStringLiteral("navn")]}};
-}
+const QList<ColumnCopy> GroupLinkColumns = {
+    {QStringLiteral("id"), QStringLiteral("id")},
+    {QStringLiteral("grpid"), QStringLiteral("grpid")},
+    {QStringLiteral("loknr"), QStringLiteral("loknr")},
+    {QStringLiteral("linktype"), QStringLiteral("linktype")}};
 
-QVariantMap observerValues(const ServerRow& r) {
-    QVariantMap values{{QStringLiteral("OBSERID"), r[QStringLiteral("id")]},
-                       {QStringLiteral("INITIALER"), r.nameOrQuestionMark(QStringLiteral("initialer"))},
-                       {QStringLiteral("AREA"), r.nameOrQuestionMark(QStringLiteral("area"))},
-                       {QStringLiteral("OBSERKODE"), r.nameOrQuestionMark(QStringLiteral("obserkode"))},
-                       {QStringLiteral("FORNAVN"), r.nameOrQuestionMark(QStringLiteral("fornavn"))},
-                       {QStringLiteral("EFTERNAVN"), r.nameOrQuestionMark(QStringLiteral("efternavn"))},
-                       {QStringLiteral("ADRESSE"), r[QStringLiteral("adresse")]},
-                       {QStringLiteral("POSTNR"), r[QStringLiteral("postnr")]},
-                       {QStringLiteral("CITY"), r[QStringLiteral("city")]},
-                       {QStringLiteral("LAND"), r[QStringLiteral("land")]},
-                       {QStringLiteral("TELEFON"), r[QStringLiteral("telefon")]},
-                       {QStringLiteral("EMAIL"), r[QStringLiteral("email")]},
-                       {QStringLiteral("NOTER"), r[QStringLiteral("obsnoter")]}};
-    // A zero date comes as null and stays empty.
-    const QVariant lastContribution = r[QStringLiteral("sidstebidrag")];
-    if (!lastContribution.isNull())
-        values.insert(QStringLiteral("SIDSTEBIDRAG"), lastContribution);
-    return values;
-}
+const QList<ColumnCopy> GroupTypeColumns = {{QStringLiteral("id"), QStringLiteral("id")},
+                                            {QStringLiteral("navn"), QStringLiteral("navn")}};
+
+// A zero last-contribution date comes as null and stays empty.
+const QList<ColumnCopy> ObserverColumns = {
+    {QStringLiteral("OBSERID"), QStringLiteral("id")},
+    {QStringLiteral("INITIALER"), QStringLiteral("initialer"), ServerValue::NameOrQuestionMark},
+    {QStringLiteral("AREA"), QStringLiteral("area"), ServerValue::NameOrQuestionMark},
+    {QStringLiteral("OBSERKODE"), QStringLiteral("obserkode"), ServerValue::NameOrQuestionMark},
+    {QStringLiteral("FORNAVN"), QStringLiteral("fornavn"), ServerValue::NameOrQuestionMark},
+    {QStringLiteral("EFTERNAVN"), QStringLiteral("efternavn"), ServerValue::NameOrQuestionMark},
+    {QStringLiteral("ADRESSE"), QStringLiteral("adresse")},
+    {QStringLiteral("POSTNR"), QStringLiteral("postnr")},
+    {QStringLiteral("CITY"), QStringLiteral("city")},
+    {QStringLiteral("LAND"), QStringLiteral("land")},
+    {QStringLiteral("TELEFON"), QStringLiteral("telefon")},
+    {QStringLiteral("EMAIL"), QStringLiteral("email")},
+    {QStringLiteral("NOTER"), QStringLiteral("obsnoter")},
+    {QStringLiteral("SIDSTEBIDRAG"), QStringLiteral("sidstebidrag")}};
 
 // The observer columns the local table takes (the server's other columns, such as the login
 // password, stay on the server).
@@ -109,59 +104,62 @@ void UpdateLocalities(TVakDataModule& dm, const TSyncProgressEvent& progress) {
     const bool localitiesOpen = dm.tblLokalitet->isActive();
     dm.tblLokalitet->close();
     vak::CopyRows(dm,
-                   {QStringLiteral("LOKALITETDATA"), {}, localityValues,
+                   {QStringLiteral("LOKALITETDATA"), {}, LocalityColumns,
                     [&](int rowCount) {
                         ReportProgress(progress, QStringLiteral("Opdaterer lokal lokalitsliste..."), spLog);
                         vak::PingServer(dm);
                         ReportProgress(progress, QString(), spMaximum, rowCount);
                     },
-                    [&, count = 0](const ServerRow& r, const QVariantMap&) mutable {
-                        ReportProgress(progress,
-                                       QStringLiteral("Opdaterer lokal lokalitsliste (") +
-                                           r[QStringLiteral("loknavn")].toString() + QLatin1Char(')'),
-                                       spStatus, count++);
+                    [&, count = 0](const ServerRow& r) mutable {
+                        if (progress)
+                            ReportProgress(progress,
+                                           QStringLiteral("Opdaterer lokal lokalitsliste (") +
+                                               r[QStringLiteral("loknavn")].toString() + QLatin1Char(')'),
+                                           spStatus, count++);
                     }},
                    localities);
     if (localitiesOpen)
         dm.tblLokalitet->open();
 
+    // Each row's status line, built only when someone listens.
     const auto status = [&](const QString& text) { ReportProgress(progress, text, spStatus, 0); };
+    const auto statusOf = [&](std::function<QString(const ServerRow&)> text) -> std::function<void(const ServerRow&)> {
+        if (!progress)
+            return {};
+        return [&, text](const ServerRow& r) { status(text(r)); };
+    };
     vak::CopyTable(dm, {QStringLiteral("LOKTYPE"), QStringLiteral("SELECT * FROM LOKTYPE"),
-                         [](const ServerRow& r) {
-                             return QVariantMap{{QStringLiteral("ID"), r[QStringLiteral("ID")]},
-                                                {QStringLiteral("TYPENAVN"), r[QStringLiteral("TYPENAVN")]}};
-                         },
+                         {{QStringLiteral("ID"), QStringLiteral("ID")},
+                          {QStringLiteral("TYPENAVN"), QStringLiteral("TYPENAVN")}},
                          {},
-                         [&](const ServerRow& r, const QVariantMap&) {
-                             status(QStringLiteral("Opdaterer lokal lokalitsliste (") +
-                                    r[QStringLiteral("TYPENAVN")].toString() + QLatin1Char(')'));
-                         }});
-    vak::CopyTable(dm, {QStringLiteral("LOKGRP"), QStringLiteral("SELECT * FROM LOKGRP"), groupValues, {},
-                         [&](const ServerRow& r, const QVariantMap&) {
-                             status(QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("lokgrp")) +
-                                    QStringLiteral(" (") + r[QStringLiteral("navn")].toString() + QLatin1Char(')'));
-                         }});
-    vak::CopyTable(dm, {QStringLiteral("LOKGRPLINK"), QStringLiteral("SELECT * FROM LOKGRPLINK"), groupLinkValues,
+                         statusOf([](const ServerRow& r) {
+                             return QStringLiteral("Opdaterer lokal lokalitsliste (") +
+                                    r[QStringLiteral("TYPENAVN")].toString() + QLatin1Char(')');
+                         })});
+    vak::CopyTable(dm, {QStringLiteral("LOKGRP"), QStringLiteral("SELECT * FROM LOKGRP"), GroupColumns, {},
+                         statusOf([](const ServerRow& r) {
+                             return QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("lokgrp")) +
+                                    QStringLiteral(" (") + r[QStringLiteral("navn")].toString() + QLatin1Char(')');
+                         })});
+    vak::CopyTable(dm, {QStringLiteral("LOKGRPLINK"), QStringLiteral("SELECT * FROM LOKGRPLINK"), GroupLinkColumns,
                          {},
-                         [&](const ServerRow& r, const QVariantMap&) {
-                             status(QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("lokgrplink")) +
-                                    QStringLiteral(" (") + numberText(r[QStringLiteral("loknr")]) + QLatin1Char(')'));
-                         }});
-    vak::CopyTable(dm, {QStringLiteral("LOKGRPTYPE"), QStringLiteral("SELECT * FROM LOKGRPTYPE"), groupTypeValues,
+                         statusOf([](const ServerRow& r) {
+                             return QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("lokgrplink")) +
+                                    QStringLiteral(" (") + numberText(r[QStringLiteral("loknr")]) + QLatin1Char(')');
+                         })});
+    vak::CopyTable(dm, {QStringLiteral("LOKGRPTYPE"), QStringLiteral("SELECT * FROM LOKGRPTYPE"), GroupTypeColumns,
                          {},
-                         [&](const ServerRow& r, const QVariantMap&) {
-                             status(QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("lokgrptype")) +
-                                    QStringLiteral(" (") + r[QStringLiteral("navn")].toString() + QLatin1Char(')'));
-                         }});
+                         statusOf([](const ServerRow& r) {
+                             return QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("lokgrptype")) +
+                                    QStringLiteral(" (") + r[QStringLiteral("navn")].toString() + QLatin1Char(')');
+                         })});
     vak::CopyTable(dm, {QStringLiteral("LOKAL_KOMMUNE"), QStringLiteral("SELECT * FROM LOKAL_KOMMUNE"),
-                         [](const ServerRow& r) {
-                             return QVariantMap{{QStringLiteral("afdnr"), r[QStringLiteral("afdnr")]},
-                                                {QStringLiteral("kommune"), r[QStringLiteral("kommunenr")]}};
-                         },
+                         {{QStringLiteral("afdnr"), QStringLiteral("afdnr")},
+                          {QStringLiteral("kommune"), QStringLiteral("kommunenr")}},
                          {},
-                         [&](const ServerRow&, const QVariantMap&) {
-                             status(QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("LOKAL_KOMMUNE")));
-                         }});
+                         statusOf([](const ServerRow&) {
+                             return QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("LOKAL_KOMMUNE"));
+                         })});
 
     ReportProgress(progress, QStringLiteral("lokal lokalitsliste er opdateret"), spLog);
     vak::PingServer(dm);
@@ -182,14 +180,16 @@ void UpdateObservers(TVakDataModule& dm, const TSyncProgressEvent& progress) {
     bool ownerMayTest = false;
     vak::ReopenAtEnd reopen(dm.tblObser);
     vak::CopyRows(dm,
-                   {QStringLiteral("OBSERDATA"), {}, observerValues,
+                   {QStringLiteral("OBSERDATA"), {}, ObserverColumns,
                     [&](int) { ReportProgress(progress, QStringLiteral("Opdaterer lokal observatørliste..."), spLog); },
-                    [&](const ServerRow&, const QVariantMap& values) {
-                        ReportProgress(progress,
-                                       QStringLiteral("Opdaterer lokal observatørliste (") +
-                                           values.value(QStringLiteral("INITIALER")).toString() + QLatin1Char(')'),
-                                       spStatus, 0);
-                        if (tester && values.value(QStringLiteral("OBSERID")).toInt() == owner)
+                    [&](const ServerRow& r) {
+                        if (progress)
+                            ReportProgress(progress,
+                                           QStringLiteral("Opdaterer lokal observatørliste (") +
+                                               r.nameOrQuestionMark(QStringLiteral("initialer")).toString() +
+                                               QLatin1Char(')'),
+                                           spStatus, 0);
+                        if (tester && r[QStringLiteral("id")].toInt() == owner)
                             ownerMayTest = true;
                     }},
                    observers);
@@ -212,27 +212,27 @@ void UpdateLocalityGroups(TVakDataModule& dm, const TSyncProgressEvent& progress
                    spLog);
     // One running position over the groups and then their links.
     int counter = 0;
-    vak::CopyTable(dm, {QStringLiteral("LOKGRP"), QStringLiteral("SELECT * FROM LOKGRP"), groupValues,
+    vak::CopyTable(dm, {QStringLiteral("LOKGRP"), QStringLiteral("SELECT * FROM LOKGRP"), GroupColumns,
                          [&](int rowCount) {
                              ReportProgress(progress, QStringLiteral("Opdaterer lokale Overlokaliteter..."), spLog);
                              vak::PingServer(dm);
                              ReportProgress(progress, QString(), spMaximum, rowCount);
                          },
-                         [&](const ServerRow& r, const QVariantMap&) {
+                         [&](const ServerRow& r) {
                              ReportProgress(progress,
                                             QStringLiteral("Opdaterer lokale Overlokaliter (") +
                                                 r[QStringLiteral("navn")].toString() + QLatin1Char(')'),
                                             spStatus, counter++);
                          }});
-    vak::CopyTable(dm, {QStringLiteral("LOKGRPLINK"), QStringLiteral("SELECT * FROM LOKGRPLINK"), groupLinkValues,
+    vak::CopyTable(dm, {QStringLiteral("LOKGRPLINK"), QStringLiteral("SELECT * FROM LOKGRPLINK"), GroupLinkColumns,
                          {},
-                         [&](const ServerRow& r, const QVariantMap&) {
+                         [&](const ServerRow& r) {
                              ReportProgress(progress,
                                             QStringLiteral("Opdaterer lokale lokalitetsgrupper (") +
                                                 numberText(r[QStringLiteral("loknr")]) + QLatin1Char(')'),
                                             spStatus, counter++);
                          }});
-    vak::CopyTable(dm, {QStringLiteral("LOKGRPTYPE"), QStringLiteral("SELECT * FROM LOKGRPTYPE"), groupTypeValues,
+    vak::CopyTable(dm, {QStringLiteral("LOKGRPTYPE"), QStringLiteral("SELECT * FROM LOKGRPTYPE"), GroupTypeColumns,
                          {}, {}});
     ReportProgress(progress, QStringLiteral("lokale overlokaliteter"), spLog);
     vak::PingServer(dm);

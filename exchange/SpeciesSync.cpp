@@ -164,15 +164,16 @@ const CodeList codeLists[] = {
      "Opdaterer lokal metodeliste...", "metodeliste"},
 };
 
-// The local row of a code list's server row; ADF, ALDER and DRAGT share a layout.
-QVariantMap codeValues(const QString& table, const ServerRow& r) {
+// The local columns of a code list from its server columns; ADF, ALDER and DRAGT share a layout.
+QList<vak::ColumnCopy> codeColumns(const QString& table) {
+    using vak::ServerValue;
     if (table == QLatin1String("METODE"))
-        return {{QStringLiteral("METODEID"), VariantToText(r[QStringLiteral("metid")])},
-                {QStringLiteral("NAVN"), r[QStringLiteral("metodekode")]}};
+        return {{QStringLiteral("METODEID"), QStringLiteral("metid"), ServerValue::Text},
+                {QStringLiteral("NAVN"), QStringLiteral("metodekode")}};
     const QString prefix = table.toLower();
-    return {{QStringLiteral("KODE"), VariantToText(r[prefix + QStringLiteral("kode")])},
-            {QStringLiteral("KODENR"), r[prefix + QStringLiteral("id")]},
-            {QStringLiteral("BESKRIVELSE"), r.nameOrQuestionMark(prefix + QStringLiteral("beskrivelse"))}};
+    return {{QStringLiteral("KODE"), prefix + QStringLiteral("kode"), ServerValue::Text},
+            {QStringLiteral("KODENR"), prefix + QStringLiteral("id")},
+            {QStringLiteral("BESKRIVELSE"), prefix + QStringLiteral("beskrivelse"), ServerValue::NameOrQuestionMark}};
 }
 
 void updateCodeList(TVakDataModule& dm, const CodeList& list, const TSyncProgressEvent& progress) {
@@ -182,14 +183,18 @@ void updateCodeList(TVakDataModule& dm, const CodeList& list, const TSyncProgres
     vak::ReopenAtEnd reopen(dm.*list.component);
     if (vak::ConnectForSync(dm, true)) {
         ReportProgress(progress, QString::fromUtf8(list.fetchText), spLog);
-        const QString codeField = table == QLatin1String("METODE") ? QStringLiteral("NAVN") : QStringLiteral("KODE");
-        vak::CopyTable(dm, {table, QStringLiteral("SELECT * FROM ") + table,
-                             [&](const ServerRow& r) { return codeValues(table, r); },
+        const bool method = table == QLatin1String("METODE");
+        const QString codeColumn = table.toLower() + QStringLiteral("kode");
+        vak::CopyTable(dm, {table, QStringLiteral("SELECT * FROM ") + table, codeColumns(table),
                              [&](int) { ReportProgress(progress, QString::fromUtf8(list.refillText), spLog); },
-                             [&](const ServerRow&, const QVariantMap& values) {
+                             [&](const ServerRow& r) {
+                                 if (!progress)
+                                     return;
+                                 const QString code = method ? r[QStringLiteral("metodekode")].toString()
+                                                             : VariantToText(r[codeColumn]);
                                  ReportProgress(progress,
                                                 QStringLiteral("Opdaterer lokal ") + word + QStringLiteral(" (") +
-                                                    values.value(codeField).toString() + QLatin1Char(')'),
+                                                    code + QLatin1Char(')'),
                                                 spStatus, 0);
                              }});
         ReportProgress(progress, QStringLiteral("lokal ") + word + QStringLiteral(" er opdateret"), spLog);

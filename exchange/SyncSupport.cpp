@@ -1,5 +1,6 @@
 #include "exchange/SyncSupport.h"
 
+#include "core/DataModuleHelpers.h"
 #include "core/DataModuleU.h"
 #include "exchange/WebDatabase.h"
 
@@ -22,15 +23,31 @@ void CopyTable(TVakDataModule& dataModule, const TableCopy& copy) {
 }
 
 void CopyRows(TVakDataModule& dataModule, const TableCopy& copy, const vak::RemoteResult& rows) {
-    LocalTableRefill refill(dataModule, copy.table);
+    QStringList localColumns;
+    for (const ColumnCopy& column : copy.columns)
+        localColumns << column.local;
+    LocalTableRefill refill(dataModule, copy.table, localColumns);
     if (copy.beforeRows)
         copy.beforeRows(rows.rowCount());
+    // Server columns by position, looked up at the first row (an unknown one is an error then).
+    QList<int> serverColumns;
+    QVariantList values(copy.columns.size());
     for (int i = 0; i < rows.rowCount(); ++i) {
+        if (i == 0)
+            for (const ColumnCopy& column : copy.columns)
+                serverColumns << rows.columnIndex(column.server);
         const ServerRow row(rows, i);
-        const QVariantMap values = copy.map(row);
+        for (qsizetype c = 0; c < copy.columns.size(); ++c) {
+            const QVariant& value = rows.row(i).at(serverColumns[c]);
+            switch (copy.columns[c].form) {
+            case ServerValue::AsIs: values[c] = value; break;
+            case ServerValue::Text: values[c] = VariantToText(value); break;
+            case ServerValue::NameOrQuestionMark: values[c] = NameOrQuestionMark(value); break;
+            }
+        }
         refill.append(values);
         if (copy.afterRow)
-            copy.afterRow(row, values);
+            copy.afterRow(row);
     }
     refill.commit();
 }

@@ -20,13 +20,28 @@ vak::RemoteResult ServerRows(TVakDataModule& dataModule, const QString& sql);
 // A protocol ping that keeps the observation-database connection alive.
 void PingServer(TVakDataModule& dataModule);
 
-// A local table rewritten from the rows of a server statement (see LocalTableRefill).
+// How a local column takes its value from the server column.
+enum class ServerValue {
+    AsIs,
+    Text,                // VariantToText: the value as text, empty for null
+    NameOrQuestionMark,  // the value, or "?" when it is null or empty
+};
+
+// One local column and the server column (by name) it is filled from.
+struct ColumnCopy {
+    QString local;
+    QString server;
+    ServerValue form = ServerValue::AsIs;
+};
+
+// A local table rewritten from the rows of a server statement (see LocalTableRefill). The server
+// columns are looked up once; a row's values are bound by position.
 struct TableCopy {
     QString table;
     QString serverSql;
-    std::function<QVariantMap(const ServerRow&)> map;
-    std::function<void(int rowCount)> beforeRows;                          // may be empty
-    std::function<void(const ServerRow&, const QVariantMap&)> afterRow;    // may be empty
+    QList<ColumnCopy> columns;
+    std::function<void(int rowCount)> beforeRows;   // may be empty
+    std::function<void(const ServerRow&)> afterRow; // may be empty
 };
 void CopyTable(TVakDataModule& dataModule, const TableCopy& copy);
 // The same with rows already read.

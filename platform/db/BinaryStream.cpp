@@ -85,28 +85,23 @@ QString BinaryReader::string() {
 // ---------------------------------------------------------------- writing
 
 void BinaryWriter::u16(quint16 v) {
-    char b[2];
-    qToBigEndian(v, b);
-    m_out.append(b, 2);
+    qToBigEndian(v, place(2));
 }
 
 void BinaryWriter::u32(quint32 v) {
-    char b[4];
-    qToBigEndian(v, b);
-    m_out.append(b, 4);
+    qToBigEndian(v, place(4));
 }
 
 void BinaryWriter::u64(quint64 v) {
-    char b[8];
-    qToBigEndian(v, b);
-    m_out.append(b, 8);
+    qToBigEndian(v, place(8));
 }
 
 void BinaryWriter::f64(double v) { u64(std::bit_cast<quint64>(v)); }
 
 void BinaryWriter::bytes(const char* data, qsizetype size) {
     u32(quint32(size));
-    m_out.append(data, size);
+    if (size > 0)
+        std::memcpy(place(size), data, size_t(size));
 }
 
 void BinaryWriter::bytes(const QByteArray& v) {
@@ -121,8 +116,33 @@ void BinaryWriter::utf8Text(const QString& v) {
         u32(NullLength);
         return;
     }
-    const QByteArray utf8 = v.toUtf8();
-    bytes(utf8.constData(), utf8.size());
+    // Encoded in place; text with surrogates goes through Qt's encoder.
+    const qsizetype start = m_out.size();
+    const qsizetype units = v.size();
+    char* const head = place(4 + 3 * units);
+    char* out = head + 4;
+    const char16_t* in = reinterpret_cast<const char16_t*>(v.utf16());
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t c = in[i];
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            m_out.resize(start);
+            const QByteArray utf8 = v.toUtf8();
+            bytes(utf8.constData(), utf8.size());
+            return;
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    const qsizetype length = out - head - 4;
+    qToBigEndian(quint32(length), head);
+    m_out.resize(start + 4 + length);
 }
 
 void BinaryWriter::string(const QString& v) {

@@ -43,7 +43,7 @@ class BinaryWriter {
 public:
     explicit BinaryWriter(QByteArray& out) : m_out(out) {}
 
-    void u8(quint8 v) { m_out.append(char(v)); }
+    void u8(quint8 v) { *place(1) = char(v); }
     void u16(quint16 v);
     void u32(quint32 v);
     void i32(qint32 v) { u32(quint32(v)); }
@@ -56,6 +56,13 @@ public:
     void string(const QString& v);
 
 private:
+    // Room for n more bytes at the end (the array grows geometrically).
+    char* place(qsizetype n) {
+        const qsizetype at = m_out.size();
+        m_out.resize(at + n);
+        return m_out.data() + at;
+    }
+
     QByteArray& m_out;
 };
 

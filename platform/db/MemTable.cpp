@@ -255,8 +255,16 @@ MemTableImage MemTable::image() {
             ordered.push_back(r.get());
         currentOrder().sort(*this, ordered);
     }
+    // When the data fields hold slots 0, 1, ... in order, a row shares its record's values.
+    bool slotsInOrder = true;
+    for (qsizetype i = 0; i < dataFields.size(); ++i)
+        slotsInOrder = slotsInOrder && dataSlot(*dataFields[i]) == i;
     image.rows.reserve(qsizetype(ordered.size()));
     for (const DataRecord* r : ordered) {
+        if (slotsInOrder && r->values.size() == dataFields.size()) {
+            image.rows.append(r->values);
+            continue;
+        }
         QVector<QVariant> row;
         row.reserve(dataFields.size());
         for (const Field* f : dataFields)

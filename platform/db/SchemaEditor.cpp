@@ -422,12 +422,18 @@ QList<qint64> SchemaEditor::createFromResult(const TableRef& ref, const ResultSe
             marks << QStringLiteral("?%1").arg(i + 1);
         SqliteStatement insert(m_core.handle(), QStringLiteral("INSERT INTO %1 VALUES (%2)")
                                                     .arg(qualified(place), marks.join(QStringLiteral(", "))));
+        QList<FieldType> types;
+        for (const ColumnDef& column : def.columns)
+            types << column.type;
+        static const QVariant none;
+        rowIds.reserve(result.rows.size());
         for (const QVector<QVariant>& row : result.rows) {
-            for (int i = 0; i < def.columns.size(); ++i)
-                insert.bind(i + 1, StorageValue::toStorage(row.value(i), def.columns[i].type));
+            for (int i = 0; i < types.size(); ++i)
+                insert.bind(i + 1, StorageValue::toStorage(i < row.size() ? row.at(i) : none, types.at(i)));
             insert.step();
             rowIds << sqlite3_last_insert_rowid(m_core.handle());
-            insert.reset();
+            // Every parameter is bound again for the next row.
+            sqlite3_reset(insert.handle());
         }
     });
     return rowIds;

@@ -84,6 +84,41 @@ TEST(MemTableFile, RoundTripKeepsTypesNullsTextAndStructure) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("_QLOK.MT")});
 }
 
+TEST(MemTableFile, TextOfEveryUtf8LengthRoundTrips) {
+    vaktest::ScratchDir dir;
+    const QStringList texts = {QStringLiteral("plain"),
+                               QStringLiteral("Ærø"),
+                               QStringLiteral("€ and ‰"),
+                               QStringLiteral("a bird 🐦 and 𝄞"),
+                               QString::fromUtf16(u"lone \xD800 high"),
+                               QString::fromUtf16(u"lone \xDC00 low"),
+                               QString(300, QChar(0x7FF)),
+                               QString(),
+                               QStringLiteral("")};
+    MemTable t;
+    t.addFieldDef(QStringLiteral("S"), FieldType::Memo);
+    t.createTable();
+    t.open();
+    for (const QString& text : texts) {
+        t.append();
+        t.field(0)->setValue(text.isNull() ? QVariant() : QVariant(text));
+        t.post();
+    }
+    const QString path = dir.file(QStringLiteral("T.MT"));
+    t.saveToFile(path);
+    MemTable loaded;
+    loaded.loadFromFile(path);
+    ASSERT_EQ(loaded.recordCount(), texts.size());
+    loaded.first();
+    for (const QString& text : texts) {
+        // What Qt's own encoder makes of the text (a lone surrogate becomes a replacement).
+        const QString expected = QString::fromUtf8(text.toUtf8());
+        EXPECT_EQ(loaded.field(0)->asString(), expected) << text.toStdString();
+        EXPECT_EQ(loaded.field(0)->isNull(), text.isNull());
+        loaded.next();
+    }
+}
+
 TEST(MemTableFile, SavesEveryRowInIndexOrderWithoutCalculatedFields) {
     vaktest::ScratchDir dir;
     auto t = datasettest::localities({{3, QStringLiteral("C"), 1}, {1, QStringLiteral("A"), 2}, {2, QStringLiteral("B"), 1}});

@@ -2,6 +2,7 @@
 // that are damaged or not ours.
 #include "platform/db/Catalogue.h"
 #include "platform/db/Database.h"
+#include "platform/db/StorageValue.h"
 #include "tests/platform/db/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,13 @@ TEST(EngineDatabase, StatementsSpanTheDataAndSystemFiles) {
     EXPECT_EQ(again.catalogue().match(QStringLiteral("*"), DbLocation::System), QStringList{QStringLiteral("SYSTEM")});
     EXPECT_EQ(again.query(QStringLiteral("SELECT PASSWRD FROM \"%1/SYSTEM.DAT\"").arg(f.system)).rows[0][0],
               QVariant(QStringLiteral("x")));
+}
+
+TEST(EngineDatabase, DateTextIsQtsYearMonthDayForm) {
+    for (const QDate& date : {QDate(1, 1, 1), QDate(999, 12, 31), QDate(1799, 2, 3), QDate(2024, 2, 29),
+                              QDate(9999, 12, 31), QDate(10000, 1, 1), QDate(-5, 6, 7), QDate()})
+        EXPECT_EQ(StorageValue::dateText(date), date.toString(QStringLiteral("yyyy-MM-dd")))
+            << date.toString().toStdString();
 }
 
 TEST(EngineDatabase, ValuesKeepTheirLogicalTypes) {
