@@ -227,8 +227,14 @@ qint64 Database::Inserter::insert(const QVector<QVariant>& values) {
     DatabaseCore& core = *m_database.m_core;
     core.ensureOpen();
     StatementLease stmt(core, m_sql);
-    for (int i = 0; i < m_types.size(); ++i)
-        stmt->bind(i + 1, StorageValue::toStorage(values.value(i), m_types.at(i)));
+    static const QVariant none;
+    for (int i = 0; i < m_types.size(); ++i) {
+        const QVariant& value = i < values.size() ? values.at(i) : none;
+        if (StorageValue::isStoredForm(value, m_types.at(i)))
+            stmt->bind(i + 1, value);
+        else
+            stmt->bind(i + 1, StorageValue::toStorage(value, m_types.at(i)));
+    }
     stmt->step();
     return sqlite3_last_insert_rowid(core.handle());
 }
