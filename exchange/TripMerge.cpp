@@ -136,11 +136,17 @@ private:
     void mergeBreedingRecord(bool tripKept);
     void deleteTripRows(int tableKind, const QVariant& localTripId);
     QVariant webId(const vak::Field* serverId, const vak::Field* fileWebId) const;
-    QString code(const QString& table, const vak::Field* number);
+    QString code(const char* table, const vak::Field* number);
     QString observerCode(const QVariant& observerId);
-    void set(vak::DataSet& table, const char* field, const QVariant& value) {
-        table.fieldByName(QLatin1String(field))->setValue(value);
+    void set(vak::DataSet& table, const char* field, const QVariant& value) { this->field(table, field)->setValue(value); }
+    // A local table's field, found by name at its first use (the tables stay open while merging).
+    vak::Field* field(vak::DataSet& table, const char* name) {
+        vak::Field*& found = m_fields[{&table, name}];
+        if (!found)
+            found = table.fieldByName(QLatin1String(name));
+        return found;
     }
+    QVariant localTripId() { return field(*m_dm.tblTurData, "TURID")->value(); }
 
     TVakDataModule& m_dm;
     vak::DataSet& m_source;
@@ -155,6 +161,8 @@ private:
     bool m_tripFolded = false;
     int m_rowNumber = 0;
     QHash<qint64, QString> m_observerCodes;
+    QHash<QPair<const vak::DataSet*, const char*>, vak::Field*> m_fields;
+    QHash<QPair<const char*, int>, QString> m_codes;   // by code table and number
 };
 
 void TripMerger::reportRow() {
@@ -224,8 +232,8 @@ bool TripMerger::mergeTrip(bool breedingPass) {
     bool kept = false;
     m_tripFolded = false;
     if (locateTrip()) {
-        const QVariant localId = trips.fieldByName(QStringLiteral("TURID"))->value();
-        const vak::Field* localWebId = trips.fieldByName(QStringLiteral("TURWEB_ID"));
+        const QVariant localId = field(trips, "TURID")->value();
+        const vak::Field* localWebId = field(trips, "TURWEB_ID");
         const qint64 incoming = webId(m_c.turId, m_c.turWebId).toLongLong();
         if (incoming > 0 && !localWebId->isNull() && localWebId->asLargeInt() > 0 &&
             localWebId->asLargeInt() != incoming) {
@@ -306,11 +314,16 @@ QString TripMerger::observerCode(const QVariant& observerId) {
     return code;
 }
 
-QString TripMerger::code(const QString& table, const vak::Field* number) {
+QString TripMerger::code(const char* table, const vak::Field* number) {
     if (!number || number->isNull())
         return NoCode;
-    const QString found = m_dm.GetCodeByNumber(table, number->asInteger());
-    return found.isEmpty() ? NoCode : found;
+    // The code tables are not written while merging: each code is looked up once.
+    const int value = number->asInteger();
+    const auto it = m_codes.constFind({table, value});
+    if (it != m_codes.constEnd())
+        return it.value();
+    const QString found = m_dm.GetCodeByNumber(QLatin1String(table), value);
+    return m_codes.insert({table, value}, found.isEmpty() ? NoCode : found).value();
 }
 
 QVariant TripMerger::webId(const vak::Field* serverId, const vak::Field* fileWebId) const {
@@ -323,10 +336,10 @@ QVariant TripMerger::webId(const vak::Field* serverId, const vak::Field* fileWeb
 
 void TripMerger::mergeObservation(bool tripKept) {
     vak::LocalTable& observations = *m_dm.tblFugleData;
-    const QVariant tripId = m_dm.tblTurData->fieldByName(QStringLiteral("TURID"))->value();
-    const QString adf = code(QStringLiteral("ADF"), m_c.adf);
-    const QString alder = code(QStringLiteral("ALDER"), m_c.alder);
-    const QString dragt = code(QStringLiteral("DRAGT"), m_c.dragt);
+    const QVariant tripId = localTripId();
+    const QString adf = code("ADF", m_c.adf);
+    const QString alder = code("ALDER", m_c.alder);
+    const QString dragt = code("DRAGT", m_c.dragt);
     const QString sexText = textOf(m_c.sex);
     const QString sex = sexText == QStringLiteral("M") || sexText == QStringLiteral("F") ? sexText : NoCode;
     const QVariant tid = valueOf(m_c.tid), tid2 = valueOf(m_c.tid2);
@@ -382,8 +395,8 @@ void TripMerger::mergeObservation(bool tripKept) {
 
 void TripMerger::mergeRecordOfFile(bool tripKept) {
     vak::LocalTable& records = *m_dm.tblYngleData;
-    const QVariant tripId = m_dm.tblTurData->fieldByName(QStringLiteral("TURID"))->value();
-    const QString adf = code(QStringLiteral("ADF"), m_c.yAdf);
+    const QVariant tripId = localTripId();
+    const QString adf = code("ADF", m_c.yAdf);
     const QVariant rowWebId = m_c.yngleWebId ? m_c.yngleWebId->value() : QVariant();
     const bool found =
         m_tripFolded ? rowWebId.toLongLong() > 0 && records.locate(QStringLiteral("yngleweb_id"), rowWebId)
@@ -409,8 +422,8 @@ void TripMerger::mergeRecordOfFile(bool tripKept) {
 
 void TripMerger::mergeBreedingRecord(bool tripKept) {
     vak::LocalTable& records = *m_dm.tblYngleData;
-    const QVariant tripId = m_dm.tblTurData->fieldByName(QStringLiteral("TURID"))->value();
-    const QString adf = code(QStringLiteral("ADF"), m_c.adf);
+    const QVariant tripId = localTripId();
+    const QString adf = code("ADF", m_c.adf);
     // The record's own method; the trip's where the source has no column of its own for it.
     const QVariant method = valueOf(m_c.recordMetode ? m_c.recordMetode : m_c.metode);
     bool found = false;

@@ -288,6 +288,7 @@ private:
     void addToLinkIndex(DataRecord* record);
     void removeFromLinkIndex(const DataRecord* record, const QVariant& value);
     void relinkToMaster();
+    void eraseRecords(std::vector<DataRecord*> gone);   // owned rows; the view is left to be rebuilt
 
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<DataRecord>> m_records;  // every row, in entry order

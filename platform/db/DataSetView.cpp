@@ -32,7 +32,9 @@ bool DataSet::accepts(const DataRecord& record) const {
 
 void DataSet::rebuildView() {
     m_view.clear();
-    if (const std::vector<DataRecord*>* linked = linkedRecords()) {
+    if (m_masterLink && m_masterLink->acceptsNone()) {
+        // A new master row: no detail row has its null link value.
+    } else if (const std::vector<DataRecord*>* linked = linkedRecords()) {
         m_view.reserve(linked->size());
         for (DataRecord* r : *linked)
             if (accepts(*r))
@@ -166,12 +168,7 @@ int DataSet::forgetRows(const QString& fieldName, const QVariant& value) {
         for (const DataRecord* r : gone)
             removeFromLinkIndex(r, r->values.at(m_linkIndexField->m_slot));
     // The view points into the rows: it is rebuilt before anything reads it.
-    std::sort(gone.begin(), gone.end());
-    m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
-                                   [&](const std::unique_ptr<DataRecord>& r) {
-                                       return std::binary_search(gone.begin(), gone.end(), r.get());
-                                   }),
-                    m_records.end());
+    eraseRecords(gone);
     ++m_changeStamp;
     ++m_recordsStamp;
     if (linkIndexed)
@@ -186,6 +183,42 @@ int DataSet::forgetRows(const QString& fieldName, const QVariant& value) {
     touchDerived();
     emitReset();
     return int(gone.size());
+}
+
+void DataSet::eraseRecords(std::vector<DataRecord*> gone) {
+    // The rows are found by their serial where the entry order follows it (a few rows out of many),
+    // else by testing every row.
+    std::vector<size_t> positions;
+    positions.reserve(gone.size());
+    const auto bySerial = [](const std::unique_ptr<DataRecord>& r, quint64 serial) { return r->serial < serial; };
+    for (const DataRecord* g : gone) {
+        const auto at = std::lower_bound(m_records.begin(), m_records.end(), g->serial, bySerial);
+        if (at == m_records.end() || at->get() != g) {
+            positions.clear();
+            break;
+        }
+        positions.push_back(size_t(at - m_records.begin()));
+    }
+    if (positions.size() != gone.size()) {
+        std::sort(gone.begin(), gone.end());
+        m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
+                                       [&](const std::unique_ptr<DataRecord>& r) {
+                                           return std::binary_search(gone.begin(), gone.end(), r.get());
+                                       }),
+                        m_records.end());
+        return;
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    size_t to = positions.front(), next = 0;
+    for (size_t from = positions.front(); from < m_records.size(); ++from) {
+        if (next < positions.size() && positions[next] == from) {
+            ++next;
+            continue;
+        }
+        m_records[to++] = std::move(m_records[from]);
+    }
+    m_records.resize(to);
 }
 
 void DataSet::reloadKeepingPosition() {

@@ -9,6 +9,7 @@
 #include "platform/db/TableRef.h"
 
 #include <QString>
+#include <QHash>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
@@ -58,6 +59,7 @@ public:
                         const Params& params = {});
     qint64 insertRow(const QString& table, const QVariantMap& values);   // returns the row id
     class Inserter;
+    class RowWriter;
     void updateRow(const QString& table, qint64 rowId, const QVariantMap& values);
     void deleteRow(const QString& table, qint64 rowId);
     QVector<QVariant> readRow(const QString& table, qint64 rowId);      // empty when the row is gone
@@ -103,6 +105,38 @@ private:
     Database& m_database;
     QString m_sql;
     QList<FieldType> m_types;
+};
+
+// Rows of one table written and read back one at a time, as insertRow and readRow do, with the table's
+// place, layout and statement texts found once and again only after a change of the schema.
+class Database::RowWriter {
+public:
+    RowWriter(Database& database, const QString& table);
+    ~RowWriter();
+    RowWriter(const RowWriter&) = delete;
+    RowWriter& operator=(const RowWriter&) = delete;
+
+    // Looks whether the table's layout may have changed; true when it was found anew (also at the
+    // first call, and at each call for a memory table). DbError when the table does not exist.
+    bool refresh();
+    const TableDef& layout() const { return m_def; }   // as of the last refresh
+    // Values by column of the layout, as insertRow converts them; an invalid value is not given (the
+    // column keeps its default). Returns the row id.
+    qint64 insert(const QVector<QVariant>& values);
+    // The row by layout column, as readRow gives it; empty when the row is gone.
+    QVector<QVariant> readRow(qint64 rowId);
+
+private:
+    Database& m_database;
+    QString m_table;
+    quint64 m_generation = 0;
+    bool m_cached = false;   // a table of the files; memory tables are found anew each time
+    TableDef m_def;
+    QString m_qualified;
+    QStringList m_quoted;                  // the columns' names, quoted
+    QHash<QByteArray, QString> m_inserts;  // by the columns given (one byte per column)
+    QString m_select;
+    QList<FieldType> m_selectTypes;        // by column of SELECT *
 };
 
 } // namespace vak

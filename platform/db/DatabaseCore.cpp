@@ -5,6 +5,7 @@
 #include "platform/db/SqlDdlParser.h"
 #include "platform/db/StorageValue.h"
 #include "platform/db/TableDefCodec.h"
+#include "platform/db/VectorState.h"
 
 #include <QDir>
 #include <QFile>
@@ -314,6 +315,7 @@ void DatabaseCore::close() {
 void DatabaseCore::execute(const QString& sql) {
     ensureOpen();
     char* error = nullptr;
+    clearUpperVectorState();
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     sqlite3_free(error);
     if (rc != SQLITE_OK)

@@ -78,6 +78,11 @@ public:
     // also when another connection changed it. Cheap while this connection holds the file's read lock.
     void refreshSchema(DbLocation location);
     void refreshSchemas();   // both files
+    // Changes whenever a table's layout or place may have changed (both files looked at now).
+    quint64 layoutGeneration() {
+        refreshSchemas();
+        return m_generation;
+    }
     // Tables a repair found sound: while nothing was written to their file since, by this connection
     // or another, a repair has nothing to find.
     bool soundSinceRepair(const TableRef& resolved);

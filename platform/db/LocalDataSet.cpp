@@ -4,6 +4,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/FieldValue.h"
 
+#include <algorithm>
+
 namespace vak {
 
 LocalDataSet::LocalDataSet(Database* database, QObject* parent) : DataSet(parent), m_database(database) {}
@@ -70,6 +72,7 @@ void LocalDataSet::adoptResult(ResultSet& result, const QList<ColumnDef>& column
 }
 
 void LocalDataSet::setWriteTable(const QString& table) {
+    m_writer.reset();
     m_writeTable = table;
     m_writeDef = table.isEmpty() ? TableDef() : db().tableDef(table);
 }
@@ -88,6 +91,7 @@ void LocalDataSet::unwatchRollback() {
 
 void LocalDataSet::closeData() {
     unwatchRollback();
+    m_writer.reset();
     DataSet::closeData();
 }
 
@@ -96,11 +100,16 @@ bool LocalDataSet::isTableColumn(const Field& field) const {
 }
 
 void LocalDataSet::writeInsert(DataRecord& record) {
-    QVariantMap values;
-    for (const Field* f : fields())
-        if (isTableColumn(*f) && record.values.value(dataSlot(*f)).isValid())
-            values.insert(f->fieldName(), record.values.value(dataSlot(*f)));
-    record.rowId = db().insertRow(m_writeTable, values);
+    Database::RowWriter& writer = rowWriter();
+    for (const auto& [name, slot] : std::as_const(m_plan.missing))
+        if (record.values.value(slot).isValid())
+            throw DbError(DbErrorCode::NoSuchColumn,
+                          QStringLiteral("Table %1 has no field %2").arg(writer.layout().name, name));
+    QVector<QVariant> values(m_plan.slotOfColumn.size());
+    for (int c = 0; c < values.size(); ++c)
+        if (const int slot = m_plan.slotOfColumn[c]; slot >= 0)
+            values[c] = record.values.value(slot);
+    record.rowId = writer.insert(values);
     readBack(record);
 }
 
@@ -118,13 +127,40 @@ void LocalDataSet::writeUpdate(const DataRecord&, DataRecord& changed, const QLi
 void LocalDataSet::writeDelete(const DataRecord& record) { db().deleteRow(m_writeTable, record.rowId); }
 
 void LocalDataSet::readBack(DataRecord& record) {
-    const TableDef current = db().tableDef(m_writeTable);   // the layout readRow follows
-    const QVector<QVariant> row = db().readRow(m_writeTable, record.rowId);
-    for (int c = 0; c < row.size() && c < current.columns.size(); ++c) {
-        const Field* f = findField(current.columns[c].name);
-        if (f && f->isDataField())
+    Database::RowWriter& writer = rowWriter();
+    const QVector<QVariant> row = writer.readRow(record.rowId);
+    for (int c = 0; c < row.size() && c < m_plan.readField.size(); ++c)
+        if (const Field* f = m_plan.readField[c])
             record.values[dataSlot(*f)] = normalizeValue(f->dataType(), row[c]);
+}
+
+Database::RowWriter& LocalDataSet::rowWriter() {
+    if (!m_writer)
+        m_writer = std::make_unique<Database::RowWriter>(db(), m_writeTable);
+    if (!m_writer->refresh())
+        return *m_writer;
+    // The fields written are those of the table's layout when the dataset opened, each to the column of
+    // its name now; the values read back go to the data field named by each column of the layout now.
+    const QList<ColumnDef>& columns = m_writer->layout().columns;
+    m_plan = WritePlan();
+    m_plan.slotOfColumn.fill(-1, columns.size());
+    m_plan.readField.fill(nullptr, columns.size());
+    for (int c = 0; c < columns.size(); ++c) {
+        const Field* f = findField(columns[c].name);
+        if (f && f->isDataField())
+            m_plan.readField[c] = f;
     }
+    for (const Field* f : fields()) {
+        if (!isTableColumn(*f))
+            continue;
+        const int column = m_writer->layout().columnIndex(f->fieldName());
+        if (column >= 0)
+            m_plan.slotOfColumn[column] = dataSlot(*f);
+        else
+            m_plan.missing.append({f->fieldName(), dataSlot(*f)});
+    }
+    std::sort(m_plan.missing.begin(), m_plan.missing.end());
+    return *m_writer;
 }
 
 } // namespace vak

@@ -3,11 +3,12 @@
 // memory, posts written through to one table by row id (with the row read back, so values the
 // store sets show at once), and a reload after a rollback of the database.
 #include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
 #include "platform/db/ResultSet.h"
 
-namespace vak {
+#include <memory>
 
-class Database;
+namespace vak {
 
 class LocalDataSet : public DataSet {
     Q_OBJECT
@@ -42,11 +43,21 @@ private:
     bool isTableColumn(const Field& field) const;
     void readBack(DataRecord& record);
     void unwatchRollback();
+    // The write table's statements, with the fields found for its columns (again when its layout changed).
+    Database::RowWriter& rowWriter();
+
+    struct WritePlan {
+        QVector<int> slotOfColumn;                 // data slot written to each column, -1: none
+        QVector<const Field*> readField;           // data field each column is read back into
+        QList<QPair<QString, int>> missing;        // fields written that the table no longer has, by name
+    };
 
     Database* m_database = nullptr;
     QString m_writeTable;
     TableDef m_writeDef;
     QStringList m_boundColumns;
+    std::unique_ptr<Database::RowWriter> m_writer;
+    WritePlan m_plan;
     int m_rollbackListener = -1;
 };
 

@@ -74,6 +74,10 @@ bool MasterLink::accepts(const DataRecord& record) const {
     return true;
 }
 
+bool MasterLink::acceptsNone() const {
+    return m_active && std::any_of(m_values.begin(), m_values.end(), [](const QVariant& v) { return !v.isValid(); });
+}
+
 const Field* MasterLink::integerKey(qint64& key) const {
     if (!m_active || m_fields.size() != 1 || !m_fields[0]->isDataField() ||
         fieldCategory(m_fields[0]->dataType()) != FieldCategory::Integer || isNullVariant(m_values[0]))

@@ -30,6 +30,8 @@ public:
     // changed() and apply() in one.
     bool update();
     bool accepts(const DataRecord& record) const;
+    // True when accepts() takes no row: the link is active and a master value is null.
+    bool acceptsNone() const;
     // When the link is one integer data field and the master's value is not null: that field, with
     // the value in key. The detail can then find its rows by key instead of testing every row.
     const Field* integerKey(qint64& key) const;

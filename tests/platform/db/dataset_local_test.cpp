@@ -240,6 +240,53 @@ TEST(LocalTable, ReadingAgainAfterALayoutChangeKeepsValuesInTheirFields) {
     EXPECT_EQ(d.count(QStringLiteral("OBSNR = 1 AND MARKERING = 'NY' AND ARTNR = '00120'")), 1);
 }
 
+// A table keeps its insert statements between posts: a layout changed while it is open, on this
+// connection or another, must be written and read back by its new columns.
+TEST(LocalTable, InsertsFollowALayoutChangedWhileOpen) {
+    LocalDb d;
+    auto obs = d.table(QStringLiteral("FUGLEDATA_Test"));
+    obs->open();
+    const auto add = [&](int trip, const char* species, const QVariant& count) {
+        obs->append();
+        obs->fieldByName(QStringLiteral("TURID"))->setAsInteger(trip);
+        obs->fieldByName(QStringLiteral("ARTNR"))->setAsString(QLatin1String(species));
+        obs->fieldByName(QStringLiteral("MARKERING"))->setAsString(QStringLiteral("a"));
+        if (count.isValid())
+            obs->fieldByName(QStringLiteral("ANTAL"))->setValue(count);
+        obs->post();
+    };
+    add(1, "00200", 5);
+    EXPECT_EQ(obs->fieldByName(QStringLiteral("MARKERING"))->asString(), QStringLiteral("A"));
+
+    d.db.exec(QStringLiteral("ALTER TABLE FUGLEDATA_Test DROP ANTAL, ADD NOTER VARCHAR(10) DEFAULT 'ny'"));
+    try {
+        add(1, "00201", 6);
+        FAIL() << "a value for a dropped column was written";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.code(), DbErrorCode::NoSuchColumn);
+        EXPECT_EQ(e.message(), QStringLiteral("Table FUGLEDATA_Test has no field ANTAL"));
+    }
+    obs->cancel();
+    add(1, "00202", QVariant());
+    EXPECT_EQ(obs->fieldByName(QStringLiteral("ARTNR"))->asString(), QStringLiteral("00202"));
+    EXPECT_EQ(obs->fieldByName(QStringLiteral("MARKERING"))->asString(), QStringLiteral("A"));
+    EXPECT_EQ(obs->fieldByName(QStringLiteral("HEMMELIG"))->value(), QVariant(false));
+    EXPECT_EQ(d.count(QStringLiteral("ARTNR = '00202' AND NOTER = 'ny' AND MARKERING = 'A'")), 1);
+
+    // Another connection puts the column back, with another default, in another place.
+    {
+        Database other;
+        other.open(d.db.dataFolder(), d.db.systemFolder());
+        other.exec(QStringLiteral("ALTER TABLE FUGLEDATA_Test DROP NOTER, ADD ANTAL INTEGER DEFAULT 3"));
+    }
+    add(2, "00203", QVariant());
+    EXPECT_EQ(obs->fieldByName(QStringLiteral("ANTAL"))->asInteger(), 3);
+    add(2, "00204", 9);
+    EXPECT_EQ(obs->fieldByName(QStringLiteral("ANTAL"))->asInteger(), 9);
+    EXPECT_EQ(obs->fieldByName(QStringLiteral("ARTNR"))->asString(), QStringLiteral("00204"));
+    EXPECT_EQ(d.count(QStringLiteral("ARTNR = '00204' AND ANTAL = 9 AND TURID = 2")), 1);
+}
+
 TEST(LocalQuery, ASingleTableSelectIsLiveAndWritesThrough) {
     LocalDb d;
     LocalQuery q(&d.db);
