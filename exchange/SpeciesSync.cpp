@@ -55,10 +55,11 @@ private:
         for (int i = 0; i < local.rows.size(); ++i) {
             const QString speciesNumber = local.rows[i].value(number).toString();
             const qint64 rowId = local.rowIds.value(i);
-            ReportProgress(m_progress,
-                           QStringLiteral("Kontrollerer lokal artliste: (") + VariantToText(local.rows[i].value(name)) +
-                               QLatin1Char(')'),
-                           spStatus, i);
+            if (m_progress)
+                ReportProgress(m_progress,
+                               QStringLiteral("Kontrollerer lokal artliste: (") +
+                                   VariantToText(local.rows[i].value(name)) + QLatin1Char(')'),
+                               spStatus, i);
             if (m_sixLetter || m_short)
                 db().updateRow(SpeciesTable, rowId, {{QStringLiteral("SHORTCUT"), speciesNumber}});
             if (serverNumbers.contains(PadLeft(speciesNumber, 5, QLatin1Char('0'))))
@@ -110,10 +111,11 @@ private:
                 values.insert(QStringLiteral("SHORTCUT"), VariantToText(r[QStringLiteral("latin")]));
                 write(rowId, number, values);
             }
-            ReportProgress(m_progress,
-                           QStringLiteral("Opdaterer lokal artliste (") +
-                               values.value(QStringLiteral("ARTNAVN")).toString() + QLatin1Char(')'),
-                           spStatus, i);
+            if (m_progress)
+                ReportProgress(m_progress,
+                               QStringLiteral("Opdaterer lokal artliste (") +
+                                   values.value(QStringLiteral("ARTNAVN")).toString() + QLatin1Char(')'),
+                               spStatus, i);
         }
     }
 

@@ -2,7 +2,8 @@
 // 20 000 localities (each in a locality group) and 1 000 species: the localities with their groups and
 // the locality table rebuilt after them, then the species and the code tables. Beside it the plain
 // engines doing the copy: MariaDB's client library reading the same server tables and SQLite's own
-// interface writing their rows into the local tables in one transaction. Target: within 2x the plain copy.
+// interface writing their rows into the same local tables in one transaction. Target: within 2x the
+// plain copy. The plain copy builds no locality memory table: the ratio without that rebuild is shown.
 #include "bench/common/BenchCentral.h"
 #include "bench/common/BenchResults.h"
 #include "exchange/MasterDataSync.h"
@@ -101,6 +102,7 @@ double plainSync(bench::BenchCentral& central, const QString& localFile) {
     vak::DanishCollation::registerWith(local);
     const double ms = bench::milliseconds([&] {
         sqlite3_exec(local, "BEGIN", nullptr, nullptr, nullptr);
+        // The same tables and columns the synchronisation fetches and writes.
         plainCopy(server,
                   local, "SELECT loknr, loknavn, kommune, utm32nord, utm32ost, loktype1, loktype2, loktype3, loktype4, "
                          "fredet, beskrivelse, beskrevet_af, beskrevet_tid, eu, brugerdef, amtskode, VIS, loknr FROM "
@@ -109,16 +111,26 @@ double plainSync(bench::BenchCentral& central, const QString& localFile) {
                   {"LOKNR", "LOKNAVN", "KOMMUNE", "UTM32NORD", "UTM32OST", "LOKTYPE1", "LOKTYPE2", "LOKTYPE3",
                    "LOKTYPE4", "FREDET", "BESKRIVELSE", "BESKREVET_AF", "BESKREVET_DATO", "EUOMRAADE", "BRUGERDEF",
                    "AMTSKODE", "SHOWSTATUS", "SHORTCUT"});
+        plainCopy(server, local, "SELECT ID, TYPENAVN FROM LOKTYPE", "LOKTYPE", {"ID", "TYPENAVN"});
         plainCopy(server, local, "SELECT id, navn, grptype, refkode, utm32nord, utm32ost FROM LOKGRP", "LOKGRP",
                   {"id", "navn", "grptype", "refkode", "utm32nord", "utm32ost"});
         plainCopy(server, local, "SELECT id, grpid, loknr, linktype FROM LOKGRPLINK", "LOKGRPLINK",
                   {"id", "grpid", "loknr", "linktype"});
+        plainCopy(server, local, "SELECT id, navn FROM LOKGRPTYPE", "LOKGRPTYPE", {"id", "navn"});
+        plainCopy(server, local, "SELECT afdnr, kommunenr FROM LOKAL_KOMMUNE", "LOKAL_KOMMUNE", {"afdnr", "kommune"});
         plainCopy(server, local,
                   "SELECT artnr, old_artnr, artnavn, latin, english, dk, rarsy, redlist, yellowlist, spec, pkt, vis, "
                   "artnr FROM ARTDATA",
                   "ARTDATA",
                   {"ARTNR", "OLD_ARTNR", "ARTNAVN", "LATIN", "ENGLISH", "DK", "RARSY", "REDLIST", "YELLOWLIST", "SPEC",
                    "PKT", "VIS", "SHORTCUT"});
+        plainCopy(server, local, "SELECT adfkode, adfid, adfbeskrivelse FROM ADF", "ADF",
+                  {"KODE", "KODENR", "BESKRIVELSE"});
+        plainCopy(server, local, "SELECT alderkode, alderid, alderbeskrivelse FROM ALDER", "ALDER",
+                  {"KODE", "KODENR", "BESKRIVELSE"});
+        plainCopy(server, local, "SELECT dragtkode, dragtid, dragtbeskrivelse FROM DRAGT", "DRAGT",
+                  {"KODE", "KODENR", "BESKRIVELSE"});
+        plainCopy(server, local, "SELECT metid, metodekode FROM METODE", "METODE", {"METODEID", "NAVN"});
         sqlite3_exec(local, "COMMIT", nullptr, nullptr, nullptr);
     });
     sqlite3_close(local);
@@ -164,6 +176,8 @@ int run() {
     results.note(QStringLiteral("plain SELECT into the local tables, one transaction"), plainMs, "ms");
     results.atMost(QStringLiteral("ratio synchronisation / plain copy (the better run)"), plainMs > 0 ? best / plainMs : 0,
                    Target, "x");
+    results.note(QStringLiteral("  the same without the locality table rebuild"),
+                 plainMs > 0 ? (best - rebuildMs) / plainMs : 0, "x", 2);
     results.check(QStringLiteral("localities stored"), localities == Localities);
     results.check(QStringLiteral("group links stored"), links == Localities);
     results.check(QStringLiteral("species stored"), species == Species);

@@ -223,12 +223,29 @@ Database::Inserter::Inserter(Database& database, const QString& table, const QSt
                 .arg(qualified(ref), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
+Database::Inserter::~Inserter() = default;
+
 qint64 Database::Inserter::insert(const QVector<QVariant>& values) {
     DatabaseCore& core = *m_database.m_core;
     core.ensureOpen();
-    StatementLease stmt(core, m_sql);
-    for (int i = 0; i < m_types.size(); ++i)
-        stmt->bind(i + 1, StorageValue::toStorage(values.value(i), m_types.at(i)));
+    if (!m_statement || m_connection != core.handle()) {
+        m_statement = std::make_unique<SqliteStatement>(core.handle(), m_sql, true);
+        m_connection = core.handle();
+    }
+    SqliteStatement* stmt = m_statement.get();
+    // Ready for the next row however this one ends; every parameter is bound again then.
+    const struct Reset {
+        sqlite3_stmt* handle;
+        ~Reset() { sqlite3_reset(handle); }
+    } reset{stmt->handle()};
+    static const QVariant none;
+    for (int i = 0; i < m_types.size(); ++i) {
+        const QVariant& value = i < values.size() ? values.at(i) : none;
+        if (StorageValue::isStoredForm(value, m_types.at(i)))
+            stmt->bind(i + 1, value);
+        else
+            stmt->bind(i + 1, StorageValue::toStorage(value, m_types.at(i)));
+    }
     stmt->step();
     return sqlite3_last_insert_rowid(core.handle());
 }

@@ -15,10 +15,13 @@
 #include <functional>
 #include <memory>
 
+struct sqlite3;
+
 namespace vak {
 
 class Catalogue;
 class DatabaseCore;
+class SqliteStatement;
 
 // How long a statement waits for a lock another process holds: retryCount waits of waitMs each.
 struct DbLockSettings {
@@ -98,6 +101,7 @@ class Database::Inserter {
 public:
     // DbError when the table or a column does not exist.
     Inserter(Database& database, const QString& table, const QStringList& columns);
+    ~Inserter();
     // Values in the order of the columns (as insertRow converts them); returns the row id.
     qint64 insert(const QVector<QVariant>& values);
 
@@ -105,6 +109,9 @@ private:
     Database& m_database;
     QString m_sql;
     QList<FieldType> m_types;
+    // Prepared on the first insert and kept for this connection (prepared again after a reopen).
+    std::unique_ptr<SqliteStatement> m_statement;
+    sqlite3* m_connection = nullptr;
 };
 
 // Rows of one table written, read back and deleted one at a time, as insertRow, readRow and deleteRow

@@ -5,6 +5,7 @@
 #include "platform/db/SqlDdlParser.h"
 #include "platform/db/StorageValue.h"
 #include "platform/db/TableDefCodec.h"
+#include "platform/db/VectorState.h"
 
 #include <QDir>
 #include <QFile>
@@ -314,6 +315,7 @@ void DatabaseCore::close() {
 void DatabaseCore::execute(const QString& sql) {
     ensureOpen();
     char* error = nullptr;
+    clearUpperVectorState();
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     sqlite3_free(error);
     if (rc != SQLITE_OK)
@@ -381,7 +383,18 @@ void DatabaseCore::bindParameters(SqliteStatement& stmt, const Translation& t, c
         const QVariant* value = params.lookup(t.params[i], i);
         if (!value)
             throw DbError(DbErrorCode::MissingParameter, QStringLiteral("Parameter %1 has no value").arg(t.params[i]));
-        stmt.bind(i + 1, StorageValue::toStorage(*value, types.value(i)));
+        // Texts for text columns and integers for integer columns are stored as they are: bound
+        // without the converted copy.
+        const FieldType type = types.value(i);
+        const int typeId = value->typeId();
+        const bool asIs = typeId == QMetaType::QString ? isTextType(type) || type == FieldType::Unknown
+                          : typeId == QMetaType::LongLong || typeId == QMetaType::Int
+                              ? isIntegerType(type) || type == FieldType::Unknown
+                              : false;
+        if (asIs)
+            stmt.bind(i + 1, *value);
+        else
+            stmt.bind(i + 1, StorageValue::toStorage(*value, type));
     }
 }
 

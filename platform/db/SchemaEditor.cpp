@@ -428,8 +428,13 @@ QList<qint64> SchemaEditor::createFromResult(const TableRef& ref, const ResultSe
         static const QVariant none;
         rowIds.reserve(result.rows.size());
         for (const QVector<QVariant>& row : result.rows) {
-            for (int i = 0; i < types.size(); ++i)
-                insert.bind(i + 1, StorageValue::toStorage(i < row.size() ? row.at(i) : none, types.at(i)));
+            for (int i = 0; i < types.size(); ++i) {
+                const QVariant& value = i < row.size() ? row.at(i) : none;
+                if (StorageValue::isStoredForm(value, types.at(i)))
+                    insert.bind(i + 1, value);
+                else
+                    insert.bind(i + 1, StorageValue::toStorage(value, types.at(i)));
+            }
             insert.step();
             rowIds << sqlite3_last_insert_rowid(m_core.handle());
             // Every parameter is bound again for the next row.

@@ -1,6 +1,7 @@
 #include "platform/db/SqliteStatement.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/VectorState.h"
 
 #include <sqlite3.h>
 
@@ -128,6 +129,7 @@ void throwSqliteError(sqlite3* db, int rc, const QString& context) {
 
 SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql, bool persistent) : m_db(db), m_sql(sql) {
     const QByteArray utf8 = sql.toUtf8();
+    clearUpperVectorState();
     const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), persistent ? SQLITE_PREPARE_PERSISTENT : 0,
                                       &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
@@ -182,6 +184,7 @@ void SqliteStatement::bind(int index, const QVariant& v) {
 int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(m_stmt); }
 
 bool SqliteStatement::step() {
+    clearUpperVectorState();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)
         return true;

@@ -193,6 +193,40 @@ double toDaySerial(const QDateTime& dt) {
     return days + double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
 }
 
+bool isStoredForm(const QVariant& v, FieldType type) {
+    switch (type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::WideString:
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+        return v.typeId() == QMetaType::QString;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::AutoInc:
+    case FieldType::LargeInt:
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return true;
+        default:
+            return false;
+        }
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+        return v.typeId() == QMetaType::Double;
+    default:
+        return false;
+    }
+}
+
 QVariant toStorage(const QVariant& v, FieldType type) {
     if (!v.isValid() || v.isNull())
         return QVariant();

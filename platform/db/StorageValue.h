@@ -13,6 +13,10 @@ namespace vak::StorageValue {
 
 // Stored form of a value for a column of `type` (FieldType::Unknown: by the value's own type).
 QVariant toStorage(const QVariant& value, FieldType type = FieldType::Unknown);
+// True when `value` is already in the stored form for a column of `type` (text in a text column, a whole
+// number in an integer column, a floating-point number in a floating-point column), so that binding it
+// stores what binding toStorage(value, type) would.
+bool isStoredForm(const QVariant& value, FieldType type);
 // Caller form of a raw stored value (null, qint64, double, QString, QByteArray) for a column of `type`.
 QVariant fromStorage(const QVariant& raw, FieldType type);
 // The same for a stored integer and for stored text given as UTF-8, without an intermediate value.

@@ -52,6 +52,36 @@ TEST(EngineDatabase, DateTextIsQtsYearMonthDayForm) {
             << date.toString().toStdString();
 }
 
+TEST(EngineDatabase, ValuesInStoredFormAreBoundAsToStorageWouldMakeThem) {
+    struct Case {
+        QVariant value;
+        FieldType type;
+        bool storedForm;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("Ærø"), FieldType::String, true},   {QString(""), FieldType::Memo, true},
+        {5, FieldType::Integer, true},                       {qint64(1) << 40, FieldType::LargeInt, true},
+        {uint(65535), FieldType::Word, true},                {QVariant::fromValue(short(-3)), FieldType::SmallInt, true},
+        {2.5, FieldType::Float, true},                       {3.0, FieldType::Currency, true},
+        {QStringLiteral("12"), FieldType::Integer, false},   {2.5, FieldType::Integer, false},
+        {true, FieldType::Integer, false},                   {5, FieldType::Float, false},
+        {QDate(2024, 1, 2), FieldType::Date, false},        {QByteArray("x"), FieldType::String, false},
+        {5, FieldType::String, false},                       {QStringLiteral("x"), FieldType::Bytes, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StorageValue::isStoredForm(c.value, c.type), c.storedForm) << c.value.toString().toStdString();
+        if (!c.storedForm)
+            continue;
+        // The stored form holds the same value in the same kind (text, whole number, floating point).
+        const QVariant stored = StorageValue::toStorage(c.value, c.type);
+        EXPECT_EQ(stored.toString(), c.value.toString());
+        const bool text = c.value.typeId() == QMetaType::QString;
+        const bool real = c.value.typeId() == QMetaType::Double;
+        EXPECT_EQ(stored.typeId() == QMetaType::QString, text);
+        EXPECT_EQ(stored.typeId() == QMetaType::Double, real);
+    }
+}
+
 TEST(EngineDatabase, ValuesKeepTheirLogicalTypes) {
     Folders f;
     Database db;
