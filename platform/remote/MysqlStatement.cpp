@@ -385,10 +385,11 @@ RemoteResult MysqlStatement::fetchAll() {
                 break;
             if (status == 1)
                 fail();
-            QVariantList row;
-            row.reserve(count);
+            // Each value is moved into its place in a row made at its full width.
+            QVariantList row(count);
+            QVariant* cells = row.data();
             for (unsigned i = 0; i < count; ++i)
-                row.append(readColumn(binds[i], buffers[i], fields[i], i));
+                cells[i] = readColumn(binds[i], buffers[i], fields[i], i);
             rows.append(std::move(row));
         }
     } catch (...) {
