@@ -116,6 +116,7 @@ Field* DataSet::field(int index) const {
 
 QList<Field*> DataSet::fields() const {
     QList<Field*> result;
+    result.reserve(qsizetype(m_fields.size()));
     for (const auto& f : m_fields)
         result.append(f.get());
     return result;

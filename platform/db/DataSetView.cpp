@@ -454,9 +454,14 @@ void DataSet::relinkToMaster() {
 bool DataSet::matchesLocate(const DataRecord& record, const QList<Field*>& fields, const QVariantList& values,
                             LocateOptions options) const {
     const bool ci = options.testFlag(LocateOption::CaseInsensitive);
+    static const QVariant none;
+    QVariant derived;
     for (int i = 0; i < fields.size(); ++i) {
         const Field& f = *fields[i];
-        const QVariant v = valueOf(record, f);
+        // A data value is compared where it is held, not copied.
+        const QVariant& v = !f.isDataField()                         ? (derived = valueOf(record, f))
+                            : f.m_slot >= 0 && f.m_slot < record.values.size() ? record.values.at(f.m_slot)
+                                                                     : none;
         const QVariant& key = values[i];
         if (!key.isValid()) {
             if (v.isValid())

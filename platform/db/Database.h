@@ -114,8 +114,9 @@ private:
     sqlite3* m_connection = nullptr;
 };
 
-// Rows of one table written and read back one at a time, as insertRow and readRow do, with the table's
-// place, layout and statement texts found once and again only after a change of the schema.
+// Rows of one table written, read back and deleted one at a time, as insertRow, readRow and deleteRow
+// do, with the table's place, layout and statement texts found once and again only after a change of
+// the schema.
 class Database::RowWriter {
 public:
     RowWriter(Database& database, const QString& table);
@@ -132,6 +133,7 @@ public:
     qint64 insert(const QVector<QVariant>& values);
     // The row by layout column, as readRow gives it; empty when the row is gone.
     QVector<QVariant> readRow(qint64 rowId);
+    void deleteRow(qint64 rowId);
 
 private:
     Database& m_database;
@@ -143,6 +145,7 @@ private:
     QStringList m_quoted;                  // the columns' names, quoted
     QHash<QByteArray, QString> m_inserts;  // by the columns given (one byte per column)
     QString m_select;
+    QString m_delete;
     QList<FieldType> m_selectTypes;        // by column of SELECT *
 };
 

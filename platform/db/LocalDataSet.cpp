@@ -124,7 +124,7 @@ void LocalDataSet::writeUpdate(const DataRecord&, DataRecord& changed, const QLi
     readBack(changed);
 }
 
-void LocalDataSet::writeDelete(const DataRecord& record) { db().deleteRow(m_writeTable, record.rowId); }
+void LocalDataSet::writeDelete(const DataRecord& record) { rowWriter().deleteRow(record.rowId); }
 
 void LocalDataSet::readBack(DataRecord& record) {
     Database::RowWriter& writer = rowWriter();

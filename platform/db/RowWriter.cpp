@@ -29,6 +29,7 @@ bool Database::RowWriter::refresh() {
         m_quoted << SqlTokenizer::quoteName(column.name);
     m_inserts.clear();
     m_select = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(m_qualified);
+    m_delete = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(m_qualified);
     m_selectTypes.clear();
     StatementLease stmt(core, m_select);
     for (int c = 0; c < stmt->columnCount(); ++c) {
@@ -65,6 +66,12 @@ qint64 Database::RowWriter::insert(const QVector<QVariant>& values) {
             stmt->bind(++parameter, StorageValue::toStorage(values[c], m_def.columns[c].type));
     stmt->step();
     return sqlite3_last_insert_rowid(core.handle());
+}
+
+void Database::RowWriter::deleteRow(qint64 rowId) {
+    StatementLease stmt(*m_database.m_core, m_delete);
+    stmt->bind(1, rowId);
+    stmt->step();
 }
 
 QVector<QVariant> Database::RowWriter::readRow(qint64 rowId) {

@@ -52,6 +52,12 @@ TEST(DataModuleHelpers, PadLeftAndValueTexts) {
     EXPECT_EQ(VariantToText(QVariant(2.5f)), QStringLiteral("3"));
     EXPECT_EQ(VariantToText(3.25), QStringLiteral("3,25"));
     EXPECT_EQ(VariantToText(QDate(2024, 5, 7)), QStringLiteral("07-05-2024"));
+    // Dates are written by hand: the same text as the short date format gives, at the edges too.
+    for (const QDate& date : {QDate(1000, 1, 1), QDate(1999, 12, 31), QDate(9999, 12, 31), QDate(999, 3, 4),
+                              QDate(10000, 1, 2), QDate(-44, 3, 15), QDate()}) {
+        EXPECT_EQ(VariantToText(date), date.toString(ShortDateFormat())) << date.toString().toStdString();
+        EXPECT_EQ(VariantToText(QDateTime(date, QTime(12, 0))), date.toString(ShortDateFormat()));
+    }
     EXPECT_EQ(VariantToText(QStringLiteral("grå")), QStringLiteral("grå"));
 
     EXPECT_TRUE(IsPositiveValue(1));
