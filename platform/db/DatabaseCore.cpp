@@ -383,15 +383,9 @@ void DatabaseCore::bindParameters(SqliteStatement& stmt, const Translation& t, c
         const QVariant* value = params.lookup(t.params[i], i);
         if (!value)
             throw DbError(DbErrorCode::MissingParameter, QStringLiteral("Parameter %1 has no value").arg(t.params[i]));
-        // Texts for text columns and integers for integer columns are stored as they are: bound
-        // without the converted copy.
+        // A value already in its stored form is bound as it is, without the converted copy.
         const FieldType type = types.value(i);
-        const int typeId = value->typeId();
-        const bool asIs = typeId == QMetaType::QString ? isTextType(type) || type == FieldType::Unknown
-                          : typeId == QMetaType::LongLong || typeId == QMetaType::Int
-                              ? isIntegerType(type) || type == FieldType::Unknown
-                              : false;
-        if (asIs)
+        if (StorageValue::isStoredForm(*value, type))
             stmt.bind(i + 1, *value);
         else
             stmt.bind(i + 1, StorageValue::toStorage(*value, type));

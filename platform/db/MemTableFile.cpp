@@ -21,8 +21,9 @@ constexpr int HeaderSize = 12;   // magic, version, flags
 constexpr int TrailerSize = 8;   // end mark, CRC
 
 void writeValue(BinaryWriter& w, FieldCategory category, const QVariant& v) {
-    w.u8(v.isValid() ? 1 : 0);
-    if (!v.isValid())
+    const bool present = v.isValid();
+    w.u8(present ? 1 : 0);
+    if (!present)
         return;
     switch (category) {
     case FieldCategory::Integer: w.i64(v.toLongLong()); break;
@@ -37,7 +38,13 @@ void writeValue(BinaryWriter& w, FieldCategory category, const QVariant& v) {
         break;
     }
     case FieldCategory::Bytes: w.bytes(v.toByteArray()); break;
-    default: w.utf8Text(v.toString()); break;
+    default:
+        // Text is written from the value itself, without a copy.
+        if (v.typeId() == QMetaType::QString)
+            w.utf8Text(*static_cast<const QString*>(v.constData()));
+        else
+            w.utf8Text(v.toString());
+        break;
     }
 }
 

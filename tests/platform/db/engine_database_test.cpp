@@ -401,3 +401,53 @@ TEST(EngineDatabase, RefusesFilesThatAreDamagedOrNotOurs) {
     EXPECT_THROW(db.open(QStringLiteral("/nonexistent/Data"), QStringLiteral("/nonexistent/System")), DbError);
     EXPECT_THROW(db.query(QStringLiteral("SELECT 1")), DbError);
 }
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <sqlite3.h>
+
+namespace {
+
+// Whether XGETBV can read which register states are in use (XINUSE).
+bool canReadStatesInUse() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __builtin_cpu_supports("avx") && __get_cpuid_count(0xd, 1, &a, &b, &c, &d) && (a & 4u) != 0;
+}
+
+bool upperHalvesInUse() {
+    unsigned lo = 0, hi = 0;
+    asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
+    return (lo & 4u) != 0;   // bit 2: the upper halves of the AVX registers
+}
+
+void probe(sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_int(context, upperHalvesInUse() ? 1 : 0); }
+
+int registerProbe(sqlite3* db, char**, const sqlite3_api_routines*) {
+    return sqlite3_create_function_v2(db, "upper_halves_in_use", 0, SQLITE_UTF8, nullptr, probe, nullptr, nullptr,
+                                      nullptr);
+}
+
+} // namespace
+
+// SQLite's baseline SSE code runs about a fifth slower while the upper halves of the AVX registers are
+// in use, and Qt's string hashing returns with them so: statements run with them cleared.
+TEST(EngineDatabase, StatementsRunWithTheUpperHalvesOfTheVectorRegistersCleared) {
+    if (!canReadStatesInUse())
+        GTEST_SKIP() << "the CPU does not tell which register states are in use";
+    auto entry = reinterpret_cast<void (*)()>(registerProbe);
+    sqlite3_auto_extension(entry);
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    sqlite3_cancel_auto_extension(entry);
+    enginetest::createObservationTables(db, QStringLiteral("Data"));
+    db.exec(trip(7));
+    for (int round = 0; round < 2; ++round) {   // a new statement, then the cached one
+        asm volatile("vpcmpeqb %%ymm0, %%ymm0, %%ymm0" ::: "xmm0");
+        ASSERT_TRUE(upperHalvesInUse());
+        const ResultSet rs = db.query(QStringLiteral("SELECT upper_halves_in_use() AS U FROM TURDATA_Data"));
+        ASSERT_EQ(rs.rowCount(), 1);
+        EXPECT_EQ(rs.rows[0][0].toLongLong(), 0);
+    }
+}
+#endif
