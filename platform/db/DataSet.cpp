@@ -32,6 +32,7 @@ void DataSet::touchDerived() { ++s_derivedStamp; }
 void DataSet::open() {
     if (isActive())
         return;
+    ++m_openSerial;
     fire(beforeOpen);
     try {
         openData();
@@ -63,6 +64,7 @@ void DataSet::open() {
 void DataSet::close() {
     if (!isActive())
         return;
+    ++m_openSerial;
     fire(beforeClose);
     checkBrowseMode();
     closeData();

@@ -295,6 +295,7 @@ private:
     std::vector<DataRecord*> m_view;                     // rows shown, in order
     std::unique_ptr<DataRecord> m_buffer;                // the row being edited or inserted
     DataSetState m_state = DataSetState::Inactive;
+    quint64 m_openSerial = 0;   // raised at each open and close: fields found meanwhile stay valid
     int m_cursor = -1;
     bool m_bof = true;
     bool m_eof = true;

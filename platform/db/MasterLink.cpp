@@ -38,11 +38,20 @@ bool MasterLink::changed() {
     m_readActive = isActive() && m_detail->isActive();
     m_readValues.clear();
     if (m_readActive) {
-        resolveFields();
-        for (int i = 0; i < m_masterFields.size(); ++i) {
-            const QVariant v = m_master->fieldByName(m_masterFields[i])->value();
-            m_readValues.append(normalizeValue(m_fields[i]->dataType(), v));
+        // Named fields stay while both datasets stay open (fields change only while closed); fields
+        // taken from the detail's order are found each time.
+        const std::pair<quint64, quint64> opened{m_master->m_openSerial, m_detail->m_openSerial};
+        if (m_detailFields.isEmpty() || m_resolvedAt != opened) {
+            m_resolvedAt = {};
+            resolveFields();
+            m_masterFieldList.clear();
+            for (const QString& name : std::as_const(m_masterFields))
+                m_masterFieldList.append(m_master->fieldByName(name));
+            if (!m_detailFields.isEmpty())
+                m_resolvedAt = opened;
         }
+        for (int i = 0; i < m_masterFields.size(); ++i)
+            m_readValues.append(normalizeValue(m_fields[i]->dataType(), m_masterFieldList[i]->value()));
     }
     bool differs = m_readActive != m_active || m_readValues.size() != m_values.size();
     for (int i = 0; !differs && i < m_readValues.size(); ++i)

@@ -161,6 +161,37 @@ TEST(LocalTable, DetailTableFollowsItsMasterTable) {
     EXPECT_EQ(d.count(QStringLiteral("TURID = 2 AND ARTNR = '00050'")), 1);
 }
 
+// The link keeps the fields it found while both tables stay open; a master opened again with new
+// fields (and a detail opened again) must be followed by its fields of now.
+TEST(LocalTable, DetailFollowsAMasterWhoseFieldsWereMadeAgain) {
+    LocalDb d;
+    auto trips = d.table(QStringLiteral("TURDATA_Test"));
+    auto obs = d.table(QStringLiteral("FUGLEDATA_Test"));
+    trips->open();
+    obs->setIndexName(QStringLiteral("UNIK-INDEX"));
+    obs->setMasterSource(trips.get(), QStringLiteral("TURID"), QStringLiteral("TURID"));
+    obs->open();
+    EXPECT_EQ(column(*obs, QStringLiteral("ARTNR")), QStringLiteral("00010,00120"));
+    trips->close();
+    trips->clearFields();
+    trips->open();
+    trips->next();
+    EXPECT_EQ(column(*obs, QStringLiteral("ARTNR")), QStringLiteral("00120"));
+    obs->close();
+    obs->clearFields();
+    obs->open();
+    trips->first();
+    EXPECT_EQ(column(*obs, QStringLiteral("ARTNR")), QStringLiteral("00010,00120"));
+    trips->append();   // a new trip has no observations yet
+    EXPECT_EQ(obs->recordCount(), 0);
+    trips->fieldByName(QStringLiteral("DATO"))->setValue(QDate(2024, 6, 1));
+    trips->fieldByName(QStringLiteral("LOKNR"))->setAsInteger(7);
+    trips->post();
+    EXPECT_EQ(obs->recordCount(), 0);
+    trips->first();
+    EXPECT_EQ(obs->recordCount(), 2);
+}
+
 TEST(LocalTable, RollbackReloadsTheRows) {
     LocalDb d;
     auto obs = d.table(QStringLiteral("FUGLEDATA_Test"));
