@@ -6,12 +6,15 @@
 #include "core/NamedDatabaseSettings.h"
 #include "core/VakError.h"
 #include "platform/db/DataSetError.h"
+#include "platform/db/FieldValue.h"
 #include "platform/remote/RemoteQuery.h"
 #include "platform/ui/Prompts.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QSet>
+
+#include <array>
 
 namespace {
 
@@ -111,6 +114,84 @@ private:
     QList<vak::DataSet*> m_tables;
 };
 
+// The date, locality and observer of the trips a locate by the trip key can find: a source trip whose
+// combination is not among them is not looked for. Only ever too many, never too few: built from the
+// table's rows, then each trip posted is added and none removed. Values the key set cannot hold
+// exactly (null, other types) leave the locate to decide.
+class TripKeys {
+public:
+    void build(vak::DataSet& trips) {
+        m_keys.clear();
+        m_odd = false;
+        m_fields = {trips.findField(QStringLiteral("DATO")), trips.findField(QStringLiteral("LOKNR")),
+                    trips.findField(QStringLiteral("OBSERID"))};
+        const vak::FieldCategory wanted[] = {vak::FieldCategory::Date, vak::FieldCategory::Integer,
+                                             vak::FieldCategory::Integer};
+        m_usable = true;
+        for (int i = 0; i < 3; ++i)
+            m_usable = m_usable && m_fields[i] && m_fields[i]->isDataField() &&
+                       vak::fieldCategory(m_fields[i]->dataType()) == wanted[i];
+        if (!m_usable)
+            return;
+        for (int row = 0; row < trips.viewCount(); ++row)
+            addKey({trips.valueAt(row, *m_fields[0]), trips.valueAt(row, *m_fields[1]),
+                    trips.valueAt(row, *m_fields[2])},
+                   false);
+    }
+    // The trips table's current values (the row being edited, or the row posted).
+    void addCurrent() {
+        if (m_usable)
+            addKey({m_fields[0]->value(), m_fields[1]->value(), m_fields[2]->value()}, false);
+    }
+    // False when no trip has the date, locality and observer (as a locate compares them).
+    bool mayHold(const QVariant& date, const QVariant& locality, const QVariant& observer) const {
+        Key key;
+        return !m_usable || m_odd || keyOf({date, locality, observer}, true, key) != Taken::Yes ||
+               m_keys.contains(key);
+    }
+
+private:
+    using Key = QPair<qint64, QPair<qint64, qint64>>;
+    enum class Taken { Yes, Null, Odd };
+    void addKey(const std::array<QVariant, 3>& values, bool normalize) {
+        Key key;
+        switch (keyOf(values, normalize, key)) {
+        case Taken::Yes:
+            m_keys.insert(key);
+            break;
+        case Taken::Null:   // a row with a null value is found by no key without one
+            break;
+        case Taken::Odd:
+            m_odd = true;
+            break;
+        }
+    }
+    // The values as a locate compares them: dates by day, numbers as integers.
+    Taken keyOf(const std::array<QVariant, 3>& values, bool normalize, Key& key) const {
+        std::array<QVariant, 3> v = values;
+        try {
+            for (int i = 0; i < 3; ++i) {
+                if (normalize)
+                    v[i] = vak::normalizeValue(m_fields[i]->dataType(), v[i]);
+                if (vak::isNullVariant(v[i]))
+                    return Taken::Null;
+            }
+        } catch (const std::exception&) {
+            return Taken::Odd;
+        }
+        const QDate date = v[0].toDate();
+        if (!date.isValid())
+            return Taken::Odd;
+        key = {date.toJulianDay(), {v[1].toLongLong(), v[2].toLongLong()}};
+        return Taken::Yes;
+    }
+
+    std::array<const vak::Field*, 3> m_fields{};
+    bool m_usable = false;
+    bool m_odd = false;   // a row whose values could not be taken: every locate is made
+    QSet<Key> m_keys;
+};
+
 class TripMerger {
 public:
     // folded collects the server ids of trips that were merged into a local trip of another server trip.
@@ -163,6 +244,7 @@ private:
     QHash<qint64, QString> m_observerCodes;
     QHash<QPair<const vak::DataSet*, const char*>, vak::Field*> m_fields;
     QHash<QPair<const char*, int>, QString> m_codes;   // by code table and number
+    TripKeys m_tripKeys;
 };
 
 void TripMerger::reportRow() {
@@ -178,6 +260,7 @@ void TripMerger::reportRow() {
 void TripMerger::mergeTrips() {
     QVariant previousTrip = qint64(-1);
     bool tripKept = false;
+    m_tripKeys.build(*m_dm.tblTurData);
     for (m_source.first(); !m_source.eof(); m_source.next()) {
         reportRow();
         if (valueOf(m_c.turId) != previousTrip) {
@@ -194,6 +277,7 @@ void TripMerger::mergeTrips() {
 void TripMerger::mergeBreedingRecords() {
     QVariant previousTrip = qint64(-1);
     bool tripKept = false;
+    m_tripKeys.build(*m_dm.tblTurData);
     for (m_source.first(); !m_source.eof(); m_source.next()) {
         reportRow();
         if (valueOf(m_c.turId) != previousTrip) {
@@ -206,6 +290,8 @@ void TripMerger::mergeBreedingRecords() {
 
 bool TripMerger::locateTrip() {
     vak::LocalTable& trips = *m_dm.tblTurData;
+    if (!m_tripKeys.mayHold(valueOf(m_c.dato), valueOf(m_c.lokNr), valueOf(m_c.obserId)))
+        return false;   // neither locate below could find a trip
     if (trips.locate(TripKey, {valueOf(m_c.dato), valueOf(m_c.tidFra), valueOf(m_c.tidTil),
                                valueOf(m_c.lokNr), valueOf(m_c.obserId)}))
         return true;
@@ -282,7 +368,9 @@ bool TripMerger::mergeTrip(bool breedingPass) {
             set(trips, "IFACE", m_c.interfaceColumn->value());
     }
     set(trips, "TURWEB_ID", webId(m_c.turId, m_c.turWebId));
+    m_tripKeys.addCurrent();
     trips.post();
+    m_tripKeys.addCurrent();
     return kept;
 }
 

@@ -332,6 +332,10 @@ private:
     QString m_lookupCacheFields;
     quint64 m_lookupCacheStamp = 0;
     QHash<QString, const DataRecord*> m_lookupCache;
+    QList<Field*> m_lookupKeys;
+    QString m_lookupResultText;   // the result fields last asked for, found while m_lookupResultStamp holds
+    quint64 m_lookupResultStamp = 0;
+    QList<Field*> m_lookupResults;
     quint64 m_changeStamp = 1;
 
     // rows by the value of an integer master-link field, valid while m_recordsStamp holds

@@ -509,7 +509,9 @@ bool DataSet::locate(const QString& field, const QVariant& value, LocateOptions 
 QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, const QString& resultFields) {
     if (!isActive())
         return {};
-    const QList<Field*> keys = fieldList(keyFields);
+    // The rows and fields found for the last key and result fields serve while nothing changed.
+    const bool cached = m_lookupCacheFields == keyFields && m_lookupCacheStamp == m_changeStamp;
+    const QList<Field*> keys = cached ? m_lookupKeys : fieldList(keyFields);
     if (keys.size() != values.size())
         throw DataSetError(QStringLiteral("%1: Lookup needs one value per key field").arg(objectName()));
     // Values that do not fit the key fields' types match no row.
@@ -527,8 +529,9 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, c
         }
         return text;
     };
-    if (m_lookupCacheFields != keyFields || m_lookupCacheStamp != m_changeStamp) {
+    if (!cached) {
         m_lookupCache.clear();
+        m_lookupKeys = keys;
         for (const DataRecord* r : m_view) {
             if (r == m_buffer.get())
                 continue;
@@ -546,7 +549,12 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, c
     const DataRecord* found = wanted.isEmpty() ? nullptr : m_lookupCache.value(wanted);
     if (!found)
         return {};
-    const QList<Field*> results = fieldList(resultFields);
+    if (m_lookupResultText != resultFields || m_lookupResultStamp != m_changeStamp) {
+        m_lookupResults = fieldList(resultFields);
+        m_lookupResultText = resultFields;
+        m_lookupResultStamp = m_changeStamp;
+    }
+    const QList<Field*> results = m_lookupResults;
     if (results.size() == 1)
         return valueOf(*found, *results.front());
     QVariantList out;
