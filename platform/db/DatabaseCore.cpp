@@ -141,22 +141,27 @@ private:
 
 StatementLease::StatementLease(DatabaseCore& core, const QString& sql) {
     core.ensureOpen();
+    auto take = [&](std::pair<const QString, DatabaseCore::CachedStatement>& entry) {
+        entry.second.inUse = true;
+        m_inUse = &entry.second.inUse;
+        m_stmt = entry.second.stmt.get();
+        core.m_lastLeased = &entry;
+    };
+    if (core.m_lastLeased && !core.m_lastLeased->second.inUse && core.m_lastLeased->first == sql) {
+        take(*core.m_lastLeased);
+        return;
+    }
     auto it = core.m_statements.find(sql);
     if (it != core.m_statements.end() && !it->second.inUse) {
-        it->second.inUse = true;
-        m_inUse = &it->second.inUse;
-        m_stmt = it->second.stmt.get();
+        take(*it);
         return;
     }
     if (it == core.m_statements.end()) {
-        if (core.m_statements.size() >= MaxCachedStatements) {
-            for (auto i = core.m_statements.begin(); i != core.m_statements.end();)
-                i = i->second.inUse ? std::next(i) : core.m_statements.erase(i);
-        }
+        if (core.m_statements.size() >= MaxCachedStatements)
+            core.dropIdleStatements();
         auto stmt = std::make_unique<SqliteStatement>(core.m_db, sql, true);
-        m_stmt = stmt.get();
-        auto entry = core.m_statements.emplace(sql, DatabaseCore::CachedStatement{std::move(stmt), true});
-        m_inUse = &entry.first->second.inUse;
+        auto entry = core.m_statements.emplace(sql, DatabaseCore::CachedStatement{std::move(stmt), false});
+        take(*entry.first);
         return;
     }
     m_owned = std::make_unique<SqliteStatement>(core.m_db, sql);
@@ -294,6 +299,7 @@ void DatabaseCore::checkOrInitialise(const QString& schema, bool isNew, const QS
 }
 
 void DatabaseCore::close() {
+    m_lastLeased = nullptr;
     m_statements.clear();
     m_repaired.clear();
     m_translations.clear();
@@ -654,6 +660,11 @@ void DatabaseCore::schemaChanged() {
     m_repaired.clear();
     ++m_generation;
     // SQLite prepares a statement again on its next step; statements of dropped tables go now.
+    dropIdleStatements();
+}
+
+void DatabaseCore::dropIdleStatements() {
+    m_lastLeased = nullptr;
     for (auto i = m_statements.begin(); i != m_statements.end();)
         i = i->second.inUse ? std::next(i) : m_statements.erase(i);
 }

@@ -111,6 +111,7 @@ private:
     };
 
     void openFile(const QString& path, const QString& schema);
+    void dropIdleStatements();   // the cached statements not leased now
     void checkOrInitialise(const QString& schema, bool isNew, const QString& path);
     QString cacheKey(const TableRef& resolved) const;
     const QList<FieldType>& hintTypes(const Translation& t);
@@ -126,6 +127,9 @@ private:
     Database::LockSettings m_locks;
     SqlTranslator m_translator;
     std::unordered_map<QString, CachedStatement> m_statements;
+    // The entry leased last: a statement run row after row is compared, not hashed and looked up
+    // again. Cleared whenever entries leave the cache.
+    std::pair<const QString, CachedStatement>* m_lastLeased = nullptr;
     QHash<QString, std::shared_ptr<const QList<Translation>>> m_translations;
     // The last text translated and its translation: a statement run row after row is compared, not
     // hashed and looked up again.

@@ -8,8 +8,13 @@ Params::Params(std::initializer_list<QPair<QString, QVariant>> values) {
 }
 
 qsizetype Params::find(const QString& name, qsizetype hint) const {
-    if (hint >= 0 && hint < m_values.size() && m_values[hint].first.compare(name, Qt::CaseInsensitive) == 0)
-        return hint;
+    // Names are mostly set as the statement writes them: an exact match is tried before the
+    // case-insensitive one.
+    if (hint >= 0 && hint < m_values.size()) {
+        const QString& atHint = m_values[hint].first;
+        if (atHint == name || atHint.compare(name, Qt::CaseInsensitive) == 0)
+            return hint;
+    }
     for (qsizetype i = 0; i < m_values.size(); ++i)
         if (m_values[i].first.compare(name, Qt::CaseInsensitive) == 0)
             return i;
