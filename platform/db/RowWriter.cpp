@@ -82,8 +82,28 @@ QVector<QVariant> Database::RowWriter::readRow(qint64 rowId) {
         return row;
     const int count = stmt->columnCount();
     row.reserve(count);
-    for (int c = 0; c < count; ++c)
-        row.append(StorageValue::fromStorage(stmt->value(c), c < m_selectTypes.size() ? m_selectTypes[c] : FieldType::Unknown));
+    sqlite3_stmt* handle = stmt->handle();
+    for (int c = 0; c < count; ++c) {
+        const FieldType type = c < m_selectTypes.size() ? m_selectTypes[c] : FieldType::Unknown;
+        // Integers and texts converted straight from the cell, as a table read does.
+        sqlite3_value* cell = sqlite3_column_value(handle, c);
+        switch (sqlite3_value_type(cell)) {
+        case SQLITE_NULL:
+            row.append(QVariant());
+            break;
+        case SQLITE_INTEGER:
+            row.append(StorageValue::fromStorageInteger(sqlite3_value_int64(cell), type));
+            break;
+        case SQLITE_TEXT:
+            row.append(StorageValue::fromStorageText(
+                QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell)),
+                type));
+            break;
+        default:
+            row.append(StorageValue::fromStorage(stmt->value(c), type));
+            break;
+        }
+    }
     return row;
 }
 
