@@ -1,5 +1,7 @@
 #include "bench/common/BenchResults.h"
 
+#include "platform/db/VectorState.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
@@ -96,6 +98,9 @@ double peakMemoryMb() {
 }
 
 double milliseconds(const std::function<void()>& work) {
+    // Plain sides run raw SQLite in this Qt process: give them the clean vector state the layer gives
+    // itself before each statement, so neither side pays the AVX-SSE transition penalty.
+    vak::clearUpperVectorState();
     QElapsedTimer timer;
     timer.start();
     work();

@@ -6,6 +6,7 @@
 #include "core/DataModuleU.h"
 #include "core/installation/InstallationDatabase.h"
 #include "platform/db/MemTableFile.h"
+#include "platform/db/VectorState.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,6 +33,7 @@ qint64 best(int runs, const std::function<void()>& work, const std::function<voi
     for (int i = 0; i < runs; ++i) {
         if (prepare)
             prepare();
+        vak::clearUpperVectorState();   // the raw read gets the clean state the layer gives itself
         QElapsedTimer timer;
         timer.start();
         work();
