@@ -12,7 +12,7 @@ namespace {
 
 const QDate serialEpoch(1899, 12, 30);
 
-bool isNumber(const QVariant& v) {
+bool isWholeNumber(const QVariant& v) {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -21,12 +21,14 @@ bool isNumber(const QVariant& v) {
     case QMetaType::Long:
     case QMetaType::Short:
     case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
         return true;
     default:
         return false;
     }
+}
+
+bool isNumber(const QVariant& v) {
+    return isWholeNumber(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
 }
 
 QVariant untyped(const QVariant& v) {
@@ -206,18 +208,7 @@ bool isStoredForm(const QVariant& v, FieldType type) {
     case FieldType::Word:
     case FieldType::AutoInc:
     case FieldType::LargeInt:
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            return true;
-        default:
-            return false;
-        }
+        return isWholeNumber(v);
     case FieldType::Float:
     case FieldType::Currency:
     case FieldType::BCD:
