@@ -210,15 +210,14 @@ void DataSet::eraseRecords(std::vector<DataRecord*> gone) {
     }
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    size_t to = positions.front(), next = 0;
-    for (size_t from = positions.front(); from < m_records.size(); ++from) {
-        if (next < positions.size() && positions[next] == from) {
-            ++next;
-            continue;
-        }
-        m_records[to++] = std::move(m_records[from]);
+    // The rows between two dropped ones move up as one run each.
+    auto to = m_records.begin() + qsizetype(positions.front());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const auto from = m_records.begin() + qsizetype(positions[i] + 1);
+        const auto end = i + 1 < positions.size() ? m_records.begin() + qsizetype(positions[i + 1]) : m_records.end();
+        to = std::move(from, end, to);
     }
-    m_records.resize(to);
+    m_records.erase(to, m_records.end());
 }
 
 void DataSet::reloadKeepingPosition() {

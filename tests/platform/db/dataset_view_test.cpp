@@ -290,4 +290,37 @@ TEST(DataSetMasterDetail, ForgottenRowsLeaveTheDetailWithoutAReload) {
     EXPECT_THROW(d.obs->forgetRows(QStringLiteral("NOPE"), 1), DataSetError);
 }
 
+// Forgotten rows in runs at the front, between kept rows, at the end, alone and all: the rows left keep
+// their entry order.
+TEST(DataSetMasterDetail, ForgettingRowsKeepsTheOthersInEntryOrder) {
+    struct Case {
+        QList<int> groups;  // AMT of localities 1, 2, ... in entry order
+        int forget;
+        int forgotten;
+        QString left;
+    };
+    const QList<Case> cases = {
+        {{1, 1, 2, 2, 2, 1, 2, 1}, 1, 4, QStringLiteral("3,4,5,7")},
+        {{1, 1, 2, 2, 2, 1, 2, 1}, 2, 4, QStringLiteral("1,2,6,8")},
+        {{3, 3, 3, 0, 0, 0}, 3, 3, QStringLiteral("4,5,6")},
+        {{0, 0, 0, 3, 3}, 3, 2, QStringLiteral("1,2,3")},
+        {{0, 3, 0, 0, 3, 0, 3}, 3, 3, QStringLiteral("1,3,4,6")},
+        {{0, 0, 3, 0}, 3, 1, QStringLiteral("1,2,4")},
+        {{3, 3, 3}, 3, 3, QString()},
+        {{0, 0}, 3, 0, QStringLiteral("1,2")},
+    };
+    for (const Case& c : cases) {
+        QList<std::tuple<int, QString, int>> rows;
+        for (int i = 0; i < c.groups.size(); ++i)
+            rows.append({i + 1, QStringLiteral("Lok %1").arg(i + 1), c.groups[i]});
+        auto t = datasettest::localities(rows);
+        EXPECT_EQ(t->forgetRows(QStringLiteral("AMT"), c.forget), c.forgotten);
+        EXPECT_EQ(column(*t, QStringLiteral("LOKNR")), c.left) << c.left.toStdString();
+        t->append();  // a row posted after the forget comes last
+        t->fieldByName(QStringLiteral("LOKNR"))->setAsInteger(99);
+        t->post();
+        EXPECT_EQ(column(*t, QStringLiteral("LOKNR")), c.left.isEmpty() ? QStringLiteral("99") : c.left + QStringLiteral(",99"));
+    }
+}
+
 } // namespace
