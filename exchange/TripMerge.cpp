@@ -80,20 +80,12 @@ struct SourceColumns {
 class MergeScope {
 public:
     MergeScope(TVakDataModule& dm, QList<vak::DataSet*> tables) : m_dm(dm), m_tables(std::move(tables)) {
-        // A merge writes most pages of the trip and observation tables in one transaction: a larger page
-        // cache keeps them from being written out before the commit.
-        m_cacheSize = m_dm.LocalDatabase.dataCacheSize();
-        m_dm.LocalDatabase.setDataCacheSize(MergeCacheSize);
         for (vak::DataSet* table : m_tables)
             if (!table->isActive())
                 table->open();
         m_dm.MergeMode = true;
     }
     ~MergeScope() {
-        try {
-            m_dm.LocalDatabase.setDataCacheSize(m_cacheSize);
-        } catch (...) {
-        }
         cancelEdits();
         for (auto it = m_tables.rbegin(); it != m_tables.rend(); ++it) {
             try {
@@ -118,10 +110,8 @@ public:
     MergeScope& operator=(const MergeScope&) = delete;
 
 private:
-    static constexpr int MergeCacheSize = -65536;   // KiB
     TVakDataModule& m_dm;
     QList<vak::DataSet*> m_tables;
-    int m_cacheSize = 0;
 };
 
 // The date, locality and observer of the trips a locate by the trip key can find: a source trip whose

@@ -320,23 +320,6 @@ void Database::commit() {
     m_core->execute(QStringLiteral("COMMIT"));
 }
 
-int Database::dataCacheSize() const {
-    m_core->ensureOpen();
-    sqlite3_stmt* stmt = nullptr;
-    const bool read = sqlite3_prepare_v2(m_core->handle(), "PRAGMA main.cache_size", -1, &stmt, nullptr) == SQLITE_OK &&
-                      sqlite3_step(stmt) == SQLITE_ROW;
-    const int size = read ? sqlite3_column_int(stmt, 0) : 0;
-    sqlite3_finalize(stmt);
-    if (!read)
-        throw DbError(DbErrorCode::General, QString::fromUtf8(sqlite3_errmsg(m_core->handle())));
-    return size;
-}
-
-void Database::setDataCacheSize(int size) {
-    m_core->ensureOpen();
-    m_core->execute(QStringLiteral("PRAGMA main.cache_size=%1").arg(size));
-}
-
 void Database::rollback() {
     m_core->ensureOpen();
     if (!m_core->inTransaction())

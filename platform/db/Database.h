@@ -80,10 +80,6 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
-    // The data file's page cache as SQLite's cache_size holds it (below 0: KiB, else pages). Memory only:
-    // what a commit writes, and when, stays the same.
-    int dataCacheSize() const;
-    void setDataCacheSize(int size);
     // A named point inside the running transaction: the changes made after it are undone alone by
     // rollbackToSavepoint (datasets reload as after a rollback) or kept by releaseSavepoint (they then
     // belong to the transaction); both end the savepoint. The name is a plain identifier.

@@ -61,7 +61,6 @@ protected:
 TEST_F(DownloadTest, TripsWithObservationsAndBreedingRecordsIntoAnEmptyDatabase) {
     serverTrips();
     EXPECT_EQ(count(own()), 3);
-    const int cacheSize = m_local.dm().LocalDatabase.dataCacheSize();
     download(own());
 
     EXPECT_EQ(trips(), QStringList({"2024-05-17|06:00|09:30|101001|5001|EJER|1|NV|3|1|" + n(m_t1),
@@ -77,7 +76,6 @@ TEST_F(DownloadTest, TripsWithObservationsAndBreedingRecordsIntoAnEmptyDatabase)
     EXPECT_FALSE(m_local.dm().tblTurData->isActive());
     EXPECT_FALSE(m_local.dm().tblFugleData->isActive());
     EXPECT_FALSE(m_local.dm().tblYngleData->isActive());
-    EXPECT_EQ(m_local.dm().LocalDatabase.dataCacheSize(), cacheSize);   // the merge's larger cache is given back
 }
 
 TEST_F(DownloadTest, DownloadingAgainChangesNothing) {
