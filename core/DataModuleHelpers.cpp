@@ -1,32 +1,13 @@
 #include "core/DataModuleHelpers.h"
 
+#include "platform/util/DateText.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <cmath>
 
 QString ShortDateFormat() { return QStringLiteral("dd-MM-yyyy"); }
-
-namespace {
-
-// QDate::toString(ShortDateFormat()) without parsing the format for each date.
-QString shortDateText(const QDate& date) {
-    if (!date.isValid() || date.year() < 1000 || date.year() > 9999)
-        return date.toString(ShortDateFormat());
-    const auto two = [](QChar* at, int n) {
-        at[0] = QChar(u'0' + n / 10);
-        at[1] = QChar(u'0' + n % 10);
-    };
-    QString text(10, QLatin1Char('-'));
-    QChar* c = text.data();
-    two(c, date.day());
-    two(c + 3, date.month());
-    two(c + 6, date.year() / 100);
-    two(c + 8, date.year() % 100);
-    return text;
-}
-
-} // namespace
 
 QString VariantToText(const QVariant& value) {
     if (value.isNull() || !value.isValid())
@@ -48,9 +29,9 @@ QString VariantToText(const QVariant& value) {
         return danish.toString(value.toDouble(), 'g', 15);
     }
     case QMetaType::QDate:
-        return shortDateText(value.toDate());
+        return vak::dayMonthYearText(value.toDate());
     case QMetaType::QDateTime:
-        return shortDateText(value.toDateTime().date());
+        return vak::dayMonthYearText(value.toDateTime().date());
     case QMetaType::QString:
         return value.toString();
     default:

@@ -289,6 +289,8 @@ private:
     void removeFromLinkIndex(const DataRecord* record, const QVariant& value);
     void relinkToMaster();
     void eraseRecords(std::vector<DataRecord*> gone);   // owned rows; the view is left to be rebuilt
+    // Rebuilds the view and puts the cursor back on the bookmarked row, else on the row number it had.
+    void rebuildViewAt(const Bookmark& mark, int oldRow);
 
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<DataRecord>> m_records;  // every row, in entry order

@@ -173,15 +173,7 @@ int DataSet::forgetRows(const QString& fieldName, const QVariant& value) {
     ++m_recordsStamp;
     if (linkIndexed)
         m_linkIndexStamp = m_recordsStamp;
-    rebuildView();
-    int row = findRow(mark);
-    if (row < 0)
-        row = std::min(oldRow, int(m_view.size()) - 1);
-    m_cursor = row;
-    m_bof = row <= 0;
-    m_eof = m_view.empty();
-    touchDerived();
-    emitReset();
+    rebuildViewAt(mark, oldRow);
     return int(gone.size());
 }
 
@@ -220,6 +212,18 @@ void DataSet::eraseRecords(std::vector<DataRecord*> gone) {
     m_records.erase(to, m_records.end());
 }
 
+void DataSet::rebuildViewAt(const Bookmark& mark, int oldRow) {
+    rebuildView();
+    int row = findRow(mark);
+    if (row < 0)
+        row = std::min(oldRow, int(m_view.size()) - 1);
+    m_cursor = row;
+    m_bof = row <= 0;
+    m_eof = m_view.empty();
+    touchDerived();
+    emitReset();
+}
+
 void DataSet::reloadKeepingPosition() {
     if (!isActive())
         return;
@@ -230,15 +234,7 @@ void DataSet::reloadKeepingPosition() {
     const Bookmark mark = bookmark();
     const int oldRow = m_cursor;
     reloadData();
-    rebuildView();
-    int row = findRow(mark);
-    if (row < 0)
-        row = std::min(oldRow, int(m_view.size()) - 1);
-    m_cursor = row;
-    m_bof = row <= 0;
-    m_eof = m_view.empty();
-    touchDerived();
-    emitReset();
+    rebuildViewAt(mark, oldRow);
 }
 
 // ---------------------------------------------------------------- orders

@@ -2,6 +2,7 @@
 
 #include "platform/db/DanishCollation.h"
 #include "platform/db/DataSetError.h"
+#include "platform/util/DateText.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -224,42 +225,6 @@ QVariant normalizeValue(FieldType type, const QVariant& value) {
     throw DataSetError(QStringLiteral("Value '%1' does not fit a field of this type").arg(value.toString()));
 }
 
-// Two or four digits by hand: QDate and QTime parse their format text at every call, which shows
-// when whole tables are turned into text.
-void putDigits(QChar*& out, int value, int width) {
-    for (int i = width - 1; i >= 0; --i, value /= 10)
-        out[i] = QLatin1Char(char('0' + value % 10));
-    out += width;
-}
-
-QString dateText(const QDate& date) {
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
-        return date.toString(DateFormat);
-    QString text(10, Qt::Uninitialized);
-    QChar* out = text.data();
-    putDigits(out, date.day(), 2);
-    *out++ = QLatin1Char('-');
-    putDigits(out, date.month(), 2);
-    *out++ = QLatin1Char('-');
-    putDigits(out, date.year(), 4);
-    return text;
-}
-
-QString timeText(const QTime& time) {
-    if (!time.isValid())
-        return {};
-    QString text(time.second() ? 8 : 5, Qt::Uninitialized);
-    QChar* out = text.data();
-    putDigits(out, time.hour(), 2);
-    *out++ = QLatin1Char(':');
-    putDigits(out, time.minute(), 2);
-    if (time.second()) {
-        *out++ = QLatin1Char(':');
-        putDigits(out, time.second(), 2);
-    }
-    return text;
-}
-
 QString valueToText(FieldType type, const QVariant& value) {
     if (isNullVariant(value))
         return {};
@@ -271,13 +236,13 @@ QString valueToText(FieldType type, const QVariant& value) {
     case FieldCategory::Boolean:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldCategory::Date:
-        return dateText(value.toDate());
+        return dayMonthYearText(value.toDate());
     case FieldCategory::Time:
-        return timeText(value.toTime());
+        return clockText(value.toTime());
     case FieldCategory::DateTime: {
         const QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0))
-            return dateText(dt.date());
+            return dayMonthYearText(dt.date());
         return dt.toString(DateFormat + QStringLiteral(" hh:mm:ss"));
     }
     case FieldCategory::Bytes:

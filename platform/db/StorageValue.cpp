@@ -1,6 +1,7 @@
 #include "platform/db/StorageValue.h"
 
 #include "platform/db/FieldValue.h"
+#include "platform/util/DateText.h"
 
 #include <QByteArray>
 #include <optional>
@@ -60,26 +61,7 @@ std::optional<bool> boolFromText(const QString& text) {
 
 } // namespace
 
-QString dateText(const QDate& d) {
-    int y = 0, m = 0, day = 0;
-    d.getDate(&y, &m, &day);
-    if (!d.isValid() || y < 1 || y > 9999)
-        return d.toString(QStringLiteral("yyyy-MM-dd"));
-    // yyyy-MM-dd written by hand: the general formatter parses its pattern on every call.
-    QString text(10, Qt::Uninitialized);
-    QChar* out = text.data();
-    const auto put = [&out](int value, int width) {
-        for (int i = width - 1; i >= 0; --i, value /= 10)
-            out[i] = QChar(u'0' + value % 10);
-        out += width;
-    };
-    put(y, 4);
-    *out++ = u'-';
-    put(m, 2);
-    *out++ = u'-';
-    put(day, 2);
-    return text;
-}
+QString dateText(const QDate& d) { return yearMonthDayText(d); }
 
 QString timeText(const QTime& t) {
     return t.second() == 0 && t.msec() == 0 ? t.toString(QStringLiteral("hh:mm")) : t.toString(QStringLiteral("hh:mm:ss"));
