@@ -3,6 +3,7 @@
 # their figures against their targets at the end. Exits 1 when a target is missed or a benchmark
 # fails. The private central servers are started once for all benchmarks that need them.
 #   tools/run-benchmarks.sh [build folder] [name pattern]    e.g. run-benchmarks.sh build 'bench_entry*'
+# A benchmark with a bench-bin/<name>.sizes file runs once per size listed there (its argument).
 set -euo pipefail
 build=${1:-build}
 pattern=${2:-*}
@@ -32,20 +33,25 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 
 status=0
 for b in "$build"/bench-bin/$pattern; do
-  [ -x "$b" ] || continue
+  [ -x "$b" ] && [ -f "$b" ] || continue
   name=$(basename "$b")
-  echo "== $name"
-  before=$(wc -l <"$summary")
-  rc=0
-  "$b" || rc=$?
-  after=$(wc -l <"$summary")
-  if [ "$rc" -ne 0 ]; then
-    status=1
-    # A benchmark that stopped without reporting a missed target failed on its own.
-    if ! tail -n $((after - before)) "$summary" | grep -q $'\tmissed$' || [ "$after" -eq "$before" ]; then
-      printf '%s\t%s\t%s\t%s\t%s\n' "$name" "ended with exit status $rc" "-" "-" "failed" >>"$summary"
+  # A benchmark that scales with the database runs once at each of its sizes (bench-bin/<name>.sizes).
+  sizes=("")
+  [ -f "$b.sizes" ] && read -r -a sizes <"$b.sizes"
+  for size in "${sizes[@]}"; do
+    echo "== $name${size:+ $size}"
+    before=$(wc -l <"$summary")
+    rc=0
+    "$b" ${size:+"$size"} || rc=$?
+    after=$(wc -l <"$summary")
+    if [ "$rc" -ne 0 ]; then
+      status=1
+      # A benchmark that stopped without reporting a missed target failed on its own.
+      if ! tail -n $((after - before)) "$summary" | grep -q $'\tmissed$' || [ "$after" -eq "$before" ]; then
+        printf '%s\t%s\t%s\t%s\t%s\n' "$name${size:+ $size}" "ended with exit status $rc" "-" "-" "failed" >>"$summary"
+      fi
     fi
-  fi
+  done
 done
 
 echo

@@ -43,6 +43,21 @@ QString grouped(double value, int decimals) {
 
 Results::Results(const char* benchmark) : m_benchmark(QString::fromUtf8(benchmark)) {}
 
+Results::Results(const char* benchmark, int observations)
+    : m_benchmark(QString::fromUtf8(benchmark) + QLatin1Char(' ') + sizeText(observations)) {}
+
+int observationsArgument(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        bool ok = false;
+        const int size = QString::fromLocal8Bit(argv[i]).toInt(&ok);
+        if (ok && size > 0)
+            return size;
+    }
+    return SmallSize;
+}
+
+QString sizeText(int observations) { return grouped(observations) + QStringLiteral(" obs"); }
+
 bool Results::record(const QString& what, const QString& figure, const QString& target, bool ok) {
     m_allMet = m_allMet && ok;
     std::printf("  %-62s %14s   target %-14s %s\n", qPrintable(what), qPrintable(figure), qPrintable(target),

@@ -11,6 +11,8 @@ namespace bench {
 class Results {
 public:
     explicit Results(const char* benchmark);
+    // A benchmark run at a size: its figures are listed under its name and the size.
+    Results(const char* benchmark, int observations);
 
     // A figure that must stay below the target (strictly) or at most at it.
     bool below(const QString& what, double figure, double target, const char* unit, int decimals = 0);
@@ -34,6 +36,14 @@ private:
     QString m_benchmark;
     bool m_allMet = true;
 };
+
+// The sizes `make bench` runs the benchmarks that scale with the database at (observations), and
+// the size a run asks for: the program's first argument, else the smaller one.
+constexpr int SmallSize = 100000;
+constexpr int LargeSize = 1000000;
+int observationsArgument(int argc, char** argv);
+// "100 000 obs" for the summary table.
+QString sizeText(int observations);
 
 // Peak resident set size of this process so far, in MB.
 double peakMemoryMb();
