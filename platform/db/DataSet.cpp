@@ -4,6 +4,7 @@
 #include "platform/db/FieldValue.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/MasterLink.h"
+#include "platform/db/RowPager.h"
 
 #include <algorithm>
 
@@ -40,6 +41,8 @@ void DataSet::open() {
         m_filterExpression = m_filterText.isEmpty() ? nullptr : FilterExpression::parse(m_filterText, *this);
     } catch (...) {
         closeData();
+        if (m_pager)
+            m_pager->forgetAll();
         m_view.clear();
         throw;
     }
@@ -68,6 +71,8 @@ void DataSet::close() {
     fire(beforeClose);
     checkBrowseMode();
     closeData();
+    if (m_pager)
+        m_pager->forgetAll();
     m_view.clear();
     m_buffer.reset();
     m_cursor = -1;
@@ -310,9 +315,71 @@ std::unique_ptr<DataRecord> DataSet::newRecord(QVector<QVariant> values, qint64 
 }
 
 void DataSet::adoptRecords(std::vector<std::unique_ptr<DataRecord>> records) {
+    if (m_pager)
+        m_pager->forgetAll();
+    m_byRowIdValid = false;
     m_records = std::move(records);
     ++m_recordsStamp;
 }
+
+// ---------------------------------------------------------------- paged rows
+
+void DataSet::setRowSource(RowSource* source) {
+    if (m_pager)
+        m_pager->forgetAll();
+    m_pager = source ? std::make_unique<RowPager>(*source) : nullptr;
+}
+
+std::unique_ptr<DataRecord> DataSet::newPagedRecord(qint64 rowId) {
+    auto record = std::make_unique<DataRecord>();
+    record->rowId = rowId;
+    record->serial = m_nextSerial++;
+    return record;
+}
+
+size_t DataSet::recordIndex(const DataRecord& record) const {
+    // Records are made in entry order, so their serials mostly rise along it.
+    const auto bySerial = [](const std::unique_ptr<DataRecord>& r, quint64 serial) { return r->serial < serial; };
+    const auto at = std::lower_bound(m_records.begin(), m_records.end(), record.serial, bySerial);
+    if (at != m_records.end() && at->get() == &record)
+        return size_t(at - m_records.begin());
+    const auto found = std::find_if(m_records.begin(), m_records.end(),
+                                    [&](const std::unique_ptr<DataRecord>& r) { return r.get() == &record; });
+    return size_t(found - m_records.begin());
+}
+
+void DataSet::pageIn(const DataRecord& record, int viewRow, int window) const {
+    if (!m_pager || RowPager::holdsValues(record) || &record == m_buffer.get())
+        return;
+    const bool inView = viewRow >= 0 && viewRow < int(m_view.size()) && m_view[size_t(viewRow)] == &record;
+    if (window <= 0)
+        window = inView ? RowPager::viewWindow() : RowPager::window();
+    // A window with a quarter of its rows before the row and the rest after it.
+    const auto span = [window](int at, int count) {
+        int first = std::max(0, at - window / 4);
+        const int last = std::min(count, first + window);
+        first = std::max(0, last - window);
+        return std::pair{first, last};
+    };
+    std::vector<DataRecord*> batch;
+    if (inView) {
+        const auto [first, last] = span(viewRow, int(m_view.size()));
+        for (int i = first; i < last; ++i)
+            if (m_view[size_t(i)] != m_buffer.get())
+                batch.push_back(m_view[size_t(i)]);
+    } else if (const size_t at = recordIndex(record); at < m_records.size()) {
+        const auto [first, last] = span(int(at), int(m_records.size()));
+        for (int i = first; i < last; ++i)
+            batch.push_back(m_records[size_t(i)].get());
+    } else {
+        batch.push_back(const_cast<DataRecord*>(&record));
+    }
+    m_pager->read(batch, currentViewRecord());
+}
+
+bool DataSet::isGone(const DataRecord& record) const { return m_pager && m_pager->isGone(&record); }
+
+int DataSet::heldRowCount() const { return m_pager ? m_pager->loadedCount() : int(m_records.size()); }
 
 void DataSet::setIndexDefs(const QList<IndexDef>& defs) { m_indexDefs = defs; }
 
@@ -323,7 +390,7 @@ const DataRecord* DataSet::recordAt(int row) const {
         return nullptr;
     if (row == m_cursor && m_buffer)
         return m_buffer.get();
-    return m_view[size_t(row)];
+    return viewRecord(row);
 }
 
 const DataRecord* DataSet::activeRecord() const {
@@ -333,6 +400,7 @@ const DataRecord* DataSet::activeRecord() const {
 }
 
 QVariant DataSet::valueOf(const DataRecord& record, const Field& field) const {
+    pageIn(record);
     if (field.isDataField())
         return record.values.value(field.m_slot);
     if (&record != m_calculating && record.derivedStamp != s_derivedStamp)
@@ -380,7 +448,7 @@ QVariant DataSet::oldFieldValue(const Field& field) const {
         return {};
     if (m_cursor < 0)
         return {};
-    return valueOf(*m_view[size_t(m_cursor)], field);
+    return valueOf(*viewRecord(m_cursor), field);
 }
 
 void DataSet::setFieldValue(Field& field, const QVariant& value, bool validate) {

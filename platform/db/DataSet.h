@@ -22,6 +22,8 @@ namespace vak {
 
 class FilterExpression;
 class MasterLink;
+class RowPager;
+class RowSource;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
@@ -167,6 +169,9 @@ public:
     int forgetRows(const QString& field, const QVariant& value);
 
     int viewCount() const { return int(m_view.size()); }  // rows a view shows (incl. a new row)
+    // Rows whose values are in memory now: a dataset that reads its rows when needed holds a few
+    // windows of them.
+    int heldRowCount() const;
     int currentRow() const { return m_cursor; }            // 0-based; -1 when there is none
     void setCurrentRow(int row) { setRecNo(row + 1); }
     QVariant valueAt(int row, const Field& field);
@@ -205,6 +210,24 @@ protected:
     virtual void writeDelete(const DataRecord& record) { Q_UNUSED(record); }
     // True when newly posted rows are placed by the current order (memory tables can pause it).
     virtual bool maintainsOrder() const { return true; }
+    // Called before the view is built: the kind may change which rows it holds (a detail table
+    // reads the rows of its master's current row only).
+    virtual void selectRecords() {}
+
+    // --- rows whose values are read when needed
+    // With a source, records made without values (newPagedRecord) read theirs through it, a window
+    // at a time, and give them up again beyond the pager's capacity. Null: every row holds its values.
+    void setRowSource(RowSource* source);
+    bool pagesRows() const { return m_pager != nullptr; }
+    std::unique_ptr<DataRecord> newPagedRecord(qint64 rowId);
+    // The master link, for kinds that read their rows by it.
+    const MasterLink* masterLink() const { return m_masterLink.get(); }
+    // For rows that live in a store: whether its index can find rows by the fields, and the row ids of
+    // the rows whose fields equal the values (text without regard to case on request). The ids may
+    // name rows that do not match (each is tested again), never leave one out.
+    virtual bool findsRowIdsBy(const QList<Field*>& fields) const;
+    virtual std::vector<qint64> rowIdsMatching(const QList<Field*>& fields, const QVariantList& values,
+                                               bool caseInsensitive);
 
     // Binds fields to the data's columns (in this order); unknown declared fields throw.
     void bindColumns(const QList<ColumnDef>& columns);
@@ -215,7 +238,11 @@ protected:
     int columnCount() const { return m_columnCount; }
     const std::vector<std::unique_ptr<DataRecord>>& records() const { return m_records; }
     const std::vector<DataRecord*>& viewRecords() const { return m_view; }
-    std::vector<std::unique_ptr<DataRecord>>& mutableRecords() { ++m_recordsStamp; return m_records; }
+    std::vector<std::unique_ptr<DataRecord>>& mutableRecords() {
+        ++m_recordsStamp;
+        m_byRowIdValid = false;
+        return m_records;
+    }
     void rebuildView();                // applies order, filter, range and link anew
     void reloadKeepingPosition();      // drops a pending edit, reloadData(), back to the same row
     const RecordOrder& currentOrder() const { return m_order; }
@@ -292,7 +319,35 @@ private:
     // Rebuilds the view and puts the cursor back on the bookmarked row, else on the row number it had.
     void rebuildViewAt(const Bookmark& mark, int oldRow);
 
+    // paged rows: the record's values are read when it holds none, with a window of rows around it
+    // (of the view at viewRow when that is known, else of the rows in entry order); window 0: the
+    // pager's size for the case.
+    void pageIn(const DataRecord& record, int viewRow = -1, int window = 0) const;
+    const QVector<QVariant>& valuesOf(const DataRecord& record) const {
+        pageIn(record);
+        return record.values;
+    }
+    DataRecord* viewRecord(int row, int window = 0) const {
+        DataRecord* r = m_view[size_t(row)];
+        pageIn(*r, row, window);
+        return r;
+    }
+    size_t recordIndex(const DataRecord& record) const;   // in m_records; m_records.size() when absent
+    const DataRecord* currentViewRecord() const {
+        return m_cursor >= 0 && m_cursor < int(m_view.size()) ? m_view[size_t(m_cursor)] : nullptr;
+    }
+    bool isGone(const DataRecord& record) const;
+    // Finding rows through the store: when it can be used for the fields and values, and the first
+    // row of the view the store names that passes `matches` (null and row -1 when none).
+    bool findsThroughStore(const QList<Field*>& fields, const QVariantList& values) const;
+    const DataRecord* firstStoreMatch(const QList<Field*>& fields, const QVariantList& values, bool caseInsensitive,
+                                      const std::function<bool(const DataRecord&)>& matches, int& row);
+    DataRecord* recordByRowId(qint64 rowId);
+    void rowIdsChanged(DataRecord* added, const DataRecord* removed);
+    int viewRowOf(const DataRecord* record) const;
+
     std::vector<std::unique_ptr<Field>> m_fields;
+    std::unique_ptr<RowPager> m_pager;
     std::vector<std::unique_ptr<DataRecord>> m_records;  // every row, in entry order
     std::vector<DataRecord*> m_view;                     // rows shown, in order
     std::unique_ptr<DataRecord> m_buffer;                // the row being edited or inserted
@@ -339,7 +394,12 @@ private:
     QString m_lookupResultText;   // the result fields last asked for, found while m_lookupResultStamp holds
     quint64 m_lookupResultStamp = 0;
     QList<Field*> m_lookupResults;
+    bool m_lookupComplete = false;   // every key of the view is in the cache (else keys found so far)
     quint64 m_changeStamp = 1;
+
+    // records by row id, for rows found through the store
+    QHash<qint64, DataRecord*> m_byRowId;
+    bool m_byRowIdValid = false;
 
     // rows by the value of an integer master-link field, valid while m_recordsStamp holds
     const std::vector<DataRecord*>* linkedRecords();

@@ -4,6 +4,7 @@
 #include "platform/db/DataSetError.h"
 #include "platform/db/FieldValue.h"
 #include "platform/db/MasterLink.h"
+#include "platform/db/RowPager.h"
 
 #include <algorithm>
 
@@ -104,7 +105,7 @@ void DataSet::edit() {
     }
     requireModifiable();
     fire(beforeEdit);
-    m_buffer = std::make_unique<DataRecord>(*m_view[size_t(m_cursor)]);
+    m_buffer = std::make_unique<DataRecord>(*viewRecord(m_cursor));
     m_modified = false;
     setState(DataSetState::Edit);
     fire(afterEdit);
@@ -139,8 +140,11 @@ void DataSet::post() {
         writeInsert(*m_buffer);
         record = m_buffer.get();
         m_records.push_back(std::move(m_buffer));
+        if (m_pager)
+            m_pager->adopt(record, record);
+        rowIdsChanged(record, nullptr);
     } else {
-        record = m_view[size_t(m_cursor)];
+        record = viewRecord(m_cursor);
         QList<Field*> changed;
         for (const auto& f : m_fields)
             if (f->isDataField() &&
@@ -184,17 +188,25 @@ void DataSet::placeAfterPost(DataRecord* record) {
         return c != 0 ? c < 0 : a->serial < b->serial;
     };
     const bool misplaced = !m_order.isEmpty() && maintainsOrder() &&
-                           ((row > 0 && before(record, m_view[size_t(row - 1)])) ||
-                            (row + 1 < int(m_view.size()) && before(m_view[size_t(row + 1)], record)));
+                           ((row > 0 && before(record, viewRecord(row - 1))) ||
+                            (row + 1 < int(m_view.size()) && before(viewRecord(row + 1), record)));
     if (!misplaced) {
         emitRowChanged(row);
         notifyDetails();
         return;
     }
     m_view.erase(m_view.begin() + row);
-    const auto at = std::upper_bound(m_view.begin(), m_view.end(), record, before);
-    m_cursor = int(at - m_view.begin());
-    m_view.insert(at, record);
+    // The first row after which the record belongs; paged rows are read one at a time.
+    size_t low = 0, high = m_view.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (before(record, viewRecord(int(middle), 1)))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    m_cursor = int(low);
+    m_view.insert(m_view.begin() + qsizetype(low), record);
     emitReset();
 }
 
@@ -239,7 +251,7 @@ void DataSet::deleteRecord() {
     requireModifiable();
     fire(beforeDelete);
     fire(beforeScroll);
-    DataRecord* record = m_view[size_t(m_cursor)];
+    DataRecord* record = viewRecord(m_cursor);
     writeDelete(*record);
     m_buffer.reset();
     m_modified = false;
@@ -248,10 +260,13 @@ void DataSet::deleteRecord() {
     const bool linkIndexed = linkIndexCurrent();
     if (linkIndexed)
         removeFromLinkIndex(record, record->values.value(m_linkIndexField->m_slot));
-    const auto owned = std::find_if(m_records.begin(), m_records.end(),
-                                    [record](const auto& r) { return r.get() == record; });
-    if (owned != m_records.end())
+    const auto owned = m_records.begin() + qsizetype(recordIndex(*record));
+    if (owned != m_records.end()) {
+        if (m_pager)
+            m_pager->forget(record);
+        rowIdsChanged(nullptr, record);
         m_records.erase(owned);
+    }
     m_cursor = std::min(row, int(m_view.size()) - 1);
     m_bof = m_view.empty();
     m_eof = m_view.empty();

@@ -6,6 +6,7 @@
 #include "platform/db/FieldValue.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/MasterLink.h"
+#include "platform/db/RowPager.h"
 
 #include <algorithm>
 
@@ -32,17 +33,20 @@ bool DataSet::accepts(const DataRecord& record) const {
 
 void DataSet::rebuildView() {
     m_view.clear();
+    selectRecords();
+    // A row the store no longer had when it was read leaves the view.
+    const bool anyGone = m_pager && m_pager->anyGone();
     if (m_masterLink && m_masterLink->acceptsNone()) {
         // A new master row: no detail row has its null link value.
     } else if (const std::vector<DataRecord*>* linked = linkedRecords()) {
         m_view.reserve(linked->size());
         for (DataRecord* r : *linked)
-            if (accepts(*r))
+            if (accepts(*r) && !(anyGone && isGone(*r)))
                 m_view.push_back(r);
     } else {
         m_view.reserve(m_records.size());
         for (const auto& r : m_records)
-            if (accepts(*r))
+            if (accepts(*r) && !(anyGone && isGone(*r)))
                 m_view.push_back(r.get());
     }
     m_order.sort(*this, m_view);
@@ -59,7 +63,7 @@ const std::vector<DataRecord*>* DataSet::linkedRecords() {
     if (m_linkIndexField != field || m_linkIndexStamp != m_recordsStamp) {
         m_linkIndex.clear();
         for (const auto& r : m_records) {
-            const QVariant& v = r->values.at(field->m_slot);
+            const QVariant& v = valuesOf(*r).at(field->m_slot);
             if (!isNullVariant(v))
                 m_linkIndex[v.toLongLong()].push_back(r.get());
         }
@@ -121,6 +125,9 @@ void DataSet::dataChanged() {
 void DataSet::resetRecords() {
     if (isEditing())
         discardBuffer(), setState(DataSetState::Browse);
+    if (m_pager)
+        m_pager->forgetAll();
+    m_byRowIdValid = false;
     m_records.clear();
     m_view.clear();
     m_cursor = -1;
@@ -154,7 +161,7 @@ int DataSet::forgetRows(const QString& fieldName, const QVariant& value) {
     } else {
         const int slot = field->m_slot;
         for (const auto& r : m_records) {
-            const QVariant& v = r->values.at(slot);
+            const QVariant& v = valuesOf(*r).at(slot);
             if (key.isValid() ? !isNullVariant(v) && compareValues(field->dataType(), v, key, false) == 0
                               : isNullVariant(v))
                 gone.push_back(r.get());
@@ -166,7 +173,7 @@ int DataSet::forgetRows(const QString& fieldName, const QVariant& value) {
     const int oldRow = m_cursor;
     if (linkIndexed)
         for (const DataRecord* r : gone)
-            removeFromLinkIndex(r, r->values.at(m_linkIndexField->m_slot));
+            removeFromLinkIndex(r, valuesOf(*r).at(m_linkIndexField->m_slot));
     // The view points into the rows: it is rebuilt before anything reads it.
     eraseRecords(gone);
     ++m_changeStamp;
@@ -178,6 +185,9 @@ int DataSet::forgetRows(const QString& fieldName, const QVariant& value) {
 }
 
 void DataSet::eraseRecords(std::vector<DataRecord*> gone) {
+    if (m_pager)
+        m_pager->forget(gone);
+    m_byRowIdValid = false;
     // The rows are found by their serial where the entry order follows it (a few rows out of many),
     // else by testing every row.
     std::vector<size_t> positions;
@@ -451,11 +461,12 @@ bool DataSet::matchesLocate(const DataRecord& record, const QList<Field*>& field
     const bool ci = options.testFlag(LocateOption::CaseInsensitive);
     static const QVariant none;
     QVariant derived;
+    const QVector<QVariant>& held = valuesOf(record);
     for (int i = 0; i < fields.size(); ++i) {
         const Field& f = *fields[i];
         // A data value is compared where it is held, not copied.
         const QVariant& v = !f.isDataField()                         ? (derived = valueOf(record, f))
-                            : f.m_slot >= 0 && f.m_slot < record.values.size() ? record.values.at(f.m_slot)
+                            : f.m_slot >= 0 && f.m_slot < held.size() ? held.at(f.m_slot)
                                                                      : none;
         const QVariant& key = values[i];
         if (!key.isValid()) {
@@ -488,8 +499,17 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
     QVariantList keys;
     for (int i = 0; i < list.size(); ++i)
         keys.append(isTextType(list[i]->dataType()) ? values[i] : normalizeValue(list[i]->dataType(), values[i]));
+    if (!options.testFlag(LocateOption::PartialKey) && findsThroughStore(list, keys)) {
+        int row = -1;
+        firstStoreMatch(list, keys, options.testFlag(LocateOption::CaseInsensitive),
+                        [&](const DataRecord& r) { return matchesLocate(r, list, keys, options); }, row);
+        if (row < 0)
+            return false;
+        moveCursorTo(row);
+        return true;
+    }
     for (int row = 0; row < int(m_view.size()); ++row) {
-        if (matchesLocate(*m_view[size_t(row)], list, keys, options)) {
+        if (matchesLocate(*viewRecord(row, RowPager::window()), list, keys, options)) {
             moveCursorTo(row);
             return true;
         }
@@ -524,12 +544,32 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, c
         }
         return text;
     };
+    // A dataset whose rows live in a store asks its index for each key (and remembers the answer);
+    // others find the first row of every key in one pass.
+    QVariantList typed;
+    for (int i = 0; i < keys.size(); ++i) {
+        try {
+            typed.append(normalizeValue(keys[i]->dataType(), values[i]));
+        } catch (const DataSetError&) {
+            typed.clear();
+            break;
+        }
+    }
+    const bool throughStore = typed.size() == keys.size() && findsThroughStore(keys, typed);
     if (!cached) {
         m_lookupCache.clear();
         m_lookupKeys = keys;
-        for (const DataRecord* r : m_view) {
+        m_lookupCacheFields = keyFields;
+        m_lookupCacheStamp = m_changeStamp;
+        m_lookupComplete = false;
+    }
+    if (!m_lookupComplete && !throughStore) {
+        m_lookupCache.clear();
+        for (int row = 0; row < int(m_view.size()); ++row) {
+            const DataRecord* r = m_view[size_t(row)];
             if (r == m_buffer.get())
                 continue;
+            pageIn(*r, row, RowPager::window());
             QVariantList vals;
             for (const Field* k : keys)
                 vals.append(valueOf(*r, *k));
@@ -537,11 +577,28 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, c
             if (!m_lookupCache.contains(text))
                 m_lookupCache.insert(text, r);
         }
-        m_lookupCacheFields = keyFields;
-        m_lookupCacheStamp = m_changeStamp;
+        m_lookupComplete = true;
     }
     const QString wanted = keyText(values);
-    const DataRecord* found = wanted.isEmpty() ? nullptr : m_lookupCache.value(wanted);
+    const DataRecord* found = nullptr;
+    if (!wanted.isEmpty()) {
+        const auto known = m_lookupCache.constFind(wanted);
+        if (known != m_lookupCache.constEnd()) {
+            found = known.value();
+        } else if (!m_lookupComplete) {
+            int row = -1;
+            found = firstStoreMatch(keys, typed, false, [&](const DataRecord& r) {
+                QVariantList vals;
+                for (const Field* k : keys)
+                    vals.append(valueOf(r, *k));
+                return keyText(vals) == wanted;
+            }, row);
+            // The answers are kept while nothing changes, up to a bound.
+            if (m_lookupCache.size() >= 16384)
+                m_lookupCache.clear();
+            m_lookupCache.insert(wanted, found);
+        }
+    }
     if (!found)
         return {};
     if (m_lookupResultText != resultFields || m_lookupResultStamp != m_changeStamp) {
@@ -556,6 +613,84 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, c
     for (const Field* f : results)
         out.append(valueOf(*found, *f));
     return out;
+}
+
+// ---------------------------------------------------------------- finding rows through the store
+
+bool DataSet::findsRowIdsBy(const QList<Field*>&) const { return false; }
+
+std::vector<qint64> DataSet::rowIdsMatching(const QList<Field*>&, const QVariantList&, bool) { return {}; }
+
+bool DataSet::findsThroughStore(const QList<Field*>& fields, const QVariantList& values) const {
+    // The store knows the rows, not which of them the view shows: with a filter or a range every row
+    // is tested. A value that is empty without being null is left to the test too.
+    if (!m_pager || m_filtered || m_range.isSet() || m_view.empty())
+        return false;
+    for (const QVariant& v : values)
+        if (v.isValid() && v.isNull())
+            return false;
+    return findsRowIdsBy(fields);
+}
+
+const DataRecord* DataSet::firstStoreMatch(const QList<Field*>& fields, const QVariantList& values, bool caseInsensitive,
+                                           const std::function<bool(const DataRecord&)>& matches, int& row) {
+    row = -1;
+    const DataRecord* best = nullptr;
+    for (const qint64 id : rowIdsMatching(fields, values, caseInsensitive)) {
+        const DataRecord* r = recordByRowId(id);
+        // Rows the store has and the dataset does not (added by other statements) are not shown.
+        if (!r || isGone(*r) || !accepts(*r) || !matches(*r))
+            continue;
+        const int at = viewRowOf(r);
+        if (at >= 0 && (row < 0 || at < row)) {
+            row = at;
+            best = r;
+        }
+    }
+    return best;
+}
+
+DataRecord* DataSet::recordByRowId(qint64 rowId) {
+    if (!m_byRowIdValid) {
+        m_byRowId.clear();
+        m_byRowId.reserve(qsizetype(m_records.size()));
+        for (const auto& r : m_records)
+            m_byRowId.insert(r->rowId, r.get());
+        m_byRowIdValid = true;
+    }
+    return m_byRowId.value(rowId);
+}
+
+void DataSet::rowIdsChanged(DataRecord* added, const DataRecord* removed) {
+    if (!m_byRowIdValid)
+        return;
+    if (removed)
+        m_byRowId.remove(removed->rowId);
+    if (added)
+        m_byRowId.insert(added->rowId, added);
+}
+
+int DataSet::viewRowOf(const DataRecord* record) const {
+    // The view follows the order, equal keys in entry order, unless a row was put in by hand
+    // (an insert without an order): searched as ordered, then checked.
+    size_t low = 0, high = m_view.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        const DataRecord* m = m_view[size_t(middle)];
+        if (m == record)
+            return int(middle);
+        if (m == m_buffer.get())
+            break;
+        const int c = m_order.isEmpty() ? 0 : m_order.compare(*this, *viewRecord(int(middle), 1), *record);
+        if (c < 0 || (c == 0 && m->serial < record->serial))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < m_view.size() && m_view[low] == record)
+        return int(low);
+    const auto it = std::find(m_view.begin(), m_view.end(), record);
+    return it == m_view.end() ? -1 : int(it - m_view.begin());
 }
 
 // ---------------------------------------------------------------- bookmarks

@@ -61,8 +61,9 @@ qint64 run(DatabaseCore& core, const Translation& t, const Params& params, Resul
     }
 }
 
-// "A;B DESC" -> ORDER BY terms; text columns follow the Danish order.
-QString orderByClause(const TableDef& def, const QString& columns) {
+} // namespace
+
+QString Database::orderByClause(const TableDef& def, const QString& columns) {
     QStringList terms;
     QString separated = columns;
     separated.replace(QLatin1Char(','), QLatin1Char(';'));
@@ -95,7 +96,27 @@ QString orderByClause(const TableDef& def, const QString& columns) {
     return terms.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
 }
 
-} // namespace
+Database::ReadBatch::ReadBatch(Database& database) : m_database(database) {
+    DatabaseCore& core = *database.m_core;
+    if (core.isOpen() && !core.inTransaction()) {
+        core.execute(QStringLiteral("BEGIN"));
+        m_began = true;
+    }
+}
+
+Database::ReadBatch::~ReadBatch() {
+    if (!m_began)
+        return;
+    try {
+        m_database.m_core->execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        // Nothing was written: ending it any way gives the lock back.
+        try {
+            m_database.m_core->execute(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+    }
+}
 
 Database::Database() : m_core(std::make_unique<DatabaseCore>()), m_catalogue(std::make_unique<Catalogue>(*m_core)) {}
 
@@ -173,6 +194,29 @@ ResultSet Database::readTable(const QString& table, const QString& orderByColumn
     ResultSet result;
     run(*m_core, t, params, &result);
     return result;
+}
+
+std::vector<qint64> Database::readRowIds(const QString& table, const QString& orderByColumns, const QString& where,
+                                        const Params& params) {
+    m_core->ensureOpen();
+    const TableRef ref = m_core->resolveExisting(table);
+    const TableDef def = m_core->requireDefinition(ref);
+    Translation t;
+    t.kind = Translation::Kind::Select;
+    t.live = true;
+    t.tables.append(StatementTable{ref, QString()});
+    // Ordered by the row id's alias, as readTable's order names it.
+    QString sql = QStringLiteral("SELECT rowid AS \"%1\" FROM %2").arg(QLatin1String(RowIdColumn), qualified(ref));
+    if (!where.trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE ") + m_core->translator().translateCondition(where, t);
+    sql += orderByClause(def, orderByColumns);
+    t.sql = sql;
+    StatementLease stmt(*m_core, t.sql);
+    m_core->bindParameters(*stmt, t, params);
+    std::vector<qint64> ids;
+    while (stmt->step())
+        ids.push_back(sqlite3_column_int64((*stmt).handle(), 0));
+    return ids;
 }
 
 qint64 Database::insertRow(const QString& table, const QVariantMap& values) {

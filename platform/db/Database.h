@@ -14,6 +14,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 
@@ -60,9 +61,15 @@ public:
     // orderByColumns: "A;B" (or "A,B"; a column may carry DESC); where: a dialect condition.
     ResultSet readTable(const QString& table, const QString& orderByColumns = {}, const QString& where = {},
                         const Params& params = {});
+    // The row ids of the rows readTable would give, in its order; the rows themselves are read later
+    // (RowWriter::readRows).
+    std::vector<qint64> readRowIds(const QString& table, const QString& orderByColumns = {}, const QString& where = {},
+                                   const Params& params = {});
+
     qint64 insertRow(const QString& table, const QVariantMap& values);   // returns the row id
     class Inserter;
     class RowWriter;
+    class ReadBatch;
     void updateRow(const QString& table, qint64 rowId, const QVariantMap& values);
     void deleteRow(const QString& table, qint64 rowId);
     QVector<QVariant> readRow(const QString& table, qint64 rowId);      // empty when the row is gone
@@ -91,8 +98,25 @@ public:
     void removeRollbackListener(int id);
 
 private:
+    // "A;B DESC" -> ORDER BY terms as readTable orders (text in the Danish order).
+    static QString orderByClause(const TableDef& def, const QString& columns);
+
     std::unique_ptr<DatabaseCore> m_core;
     std::unique_ptr<Catalogue> m_catalogue;
+};
+
+// Reads made while it lives share one lock of the database files when no transaction is running
+// (without it each statement takes and gives up the lock): for a window of rows read at a time.
+class Database::ReadBatch {
+public:
+    explicit ReadBatch(Database& database);
+    ~ReadBatch();
+    ReadBatch(const ReadBatch&) = delete;
+    ReadBatch& operator=(const ReadBatch&) = delete;
+
+private:
+    Database& m_database;
+    bool m_began = false;
 };
 
 // Many rows into one table through one statement: the table and its columns are resolved once, so
@@ -115,8 +139,8 @@ private:
 };
 
 // Rows of one table written, read back and deleted one at a time, as insertRow, readRow and deleteRow
-// do, with the table's place, layout and statement texts found once and again only after a change of
-// the schema.
+// do, and read a window at a time by row id, with the table's place, layout and statement texts found
+// once and again only after a change of the schema.
 class Database::RowWriter {
 public:
     RowWriter(Database& database, const QString& table);
@@ -133,18 +157,35 @@ public:
     qint64 insert(const QVector<QVariant>& values);
     // The row by layout column, as readRow gives it; empty when the row is gone.
     QVector<QVariant> readRow(qint64 rowId);
+    // The rows of the ids (as readRow gives them), in any order: row(position in ids, values) for each
+    // row found; ids of rows that are gone give no call.
+    void readRows(const std::vector<qint64>& ids, const std::function<void(size_t, QVector<QVariant>&)>& row);
+    // The rows whose columns hold the values (null: is null), in the order of the columns ("A;B" as
+    // readTable orders): row(row id, values by layout column) for each.
+    using ColumnValues = QList<QPair<QString, QVariant>>;
+    void readWhere(const ColumnValues& columnValues, const QString& orderByColumns,
+                   const std::function<void(qint64, QVector<QVariant>&)>& row);
+    // The row ids of the rows whose columns hold the values, as the table's indexes find them; text
+    // compared without regard to case on request.
+    std::vector<qint64> findRowIds(const ColumnValues& columnValues, bool caseInsensitive = false);
     void deleteRow(qint64 rowId);
 
 private:
+    // "WHERE ..." for the columns, with the values bound in `stored` (storage forms).
+    QString condition(const ColumnValues& columnValues, bool caseInsensitive, QList<QVariant>& stored) const;
+
     Database& m_database;
     QString m_table;
     quint64 m_generation = 0;
     bool m_cached = false;   // a table of the files; memory tables are found anew each time
+    DbLocation m_location = DbLocation::Unresolved;
     TableDef m_def;
     QString m_qualified;
     QStringList m_quoted;                  // the columns' names, quoted
     QHash<QByteArray, QString> m_inserts;  // by the columns given (one byte per column)
     QString m_select;
+    QString m_selectIn;                    // SELECT rowid, * by a list of row ids
+    QString m_selectRange;                 // SELECT rowid, * by a range of row ids
     QString m_delete;
     QList<FieldType> m_selectTypes;        // by column of SELECT *
 };

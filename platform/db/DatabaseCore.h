@@ -83,6 +83,11 @@ public:
         refreshSchemas();
         return m_generation;
     }
+    // The same with only one file looked at, for a table known to lie in it.
+    quint64 layoutGeneration(DbLocation location) {
+        refreshSchema(location);
+        return m_generation;
+    }
     // Tables a repair found sound: while nothing was written to their file since, by this connection
     // or another, a repair has nothing to find.
     bool soundSinceRepair(const TableRef& resolved);

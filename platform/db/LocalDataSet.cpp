@@ -43,11 +43,15 @@ int indexOfName(const QStringList& names, const QString& name) {
 
 } // namespace
 
+void LocalDataSet::bindResultColumns(const QList<ColumnDef>& columns) {
+    bindColumns(columns);
+    m_boundColumns = columnNames(columns);
+}
+
 void LocalDataSet::adoptResult(ResultSet& result, const QList<ColumnDef>& columns, bool bindFields) {
-    if (bindFields) {
-        bindColumns(columns);
-        m_boundColumns = columnNames(columns);
-    }
+    setRowSource(nullptr);
+    if (bindFields)
+        bindResultColumns(columns);
     QList<int> sourceOf;   // result column of each bound column; empty when they are the same
     const QStringList resultColumns = columnNames(result.columns);
     if (resultColumns != m_boundColumns)
@@ -69,6 +73,65 @@ void LocalDataSet::adoptResult(ResultSet& result, const QList<ColumnDef>& column
     }
     result.rows.clear();
     adoptRecords(std::move(records));
+}
+
+void LocalDataSet::adoptRowIds(const std::vector<qint64>& ids, const QList<ColumnDef>& columns, bool bindFields) {
+    if (bindFields)
+        bindResultColumns(columns);
+    setRowSource(this);
+    std::vector<std::unique_ptr<DataRecord>> records;
+    records.reserve(ids.size());
+    for (const qint64 id : ids)
+        records.push_back(newPagedRecord(id));
+    adoptRecords(std::move(records));
+}
+
+QVector<QVariant> LocalDataSet::toDataSlots(QVector<QVariant>& row) const {
+    QVector<QVariant> values(columnCount());
+    for (int c = 0; c < row.size() && c < m_plan.readField.size(); ++c)
+        if (const Field* f = m_plan.readField[c])
+            values[dataSlot(*f)] = std::move(row[c]);
+    return values;
+}
+
+void LocalDataSet::readValues(const std::vector<DataRecord*>& records, std::vector<DataRecord*>& gone) {
+    // The layout's check and the rows under one lock of the file.
+    Database::ReadBatch batch(db());
+    Database::RowWriter& writer = rowWriter();
+    std::vector<qint64> ids;
+    ids.reserve(records.size());
+    for (const DataRecord* r : records)
+        ids.push_back(r->rowId);
+    std::vector<bool> found(records.size(), false);
+    // Each column of the table's layout now goes to the data field of its name, as a read-back does.
+    writer.readRows(ids, [&](size_t i, QVector<QVariant>& row) {
+        records[i]->values = toDataSlots(row);
+        found[i] = true;
+    });
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (found[i])
+            continue;
+        records[i]->values = QVector<QVariant>(columnCount());
+        gone.push_back(records[i]);
+    }
+}
+
+void LocalDataSet::adoptRowsWhere(const Database::RowWriter::ColumnValues& columnValues, const QString& orderByColumns) {
+    setRowSource(nullptr);
+    std::vector<std::unique_ptr<DataRecord>> records;
+    {
+        Database::ReadBatch batch(db());
+        rowWriter().readWhere(columnValues, orderByColumns, [&](qint64 rowId, QVector<QVariant>& row) {
+            records.push_back(newRecord(toDataSlots(row), rowId));
+        });
+    }
+    adoptRecords(std::move(records));
+}
+
+std::vector<qint64> LocalDataSet::writeTableRowIds(const Database::RowWriter::ColumnValues& columnValues,
+                                                   bool caseInsensitive) {
+    Database::ReadBatch batch(db());
+    return rowWriter().findRowIds(columnValues, caseInsensitive);
 }
 
 void LocalDataSet::setWriteTable(const QString& table) {

@@ -30,6 +30,8 @@ public:
     // changed() and apply() in one.
     bool update();
     bool accepts(const DataRecord& record) const;
+    // True while the values taken last limit the detail's rows (the master was open then).
+    bool applies() const { return m_active; }
     // True when accepts() takes no row: the link is active and a master value is null.
     bool acceptsNone() const;
     // When the link is one integer data field and the master's value is not null: that field, with

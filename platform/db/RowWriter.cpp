@@ -2,11 +2,52 @@
 
 #include "platform/db/DatabaseCore.h"
 #include "platform/db/SqlTokenizer.h"
+#include "platform/db/SqlTranslation.h"
 #include "platform/db/StorageValue.h"
+
+#include <QHash>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace vak {
+
+namespace {
+
+// Row ids a window statement names at most.
+constexpr int IdsPerStatement = 64;
+
+// The columns from `first` on, as a table read converts them: integers and texts straight from the cell.
+QVector<QVariant> decodeRow(SqliteStatement& stmt, int first, const QList<FieldType>& types) {
+    const int count = stmt.columnCount();
+    QVector<QVariant> row;
+    row.reserve(count - first);
+    sqlite3_stmt* handle = stmt.handle();
+    for (int c = first; c < count; ++c) {
+        const FieldType type = c - first < types.size() ? types[c - first] : FieldType::Unknown;
+        sqlite3_value* cell = sqlite3_column_value(handle, c);
+        switch (sqlite3_value_type(cell)) {
+        case SQLITE_NULL:
+            row.append(QVariant());
+            break;
+        case SQLITE_INTEGER:
+            row.append(StorageValue::fromStorageInteger(sqlite3_value_int64(cell), type));
+            break;
+        case SQLITE_TEXT:
+            row.append(StorageValue::fromStorageText(
+                QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell)),
+                type));
+            break;
+        default:
+            row.append(StorageValue::fromStorage(stmt.value(c), type));
+            break;
+        }
+    }
+    return row;
+}
+
+} // namespace
 
 Database::RowWriter::RowWriter(Database& database, const QString& table) : m_database(database), m_table(table) {}
 
@@ -15,10 +56,12 @@ Database::RowWriter::~RowWriter() = default;
 bool Database::RowWriter::refresh() {
     DatabaseCore& core = *m_database.m_core;
     core.ensureOpen();
-    const quint64 generation = core.layoutGeneration();
+    // Once the table's file is known, only that file is looked at.
+    const quint64 generation = m_cached ? core.layoutGeneration(m_location) : core.layoutGeneration();
     if (m_cached && generation == m_generation)
         return false;
     const TableRef ref = core.resolveExisting(m_table);
+    m_location = ref.location;
     m_def = core.requireDefinition(ref);
     // The memory tables' layouts are not watched by the generation.
     m_cached = ref.location == DbLocation::Data || ref.location == DbLocation::System;
@@ -29,6 +72,11 @@ bool Database::RowWriter::refresh() {
         m_quoted << SqlTokenizer::quoteName(column.name);
     m_inserts.clear();
     m_select = QStringLiteral("SELECT * FROM %1 WHERE rowid = ?1").arg(m_qualified);
+    QStringList marks;
+    for (int i = 1; i <= IdsPerStatement; ++i)
+        marks << QStringLiteral("?%1").arg(i);
+    m_selectIn = QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid IN (%2)").arg(m_qualified, marks.join(QLatin1Char(',')));
+    m_selectRange = QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid BETWEEN ?1 AND ?2").arg(m_qualified);
     m_delete = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(m_qualified);
     m_selectTypes.clear();
     StatementLease stmt(core, m_select);
@@ -68,6 +116,54 @@ qint64 Database::RowWriter::insert(const QVector<QVariant>& values) {
     return sqlite3_last_insert_rowid(core.handle());
 }
 
+QString Database::RowWriter::condition(const ColumnValues& columnValues, bool caseInsensitive,
+                                      QList<QVariant>& stored) const {
+    QStringList terms;
+    for (const auto& [name, value] : columnValues) {
+        const ColumnDef* column = m_def.column(name);
+        if (!column)
+            throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Table %1 has no field %2").arg(m_def.name, name));
+        if (!value.isValid() || value.isNull()) {
+            terms << SqlTokenizer::quoteName(column->name) + QStringLiteral(" IS NULL");
+            continue;
+        }
+        stored << StorageValue::toStorage(value, column->type);
+        QString term = SqlTokenizer::quoteName(column->name) + QStringLiteral(" = ?%1").arg(stored.size());
+        if (caseInsensitive && isTextType(column->type))
+            term += QStringLiteral(" COLLATE DANISH");
+        terms << term;
+    }
+    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+void Database::RowWriter::readWhere(const ColumnValues& columnValues, const QString& orderByColumns,
+                                    const std::function<void(qint64, QVector<QVariant>&)>& row) {
+    QList<QVariant> stored;
+    // The row id first, under the name an order by the row id names.
+    const QString sql = QStringLiteral("SELECT rowid AS \"%1\", * FROM %2").arg(QLatin1String(RowIdColumn), m_qualified) +
+                        condition(columnValues, false, stored) + orderByClause(m_def, orderByColumns);
+    StatementLease stmt(*m_database.m_core, sql);
+    for (int i = 0; i < stored.size(); ++i)
+        stmt->bind(i + 1, stored[i]);
+    while (stmt->step()) {
+        QVector<QVariant> values = decodeRow(*stmt, 1, m_selectTypes);
+        row(sqlite3_column_int64(stmt->handle(), 0), values);
+    }
+}
+
+std::vector<qint64> Database::RowWriter::findRowIds(const ColumnValues& columnValues, bool caseInsensitive) {
+    QList<QVariant> stored;
+    const QString sql = QStringLiteral("SELECT rowid FROM %1").arg(m_qualified) +
+                        condition(columnValues, caseInsensitive, stored);
+    StatementLease stmt(*m_database.m_core, sql);
+    for (int i = 0; i < stored.size(); ++i)
+        stmt->bind(i + 1, stored[i]);
+    std::vector<qint64> ids;
+    while (stmt->step())
+        ids.push_back(sqlite3_column_int64(stmt->handle(), 0));
+    return ids;
+}
+
 void Database::RowWriter::deleteRow(qint64 rowId) {
     StatementLease stmt(*m_database.m_core, m_delete);
     stmt->bind(1, rowId);
@@ -77,34 +173,47 @@ void Database::RowWriter::deleteRow(qint64 rowId) {
 QVector<QVariant> Database::RowWriter::readRow(qint64 rowId) {
     StatementLease stmt(*m_database.m_core, m_select);
     stmt->bind(1, rowId);
-    QVector<QVariant> row;
     if (!stmt->step())
-        return row;
-    const int count = stmt->columnCount();
-    row.reserve(count);
-    sqlite3_stmt* handle = stmt->handle();
-    for (int c = 0; c < count; ++c) {
-        const FieldType type = c < m_selectTypes.size() ? m_selectTypes[c] : FieldType::Unknown;
-        // Integers and texts converted straight from the cell, as a table read does.
-        sqlite3_value* cell = sqlite3_column_value(handle, c);
-        switch (sqlite3_value_type(cell)) {
-        case SQLITE_NULL:
-            row.append(QVariant());
-            break;
-        case SQLITE_INTEGER:
-            row.append(StorageValue::fromStorageInteger(sqlite3_value_int64(cell), type));
-            break;
-        case SQLITE_TEXT:
-            row.append(StorageValue::fromStorageText(
-                QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(cell)), sqlite3_value_bytes(cell)),
-                type));
-            break;
-        default:
-            row.append(StorageValue::fromStorage(stmt->value(c), type));
-            break;
+        return {};
+    return decodeRow(*stmt, 0, m_selectTypes);
+}
+
+void Database::RowWriter::readRows(const std::vector<qint64>& ids,
+                                   const std::function<void(size_t, QVector<QVariant>&)>& row) {
+    DatabaseCore& core = *m_database.m_core;
+    QHash<qint64, size_t> positions;
+    positions.reserve(qsizetype(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i)
+        positions.insert(ids[i], i);
+    std::vector<qint64> sorted(ids);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    const auto take = [&](SqliteStatement& stmt) {
+        while (stmt.step()) {
+            const auto at = positions.constFind(sqlite3_column_int64(stmt.handle(), 0));
+            if (at == positions.constEnd())
+                continue;   // a row between the ids of a range
+            QVector<QVariant> values = decodeRow(stmt, 1, m_selectTypes);
+            row(at.value(), values);
         }
+    };
+    for (size_t first = 0; first < sorted.size();) {
+        const size_t last = std::min(sorted.size(), first + size_t(IdsPerStatement));
+        const qint64 low = sorted[first], high = sorted[last - 1];
+        // Ids close together (rows in entry order) are read as one range of the table.
+        if (quint64(high - low) < 2 * quint64(last - first)) {
+            StatementLease stmt(core, m_selectRange);
+            stmt->bind(1, low);
+            stmt->bind(2, high);
+            take(*stmt);
+        } else {
+            StatementLease stmt(core, m_selectIn);
+            for (int i = 0; i < IdsPerStatement; ++i)
+                stmt->bind(i + 1, first + size_t(i) < last ? QVariant(sorted[first + size_t(i)]) : QVariant());
+            take(*stmt);
+        }
+        first = last;
     }
-    return row;
 }
 
 } // namespace vak
