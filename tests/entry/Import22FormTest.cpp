@@ -232,6 +232,43 @@ TEST_F(Import22FormTest, AnUnknownLocalityIsCorrectedFromItsLinkInTheErrorList) 
     EXPECT_TRUE(list->PlainText().contains(QStringLiteral("12-05-2024;101002;EJER;05110;2")));
 }
 
+TEST_F(Import22FormTest, ALineWithoutALocalityNumberGetsALinkToo) {
+    struct Case {
+        const char* name;
+        QStringList lines;
+    };
+    const QList<Case> cases = {
+        {"empty field", {"12-05-2024;;EJER;05110;2"}},
+        {"no field", {";FELTER;DATO;OBSER;ARTNR;ANTAL;LOKNR", "12-05-2024;EJER;05110;2;"}},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enterFile(vk3File(QStringLiteral("tom%1.txt").arg(++file), c.lines));
+        TImport22ErrorList* list = m_form->ErrorList;
+        ASSERT_EQ(list->OpenLinks().size(), 1);
+        const qint64 recId = list->OpenLinks().first();
+        const QTextCursor mark = list->document()->find(QStringLiteral("?"));
+        ASSERT_FALSE(mark.isNull()) << list->toPlainText().toStdString();
+        EXPECT_TRUE(mark.charFormat().isAnchor());
+        QTextCursor inside(list->document());
+        inside.setPosition(mark.selectionStart());
+        const QRect box = list->cursorRect(inside);
+        whileModal([&] {
+            auto* lookup = vak::FindForm<TLookupLokForm>();
+            ASSERT_NE(lookup, nullptr);
+            typeText(lookup->Grid, QStringLiteral("Kalv"));
+            key(lookup->Grid, Qt::Key_Return);
+        });
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(box.right() + 2, box.center().y()));
+
+        EXPECT_EQ(m_local.value(QStringLiteral("SELECT LOKNR FROM Import22 WHERE RECID = :R"), {{QStringLiteral("R"), recId}}),
+                  QVariant(qint64(Locality2)));
+        EXPECT_TRUE(list->OpenLinks().isEmpty());
+        EXPECT_TRUE(list->toHtml().contains(QStringLiteral("#008000")));
+    }
+}
+
 TEST_F(Import22FormTest, PrintPrintsTheErrorListUnderItsHeader) {
     const QString path = vk3File(QStringLiteral("a.txt"), {"12-05-2024;999999;EJER;01020;1"});
     enterFile(path);
@@ -327,7 +364,8 @@ TEST_F(Import22FormTest, Pictures) {
     const QFont original = QApplication::font();
     const QString path = vk3File(QStringLiteral("fra andet system.txt"),
                                  {"12-05-2024;101001;EJER;01020;3;0630;0915", "12-05-2024;101001;EJER;05110;1;0630;0915",
-                                  "13-05-2024;101002;KH;01020;2", "13-05-2024;999999;KH;05110;12;0700;1100"});
+                                  "13-05-2024;101002;KH;01020;2", "13-05-2024;999999;KH;05110;12;0700;1100",
+                                  "14-05-2024;;KH;01020;4"});
     for (const int size : {9, 12}) {
         QFont font = original;
         font.setPointSize(size);
