@@ -192,9 +192,14 @@ struct TObservationConversion::Row {
     QString text(const char* column) const { return VariantToText(value(column)); }
 };
 
-bool TObservationConversion::TripKey::operator==(const TripKey& other) const {
-    return dato == other.dato && lokNr == other.lokNr && tid1 == other.tid1 && tid2 == other.tid2 &&
-           obser == other.obser;
+QString TObservationConversion::tripKey(const Row& row) const {
+    const QVariant dato = row.value("DATO");
+    return QStringList{dato.toDate().isValid() ? dato.toDate().toString(Qt::ISODate) : dato.toString(),
+                       QString::number(row.value("LOKNR").toLongLong()),
+                       OldTimeToTime(row.value("TID1")).toString().trimmed(),
+                       OldTimeToTime(row.value("TID2")).toString().trimmed(),
+                       MapObserverCode(Mapping, row.text("OBSER"))}
+        .join(QChar(0x1f));
 }
 
 TObservationConversion::TObservationConversion(TVakDataModule& dataModule, TImport22Staging& staging)
@@ -218,8 +223,7 @@ TConversionEnd TObservationConversion::ConvertObservations(const TConversionEven
     QSet<qint64> localities;
     for (const QVector<QVariant>& row : db.query(QStringLiteral("SELECT LOKNR FROM LOKALITETDATA")).rows)
         localities.insert(row.value(0).toLongLong());
-    m_haveTrip = false;
-    m_tripKey = {};
+    m_trips.clear();
     m_tripId = {};
 
     ConversionScope scope(m_dm);
@@ -240,9 +244,8 @@ TConversionEnd TObservationConversion::ConvertObservations(const TConversionEven
         const bool skip = IsTrueValue(row.value("TRANS")) || lokNr.isNull() ||
                           !localities.contains(lokNr.toLongLong());
         while (!skip) {
-            const bool haveTrip = m_haveTrip;
-            const TripKey tripKey = m_tripKey;
             const QVariant tripId = m_tripId;
+            m_rowTrip.clear();
             QString error;
             batch.begin();
             db.savepoint(RowSavepoint);
@@ -268,8 +271,8 @@ TConversionEnd TObservationConversion::ConvertObservations(const TConversionEven
             cancelEdits();
             db.rollbackToSavepoint(RowSavepoint);
             batch.commit();
-            m_haveTrip = haveTrip;
-            m_tripKey = tripKey;
+            if (!m_rowTrip.isEmpty())
+                m_trips.remove(m_rowTrip);
             m_tripId = tripId;
             const Answer answer = askAfterError(row, error, i);
             if (answer == Answer::Skip) {
@@ -310,12 +313,14 @@ TObservationConversion::Answer TObservationConversion::askAfterError(const Row& 
 }
 
 void TObservationConversion::convertRow(const Row& row) {
-    const TripKey key{row.value("DATO"), row.value("LOKNR"), row.value("TID1"), row.value("TID2"),
-                      row.value("OBSER")};
-    if (!m_haveTrip || !(key == m_tripKey)) {
+    // Rows are told apart by what their trips store: "0730" and "730" are one start time.
+    const QString key = tripKey(row);
+    if (const auto made = m_trips.constFind(key); made != m_trips.constEnd()) {
+        m_tripId = made.value();
+    } else {
         appendTrip(row);
-        m_tripKey = key;
-        m_haveTrip = true;
+        m_trips.insert(key, m_tripId);
+        m_rowTrip = key;
     }
 
     m_rowPostedObservation = false;

@@ -5,6 +5,7 @@
 #include "entry/Import22Reader.h"
 #include "entry/OldCodeMappings.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -59,13 +60,12 @@ public:
 
 private:
     struct Row;
-    struct TripKey {
-        QVariant dato, lokNr, tid1, tid2, obser;
-        bool operator==(const TripKey& other) const;
-    };
 
-    // The row's trip (a new one when its key differs from the last), observations and code notes.
+    // The row's trip (a new one unless a trip of this run has its key), observations and code notes.
     void convertRow(const Row& row);
+    // The values the row's trip is stored with and told apart by: date, locality, the start and end
+    // times as converted, and the paired observer code.
+    QString tripKey(const Row& row) const;
     void appendTrip(const Row& row);
     void appendObservation(const Row& row, const QVariant& antal, const QString& sex, const QString& alder,
                            const QString& adf, const QString& dragt, const QVariant& breedingMin,
@@ -80,8 +80,9 @@ private:
     TVakDataModule& m_dm;
     TImport22Staging& m_staging;
     TSpeciesNumbers m_species;
-    bool m_haveTrip = false;
-    TripKey m_tripKey;
+    // The trips made in this run by their keys, and the one the current row made.
+    QHash<QString, QVariant> m_trips;
+    QString m_rowTrip;
     QVariant m_tripId;
     bool m_rowPostedObservation = false;
 };

@@ -175,6 +175,55 @@ TEST_F(Import22ConversionTest, RowsOfOneTripKeyShareATripWithTheConvertedFields)
     EXPECT_EQ(trips().size(), 3);
 }
 
+TEST_F(Import22ConversionTest, RowsWrittenDifferentlyThatGiveTheSameTripShareIt) {
+    // Each case: two rows of different species that store the same trip, and between them (in the
+    // order of the staging table) a row of another trip.
+    struct Case {
+        const char* name;
+        QVariantMap first, between, second;
+        QStringList trips;
+    };
+    const QString tid1 = QStringLiteral("TID1"), obser = QStringLiteral("OBSER");
+    const QList<Case> cases = {
+        {"start time with and without its leading zero", {{tid1, QStringLiteral("0730")}},
+         {{tid1, QStringLiteral("0800")}}, {{tid1, QStringLiteral("730")}},
+         {"2024-05-12|101001|EJER|5001|07:30|09:15|998", "2024-05-12|101001|EJER|5001|08:00|09:15|998"}},
+        {"start time as old number and as clock time", {{tid1, QStringLiteral("07:30")}},
+         {{tid1, QStringLiteral("0800")}}, {{tid1, QStringLiteral("730")}},
+         {"2024-05-12|101001|EJER|5001|07:30|09:15|998", "2024-05-12|101001|EJER|5001|08:00|09:15|998"}},
+        {"two initials paired with one observer", {{obser, QStringLiteral("E1")}},
+         {{obser, QStringLiteral("AN")}}, {{obser, QStringLiteral("E2")}},
+         {"2024-05-12|101001|EJER|5001|06:30|09:15|998", "2024-05-12|101001|ANDEN|5002|06:30|09:15|998"}},
+    };
+    m_conversion.Mapping << qMakePair(QStringLiteral("E1"), QStringLiteral("EJER"))
+                         << qMakePair(QStringLiteral("E2"), QStringLiteral("EJER"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearTables();
+        m_prompts.asked.clear();
+        QVariantMap second = c.second;
+        second.insert(QStringLiteral("ARTNR"), Species2);
+        stage(c.first);
+        stage(c.between);
+        stage(second);
+
+        EXPECT_EQ(convert(), TConversionEnd::Finished);
+        EXPECT_TRUE(questions().isEmpty()) << questions().join('\n').toStdString();
+        QStringList made = trips();
+        made.sort();
+        QStringList expected = c.trips;
+        expected.sort();
+        EXPECT_EQ(made, expected);
+        EXPECT_EQ(observations(QStringLiteral("ARTNR, ANTAL")).size(), 3);
+        EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM fugledata_Data f, turdata_Data t WHERE "
+                                               "f.TURID = t.TURID AND t.TIDFRA = '%1' AND t.OBSER_KODE = 'EJER'")
+                                    .arg(c.trips.first().section(QLatin1Char('|'), 4, 4)))
+                      .toInt(),
+                  2);
+        EXPECT_TRUE(m_errorList.isEmpty());
+    }
+}
+
 TEST_F(Import22ConversionTest, CodesAndSpeciesOfBothFileKindsAreTranslated) {
     m_conversion.FileKind = TImportFileKind::OldExport;
     stage({{QStringLiteral("ARTNR"), QStringLiteral("02945")}, {QStringLiteral("ADF"), QStringLiteral("B")},
