@@ -323,6 +323,29 @@ TEST_F(IbaCountWindowTest, ClosingAsksToSaveAWorkTableWithRows) {
     EXPECT_EQ(fx.rows(QStringLiteral("SELECT * FROM IBAOBS")).size(), 4);
 }
 
+TEST_F(IbaCountWindowTest, ANewCountWithoutATripIsNotSaved) {
+    open();
+    typeText(w->eTidFra, QStringLiteral("08:15"));
+    w->btnSave->click();
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_FALSE(fx.prompts.asked.isEmpty());
+    EXPECT_EQ(fx.prompts.asked.last().type, vak::DialogType::Error);
+    EXPECT_EQ(fx.prompts.lastText(),
+              QStringLiteral("Tællingen kan ikke gemmes uden dato og IBA-lokalitet. Tilføj først en eller flere ture fra "
+                             "IBA-lokaliteten til tællingen (knappen \">\")."));
+    EXPECT_TRUE(fx.rows(QStringLiteral("SELECT * FROM IBATAELLING")).isEmpty());
+    EXPECT_EQ(fx.dm->tblIBATaelling->state(), vak::DataSetState::Insert) << "the typed time stays";
+
+    // Closed, it leaves nothing; with a trip a new count saves.
+    key(w.get(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_NE(fx.dm->tblIBATaelling->state(), vak::DataSetState::Insert);
+    buildCount();
+    w->btnSave->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(fx.rows(QStringLiteral("SELECT * FROM IBATAELLING")).size(), 1);
+}
+
 TEST_F(IbaCountWindowTest, AFailedSaveLeavesTheStoredCountAndItsSnapshotAsTheyWere) {
     // The snapshot folder cannot be made: nothing is stored and the count stays as typed.
     QFile blocker(fx.folder.file(QStringLiteral("IBA")));
