@@ -301,7 +301,8 @@ bool TfrmTaelling::speciesGridKey(QKeyEvent& event) {
         return true;
     if (m_entry.Species().isEmpty() && !event.text().isEmpty() && event.text().front().isPrint())
         return true;
-    // "Lodret": Tab and Enter go down the column; past the last row to the top of the next column.
+    // "Lodret": Tab and Enter go down the column as the down arrow does (Shift+Tab up); at the last
+    // row they stay.
     const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
     if (!rbLodret->isChecked() || !tab || event.modifiers().testFlag(Qt::ControlModifier))
         return false;
@@ -311,18 +312,12 @@ bool TfrmTaelling::speciesGridKey(QKeyEvent& event) {
     vak::LocalTable& species = m_entry.Species();
     const int column = dbgArter->selectedIndex();
     attempt([&] {
-        if (!back && species.currentRow() + 1 < species.viewCount()) {
+        if (!back && species.currentRow() + 1 < species.viewCount())
             species.next();
-        } else if (back && species.currentRow() > 0) {
+        else if (back && species.currentRow() > 0)
             species.prior();
-        } else {
-            const int nextColumn = dbgArter->nextTabStop(column, !back);
-            if (nextColumn < 0)
-                return;
-            back ? species.last() : species.first();
-            dbgArter->setSelectedIndex(nextColumn);
+        else
             return;
-        }
         dbgArter->setSelectedIndex(column);
     });
     return true;

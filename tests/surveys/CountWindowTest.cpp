@@ -698,6 +698,44 @@ TEST_F(CountWindowTest, ConversionAsksForMissingLocalityNumbersFirst) {
     EXPECT_TRUE(w->btnVaktavleObs->isEnabled()) << "not converted";
 }
 
+TEST_F(CountWindowTest, VerticalTabGoesDownThePointsColumnAndStopsAtTheLastSpecies) {
+    QPointer<TfrmTaelling> w = open(0, fx.Open);
+    typeGoodWeather(*w);
+    w->btnNaeste->click();
+    fillHabitats(*w);
+    w->btnNaeste->click();
+    ASSERT_EQ(w->CurrentPage(), int(TfrmTaelling::pgArter)) << fx.prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(w->rbLodret->isChecked());
+    vak::LocalTable& species = w->Entry().Species();
+    ASSERT_EQ(shown(species, QStringLiteral("ArtNavn")), (QStringList{"Gråand", "Vibe"}));
+
+    species.first();
+    w->dbgArter->setFocus();
+    w->dbgArter->setSelectedField(QStringLiteral("Antal2"));
+    auto at = [&] {
+        return species.fieldByName(QStringLiteral("ArtNavn"))->asString() + QLatin1Char('/') +
+               w->dbgArter->selectedField()->fieldName();
+    };
+    // Typed numbers, each followed by Tab, and where the cursor stands afterwards.
+    const struct {
+        const char* typed;
+        Qt::Key key;
+        const char* after;
+    } steps[] = {{"4", Qt::Key_Tab, "Vibe/Antal2"},
+                 {"6", Qt::Key_Tab, "Vibe/Antal2"},  // the last species: it stays
+                 {"", Qt::Key_Tab, "Vibe/Antal2"},
+                 {"", Qt::Key_Backtab, "Gråand/Antal2"},
+                 {"", Qt::Key_Backtab, "Gråand/Antal2"}}; // the first species: it stays
+    for (const auto& step : steps) {
+        for (const char* c = step.typed; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(at(), QString::fromUtf8(step.after)) << step.typed << " " << int(step.key);
+    }
+    EXPECT_EQ(shown(species, QStringLiteral("Antal2")), (QStringList{"4", "6"}));
+    EXPECT_EQ(species.recordCount(), 2) << "no row is added below the last";
+}
+
 TEST_F(CountWindowTest, TheSpeciesGridTakesNoNewRowsAndUploadOpensTheExchangeWindow) {
     RegisterSurveyForms();
     // A route without a season lists no species.
