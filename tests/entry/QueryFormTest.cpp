@@ -526,6 +526,12 @@ TEST_F(QueryFormTest, Screens) {
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(preview->document().renderPage(0, 110).save(QDir(folder).filePath(QStringLiteral("report-page.png"))));
     save(preview, QStringLiteral("report-preview.png"));
+    preview->close();
+    pick(QStringLiteral("Periode"));
+    form->BtnReport->click();
+    preview = previewWindow();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->document().renderPage(0, 110).save(QDir(folder).filePath(QStringLiteral("report-period-page.png"))));
 
     enterEditorMode();
     pick(QStringLiteral("Arter i navneorden"));

@@ -10,6 +10,7 @@
 #include "tests/support/SigningKey.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -445,6 +446,25 @@ TEST_F(MaintainaceFormTest, Screenshot) {
     form.Report(QStringLiteral("Opdaterer lokal lokalitsliste (Kalvebod Fælled)"), spStatus, 1);
     QDir().mkpath(screens);
     EXPECT_TRUE(form.grab().save(screens + QStringLiteral("/maintainace-form.png")));
+}
+
+TEST_F(MaintainaceFormTest, ScreenshotOfTheRunAfterRegisteringAtNineAndTwelvePoints) {
+    const QString screens = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
+    if (screens.isEmpty())
+        GTEST_SKIP() << "VAK_SCREENSHOT_DIR not set";
+    QDir().mkpath(screens);
+    const QFont original = QApplication::font();
+    for (const int size : {9, 12}) {
+        QFont font = original;
+        font.setPointSize(size);
+        QApplication::setFont(font);
+        TMaintainaceForm& form = open();
+        form.ChooseEveryStep();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.grab().save(screens + QStringLiteral("/maintainace-every-step-%1pt.png").arg(size)));
+        delete m_form.data();
+    }
+    QApplication::setFont(original);
 }
 
 } // namespace
