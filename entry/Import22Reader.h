@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/FieldType.h"
 
+#include <QDate>
 #include <QList>
 #include <QSet>
 #include <QPair>
@@ -73,6 +74,9 @@ public:
     // quote is removed, a separator opening or ending the line adds no field. `spans` receives each
     // field's place in the line (start, length).
     static QStringList SplitFields(const QString& line, QChar separator, QList<QPair<int, int>>* spans = nullptr);
+    // A date field: day, month and four-digit year separated by "-", "." or "/" (the file's field
+    // separator is passed over); an invalid date for anything else.
+    static QDate ReadDate(const QString& text, QChar fileSeparator);
 
 private:
     // Column of each field of a data line.

@@ -148,6 +148,11 @@ TEST_F(Import22ReadTest, AVK3FileThatCannotBeReadEndsTheReadWithAMessage) {
          QStringLiteral("Linie 2: \"31-02-2024\" er ikke en gyldig værdi for feltet DATO. Indlæsningen stopper ved "
                         "denne linie!\r31-02-2024;101001;EJ;05110;1"),
          {"01020"}},
+        {"a year with more digits than an int holds",
+         utf8(";VK3\n12-05-2024;101001;EJ;01020;1\n12-05-20240000000000;101001;EJ;05110;1\n;VK3SLUT\n"),
+         QStringLiteral("Linie 2: \"12-05-20240000000000\" er ikke en gyldig værdi for feltet DATO. Indlæsningen "
+                        "stopper ved denne linie!\r12-05-20240000000000;101001;EJ;05110;1"),
+         {"01020"}},
         {"a count that is no number", utf8(";VK3\n12-05-2024;101001;EJ;01020;mange\n;VK3SLUT\n"),
          QStringLiteral("Linie 1: \"mange\" er ikke en gyldig værdi for feltet ANTAL. Indlæsningen stopper ved "
                         "denne linie!\r12-05-2024;101001;EJ;01020;mange"),
