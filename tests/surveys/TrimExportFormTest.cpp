@@ -220,7 +220,7 @@ TEST_F(TrimExportFormTest, AFolderThatCannotBeWrittenIsReported) {
     form.edtFolder->setText(m_out + QStringLiteral("/missing"));
     QTest::mouseClick(form.btnUdfor, Qt::LeftButton);
     ASSERT_EQ(m_prompts.asked.size(), 1);
-    EXPECT_TRUE(m_prompts.lastText().startsWith(QStringLiteral("Cannot create file"))) << m_prompts.lastText().toStdString();
+    EXPECT_TRUE(m_prompts.lastText().startsWith(QStringLiteral("Filen \""))) << m_prompts.lastText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_out + QStringLiteral("/missing")));
 }
 
