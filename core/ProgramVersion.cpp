@@ -10,7 +10,7 @@ int toInt(const QString& text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     if (!ok)
-        throw std::invalid_argument(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+        throw std::invalid_argument(QStringLiteral("'%1' er ikke et gyldigt heltal.").arg(text).toStdString());
     return value;
 }
 

@@ -48,5 +48,5 @@ void TTrimData::SaveToFile(const QString& fileName) const {
         text += record.TrimLine().toLatin1() + "\r\n";
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw EVakError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+        throw EVakError(QStringLiteral("Filen \"%1\" kan ikke oprettes. %2").arg(path, file.errorString()));
 }

@@ -128,7 +128,7 @@ void TfrmIBA_Rast::buildActions() {
     ActClose = NewWindowAction(this, QStringLiteral("&Afslut"), QString(), [this] { ActCloseExecute(); },
                                QKeySequence(Qt::Key_Escape));
     ActHelp = NewWindowAction(this, QStringLiteral("&Hjælp"), QString(),
-                              [this] { ShowContextHelp(this, QApplication::focusWidget()); },
+                              [this] { ShowHelp(this, QApplication::focusWidget()); },
                               QKeySequence(Qt::Key_F1));
     Action5 = NewWindowAction(this, QStringLiteral("Dato"), QString(), [this] { Action5Execute(); },
                               QKeySequence(Qt::Key_F12));

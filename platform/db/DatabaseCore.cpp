@@ -182,7 +182,7 @@ DatabaseCore::~DatabaseCore() { close(); }
 
 void DatabaseCore::ensureOpen() const {
     if (!m_db)
-        throw DbError(DbErrorCode::NotOpen, QStringLiteral("The local database is not open"));
+        throw DbError(DbErrorCode::NotOpen, QStringLiteral("Den lokale database er ikke åben."));
 }
 
 QString DatabaseCore::filePath(DbLocation location) const {
@@ -388,7 +388,7 @@ void DatabaseCore::bindParameters(SqliteStatement& stmt, const Translation& t, c
     for (int i = 0; i < t.params.size(); ++i) {
         const QVariant* value = params.lookup(t.params[i], i);
         if (!value)
-            throw DbError(DbErrorCode::MissingParameter, QStringLiteral("Parameter %1 has no value").arg(t.params[i]));
+            throw DbError(DbErrorCode::MissingParameter, QStringLiteral("Parameteren %1 har ingen værdi.").arg(t.params[i]));
         // A value already in its stored form is bound as it is, without the converted copy.
         const FieldType type = types.value(i);
         if (StorageValue::isStoredForm(*value, type))

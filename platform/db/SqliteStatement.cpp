@@ -138,7 +138,7 @@ SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql, bool persisten
         throwSqliteError(db, rc, sql);
     }
     if (!m_stmt)
-        throw DbError(DbErrorCode::Syntax, QStringLiteral("Empty statement"));
+        throw DbError(DbErrorCode::Syntax, QStringLiteral("SQL-sætningen er tom."));
 }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_stmt); }

@@ -193,7 +193,7 @@ TEST_F(FtpClientTest, WrongPasswordGivesAClearError) {
         FAIL() << "logged in";
     } catch (const FtpError& e) {
         EXPECT_EQ(e.kind(), FtpError::Kind::LoginRefused);
-        EXPECT_EQ(e.message(), QStringLiteral("FTP login refused: wrong user name or password"));
+        EXPECT_EQ(e.message(), QStringLiteral("FTP-serveren afviste login: forkert brugernavn eller password."));
         EXPECT_EQ(e.replyCode(), 530);
     }
     EXPECT_FALSE(m_client.isConnected());
