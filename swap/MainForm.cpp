@@ -124,7 +124,7 @@ void TForm1::SwapAndStart() {
                                         ? QStringLiteral("Den hentede fil er slettet.")
                                         : QStringLiteral("Den hentede fil kunne ikke slettes.");
             if (ErrorHandler)
-                ErrorHandler(QStringLiteral("Unable to verify %1 (%2). ").arg(source, reason) + outcome);
+                ErrorHandler(QStringLiteral("%1 kunne ikke verificeres (%2). ").arg(source, reason) + outcome);
             close();
             return;
         }

@@ -209,7 +209,7 @@ TEST_F(MainFormTest, DownloadThatFailsTheManifestIsDeleted) {
         TForm1 form(arguments);
         const QStringList errors = runToEnd(form);
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_EQ(errors.first(), QStringLiteral("Unable to verify ") + source + QStringLiteral(" (") +
+        EXPECT_EQ(errors.first(), source + QStringLiteral(" kunne ikke verificeres (") +
                                       QString::fromUtf8(c.reason) +
                                       QStringLiteral("). Den hentede fil er slettet."));
         EXPECT_FALSE(QFile::exists(source));
