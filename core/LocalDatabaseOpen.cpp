@@ -3,6 +3,7 @@
 #include "core/AccountPasswords.h"
 #include "core/DataDictU.h"
 #include "core/DataModuleU.h"
+#include "core/IbaCountSnapshot.h"
 #include "core/ProgramVersion.h"
 #include "core/VakError.h"
 #include "platform/db/Catalogue.h"
@@ -107,6 +108,8 @@ void TVakDataModule::OpenLocalDatabase() {
         stampTable(*this, DataDictionary().Tables(i).Name(), probe);
 
     OpenMasterTables();
+    // A count save cut short left its new snapshot beside the old one.
+    IbaCountSnapshot::SettleAllPending(*this);
 
     SelectActiveDatabase();
     LoadLocalityMemTable();
@@ -119,8 +122,14 @@ void TVakDataModule::OpenMasterTables() {
 }
 
 void TVakDataModule::DatabaseAfterConnect() {
-    const int last = VersionToInt(ReadIniString(
-        QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"), QStringLiteral("0.0.0.0")));
+    const QString lastText = ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"),
+                                           QStringLiteral("0.0.0.0"));
+    int last = 0;
+    try {
+        last = VersionToInt(lastText);
+    } catch (const std::exception&) {
+        // A blank or damaged value is no version: the pass runs and writes it anew.
+    }
     const int current = VersionToInt(ProgramVersion);
     if (!(last < current || vak::Prompts::instance().ctrlHeld()))
         return;
