@@ -8,10 +8,10 @@
 #include "platform/db/Database.h"
 #include "platform/settings/Windows1252.h"
 #include "platform/ui/Prompts.h"
+#include "platform/util/SafeSaveFile.h"
 
 #include <QDate>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -283,8 +283,10 @@ void TImport22Reader::stageLines(const QStringList& lines, const QString& typedN
         for (int i = 0; i < lines.size(); ++i)
             stageLine(lines.at(i), i + 1, typedName, events, result);
     } catch (...) {
-        // What was read before the failing line stays staged.
-        transaction.commit();
+        // What was read before the failing line stays staged, unless the database itself failed (a
+        // full disk) and the engine undid the whole read; the error that stopped the read is reported.
+        if (m_dm.LocalDatabase.inTransaction())
+            transaction.commit();
         throw;
     }
     transaction.commit();
@@ -376,7 +378,7 @@ void TImport22Reader::stageLine(const QString& line, int index, const QString& t
 
 QString TImport22Reader::saveUnknownLines(const QList<TUnknownLocality>& unknown) const {
     const QString path = m_dm.ProgramFolder + ErrorFileName;
-    QSaveFile file(path);
+    vak::SafeSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         for (const TUnknownLocality& line : unknown)
             file.write(line.Line.toUtf8() + '\n');
