@@ -94,7 +94,11 @@ void TVakDataModule::OpenLocalDatabase() {
     } catch (const vak::DbError& e) {
         if (e.code() != vak::DbErrorCode::Corrupt && e.code() != vak::DbErrorCode::NotOurFile)
             throw;
-        WriteLog(QStringLiteral("Databasefejl"), e.message() + QStringLiteral(" :: ") + e.detail());
+        try {
+            WriteLog(QStringLiteral("Databasefejl"), e.message() + QStringLiteral(" :: ") + e.detail());
+        } catch (const std::exception&) {
+            // The damaged file is what the user must hear about.
+        }
         throw EVakError(e.message() +
                         QStringLiteral("\rGenskab filen fra en sikkerhedskopi, eller geninstallér "
                                        "installationsdatabasen. Programmet har ikke ændret noget."));
