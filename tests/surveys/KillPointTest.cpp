@@ -20,6 +20,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,23 +39,14 @@ void copyFolder(const QString& from, const QString& to) {
     }
 }
 
-// The helper run on a copy of the installation.
-struct JobRun {
-    bool killed = false;
-    QStringList operations; // of a job that ran to its end, as FileOpHook's trace words
-};
-
-JobRun runJob(const QString& job, const QString& folder, int killAt) {
+// The helper run to its end on a copy of the installation: the operations of the job, as FileOpHook's
+// trace words.
+QStringList wholeJob(const QString& job, const QString& folder) {
     QProcess child;
-    child.start(QStringLiteral(KILL_POINT_CHILD), {job, folder, QString::number(killAt)});
+    child.start(QStringLiteral(KILL_POINT_CHILD), {job, folder, QStringLiteral("0")});
     EXPECT_TRUE(child.waitForFinished(60000));
-    JobRun run;
-    run.killed = child.exitCode() == vaktest::fileops::KilledExitCode;
-    if (!run.killed) {
-        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
-        run.operations = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
-    }
-    return run;
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    return QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
 }
 
 // The operations to end the job at (counted from 1): each of them but the inner writes of a run of
@@ -123,6 +117,27 @@ protected:
         copyFolder(fx.folder.path(), folder);
         return folder;
     }
+    // The job ended at each point, on a copy of the installation each, a few helpers at a time: the
+    // point and the folder it left.
+    QList<QPair<int, QString>> killedAt(const QString& job, const QList<int>& points) {
+        constexpr int AtOnce = 4;
+        QList<QPair<int, QString>> folders;
+        for (int first = 0; first < points.size(); first += AtOnce) {
+            std::vector<std::unique_ptr<QProcess>> children;
+            for (int i = first; i < std::min<int>(first + AtOnce, int(points.size())); ++i) {
+                folders.append({points.at(i), freshCopy()});
+                children.push_back(std::make_unique<QProcess>());
+                children.back()->start(QStringLiteral(KILL_POINT_CHILD),
+                                       {job, folders.last().second, QString::number(points.at(i))});
+            }
+            for (const auto& child : children) {
+                EXPECT_TRUE(child->waitForFinished(60000));
+                EXPECT_EQ(child->exitCode(), vaktest::fileops::KilledExitCode)
+                    << child->readAllStandardError().toStdString();
+            }
+        }
+        return folders;
+    }
     // Each staged row carries its own note, which its observation keeps.
     void stage(const QDate& date, int lokNr, const char* observer, const char* from, const char* species,
                const QString& note) {
@@ -153,21 +168,19 @@ TEST_F(KillPointTest, AConversionCutShortLeavesEveryRowConvertedInAWholeTripOrSt
                                             {QStringLiteral("b"), {"b1", "b2"}},
                                             {QStringLiteral("c"), {"c1", "c2", "c3"}}};
 
-    const JobRun whole = runJob(QStringLiteral("convert"), freshCopy(), 0);
-    ASSERT_FALSE(whole.killed);
-    ASSERT_GT(whole.operations.size(), 10);
+    const QString first = freshCopy();
+    const QStringList operations = wholeJob(QStringLiteral("convert"), first);
+    ASSERT_GT(operations.size(), 10);
     QStringList expected;
     {
-        auto dm = restart(runs.file(QStringLiteral("1")));
+        auto dm = restart(first);
         expected = convertedTrips(*dm);
         VakDataModule = fx.dm.get();
     }
     ASSERT_EQ(expected.size(), 3);
 
-    for (const int n : killPoints(whole.operations)) {
+    for (const auto& [n, folder] : killedAt(QStringLiteral("convert"), killPoints(operations))) {
         SCOPED_TRACE(n);
-        const QString folder = freshCopy();
-        ASSERT_TRUE(runJob(QStringLiteral("convert"), folder, n).killed);
 
         auto dm = restart(folder);
         // Converted rows are exactly those with observations, and each trip has all of its rows.
@@ -236,9 +249,8 @@ TEST_F(KillPointTest, ACountSaveCutShortLeavesTheSnapshotAndTheStoredBirdsInAgre
     ASSERT_EQ(snapshotBirds(fx.folder.path()), before);
 
     const QString first = freshCopy();
-    const JobRun whole = runJob(QStringLiteral("count"), first, 0);
-    ASSERT_FALSE(whole.killed);
-    ASSERT_GT(whole.operations.size(), 5);
+    const QStringList operations = wholeJob(QStringLiteral("count"), first);
+    ASSERT_GT(operations.size(), 5);
     QStringList after;
     {
         auto dm = restart(first);
@@ -248,10 +260,8 @@ TEST_F(KillPointTest, ACountSaveCutShortLeavesTheSnapshotAndTheStoredBirdsInAgre
     ASSERT_NE(after, before);
     ASSERT_EQ(snapshotBirds(first), after);
 
-    for (const int n : killPoints(whole.operations)) {
+    for (const auto& [n, folder] : killedAt(QStringLiteral("count"), killPoints(operations))) {
         SCOPED_TRACE(n);
-        const QString folder = freshCopy();
-        ASSERT_TRUE(runJob(QStringLiteral("count"), folder, n).killed);
 
         auto dm = restart(folder);
         IbaCountSnapshot::SettleAllPending(*dm);
