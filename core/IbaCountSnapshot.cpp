@@ -71,7 +71,8 @@ QStringList storedBirds(TVakDataModule& dm, int countId) {
     QStringList birds;
     for (const QVector<QVariant>& row :
          dm.LocalDatabase
-             .query(QStringLiteral("SELECT artnr, antal, adf, sex, alder, dragt FROM IBAOBS WHERE ibaturid = :ID"),
+             .query(QStringLiteral(
+                        "SELECT artnr, antal, adf, sex, alder, dragt FROM IBAOBS WHERE ibaturid = :ID"),
                     {{QStringLiteral("ID"), countId}})
              .rows) {
         QStringList values;
@@ -98,8 +99,8 @@ bool snapshotBirds(TVakDataModule& dm, const QString& path, QStringList& birds) 
                 return i;
         return -1;
     };
-    const int medtag = column("medtag"), artnr = column("artnr"), total = column("total"), adf = column("adf"),
-              sex = column("sex"), alder = column("alder"), dragt = column("dragt");
+    const int medtag = column("medtag"), artnr = column("artnr"), total = column("total"),
+              adf = column("adf"), sex = column("sex"), alder = column("alder"), dragt = column("dragt");
     for (int c : {medtag, artnr, total, adf, sex, alder, dragt})
         if (c < 0)
             return false;
@@ -107,13 +108,14 @@ bool snapshotBirds(TVakDataModule& dm, const QString& path, QStringList& birds) 
     for (const QVector<QVariant>& row : image.rows) {
         if (!row.value(medtag).toBool())
             continue;
-        birds << QStringList{text(row.value(artnr)),
-                             text(row.value(total)),
-                             QString::number(dm.GetCodeNumber(QStringLiteral("ADF"), text(row.value(adf)))),
-                             text(row.value(sex)),
-                             QString::number(dm.GetCodeNumber(QStringLiteral("ALDER"), text(row.value(alder)))),
-                             QString::number(dm.GetCodeNumber(QStringLiteral("DRAGT"), text(row.value(dragt))))}
-                     .join(QLatin1Char('|'));
+        birds
+            << QStringList{text(row.value(artnr)),
+                           text(row.value(total)),
+                           QString::number(dm.GetCodeNumber(QStringLiteral("ADF"), text(row.value(adf)))),
+                           text(row.value(sex)),
+                           QString::number(dm.GetCodeNumber(QStringLiteral("ALDER"), text(row.value(alder)))),
+                           QString::number(dm.GetCodeNumber(QStringLiteral("DRAGT"), text(row.value(dragt))))}
+                   .join(QLatin1Char('|'));
     }
     birds.sort();
     return true;
@@ -140,8 +142,8 @@ void IbaCountSnapshot::SettlePending(TVakDataModule& dm, const QString& snapshot
             };
             if (agrees(pending))
                 vak::SafeSaveFile::finishPending(snapshotPath);
-            else if (QFileInfo(setAside).isFile() && (!QFileInfo::exists(snapshotPath) ||
-                                                      (!agrees(snapshotPath) && agrees(setAside))))
+            else if (QFileInfo(setAside).isFile() &&
+                     (!QFileInfo::exists(snapshotPath) || (!agrees(snapshotPath) && agrees(setAside))))
                 renameOver(setAside, snapshotPath);
         }
         vak::SafeSaveFile::discardPending(snapshotPath);
@@ -156,8 +158,9 @@ void IbaCountSnapshot::SettleAllPending(TVakDataModule& dm) {
     if (!folder.exists())
         return;
     QSet<QString> snapshots;
-    for (const QString& name : folder.entryList({QLatin1Char('*') + PendingSuffix, QLatin1Char('*') + SetAsideSuffix},
-                                                QDir::Files | QDir::Hidden))
+    for (const QString& name :
+         folder.entryList({QLatin1Char('*') + PendingSuffix, QLatin1Char('*') + SetAsideSuffix},
+                          QDir::Files | QDir::Hidden))
         snapshots.insert(folder.filePath(name.left(name.size() - 4)));
     for (const QString& snapshot : snapshots)
         SettlePending(dm, snapshot);

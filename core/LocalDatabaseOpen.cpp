@@ -126,8 +126,8 @@ void TVakDataModule::OpenMasterTables() {
 }
 
 void TVakDataModule::DatabaseAfterConnect() {
-    const QString lastText = ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"),
-                                           QStringLiteral("0.0.0.0"));
+    const QString lastText = ReadIniString(
+        QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"), QStringLiteral("0.0.0.0"));
     int last = 0;
     try {
         last = VersionToInt(lastText);

@@ -405,7 +405,8 @@ bool TObservationConversion::findTrip(const Row& row) {
     const QVariant to = OldTimeToTime(row.value("TID2"));
     const vak::ResultSet found = m_dm.LocalDatabase.query(
         QStringLiteral("SELECT TURID, TIDFRA, TIDTIL FROM ") + m_dm.QuotedTableName(tkTurData) +
-            QStringLiteral(" WHERE DATO = :DATO AND LOKNR = :LOKNR AND OBSER_KODE = :OBSER AND IFACE IN (%1, %2)")
+            QStringLiteral(
+                " WHERE DATO = :DATO AND LOKNR = :LOKNR AND OBSER_KODE = :OBSER AND IFACE IN (%1, %2)")
                 .arg(VK3Iface)
                 .arg(OldExportIface),
         {{QStringLiteral("DATO"), row.value("DATO")},

@@ -141,9 +141,10 @@ MemTableImage MemTableFile::load(const QString& path) {
     BinaryReader header(data.constData() + Magic.size(), 4);
     const quint16 version = header.u16();
     if (version > FormatVersion)
-        throw DataSetError(QStringLiteral("Tabelfilen %1 er skrevet af en nyere version af programmet (format %2).")
-                               .arg(shown(path))
-                               .arg(version));
+        throw DataSetError(
+            QStringLiteral("Tabelfilen %1 er skrevet af en nyere version af programmet (format %2).")
+                .arg(shown(path))
+                .arg(version));
     if (data.size() < HeaderSize + TrailerSize ||
         QByteArrayView(data).sliced(data.size() - TrailerSize, 4) != EndMark)
         damaged(path);

@@ -118,8 +118,9 @@ QStringList damagedFiles(sqlite3* db) {
         while (sqlite3_step(list) == SQLITE_ROW) {
             const auto* file = reinterpret_cast<const char*>(sqlite3_column_text(list, 2));
             if (file && *file)
-                schemas.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 1))),
-                                QString::fromUtf8(file)});
+                schemas.append(
+                    {QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 1))),
+                     QString::fromUtf8(file)});
         }
     sqlite3_finalize(list);
     QStringList damaged;
@@ -160,7 +161,8 @@ void throwSqliteError(sqlite3* db, int rc, const QString& context) {
         const QStringList damaged = damagedFiles(db);
         if (!damaged.isEmpty())
             message = code == DbErrorCode::Corrupt
-                          ? QStringLiteral("Databasefilen %1 er beskadiget.").arg(damaged.join(QStringLiteral(", ")))
+                          ? QStringLiteral("Databasefilen %1 er beskadiget.")
+                                .arg(damaged.join(QStringLiteral(", ")))
                           : QStringLiteral("Filen %1 er ikke en database fra dette program.")
                                 .arg(damaged.join(QStringLiteral(", ")));
     }

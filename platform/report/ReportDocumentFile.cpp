@@ -187,7 +187,8 @@ QByteArray ReportDocumentFile::toXml(const ReportDocument& document) {
 void ReportDocumentFile::save(const ReportDocument& document, const QString& path) {
     SafeSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(toXml(document)) < 0 || !file.commit())
-        throw ReportError(QStringLiteral("Rapporten %1 kan ikke gemmes: %2.").arg(shownPath(path), file.errorString()));
+        throw ReportError(
+            QStringLiteral("Rapporten %1 kan ikke gemmes: %2.").arg(shownPath(path), file.errorString()));
 }
 
 } // namespace vak

@@ -254,7 +254,8 @@ QByteArray ReportLayoutFile::toXml(const ReportLayout& layout) {
 void ReportLayoutFile::save(const ReportLayout& layout, const QString& path) {
     SafeSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(toXml(layout)) < 0 || !file.commit())
-        throw ReportError(QStringLiteral("Rapportlayoutet %1 kan ikke gemmes: %2.").arg(shownPath(path), file.errorString()));
+        throw ReportError(QStringLiteral("Rapportlayoutet %1 kan ikke gemmes: %2.")
+                              .arg(shownPath(path), file.errorString()));
 }
 
 } // namespace vak

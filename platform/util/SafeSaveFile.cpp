@@ -28,7 +28,8 @@ QString cannotSave(const QString& path, int errorNumber) {
 
 // The rename is on the disk once its folder is: best effort, as some file systems cannot sync a folder.
 void syncFolderOf(const QString& path) {
-    const int fd = ::open(nativeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(nativeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -54,21 +55,32 @@ FileWriteError::FileWriteError(const QString& message, int errorNumber)
 QString SystemErrorText(int errorNumber) {
     switch (errorNumber) {
     case ENOSPC:
-    case EDQUOT: return QStringLiteral("Der er ikke mere plads på disken");
-    case EROFS: return QStringLiteral("Disken er skrivebeskyttet");
+    case EDQUOT:
+        return QStringLiteral("Der er ikke mere plads på disken");
+    case EROFS:
+        return QStringLiteral("Disken er skrivebeskyttet");
     case EACCES:
-    case EPERM: return QStringLiteral("Der er ikke adgang til at skrive filen");
+    case EPERM:
+        return QStringLiteral("Der er ikke adgang til at skrive filen");
     case ENOENT:
-    case ENOTDIR: return QStringLiteral("Mappen findes ikke");
-    case EISDIR: return QStringLiteral("Der findes en mappe med samme navn");
-    case EIO: return QStringLiteral("Disken kan ikke læses eller skrives");
-    case EFBIG: return QStringLiteral("Filen er for stor");
-    case ENAMETOOLONG: return QStringLiteral("Filnavnet er for langt");
+    case ENOTDIR:
+        return QStringLiteral("Mappen findes ikke");
+    case EISDIR:
+        return QStringLiteral("Der findes en mappe med samme navn");
+    case EIO:
+        return QStringLiteral("Disken kan ikke læses eller skrives");
+    case EFBIG:
+        return QStringLiteral("Filen er for stor");
+    case ENAMETOOLONG:
+        return QStringLiteral("Filnavnet er for langt");
     case EMFILE:
-    case ENFILE: return QStringLiteral("Der er for mange åbne filer");
+    case ENFILE:
+        return QStringLiteral("Der er for mange åbne filer");
     case EBUSY:
-    case ETXTBSY: return QStringLiteral("Filen er i brug");
-    default: return QStringLiteral("Systemfejl nr. %1").arg(errorNumber);
+    case ETXTBSY:
+        return QStringLiteral("Filen er i brug");
+    default:
+        return QStringLiteral("Systemfejl nr. %1").arg(errorNumber);
     }
 }
 
@@ -113,9 +125,11 @@ bool SafeSaveFile::setPermissions(QFileDevice::Permissions permissions) {
     const struct {
         QFileDevice::Permission qt;
         mode_t mode;
-    } bits[] = {{QFileDevice::ReadOwner, S_IRUSR},  {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
-                {QFileDevice::ReadGroup, S_IRGRP},  {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
-                {QFileDevice::ReadOther, S_IROTH},  {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
+    } bits[] = {{QFileDevice::ReadOwner, S_IRUSR},  {QFileDevice::WriteOwner, S_IWUSR},
+                {QFileDevice::ExeOwner, S_IXUSR},   {QFileDevice::ReadGroup, S_IRGRP},
+                {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+                {QFileDevice::ReadOther, S_IROTH},  {QFileDevice::WriteOther, S_IWOTH},
+                {QFileDevice::ExeOther, S_IXOTH}};
     mode_t mode = 0;
     for (const auto& bit : bits)
         if (permissions.testFlag(bit.qt))

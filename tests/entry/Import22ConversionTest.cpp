@@ -383,12 +383,18 @@ TEST_F(Import22ConversionTest, BreedingNumbersThatAreNoWholeNumbersFailTheRow) {
 
 } // namespace
 
-TEST_F(Import22ConversionTest, ADatabaseThatCannotBeWrittenEndsTheConversionWithItsCauseAndKeepsTheRowsStaged) {
+TEST_F(Import22ConversionTest,
+       ADatabaseThatCannotBeWrittenEndsTheConversionWithItsCauseAndKeepsTheRowsStaged) {
     // Three trips; a batch is committed where a trip ends.
-    for (const auto& [day, species] : {std::pair<int, const char*>{12, "01020"}, {12, "05110"}, {13, "01020"},
-                                       {14, "01020"}, {14, "05110"}})
-        stage({{QStringLiteral("DATO"), QDate(2024, 5, day)}, {QStringLiteral("ARTNR"), QString::fromLatin1(species)},
-               {QStringLiteral("NOTER"), QStringLiteral("%1/%2").arg(day).arg(QString::fromLatin1(species))}});
+    for (const auto& [day, species] : {std::pair<int, const char*>{12, "01020"},
+                                       {12, "05110"},
+                                       {13, "01020"},
+                                       {14, "01020"},
+                                       {14, "05110"}})
+        stage(
+            {{QStringLiteral("DATO"), QDate(2024, 5, day)},
+             {QStringLiteral("ARTNR"), QString::fromLatin1(species)},
+             {QStringLiteral("NOTER"), QStringLiteral("%1/%2").arg(day).arg(QString::fromLatin1(species))}});
     m_conversion.RowsPerCommit = 1;
     // The first commit's first write; a write of a later commit.
     for (const int at : {1, 12, 30}) {
@@ -404,12 +410,14 @@ TEST_F(Import22ConversionTest, ADatabaseThatCannotBeWrittenEndsTheConversionWith
         }
         vaktest::fileops::disarm();
         vaktest::fileops::onlyFilesNamed(nullptr);
-        EXPECT_EQ(message, QStringLiteral("Databasefilen kan ikke læses eller skrives (disken kan være fuld eller "
-                                          "skrivebeskyttet)."));
+        EXPECT_EQ(message,
+                  QStringLiteral("Databasefilen kan ikke læses eller skrives (disken kan være fuld eller "
+                                 "skrivebeskyttet)."));
         EXPECT_TRUE(questions().isEmpty());
         EXPECT_FALSE(m_local.dm().ConversionMode);
         // What was committed is whole trips with their rows marked; the rest is staged.
-        const QStringList converted = m_local.rows(QStringLiteral("SELECT NOTER FROM Import22 WHERE TRANS = TRUE ORDER BY NOTER"));
+        const QStringList converted =
+            m_local.rows(QStringLiteral("SELECT NOTER FROM Import22 WHERE TRANS = TRUE ORDER BY NOTER"));
         EXPECT_EQ(observations(QStringLiteral("NOTER")), converted);
         EXPECT_TRUE(converted.isEmpty() || converted == (QStringList{"12/01020", "12/05110"}) ||
                     converted == (QStringList{"12/01020", "12/05110", "13/01020"}))
@@ -421,10 +429,15 @@ TEST_F(Import22ConversionTest, ADatabaseThatCannotBeWrittenEndsTheConversionWith
         EXPECT_EQ(observations(QStringLiteral("NOTER")),
                   (QStringList{"12/01020", "12/05110", "13/01020", "14/01020", "14/05110"}));
         clearTables();
-        for (const auto& [day, species] : {std::pair<int, const char*>{12, "01020"}, {12, "05110"}, {13, "01020"},
-                                           {14, "01020"}, {14, "05110"}})
-            stage({{QStringLiteral("DATO"), QDate(2024, 5, day)}, {QStringLiteral("ARTNR"), QString::fromLatin1(species)},
-                   {QStringLiteral("NOTER"), QStringLiteral("%1/%2").arg(day).arg(QString::fromLatin1(species))}});
+        for (const auto& [day, species] : {std::pair<int, const char*>{12, "01020"},
+                                           {12, "05110"},
+                                           {13, "01020"},
+                                           {14, "01020"},
+                                           {14, "05110"}})
+            stage({{QStringLiteral("DATO"), QDate(2024, 5, day)},
+                   {QStringLiteral("ARTNR"), QString::fromLatin1(species)},
+                   {QStringLiteral("NOTER"),
+                    QStringLiteral("%1/%2").arg(day).arg(QString::fromLatin1(species))}});
     }
 }
 

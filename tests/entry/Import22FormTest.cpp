@@ -340,9 +340,10 @@ TEST_F(Import22FormTest, ApprovingAConversionCutShortKeepsTheRowsNotConvertedFor
     m_prompts.asked.clear();
     m_form = new TImport22Form(m_local.dm());
     m_form->show();
-    EXPECT_EQ(m_prompts.texts(),
-              QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 2 observationer, ikke er "
-                          "blevet endeligt gemt. Dette skal gøres før andre data kan konverteres!"});
+    EXPECT_EQ(
+        m_prompts.texts(),
+        QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 2 observationer, ikke er "
+                    "blevet endeligt gemt. Dette skal gøres før andre data kan konverteres!"});
     EXPECT_FALSE(m_form->btnBack->isEnabled());
     QTest::mouseClick(m_form->rbApprove, Qt::LeftButton, {}, QPoint(8, m_form->rbApprove->height() / 2));
     click(m_form->btnNext);
@@ -355,9 +356,10 @@ TEST_F(Import22FormTest, ApprovingAConversionCutShortKeepsTheRowsNotConvertedFor
     m_prompts.asked.clear();
     m_form = new TImport22Form(m_local.dm());
     m_form->show();
-    EXPECT_EQ(m_prompts.texts(),
-              QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 3 observationer, ikke er "
-                          "blevet konverteret. Denne skal afsluttes før andre data kan konverteres!"});
+    EXPECT_EQ(
+        m_prompts.texts(),
+        QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 3 observationer, ikke er "
+                    "blevet konverteret. Denne skal afsluttes før andre data kan konverteres!"});
     ASSERT_TRUE(m_form->btnBack->isEnabled());
     click(m_form->btnBack);
     ASSERT_EQ(m_form->CurrentPage(), TImport22Form::PageConvert);
@@ -377,9 +379,10 @@ TEST_F(Import22FormTest, ApprovingAConversionCutShortKeepsTheRowsNotConvertedFor
     delete m_form.data();
     m_prompts.asked.clear();
     m_form = new TImport22Form(m_local.dm());
-    EXPECT_EQ(m_prompts.texts(),
-              QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 1 observationer, ikke er "
-                          "blevet konverteret. Denne skal afsluttes før andre data kan konverteres!"});
+    EXPECT_EQ(
+        m_prompts.texts(),
+        QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 1 observationer, ikke er "
+                    "blevet konverteret. Denne skal afsluttes før andre data kan konverteres!"});
 }
 
 // Pictures of every page at 9 and 12 pt, written when VAK_SCREENSHOT_DIR names a folder.

@@ -1,8 +1,8 @@
 // Files in, rows out: small VK3 files and old exports read into the staging table Import22 of a real
 // installation, with the messages and side files of each format.
+#include "core/VakError.h"
 #include "entry/Import22Reader.h"
 #include "entry/Import22Staging.h"
-#include "core/VakError.h"
 #include "platform/settings/IniFile.h"
 #include "tests/exchange/LocalInstallation.h"
 #include "tests/support/FileOpHook.h"
@@ -292,7 +292,8 @@ TEST_F(Import22ReadTest, ADatabaseThatCannotBeWrittenEndsTheReadWithItsCauseAndS
     // Long lines: the staging table outgrows the page cache, so rows are written before the end.
     QStringList lines{QStringLiteral(";VK3")};
     for (int i = 1; i <= 400; ++i)
-        lines << QStringLiteral("12-05-2024;101001;EJ;01020;%1;;;;;;;;;;").arg(i) + QString(6000, QLatin1Char('n'));
+        lines << QStringLiteral("12-05-2024;101001;EJ;01020;%1;;;;;;;;;;").arg(i) +
+                     QString(6000, QLatin1Char('n'));
     lines << QStringLiteral(";VK3SLUT");
     const QString path = file(QStringLiteral("lang.txt"), lines.join(QLatin1Char('\n')).toUtf8());
     QString message;
@@ -306,8 +307,9 @@ TEST_F(Import22ReadTest, ADatabaseThatCannotBeWrittenEndsTheReadWithItsCauseAndS
     }
     vaktest::fileops::disarm();
     vaktest::fileops::onlyFilesNamed(nullptr);
-    EXPECT_EQ(message, QStringLiteral("Databasefilen kan ikke læses eller skrives (disken kan være fuld eller "
-                                      "skrivebeskyttet)."));
+    EXPECT_EQ(message,
+              QStringLiteral("Databasefilen kan ikke læses eller skrives (disken kan være fuld eller "
+                             "skrivebeskyttet)."));
     EXPECT_EQ(m_staging.RowCount(), 0);
     EXPECT_FALSE(m_local.dm().LocalDatabase.inTransaction());
 

@@ -106,9 +106,9 @@ std::vector<std::string> trace() {
 using vaktest::fileops::armed;
 using vaktest::fileops::isFileOrFolder;
 using vaktest::fileops::named;
-using vaktest::fileops::skipFlushes;
 using vaktest::fileops::real;
 using vaktest::fileops::refuse;
+using vaktest::fileops::skipFlushes;
 
 extern "C" {
 

@@ -15,8 +15,8 @@ enum class Action { Kill, Fail };
 // The exit code of a process the hook ended.
 inline constexpr int KilledExitCode = 77;
 
-// Counts from 1 (the operations on files and folders); at operation `at` the action happens. Fail: writes fail from then on with
-// errorNumber, other operations only at `at`.
+// Counts from 1 (the operations on files and folders); at operation `at` the action happens. Fail: writes
+// fail from then on with errorNumber, other operations only at `at`.
 void arm(int at, Action action, int errorNumber = 0);
 // Only operations on files whose path holds `fragment` count ("system.db" covers its journal too);
 // empty: every file.

@@ -408,9 +408,10 @@ TEST_F(IbaCountWindowTest, AStoredCountWithoutItsSnapshotSaysSoAndKeepsItsBirds)
     fx.prompts.asked.clear();
     open(id);
     EXPECT_EQ(fx.prompts.lastText(),
-              QStringLiteral("Tællingens arbejdsfil %1 kan ikke læses: Tabelfilen %1 er afkortet eller beskadiget.\r"
-                             "Tællingen vises uden ture; dens gemte observationer bevares, medmindre der tilføjes "
-                             "ture og tællingen gemmes.")
+              QStringLiteral(
+                  "Tællingens arbejdsfil %1 kan ikke læses: Tabelfilen %1 er afkortet eller beskadiget.\r"
+                  "Tællingen vises uden ture; dens gemte observationer bevares, medmindre der tilføjes "
+                  "ture og tællingen gemmes.")
                   .arg(QDir::toNativeSeparators(snapshot(id))));
 }
 

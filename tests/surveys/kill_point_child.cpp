@@ -26,7 +26,8 @@ void convert(TVakDataModule& dm, int killAt) {
     TObservationConversion conversion(dm, staging);
     conversion.FileKind = TImportFileKind::Vk3;
     conversion.FileName = dm.ProgramFolder + QStringLiteral("obs.txt");
-    conversion.Mapping = {{QStringLiteral("AB"), QStringLiteral("ABC")}, {QStringLiteral("JK"), QStringLiteral("JKL")}};
+    conversion.Mapping = {{QStringLiteral("AB"), QStringLiteral("ABC")},
+                          {QStringLiteral("JK"), QStringLiteral("JKL")}};
     conversion.RowsPerCommit = 3;
     vaktest::fileops::arm(killAt, vaktest::fileops::Action::Kill);
     conversion.ConvertObservations();
@@ -42,7 +43,8 @@ void saveCount(TVakDataModule& dm, int killAt) {
     vak::MemTable& rows = *work.table();
     rows.first();
     rows.edit();
-    rows.fieldByName(QStringLiteral("total"))->setValue(rows.fieldByName(QStringLiteral("total"))->asInteger() + 1000);
+    rows.fieldByName(QStringLiteral("total"))
+        ->setValue(rows.fieldByName(QStringLiteral("total"))->asInteger() + 1000);
     rows.post();
     counts.edit();
     counts.fieldByName(QStringLiteral("noter"))->setValue(QStringLiteral("gemt igen"));

@@ -159,7 +159,8 @@ TEST(MemTableFile, ForeignTruncatedDamagedAndNewerFilesLoadNothing) {
     QByteArray flipped = bytes;
     flipped[bytes.size() / 2] = char(flipped[bytes.size() / 2] ^ 0x5a);
     const QList<QPair<QByteArray, QString>> cases = {
-        {QByteArray("SQLite format 3\0 and more", 25), QStringLiteral("er ikke en tabelfil fra dette program")},
+        {QByteArray("SQLite format 3\0 and more", 25),
+         QStringLiteral("er ikke en tabelfil fra dette program")},
         {QByteArray(), QStringLiteral("er ikke en tabelfil fra dette program")},
         {bytes.left(bytes.size() - 3), QStringLiteral("er afkortet eller beskadiget")},
         {bytes.left(bytes.size() / 2), QStringLiteral("er afkortet eller beskadiget")},
