@@ -7,10 +7,10 @@
 #include "entry/ImportErrorLog.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompts.h"
+#include "platform/util/SafeSaveFile.h"
 
 #include <QDate>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -188,8 +188,10 @@ void TImport22Reader::stageLines(const QStringList& lines, const QString& typedN
         for (int i = 0; i < lines.size(); ++i)
             stageLine(lines.at(i), i + 1, typedName, events, result);
     } catch (...) {
-        // What was read before the failing line stays staged.
-        transaction.commit();
+        // What was read before the failing line stays staged, unless the database itself failed (a
+        // full disk) and the engine undid the whole read; the error that stopped the read is reported.
+        if (m_dm.LocalDatabase.inTransaction())
+            transaction.commit();
         throw;
     }
     transaction.commit();
@@ -281,7 +283,7 @@ void TImport22Reader::stageLine(const QString& line, int index, const QString& t
 
 QString TImport22Reader::saveUnknownLines(const QList<TUnknownLocality>& unknown) const {
     const QString path = m_dm.ProgramFolder + ErrorFileName;
-    QSaveFile file(path);
+    vak::SafeSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         for (const TUnknownLocality& line : unknown)
             file.write(line.Line.toUtf8() + '\n');

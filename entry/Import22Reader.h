@@ -54,7 +54,8 @@ public:
     // typed it (the section of the import log). Lines refused by the old export's quote check are
     // reported one by one and left out. Ends with EVakError when the file cannot be read, a VK3 file
     // lacks its end line or names a field that cannot be read, or a line has more fields than
-    // columns or a value its column cannot hold; the rows read before stay staged.
+    // columns or a value its column cannot hold; the rows read before stay staged. When the database
+    // fails (a full disk) its error is raised and nothing of the read is staged.
     TImportReadResult ReadSourceFile(const QString& fileName, const QString& typedName,
                                      const TImportReadEvents& events = {});
 

@@ -354,6 +354,7 @@ void TfrmIBA_Rast::LoadIbaCount() {
     eIbaLok->setText(counts->fieldByName(QStringLiteral("ibaloknavn"))->asString());
     const QString snapshot =
         IbaCountSnapshot::FilePath(m_dm.ProgramFolder, m_id, counts->fieldByName(QStringLiteral("webtid"))->asInteger());
+    IbaCountSnapshot::SettlePending(m_dm, snapshot);
     const QString keeps = QStringLiteral("Tællingen vises uden ture; dens gemte observationer bevares, medmindre der "
                                          "tilføjes ture og tællingen gemmes.");
     if (!QFile::exists(snapshot)) {

@@ -251,7 +251,19 @@ void DatabaseCore::openFile(const QString& path, const QString& schema) {
     } else {
         SqliteStatement attach(m_db, QStringLiteral("ATTACH DATABASE ?1 AS ") + schema);
         attach.bind(1, path);
-        attach.step();
+        try {
+            attach.step();
+        } catch (const DbError& e) {
+            // Attaching reads the file's table list: a damaged file is the one attached.
+            if (e.code() == DbErrorCode::Corrupt)
+                throw DbError(e.code(), QStringLiteral("Databasefilen %1 er beskadiget.").arg(path),
+                              e.detail());
+            if (e.code() == DbErrorCode::NotOurFile)
+                throw DbError(e.code(),
+                              QStringLiteral("Filen %1 er ikke en databasefil fra dette program.").arg(path),
+                              e.detail());
+            throw;
+        }
     }
     checkOrInitialise(schema, isNew, path);
 }
@@ -292,7 +304,8 @@ void DatabaseCore::checkOrInitialise(const QString& schema, bool isNew, const QS
                 DbErrorCode::Corrupt,
                 QStringLiteral("Databasefilen %1 er beskadiget (tabeloversigten mangler).").arg(path));
     } catch (const DbError& e) {
-        if (e.code() == DbErrorCode::Corrupt || e.code() == DbErrorCode::NotOurFile)
+        if ((e.code() == DbErrorCode::Corrupt || e.code() == DbErrorCode::NotOurFile) &&
+            !e.message().contains(path))
             throw DbError(e.code(), QStringLiteral("%1: %2").arg(path, e.message()), e.detail());
         throw;
     }

@@ -1,7 +1,8 @@
 #include "platform/ftp/FtpClient.h"
 
+#include "platform/util/SafeSaveFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -349,7 +350,7 @@ void FtpClient::get(const QString& name, const QString& localPath) {
     const qint64 expected = size(name);
     if (expected < 0)
         throw FtpError(FtpError::Kind::NotFound, QStringLiteral("Findes ikke på FTP-serveren: %1").arg(name));
-    QSaveFile file(localPath);
+    SafeSaveFile file(localPath);
     if (!file.open(QIODevice::WriteOnly))
         throw FtpError(FtpError::Kind::LocalFile,
                        QStringLiteral("%1 kan ikke skrives: %2").arg(localPath, file.errorString()));

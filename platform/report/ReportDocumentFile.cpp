@@ -1,10 +1,10 @@
 #include "platform/report/ReportDocumentFile.h"
 
 #include "platform/report/ReportError.h"
+#include "platform/util/SafeSaveFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -199,9 +199,10 @@ QByteArray ReportDocumentFile::toXml(const ReportDocument& document) {
 }
 
 void ReportDocumentFile::save(const ReportDocument& document, const QString& path) {
-    QSaveFile file(path);
+    SafeSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(toXml(document)) < 0 || !file.commit())
-        throw ReportError(QStringLiteral("Rapporten %1 kan ikke gemmes: %2").arg(shownPath(path), file.errorString()));
+        throw ReportError(
+            QStringLiteral("Rapporten %1 kan ikke gemmes: %2.").arg(shownPath(path), file.errorString()));
 }
 
 } // namespace vak

@@ -1,7 +1,8 @@
 #include "platform/zip/ZipReader.h"
 
+#include "platform/util/SafeSaveFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <zip.h>
 
@@ -63,7 +64,7 @@ QByteArray ZipReader::read(const QString& name) const {
 
 void ZipReader::extract(const QString& name, const QString& localPath) const {
     const QByteArray data = read(name);
-    QSaveFile out(localPath);
+    SafeSaveFile out(localPath);
     if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
         throw ZipError(QStringLiteral("Filen %1 kan ikke skrives.").arg(localPath));
 }
