@@ -11,6 +11,7 @@
 #include "platform/db/SqlTokenizer.h"
 #include "platform/db/WritableProbe.h"
 #include "platform/ui/Prompts.h"
+#include "platform/util/VersionOrder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -128,14 +129,10 @@ void TVakDataModule::OpenMasterTables() {
 void TVakDataModule::DatabaseAfterConnect() {
     const QString lastText = ReadIniString(
         QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"), QStringLiteral("0.0.0.0"));
-    int last = 0;
-    try {
-        last = VersionToInt(lastText);
-    } catch (const std::exception&) {
-        // A blank or damaged value is no version: the pass runs and writes it anew.
-    }
-    const int current = VersionToInt(ProgramVersion);
-    if (!(last < current || vak::Prompts::instance().ctrlHeld()))
+    // Versions compare part by part; a blank or damaged value is no version: the pass runs and writes
+    // it anew.
+    const std::optional<int> order = vak::CompareVersions(lastText, ProgramVersion);
+    if (!(!order || *order < 0 || vak::Prompts::instance().ctrlHeld()))
         return;
 
     auto tablesOf = [this](vak::DbLocation location) {
