@@ -9,6 +9,7 @@
 #include "platform/ui/Prompts.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QStringList>
 
 #include <iterator>
@@ -20,6 +21,7 @@ const QString CreateRecordTableSql = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS \"UPLOADRECORD\" (\"ID\" AUTOINC, \"KIND\" VARCHAR(20), \"DBNAME\" MEMO, "
     "\"ENTRIES\" MEMO, PRIMARY KEY (\"ID\"))");
 constexpr int IdsPerQuery = 500;
+constexpr qint64 MaxRowsPerRun = 10000000; // more than an upload sends; a damaged record reads no further
 
 // Where a target's rows live, here and on the server. Every name is one of these constants.
 struct TargetTables {
@@ -71,15 +73,33 @@ QString kindName(UploadKind kind) {
     return {};
 }
 
-// "<target> <local key> <server id> <I|F|D>" per line: inserted, found, deleted.
+char flagOf(const UploadRecord::Entry& e) {
+    return e.deletion ? 'D' : e.inserted ? 'I' : 'F';
+}
+
+// One line per run of rows of one target and flag (I inserted, F found, D deleted) whose local keys
+// and server ids go up by one: "<target> <first local key> <first server id> <flag> <rows>". An
+// upload's new rows mostly make one run per target.
 QString encode(const QList<UploadRecord::Entry>& entries) {
+    QMap<QPair<int, char>, QList<const UploadRecord::Entry*>> groups;
+    for (const UploadRecord::Entry& e : entries)
+        groups[{int(e.target), flagOf(e)}].append(&e);
     QString text;
-    text.reserve(entries.size() * 24);
-    for (const UploadRecord::Entry& e : entries) {
-        text += QString::number(int(e.target)) + QLatin1Char(' ') + QString::number(e.localKey) +
-                QLatin1Char(' ') + QString::number(e.serverId) + QLatin1Char(' ');
-        text += e.deletion ? QLatin1Char('D') : e.inserted ? QLatin1Char('I') : QLatin1Char('F');
-        text += QLatin1Char('\n');
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+        const QList<const UploadRecord::Entry*>& rows = group.value();
+        for (qsizetype first = 0; first < rows.size();) {
+            qsizetype next = first + 1;
+            while (next < rows.size() && rows[next]->localKey == rows[next - 1]->localKey + 1 &&
+                   rows[next]->serverId == rows[next - 1]->serverId + (rows[next]->deletion ? 0 : 1))
+                ++next;
+            text += QStringLiteral("%1 %2 %3 %4 %5\n")
+                        .arg(group.key().first)
+                        .arg(rows[first]->localKey)
+                        .arg(rows[first]->serverId)
+                        .arg(QLatin1Char(group.key().second))
+                        .arg(next - first);
+            first = next;
+        }
     }
     return text;
 }
@@ -110,9 +130,9 @@ bool UploadRecord::hasInserts() const {
 }
 
 void UploadRecord::save(vak::Database& local) {
+    LocalTransaction transaction(local);
     if (!local.catalogue().exists(RecordTable))
         local.exec(CreateRecordTableSql);
-    LocalTransaction transaction(local);
     local.exec(QStringLiteral("INSERT INTO UPLOADRECORD (KIND, DBNAME, ENTRIES) VALUES (:K, :D, :E)"),
                {{QStringLiteral("K"), kindName(m_kind)},
                 {QStringLiteral("D"), m_databaseName},
@@ -228,14 +248,19 @@ QList<UploadRecord> UploadRecord::loadSaved(vak::Database& local, UploadKind kin
         const QString entries = saved.value(row, QStringLiteral("ENTRIES")).toString();
         for (const QStringView line : QStringView(entries).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QList<QStringView> parts = line.split(QLatin1Char(' '));
-            if (parts.size() != 4 || !tablesOf(UploadTarget(parts[0].toInt())))
+            if (parts.size() != 5 || !tablesOf(UploadTarget(parts[0].toInt())))
                 continue;
             const UploadTarget target = UploadTarget(parts[0].toInt());
-            if (parts[3] == QLatin1String("D"))
-                record.deleteLocal(target, parts[1].toLongLong());
-            else
-                record.setWebId(target, parts[1].toLongLong(), parts[2].toLongLong(),
-                                parts[3] == QLatin1String("I"));
+            const qint64 key = parts[1].toLongLong(), serverId = parts[2].toLongLong();
+            const qint64 rows = parts[4].toLongLong();
+            if (rows < 1 || rows > MaxRowsPerRun)
+                continue;
+            for (qint64 i = 0; i < rows; ++i) {
+                if (parts[3] == QLatin1String("D"))
+                    record.deleteLocal(target, key + i);
+                else
+                    record.setWebId(target, key + i, serverId + i, parts[3] == QLatin1String("I"));
+            }
         }
         records.append(record);
     }
