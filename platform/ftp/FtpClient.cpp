@@ -370,6 +370,26 @@ void FtpClient::put(const QString& localPath, const QString& name) {
     transfer(FtpDirection::Upload, file, file.size(), name);
 }
 
+bool FtpClient::remove(const QString& name) {
+    if (size(name) < 0)
+        return false;
+    CURL* curl = static_cast<CURL*>(m_curl);
+    // checkName (in size) keeps the name to one command line.
+    curl_slist* commands = curl_slist_append(nullptr, (QStringLiteral("DELE ") + name).toUtf8().constData());
+    Transfer t;
+    curl_easy_setopt(curl, CURLOPT_URL, url(m_dir).toUtf8().constData());
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_QUOTE, commands);
+    try {
+        perform(t, name);
+    } catch (...) {
+        curl_slist_free_all(commands);
+        throw;
+    }
+    curl_slist_free_all(commands);
+    return true;
+}
+
 void FtpClient::transfer(FtpDirection direction, QIODevice& device, qint64 expected, const QString& name) {
     CURL* curl = static_cast<CURL*>(m_curl);
     Transfer t;

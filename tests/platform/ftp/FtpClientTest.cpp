@@ -155,6 +155,22 @@ TEST_F(FtpClientTest, MissingFolderOrFileLeavesEverythingAsItWas) {
     EXPECT_THROW(m_client.put(target, QStringLiteral("a\r\nDELE x")), FtpError);
 }
 
+TEST_F(FtpClientTest, RemoveDeletesOneFileAndSaysWhenThereWasNone) {
+    const QString folder = setting("FTP_ROOT") + QStringLiteral("/web/download/");
+    writeFile(folder + m_name, "to go");
+    writeFile(folder + m_name + QStringLiteral(".kept"), "stays");
+    FtpLock lock(m_client);
+    m_client.connect();
+    m_client.changeDir(QStringLiteral("web/download"));
+    EXPECT_TRUE(m_client.remove(m_name));
+    EXPECT_FALSE(QFile::exists(folder + m_name));
+    EXPECT_EQ(readFile(folder + m_name + QStringLiteral(".kept")), QByteArray("stays"));
+    EXPECT_FALSE(m_client.remove(m_name));
+    EXPECT_THROW(m_client.remove(QStringLiteral("a\r\nDELE x")), FtpError);
+    EXPECT_THROW(m_client.remove(QStringLiteral("../") + m_name), FtpError);
+    QFile::remove(folder + m_name + QStringLiteral(".kept"));
+}
+
 TEST_F(FtpClientTest, CancelledDownloadLeavesNoFile) {
     const QByteArray content = randomBytes(16 * 1024 * 1024);
     writeFile(setting("FTP_ROOT") + QStringLiteral("/web/download/") + m_name, content);
