@@ -12,5 +12,6 @@ private:
     QString m_message;
 };
 
-// The user-facing text of any exception.
+// The user-facing text of any exception. A database error's details go to the log; never fails: when
+// the log cannot be written, the first such text of the run also says so.
 QString ExceptionMessage(const std::exception& e);

@@ -73,7 +73,10 @@ QString TImport22ErrorList::entryHtml(const Entry& entry) {
     } else {
         const int start = entry.start < 0 ? 0 : entry.start;
         const int length = entry.start < 0 ? 0 : entry.length;
-        const QString number = entry.start < 0 ? QStringLiteral("?") : entry.text.mid(start, length);
+        // A line without a number (an empty or missing field) gets a "?" to click.
+        QString number = entry.text.mid(start, length);
+        if (number.trimmed().isEmpty())
+            number = QStringLiteral("?");
         const QString shown =
             entry.corrected.isEmpty()
                 ? QStringLiteral("<a href=\"%1:%2\" style=\"color:#0000ff; background-color:#ffffff\">%3</a>")

@@ -351,10 +351,6 @@ void TQueryForm::CreateParamsFromSql() {
         tblQueryParam->fieldByName(QStringLiteral("ParamName"))->setAsString(names.at(i));
         tblQueryParam->fieldByName(QStringLiteral("ParamDataType"))->setAsInteger(1);
         tblQueryParam->fieldByName(QStringLiteral("ControlTop"))->setAsInteger(50 + 30 * i);
-        // The table requires these; a new parameter gets a usable place and width.
-        tblQueryParam->fieldByName(QStringLiteral("ControlLeft"))->setAsInteger(150);
-        tblQueryParam->fieldByName(QStringLiteral("ControlWidth"))->setAsInteger(120);
-        tblQueryParam->fieldByName(QStringLiteral("ParamRequired"))->setAsBoolean(true);
         try {
             tblQueryParam->post();
         } catch (...) {

@@ -109,12 +109,11 @@ void TQueryForm::PrintReport(bool& newEngine) {
             memo->text = lines.join(QLatin1Char('\n'));
         }
     }
-    // The values the spreadsheet output names, for layouts that show them.
+    // The query's title and today's date, for layouts that show them; the parameter values stand in
+    // the memos named by the parameters.
     report.clearVariables();
     report.setVariable(QStringLiteral("Title"), query.Title);
     report.setVariable(QStringLiteral("Date"), vak::Prompts::instance().now().date().toString(QStringLiteral("dd-MM-yyyy")));
-    report.setVariable(QStringLiteral("Params"),
-                       vak::QuerySpreadsheet::ParamsLine(params, [this](const TStoredQueryParam& p) { return ValueForTitles(p); }).trimmed());
 
     VakDataModule->LoadReport(main->ResultTable(), VakDataModule->GetMemResult2()->ResultTable(),
                               VakDataModule->GetMemResult3()->ResultTable(), query.RepName, frPreview1, false, newEngine);

@@ -187,11 +187,12 @@ void TMaintainaceForm::FormShow() {
 void TMaintainaceForm::ChooseEveryStep() {
     if (m_dm.GetUserId() <= 0)
         return;
-    for (QCheckBox* box : {CheckBox1, cbLokGrp, CheckBox2, CheckBox3, CheckBox6, CheckBox5, CheckBox4}) {
+    // The shortcut update stays off as designed: its question must not stand between a new user
+    // and the species and localities.
+    for (QCheckBox* box : {CheckBox1, cbLokGrp, CheckBox2, CheckBox3, CheckBox5, CheckBox4}) {
         box->setEnabled(true);
         box->setChecked(true);
     }
-    RadioButton1->setChecked(true);
 }
 
 void TMaintainaceForm::CheckBox3Click() {
@@ -356,7 +357,7 @@ void TMaintainaceForm::ActSyncOnWebExecute() {
             bool ok = false;
             queryId = Edit2->text().toInt(&ok);
             if (!ok)
-                throw EVakError(QLatin1Char('\'') + Edit2->text() + QStringLiteral("' is not a valid integer value"));
+                throw EVakError(QLatin1Char('\'') + Edit2->text() + QStringLiteral("' er ikke et gyldigt heltal."));
         }
         UploadQueries(m_dm, queryId, reporter());
     } catch (...) {

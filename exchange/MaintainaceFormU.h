@@ -64,8 +64,8 @@ public:
     // The file the animation would play.
     QString AnimationFile() const { return m_animationFile; }
 
-    // The first full synchronisation of a new installation: every step, with the server's six-letter
-    // species shortcuts. Only when an owner is registered (the steps need the login).
+    // The first full synchronisation of a new installation: every step but the shortcut update. Only
+    // when an owner is registered (the steps need the login).
     void ChooseEveryStep();
 
     void BitBtn1Click();

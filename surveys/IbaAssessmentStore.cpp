@@ -89,7 +89,8 @@ int TIbaAssessmentStore::Save(const TAssessmentEntry& entry, int id) const {
             table.cancel();
         throw;
     }
-    return table.fieldByName(QStringLiteral("id"))->asInteger();
+    // Not the current row's id: a row the list's filter does not show has left the view with the post.
+    return id > 0 ? id : int(m_dm.LocalDatabase.lastInsertRowId());
 }
 
 QList<TSupportingObservation> TIbaAssessmentStore::SupportingObservations(int siteGroupId,

@@ -1,5 +1,6 @@
 // The IBA count window: saving, closing, notes and the print.
 #include "core/DataModuleU.h"
+#include "core/VakError.h"
 #include "entry/MemoFormU.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
@@ -21,6 +22,9 @@ namespace {
 // The most trip columns the print layout has room for.
 constexpr int PrintedTrips = 4;
 
+const QString NoTripMessage = QStringLiteral("Tællingen kan ikke gemmes uden dato og IBA-lokalitet. Tilføj først "
+                                             "en eller flere ture fra IBA-lokaliteten til tællingen (knappen \">\").");
+
 } // namespace
 
 // ---------------------------------------------------------------- saving and closing
@@ -33,6 +37,11 @@ bool TfrmIBA_Rast::saveCount() {
         // Entries typed into the weather boxes and not yet written.
         if (counts->isEditing())
             counts->updateRecord();
+        // The site, date and observer come with the first trip added; a count without them could
+        // never be uploaded.
+        if (counts->fieldByName(QStringLiteral("dato"))->isNull() ||
+            counts->fieldByName(QStringLiteral("ibalok"))->asInteger() <= 0)
+            throw EVakError(NoTripMessage);
         m_work.table()->checkBrowseMode();
         TIbaCountStore store(m_dm);
         if (m_snapshotMissing && m_work.isEmpty())

@@ -157,7 +157,13 @@ void TfrmIBA_Taellinger::Action3Execute() {
                                                      "slettes derfra næste gang der uploades?")) == vak::mrYes) {
             table->edit();
             table->fieldByName(QStringLiteral("webtid"))->setAsInteger(-webId);
-            table->post();
+            try {
+                table->post();
+            } catch (...) {
+                // Nothing stays pending for a later post to write behind the user's back.
+                table->cancel();
+                throw;
+            }
             const QString snapshot = store.SnapshotFile(id, webId);
             if (QFile::exists(snapshot))
                 QFile::remove(snapshot);

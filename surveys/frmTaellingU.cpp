@@ -301,7 +301,8 @@ bool TfrmTaelling::speciesGridKey(QKeyEvent& event) {
         return true;
     if (m_entry.Species().isEmpty() && !event.text().isEmpty() && event.text().front().isPrint())
         return true;
-    // "Lodret": Tab and Enter go down the column; past the last row to the top of the next column.
+    // "Lodret": Tab and Enter go down the column as the down arrow does (Shift+Tab up); at the last
+    // row they stay.
     const bool tab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab;
     if (!rbLodret->isChecked() || !tab || event.modifiers().testFlag(Qt::ControlModifier))
         return false;
@@ -311,18 +312,12 @@ bool TfrmTaelling::speciesGridKey(QKeyEvent& event) {
     vak::LocalTable& species = m_entry.Species();
     const int column = dbgArter->selectedIndex();
     attempt([&] {
-        if (!back && species.currentRow() + 1 < species.viewCount()) {
+        if (!back && species.currentRow() + 1 < species.viewCount())
             species.next();
-        } else if (back && species.currentRow() > 0) {
+        else if (back && species.currentRow() > 0)
             species.prior();
-        } else {
-            const int nextColumn = dbgArter->nextTabStop(column, !back);
-            if (nextColumn < 0)
-                return;
-            back ? species.last() : species.first();
-            dbgArter->setSelectedIndex(nextColumn);
+        else
             return;
-        }
         dbgArter->setSelectedIndex(column);
     });
     return true;
@@ -370,6 +365,10 @@ void TfrmTaelling::ActFjernArtExecute() {
 // ---------------------------------------------------------------- finishing
 
 void TfrmTaelling::btnAccepterClick() {
+    saveCount();
+}
+
+bool TfrmTaelling::saveCount() {
     ProgressBar->setValue(0);
     const bool saved = attempt([this] {
         m_entry.SaveCount([this](int position, int maximum) {
@@ -378,12 +377,13 @@ void TfrmTaelling::btnAccepterClick() {
         });
     });
     if (!saved)
-        return;
+        return false;
     showRoute();
     btnUpload->setEnabled(true);
     btnVaktavleObs->setEnabled(true);
     btnAccepter->setEnabled(false);
     setCancelCaption();
+    return true;
 }
 
 void TfrmTaelling::setCancelCaption() {
@@ -401,11 +401,22 @@ void TfrmTaelling::btnUdskrivClick() {
 }
 
 void TfrmTaelling::btnUploadClick() {
+    // What was changed after "Acceptér" goes to the server too: it is saved first, with the same
+    // checks, and nothing is sent when that fails.
+    if (!m_entry.ReadOnly() && m_entry.CountWebId() <= 0 && !saveCount())
+        return;
     QPointer<QWidget> window = TFormRegistry::instance().Create(QStringLiteral("TFrmPktUpDownLoad"), this,
                                                                 {{QStringLiteral("page"), 0}});
     if (auto* form = qobject_cast<vak::Form*>(window))
         form->ShowModal();
     delete window;
+    // An uploaded count is shown as one opened after its upload: nothing more can be changed here.
+    if (m_entry.FollowUpload()) {
+        pnlGenerelt->setEnabled(false);
+        btnTilfoejArt->setEnabled(false);
+        btnFjernArt->setEnabled(false);
+        btnUpload->setEnabled(false);
+    }
     UpdateWizardButtons();
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/db/Catalogue.h"
 #include "platform/db/Database.h"
-#include "platform/db/DatabaseCore.h"
 #include "platform/db/SqlTokenizer.h"
 #include "platform/util/FileUtilsU.h"
 #include "upgrader/InstallationFiles.h"
@@ -22,10 +21,6 @@ bool samePath(const QString& a, const QString& b) {
 } // namespace
 
 TablePass::TablePass(Database& database, const QString& folder) : m_database(database), m_folder(folder) {}
-
-int TablePass::TableFormatVersion() {
-    return DatabaseCore::StorageFormat;
-}
 
 QList<ListedFile> TablePass::ListFiles() {
     const QString dataFile = JoinPath(DataFolderPath(m_folder), Database::DataFileName);
@@ -59,11 +54,11 @@ bool TablePass::Run(const TUpgradeProgress& callback) {
             continue;
         if (!file.isTable || info.suffix().toUpper() != QLatin1String("DAT"))
             continue;
+        const QString table = SqlTokenizer::quoteName(file.path);
         if (callback)
             callback(QStringLiteral("Opgraderer ") + info.fileName() + QStringLiteral(" (version: ") +
-                         QString::number(TableFormatVersion()) + QLatin1Char(')'),
+                         QString::number(m_database.catalogue().formatVersion(file.path)) + QLatin1Char(')'),
                      int(files.size()), i, 1, upPlain, false);
-        const QString table = SqlTokenizer::quoteName(file.path);
         try {
             m_database.exec(QStringLiteral("UPGRADE TABLE ") + table);
         } catch (const std::exception&) {

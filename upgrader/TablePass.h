@@ -29,9 +29,6 @@ public:
     // upgraded once more; a second failure propagates); true when the pass finished.
     bool Run(const TUpgradeProgress& callback);
 
-    // The table format the engine writes, which every table it opens has.
-    static int TableFormatVersion();
-
 private:
     Database& m_database;
     QString m_folder;

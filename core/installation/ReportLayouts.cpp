@@ -33,11 +33,12 @@ ReportColumn column(const QString& field, const QString& caption, double width, 
     return c;
 }
 
-// Any result: its title and parameters, then every field of the first result set.
+// Any result: its title and parameters, then every field of the first result set. The memo "Params"
+// is empty: the query window writes into it the values of the parameters that name it.
 ReportLayout defaultLayout() {
     ReportLayout layout;
     layout.title = {text(QStringLiteral("Title"), QStringLiteral("[Title]"), 0, 0, 186, 8, 14, true),
-                    text(QStringLiteral("Params"), QStringLiteral("[Params]"), 0, 9, 186, 6)};
+                    text(QStringLiteral("Params"), QString(), 0, 9, 186, 6)};
     layout.sections.append(ReportSection());
     return layout;
 }

@@ -37,7 +37,7 @@ const QList<Layout>& layouts() {
         {"QueryParam",
          R"("ID" AUTOINC NOT NULL, "QueryID" INTEGER, "ParamName" VARCHAR(20), "ParamCaption" VARCHAR(20),
             "ParamDefault" VARCHAR(35), "ParamDataType" SMALLINT, "ParamDescription" MEMO, "ParamLookup" VARCHAR(30),
-            "ParamRequired" BOOLEAN NOT NULL, "ControlWidth" SMALLINT NOT NULL, "ControlLeft" SMALLINT NOT NULL,
+            "ParamRequired" BOOLEAN, "ControlWidth" SMALLINT, "ControlLeft" SMALLINT,
             "ControlTop" SMALLINT NOT NULL, "ParamLookupField" VARCHAR(30), "FUNC" INTEGER,
             "ReportTitleField" VARCHAR(20), "ReportTitleLabel" VARCHAR(20), "ReportTitleLeft" INTEGER,
             "ReportTitleTop" INTEGER, "ReportTitleWidth" INTEGER, "ReportTitleFontSize" INTEGER,

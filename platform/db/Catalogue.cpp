@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseCore.h"
 #include "platform/db/SchemaEditor.h"
+#include "platform/db/SqliteStatement.h"
 
 #include <QRegularExpression>
 #include <sqlite3.h>
@@ -101,6 +102,16 @@ bool Catalogue::isWritable(DbLocation location) const {
         sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(probe);
     return writable;
+}
+
+int Catalogue::formatVersion(const QString& table) const {
+    m_core.ensureOpen();
+    const TableRef place = m_core.resolveExisting(table);
+    if (place.location == DbLocation::Memory)
+        return DatabaseCore::StorageFormat;
+    SqliteStatement version(m_core.handle(), QStringLiteral("PRAGMA %1.user_version").arg(place.schema()));
+    version.step();
+    return int(version.int64(0));
 }
 
 QString Catalogue::engineOptions(const QString& table) const {

@@ -27,6 +27,8 @@ public:
     // The file (or the memory tables) a table lives in, and the same test for a whole file.
     DbLocation location(const QString& table) const;
     bool isWritable(DbLocation location) const;
+    // The storage format of the file the table lives in (memory tables: the current one).
+    int formatVersion(const QString& table) const;
     // The engine clauses recorded at creation (locale, encryption request, ...), as text.
     QString engineOptions(const QString& table) const;
 

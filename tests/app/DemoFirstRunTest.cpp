@@ -46,7 +46,10 @@
 #include <QFile>
 #include <QFont>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -91,6 +94,23 @@ void settle() {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The menu item that a path such as "Program > Importér observationer > Download observationer" names,
+// compared with the menu's texts as shown; null when the menus have no such item.
+QAction* menuItem(const QList<QAction*>& top, const QStringList& path) {
+    QList<QAction*> actions = top;
+    QAction* found = nullptr;
+    for (const QString& step : path) {
+        found = nullptr;
+        for (QAction* action : actions)
+            if (QString(action->text()).remove(QLatin1Char('&')).trimmed() == step.trimmed())
+                found = action;
+        if (!found)
+            return nullptr;
+        actions = found->menu() ? found->menu()->actions() : QList<QAction*>();
+    }
+    return found;
 }
 
 void screenshot(QWidget* window, const QString& name) {
@@ -223,6 +243,20 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     const QDate today = QDate::currentDate();
     prompts.clock = QDateTime(today, QTime(12, 0));
 
+    // The demo keeps the account passwords in the program's protected store; only where there is none
+    // are they in the settings file, which then only the user may read.
+    {
+        QFile settings(program + QStringLiteral("/Vaktavle3.ini"));
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        const QByteArray text = settings.readAll();
+        for (const char* key : {"MYSQL_PASSWORD", "FTP_PASSWORD"}) {
+            if (text.contains(server.value(QString::fromLatin1(key)).toUtf8())) {
+                EXPECT_EQ(settings.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0)
+                    << key;
+            }
+        }
+    }
+
     ModalScript script;
     // The first synchronisation: without an owner only the observers can come.
     script.add("TMaintainaceForm", [&](QWidget& window) {
@@ -303,6 +337,20 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
         EXPECT_FALSE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("ikke installeret")));
     }
     screenshot(MainForm, QStringLiteral("main"));
+    // The menu paths the demo's news page names are the menus' own.
+    {
+        QFile page(sourceFile(QStringLiteral("tools/demo/ftp/WhatsNew.htm")));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(page.readAll());
+        const QRegularExpression bold(QStringLiteral("<b>([^<]*&gt;[^<]*)</b>"));
+        int paths = 0;
+        for (auto it = bold.globalMatch(html); it.hasNext(); ++paths) {
+            const QString path = it.next().captured(1).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+            EXPECT_NE(menuItem(MainForm->menuBar()->actions(), path.split(QLatin1Char('>'))), nullptr)
+                << path.toStdString();
+        }
+        EXPECT_GE(paths, 3);
+    }
 
     // One trip with one observation through the entry window.
     MainForm->ActDataEntrySchema->trigger();
@@ -435,6 +483,8 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     EXPECT_EQ(routes.routesFetched(), 2);
     EXPECT_EQ(routes.countsFetched(), 4);
     EXPECT_EQ(localCount(QStringLiteral("PKTRUTE")), 2);
+    // Visibility comes in metres, which the count list shows in kilometres.
+    EXPECT_GT(localValue(QStringLiteral("SELECT MIN(SIGT) AS N FROM PKTTAELLING")), 100);
 
     // The IBA exchange window finds this year's IBA counts and assessments of the owner's caretaker
     // sites with its first search.

@@ -1,6 +1,7 @@
-// The options dialog and the news window.
+// The options dialog, the news window and the empty trip-report window.
 #include "core/NewsFormU.h"
 #include "core/OptionsFormU.h"
+#include "core/TripRepFormU.h"
 #include "platform/ui/GradientButton.h"
 #include "tests/core/SetupFixture.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -199,4 +200,16 @@ TEST_F(FormsTest, NewsLinksOpenInTheBrowser) {
                               QStringLiteral("SHOWNEWS"), QString()));
     emit form.HTMLViewer1->anchorClicked(QUrl(QStringLiteral("https://vaktavlen.example/nyt")));
     EXPECT_EQ(prompts.openedUrls, QList<QUrl>{QUrl(QStringLiteral("https://vaktavlen.example/nyt"))});
+}
+
+TEST(TripRepForm, IsAnEmptyWindow) {
+    TTripRepForm form;
+    form.show();
+    EXPECT_EQ(form.Caption(), QStringLiteral("TripRepForm"));
+    EXPECT_EQ(form.objectName(), QStringLiteral("TripRepForm"));
+    EXPECT_TRUE(form.findChildren<QWidget*>().isEmpty());
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_TRUE(form.isVisible()) << "no code: Esc does nothing";
+    form.close();
+    EXPECT_FALSE(form.isVisible()) << "the close box closes it";
 }

@@ -1,11 +1,13 @@
-// Pictures of the options, news and backup windows for a look by eye; written only when
+// Pictures of the options, news, backup and trip-report windows for a look by eye; written only when
 // VAK_SCREENSHOT_DIR names a folder.
 #include "core/BackupFormU.h"
 #include "core/NewsFormU.h"
 #include "core/OptionsFormU.h"
+#include "core/TripRepFormU.h"
 #include "platform/ui/GradientProgressBar.h"
 #include "tests/core/SetupFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -55,4 +57,22 @@ TEST(Screens, OptionsNewsAndBackupWindows) {
 
     vak::TfrmVAK::setSettingsFileName({});
     vak::TfrmVAK::setPositionStoreFile({});
+}
+
+TEST(Screens, TripRepFormAtNineAndTwelvePoints) {
+    const QString folder = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VAK_SCREENSHOT_DIR not set";
+    QDir().mkpath(folder);
+    const QFont original = QApplication::font();
+    for (const int size : {9, 12}) {
+        QFont font = original;
+        font.setPointSize(size);
+        QApplication::setFont(font);
+        TTripRepForm form;
+        form.show();
+        QTest::qWait(50);
+        EXPECT_TRUE(form.grab().save(folder + QStringLiteral("/trip-rep-form-%1pt.png").arg(size)));
+    }
+    QApplication::setFont(original);
 }

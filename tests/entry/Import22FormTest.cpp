@@ -232,6 +232,43 @@ TEST_F(Import22FormTest, AnUnknownLocalityIsCorrectedFromItsLinkInTheErrorList) 
     EXPECT_TRUE(list->PlainText().contains(QStringLiteral("12-05-2024;101002;EJER;05110;2")));
 }
 
+TEST_F(Import22FormTest, ALineWithoutALocalityNumberGetsALinkToo) {
+    struct Case {
+        const char* name;
+        QStringList lines;
+    };
+    const QList<Case> cases = {
+        {"empty field", {"12-05-2024;;EJER;05110;2"}},
+        {"no field", {";FELTER;DATO;OBSER;ARTNR;ANTAL;LOKNR", "12-05-2024;EJER;05110;2;"}},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enterFile(vk3File(QStringLiteral("tom%1.txt").arg(++file), c.lines));
+        TImport22ErrorList* list = m_form->ErrorList;
+        ASSERT_EQ(list->OpenLinks().size(), 1);
+        const qint64 recId = list->OpenLinks().first();
+        const QTextCursor mark = list->document()->find(QStringLiteral("?"));
+        ASSERT_FALSE(mark.isNull()) << list->toPlainText().toStdString();
+        EXPECT_TRUE(mark.charFormat().isAnchor());
+        QTextCursor inside(list->document());
+        inside.setPosition(mark.selectionStart());
+        const QRect box = list->cursorRect(inside);
+        whileModal([&] {
+            auto* lookup = vak::FindForm<TLookupLokForm>();
+            ASSERT_NE(lookup, nullptr);
+            typeText(lookup->Grid, QStringLiteral("Kalv"));
+            key(lookup->Grid, Qt::Key_Return);
+        });
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(box.right() + 2, box.center().y()));
+
+        EXPECT_EQ(m_local.value(QStringLiteral("SELECT LOKNR FROM Import22 WHERE RECID = :R"), {{QStringLiteral("R"), recId}}),
+                  QVariant(qint64(Locality2)));
+        EXPECT_TRUE(list->OpenLinks().isEmpty());
+        EXPECT_TRUE(list->toHtml().contains(QStringLiteral("#008000")));
+    }
+}
+
 TEST_F(Import22FormTest, PrintPrintsTheErrorListUnderItsHeader) {
     const QString path = vk3File(QStringLiteral("a.txt"), {"12-05-2024;999999;EJER;01020;1"});
     enterFile(path);
@@ -319,6 +356,72 @@ TEST_F(Import22FormTest, StagedRowsLeftFromAnEarlierRunLandOnTheLastPage) {
         << "the kind of the file read last";
 }
 
+TEST_F(Import22FormTest, ApprovingAConversionCutShortKeepsTheRowsNotConvertedForTheNextStart) {
+    const QString path =
+        vk3File(QStringLiteral("a.txt"), {"12-05-2024;101001;EJER;01020;1", "12-05-2024;101001;EJER;05110;2",
+                                          "13-05-2024;101002;EJER;01020;3", "13-05-2024;101002;EJER;05110;4",
+                                          "13-05-2024;999999;EJER;01020;5"});
+    enterFile(path);
+    ASSERT_EQ(staged(), 5);
+    // The run ended after the first trip: its rows are converted, the others are not.
+    vak::Database& db = m_local.dm().LocalDatabase;
+    db.exec(QStringLiteral("UPDATE Import22 SET TRANS = TRUE WHERE LOKNR <> 101001"));
+    click(m_form->btnNext);
+    click(m_form->btnNext);
+    click(m_form->btnNext);
+    ASSERT_EQ(m_form->CurrentPage(), TImport22Form::PageFinish);
+    db.exec(QStringLiteral("UPDATE Import22 SET TRANS = FALSE WHERE LOKNR <> 101001"));
+    delete m_form.data();
+
+    // The next start: the unapproved observations are approved and the window closes.
+    m_prompts.asked.clear();
+    m_form = new TImport22Form(m_local.dm());
+    m_form->show();
+    EXPECT_EQ(
+        m_prompts.texts(),
+        QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 2 observationer, ikke er "
+                    "blevet endeligt gemt. Dette skal gøres før andre data kan konverteres!"});
+    EXPECT_FALSE(m_form->btnBack->isEnabled());
+    QTest::mouseClick(m_form->rbApprove, Qt::LeftButton, {}, QPoint(8, m_form->rbApprove->height() / 2));
+    click(m_form->btnNext);
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("Observationerne er gemt!"));
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_EQ(staged(), 5) << "approving keeps the rows not converted";
+    delete m_form.data();
+
+    // The start after it offers the rows not converted; back on page C they are converted.
+    m_prompts.asked.clear();
+    m_form = new TImport22Form(m_local.dm());
+    m_form->show();
+    EXPECT_EQ(
+        m_prompts.texts(),
+        QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 3 observationer, ikke er "
+                    "blevet konverteret. Denne skal afsluttes før andre data kan konverteres!"});
+    ASSERT_TRUE(m_form->btnBack->isEnabled());
+    click(m_form->btnBack);
+    ASSERT_EQ(m_form->CurrentPage(), TImport22Form::PageConvert);
+    click(m_form->btnNext);
+    ASSERT_EQ(m_form->CurrentPage(), TImport22Form::PageFinish);
+    QTest::mouseClick(m_form->rbApprove, Qt::LeftButton, {}, QPoint(8, m_form->rbApprove->height() / 2));
+    click(m_form->btnNext);
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT DATO, LOKNR, IFACE FROM turdata_Data ORDER BY DATO")),
+              (QStringList{"2024-05-12|101001|3", "2024-05-13|101002|3"}));
+    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT ANTAL FROM fugledata_Data ORDER BY ANTAL")),
+              (QStringList{"1", "2", "3", "4"}));
+
+    // The row with an unknown locality is still offered, also after the window was closed in this run.
+    m_form->show();
+    click(m_form->btnClose);
+    delete m_form.data();
+    m_prompts.asked.clear();
+    m_form = new TImport22Form(m_local.dm());
+    EXPECT_EQ(
+        m_prompts.texts(),
+        QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 1 observationer, ikke er "
+                    "blevet konverteret. Denne skal afsluttes før andre data kan konverteres!"});
+}
+
 // Pictures of every page at 9 and 12 pt, written when VAK_SCREENSHOT_DIR names a folder.
 TEST_F(Import22FormTest, Pictures) {
     const QString folder = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
@@ -327,7 +430,8 @@ TEST_F(Import22FormTest, Pictures) {
     const QFont original = QApplication::font();
     const QString path = vk3File(QStringLiteral("fra andet system.txt"),
                                  {"12-05-2024;101001;EJER;01020;3;0630;0915", "12-05-2024;101001;EJER;05110;1;0630;0915",
-                                  "13-05-2024;101002;KH;01020;2", "13-05-2024;999999;KH;05110;12;0700;1100"});
+                                  "13-05-2024;101002;KH;01020;2", "13-05-2024;999999;KH;05110;12;0700;1100",
+                                  "14-05-2024;;KH;01020;4"});
     for (const int size : {9, 12}) {
         QFont font = original;
         font.setPointSize(size);

@@ -10,6 +10,7 @@
 #include "tests/support/SigningKey.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -263,6 +264,41 @@ TEST_F(MaintainaceFormTest, TheShortcutUpdateIsConfirmedFirst) {
               QStringList({"01020|GL", "05110|05110", "MA001|MA001"}));
 }
 
+TEST_F(MaintainaceFormTest, TheRunAfterRegisteringTheOwnerAsksNothingAndBringsTheMasterData) {
+    // The main window opens it this way once the owner is registered.
+    emptyLocalMasterTables();
+    currentVersionOnServer();
+    signedNews("<p>Nyt fra Vaktavlen</p>");
+    RegisterExchangeForms();
+    m_form = qobject_cast<TMaintainaceForm*>(
+        TFormRegistry::instance().Create(QStringLiteral("TMaintainaceForm"), nullptr, {{QStringLiteral("everyStep"), true}}));
+    TFormRegistry::instance().Unregister(QStringLiteral("TMaintainaceForm"));
+    TFormRegistry::instance().Unregister(QStringLiteral("TUploadForm"));
+    ASSERT_FALSE(m_form.isNull());
+    TMaintainaceForm& form = *m_form;
+    form.show();
+    QCoreApplication::processEvents();
+    for (QCheckBox* box : {form.CheckBox1, form.cbLokGrp, form.CheckBox2, form.CheckBox3, form.CheckBox5, form.CheckBox4})
+        EXPECT_TRUE(box->isChecked() && box->isEnabled()) << box->text().toStdString();
+    EXPECT_FALSE(form.CheckBox6->isChecked());
+    EXPECT_TRUE(form.CheckBox6->isEnabled()) << "the user may still choose it";
+    EXPECT_FALSE(form.RadioButton1->isEnabled());
+
+    // A user who would refuse the shortcut question is not asked it.
+    for (int i = 0; i < 5; ++i)
+        m_prompts.messageAnswers.enqueue(vak::mrNo);
+    form.XiButton1->setFocus();
+    QTest::keyClick(form.XiButton1, Qt::Key_Space);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(m_prompts.asked.isEmpty()) << m_prompts.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(m_form.isNull()) << "the run ended and closed the window";
+    EXPECT_EQ(syncSetting(), QStringLiteral("0"));
+    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT COUNT(*) FROM LOKALITETDATA")), QStringList{QStringLiteral("4")});
+    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT COUNT(*) FROM ARTDATA")), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT COUNT(*) FROM OBSERDATA")), QStringList{QStringLiteral("2")});
+}
+
 TEST_F(MaintainaceFormTest, AFailedRunReturnsToTheReadyStateAndStillResetsTheSyncKey) {
     currentVersionOnServer();
     // The locality step fails after its first table.
@@ -361,7 +397,7 @@ TEST_F(MaintainaceFormTest, CtrlAltWUploadsTheQueriesForAdministratorsOnly) {
     pressKeys();
     ASSERT_EQ(m_prompts.asked.size(), 2);
     EXPECT_EQ(m_prompts.asked.last().type, vak::DialogType::Error);
-    EXPECT_EQ(m_prompts.asked.last().text, QStringLiteral("'x1' is not a valid integer value"));
+    EXPECT_EQ(m_prompts.asked.last().text, QStringLiteral("'x1' er ikke et gyldigt heltal."));
 
     form.Edit2->setText(QString::number(queryId));
     pressKeys();
@@ -410,6 +446,25 @@ TEST_F(MaintainaceFormTest, Screenshot) {
     form.Report(QStringLiteral("Opdaterer lokal lokalitsliste (Kalvebod Fælled)"), spStatus, 1);
     QDir().mkpath(screens);
     EXPECT_TRUE(form.grab().save(screens + QStringLiteral("/maintainace-form.png")));
+}
+
+TEST_F(MaintainaceFormTest, ScreenshotOfTheRunAfterRegisteringAtNineAndTwelvePoints) {
+    const QString screens = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
+    if (screens.isEmpty())
+        GTEST_SKIP() << "VAK_SCREENSHOT_DIR not set";
+    QDir().mkpath(screens);
+    const QFont original = QApplication::font();
+    for (const int size : {9, 12}) {
+        QFont font = original;
+        font.setPointSize(size);
+        QApplication::setFont(font);
+        TMaintainaceForm& form = open();
+        form.ChooseEveryStep();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.grab().save(screens + QStringLiteral("/maintainace-every-step-%1pt.png").arg(size)));
+        delete m_form.data();
+    }
+    QApplication::setFont(original);
 }
 
 } // namespace

@@ -666,6 +666,34 @@ TEST_F(CountWindowTest, SpeciesAreAddedWithTheirSeasonsAndAddedOnlyOnce) {
               QStringLiteral("V"));
 }
 
+// Tab to "&Annulér" in the new-species dialog and Enter: the focused button takes the key, so
+// nothing is added and the species' future seasons stay as they were.
+TEST_F(CountWindowTest, EnterOnTheFocusedCancelButtonOfTheNewSpeciesDialogAddsNothing) {
+    QPointer<TfrmTaelling> w = open(0, fx.Dated);
+    const QStringList before = shown(w->Entry().Species(), QStringLiteral("ArtNavn"));
+    surveytest::whenModal<TLookupForm>([](TLookupForm& lookup) {
+        ASSERT_TRUE(lookup.ShownData()->locate(QStringLiteral("ARTNR"), QStringLiteral("04930")));
+        lookup.Select();
+    });
+    bool cancelFocused = false;
+    surveytest::whenModal<TFrmPktNyArt>([&cancelFocused](TFrmPktNyArt& dialog) {
+        // Winter ticked, which "&OK" would write into the species' seasons.
+        dialog.cbVinter->setFocus();
+        key(dialog.cbVinter, Qt::Key_Space);
+        key(dialog.cbVinter, Qt::Key_Tab);
+        key(QApplication::focusWidget(), Qt::Key_Tab);
+        cancelFocused = QApplication::focusWidget() == dialog.btnAnnuler;
+        key(QApplication::focusWidget(), Qt::Key_Return);
+        if (dialog.isVisible())
+            dialog.close();
+    });
+    w->btnTilfoejArt->click();
+    EXPECT_TRUE(cancelFocused);
+    EXPECT_EQ(shown(w->Entry().Species(), QStringLiteral("ArtNavn")), before);
+    EXPECT_EQ(fx.rows(QStringLiteral("SELECT PKT FROM ARTDATA WHERE ARTNR = '04930'")).value(0).value(QStringLiteral("pkt")).toString(),
+              QStringLiteral("Y"));
+}
+
 TEST_F(CountWindowTest, ConversionAsksForMissingLocalityNumbersFirst) {
     QPointer<TfrmTaelling> w = recordUpToTheLastPage(fx.Open);
     w->btnAccepter->click();
@@ -696,6 +724,44 @@ TEST_F(CountWindowTest, ConversionAsksForMissingLocalityNumbersFirst) {
     w->btnVaktavleObs->click();
     EXPECT_EQ(converting, w->Entry().CountId());
     EXPECT_TRUE(w->btnVaktavleObs->isEnabled()) << "not converted";
+}
+
+TEST_F(CountWindowTest, VerticalTabGoesDownThePointsColumnAndStopsAtTheLastSpecies) {
+    QPointer<TfrmTaelling> w = open(0, fx.Open);
+    typeGoodWeather(*w);
+    w->btnNaeste->click();
+    fillHabitats(*w);
+    w->btnNaeste->click();
+    ASSERT_EQ(w->CurrentPage(), int(TfrmTaelling::pgArter)) << fx.prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(w->rbLodret->isChecked());
+    vak::LocalTable& species = w->Entry().Species();
+    ASSERT_EQ(shown(species, QStringLiteral("ArtNavn")), (QStringList{"Gråand", "Vibe"}));
+
+    species.first();
+    w->dbgArter->setFocus();
+    w->dbgArter->setSelectedField(QStringLiteral("Antal2"));
+    auto at = [&] {
+        return species.fieldByName(QStringLiteral("ArtNavn"))->asString() + QLatin1Char('/') +
+               w->dbgArter->selectedField()->fieldName();
+    };
+    // Typed numbers, each followed by Tab, and where the cursor stands afterwards.
+    const struct {
+        const char* typed;
+        Qt::Key key;
+        const char* after;
+    } steps[] = {{"4", Qt::Key_Tab, "Vibe/Antal2"},
+                 {"6", Qt::Key_Tab, "Vibe/Antal2"},  // the last species: it stays
+                 {"", Qt::Key_Tab, "Vibe/Antal2"},
+                 {"", Qt::Key_Backtab, "Gråand/Antal2"},
+                 {"", Qt::Key_Backtab, "Gråand/Antal2"}}; // the first species: it stays
+    for (const auto& step : steps) {
+        for (const char* c = step.typed; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(at(), QString::fromUtf8(step.after)) << step.typed << " " << int(step.key);
+    }
+    EXPECT_EQ(shown(species, QStringLiteral("Antal2")), (QStringList{"4", "6"}));
+    EXPECT_EQ(species.recordCount(), 2) << "no row is added below the last";
 }
 
 TEST_F(CountWindowTest, TheSpeciesGridTakesNoNewRowsAndUploadOpensTheExchangeWindow) {

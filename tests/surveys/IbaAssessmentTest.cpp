@@ -1,9 +1,11 @@
 // IBA breeding-pair assessments: the list with its filters and delete rules, the editor with its
 // defaults, supporting grids, checks in their order, duplicate question, key violation and continue mode.
+#include "core/VakMessages.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/ListGrid.h"
+#include "platform/ui/WindowMessages.h"
 #include "surveys/AssessmentEntry.h"
 #include "surveys/AssessmentFilterPanel.h"
 #include "surveys/EmptyDateU.h"
@@ -374,6 +376,48 @@ TEST_F(IbaAssessmentTest, ContinueModeKeepsTheSiteAndPeriodForTheNextSpeciesAndT
     EXPECT_EQ(fx.prompts.asked.at(fx.prompts.asked.size() - 2).text.left(40),
               QStringLiteral("Der er allerede registreret en bestandsv"));
     EXPECT_EQ(fx.rows(QStringLiteral("SELECT id FROM IBAYNGLEPAR WHERE artnr = '00720'")).size(), 1);
+    editor->Close();
+    list->Close();
+}
+
+// Records the ids of the refresh messages a window gets.
+class RefreshMessages : public QObject {
+public:
+    QList<qintptr> ids;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == vak::WindowMessageEvent::eventType()) {
+            const auto* message = static_cast<vak::WindowMessageEvent*>(event);
+            if (message->message() == WM_VAK_REFRESH_GRID)
+                ids << message->wParam();
+        }
+        return false;
+    }
+};
+
+TEST_F(IbaAssessmentTest, ContinueModeUnderAListFilterTellsTheListTheSavedRow) {
+    QPointer<TfrmIBA_Yngl> list = new TfrmIBA_Yngl(*fx.dm);
+    activate(list);
+    RefreshMessages messages;
+    list->installEventFilter(&messages);
+    list->btnFilter->click();
+    list->cbArt->setCurrentIndex(list->cbArt->findText(QStringLiteral("Gråand")));
+    ASSERT_GT(fx.dm->tblIBAYnglePar->recordCount(), 0);
+
+    // A species the filter does not show.
+    QPointer<TfrmIBA_YnglEdit> editor = openEditor(-1, list);
+    editor->cbIBA->setCurrentIndex(1);
+    typeText(editor->eArt, QStringLiteral("00720"));
+    retype(editor->eYpMin, QStringLiteral("3"));
+    retype(editor->eYpMax, QStringLiteral("4"));
+    editor->chbContinue->setChecked(true);
+    editor->btnGem->click();
+    EXPECT_EQ(fx.prompts.lastText(), QStringLiteral("Bestandsvurderingen er nu gemt"));
+    QCoreApplication::processEvents();
+
+    const QList<QVariantMap> saved = fx.rows(QStringLiteral("SELECT id FROM IBAYNGLEPAR WHERE artnr = '00720'"));
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(messages.ids, QList<qintptr>{saved.first().value(QStringLiteral("id")).toInt()});
+    list->removeEventFilter(&messages);
     editor->Close();
     list->Close();
 }

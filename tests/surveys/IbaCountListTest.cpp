@@ -1,6 +1,7 @@
 // The IBA count list: its columns, deleting counts by their upload state (rows, birds and snapshot
 // files), marked counts struck through and not opened, and a double click opening the count window.
 #include "core/IbaCountSnapshot.h"
+#include "core/VakError.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
@@ -122,6 +123,29 @@ TEST_F(IbaCountListTest, DeletingFollowsTheUploadState) {
         EXPECT_EQ(snapshotExists(ids[i], c.webId), c.snapshotStays) << c.name;
         EXPECT_EQ(fx.dm->tblIBATaelling->locate(QStringLiteral("id"), ids[i]), c.rowStays) << c.name;
     }
+}
+
+TEST_F(IbaCountListTest, AMarkThatCannotBeSavedIsDroppedAndNotWrittenLater) {
+    const int id = addCount(70, QDate(2024, 9, 14));
+    openList();
+    vak::LocalTable* table = fx.dm->tblIBATaelling;
+    const vak::DataSet::Event before = table->beforePost;
+    table->beforePost = [](vak::DataSet&) { throw EVakError(QStringLiteral("Disken er fuld")); };
+    EXPECT_EQ(deleteCount(id, {vak::mrYes, vak::mrYes}), (QStringList{Sure, AlsoOnServer, QStringLiteral("Disken er fuld")}));
+    table->beforePost = before;
+    EXPECT_FALSE(table->isEditing());
+    EXPECT_EQ(table->fieldByName(QStringLiteral("webtid"))->asInteger(), 70);
+    EXPECT_TRUE(snapshotExists(id, 70));
+
+    // A new count opened and closed again writes nothing of the dropped mark.
+    whileModal([&] {
+        auto* count = qobject_cast<TfrmIBA_Rast*>(QApplication::activeModalWidget());
+        ASSERT_NE(count, nullptr);
+        count->ActCloseExecute();
+    });
+    list->btnOpret->click();
+    EXPECT_EQ(stored(id).value(QStringLiteral("webtid")).toInt(), 70);
+    EXPECT_EQ(fx.rows(QStringLiteral("SELECT * FROM IBATAELLING")).size(), 1);
 }
 
 TEST_F(IbaCountListTest, AMarkedCountIsStruckThroughAndNotOpenedAndADoubleClickOpensAnother) {

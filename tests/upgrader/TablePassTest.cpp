@@ -1,9 +1,12 @@
 // The table pass over everything below the installation folder.
 #include "upgrader/TablePass.h"
+#include "platform/db/Catalogue.h"
+#include "platform/db/Database.h"
 #include "tests/upgrader/OldInstallation.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -77,4 +80,32 @@ TEST(TablePass, UpgradesEveryTableButTheUninstallersAndReportsEach) {
     EXPECT_TRUE(finished);
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(seenPositions, positions);
+}
+
+TEST(TablePass, EachTableShowsTheFormatOfItsOwnFile) {
+    OldInstallation installation;
+    installation.makeVersion303Layout();
+    installation.db().close();
+    // The System file claims an older storage format, which this engine cannot upgrade.
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {installation.file(QStringLiteral("System/system.db")),
+                                           QStringLiteral("PRAGMA user_version=0")});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    vak::TablePass pass(installation.db(), installation.folder());
+    QStringList seen;
+    const auto report = [&](const QString& text, int, int, int, int, bool) { seen << text; };
+    EXPECT_ANY_THROW(pass.Run(report)) << "a table of the older format cannot be upgraded";
+    ASSERT_FALSE(seen.isEmpty());
+    const QStringList systemTables = installation.db().catalogue().match(QStringLiteral("*"), vak::DbLocation::System);
+    bool older = false;
+    for (const QString& line : seen) {
+        const QString table = line.section(QLatin1Char(' '), 1, 1).chopped(4);
+        const bool inSystem = systemTables.contains(table, Qt::CaseInsensitive);
+        EXPECT_TRUE(line.endsWith(inSystem ? QStringLiteral(" (version: 0)") : QStringLiteral(" (version: 1)")))
+            << line.toStdString();
+        older = older || inSystem;
+    }
+    EXPECT_TRUE(older) << seen.join('\n').toStdString();
 }

@@ -33,10 +33,10 @@ INSERT INTO PKTPUNKT (pid, rid, pktnr, northing, easting, loknr) VALUES
   (18, 2, 8, 6169643, 725769, 101003);
 
 INSERT INTO PKTTAELLING (tid, rid, tdate, tyear, time1, time2, skydaekke, rain, snow, wind, sigt, kommentar, transferred) VALUES
-  (1, 1, demo_date('05-12', 1), YEAR(demo_date('05-12', 1)), '04:45', '06:55', 1, 1, 1, 3, 7, 'Gode forhold.', 0),
-  (2, 1, demo_date('05-12', 0), YEAR(demo_date('05-12', 0)), '04:45', '06:55', 0, 1, 1, 5, 17, 'Let regn det sidste kvarter.', 0),
-  (3, 2, demo_date('12-28', 1), YEAR(demo_date('12-28', 1)), '09:30', '11:40', 4, 2, 1, 6, 14, 'Gode forhold.', 0),
-  (4, 2, demo_date('12-28', 0), YEAR(demo_date('12-28', 0)), '09:30', '11:40', 5, 2, 1, 4, 13, 'Let regn det sidste kvarter.', 0);
+  (1, 1, demo_date('05-12', 1), YEAR(demo_date('05-12', 1)), '04:45', '06:55', 1, 1, 1, 3, 7000, 'Gode forhold.', 0),
+  (2, 1, demo_date('05-12', 0), YEAR(demo_date('05-12', 0)), '04:45', '06:55', 0, 1, 1, 5, 17000, 'Let regn det sidste kvarter.', 0),
+  (3, 2, demo_date('12-28', 1), YEAR(demo_date('12-28', 1)), '09:30', '11:40', 4, 2, 1, 6, 14000, 'Gode forhold.', 0),
+  (4, 2, demo_date('12-28', 0), YEAR(demo_date('12-28', 0)), '09:30', '11:40', 5, 2, 1, 4, 13000, 'Let regn det sidste kvarter.', 0);
 
 INSERT INTO PKTHABITAT (hid, tid, pid, habkode1, habkode2, habkode3, habkode4, andet) VALUES
   (1, 1, 1, 7, 8, 6, 7, NULL),

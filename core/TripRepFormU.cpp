@@ -1,0 +1,6 @@
+#include "core/TripRepFormU.h"
+
+TTripRepForm::TTripRepForm(QWidget* owner) : vak::Form(owner) {
+    setObjectName(QStringLiteral("TripRepForm"));
+    setCaption(QStringLiteral("TripRepForm"));
+}
