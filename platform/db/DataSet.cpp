@@ -5,6 +5,8 @@
 #include "platform/db/FilterExpression.h"
 #include "platform/db/MasterLink.h"
 #include "platform/db/RowPager.h"
+#include "platform/db/RowSpill.h"
+#include "platform/db/StorageValue.h"
 
 #include <algorithm>
 
@@ -71,8 +73,12 @@ void DataSet::close() {
     fire(beforeClose);
     checkBrowseMode();
     closeData();
-    if (m_pager)
-        m_pager->forgetAll();
+    // A kind that keeps its rows while closed (a memory table) keeps them paged as they are.
+    if (m_records.empty()) {
+        if (m_pager)
+            m_pager->forgetAll();
+        dropSpill();
+    }
     m_view.clear();
     m_buffer.reset();
     m_cursor = -1;
@@ -317,9 +323,110 @@ std::unique_ptr<DataRecord> DataSet::newRecord(QVector<QVariant> values, qint64 
 void DataSet::adoptRecords(std::vector<std::unique_ptr<DataRecord>> records) {
     if (m_pager)
         m_pager->forgetAll();
+    dropSpill();
     m_byRowIdValid = false;
     m_records = std::move(records);
     ++m_recordsStamp;
+}
+
+// ---------------------------------------------------------------- rows handed over one at a time
+
+struct DataSet::Collected {
+    std::vector<std::pair<QVector<QVariant>, qint64>> held;   // values and row id, while few
+    std::vector<std::pair<qint64, qint64>> kept;              // place in the spill file and row id
+    std::unique_ptr<SpilledRows> ownSpill;                     // once they are many, unless appended
+    SpilledRows* spill = nullptr;                              // to the rows' file the dataset has
+    qint64 cells = 0;
+    bool append = false;
+};
+
+void DataSet::beginRecords(bool append) {
+    m_collected = std::make_unique<Collected>();
+    m_collected->append = append;
+}
+
+void DataSet::abandonRecords() { m_collected.reset(); }
+
+void DataSet::addRecord(QVector<QVariant> values, qint64 rowId) {
+    Collected& c = *m_collected;
+    if (!c.spill) {
+        c.cells += std::max<qsizetype>(values.size(), 1);
+        c.held.emplace_back(std::move(values), rowId);
+        if (c.cells <= RowPager::spillCells())
+            return;
+        // Too many to hold: these and the rest go to the file as they come.
+        if (c.append && m_spill) {
+            c.spill = m_spill.get();
+        } else {
+            c.ownSpill = std::make_unique<SpilledRows>();
+            c.spill = c.ownSpill.get();
+        }
+        for (auto& [heldValues, heldId] : c.held)
+            c.kept.emplace_back(c.spill->writeRead(heldValues), heldId);
+        c.held.clear();
+        return;
+    }
+    c.kept.emplace_back(c.spill->writeRead(values), rowId);
+}
+
+void DataSet::endRecords(const QVector<FieldType>& storedTypes) {
+    const std::unique_ptr<Collected> c = std::move(m_collected);
+    const bool append = c->append;
+    std::vector<std::unique_ptr<DataRecord>> records;
+    records.reserve(c->held.size() + c->kept.size());
+    for (auto& [values, rowId] : c->held) {
+        for (qsizetype i = 0; i < values.size() && i < storedTypes.size(); ++i)
+            if (storedTypes[i] != FieldType::Unknown)
+                values[i] = StorageValue::fromStorage(values[i], storedTypes[i]);
+        records.push_back(newRecord(std::move(values), rowId));
+    }
+    for (const auto& [place, rowId] : c->kept) {
+        auto record = newPagedRecord(rowId);
+        record->stored = place;
+        records.push_back(std::move(record));
+    }
+    if (!append) {
+        adoptRecords(std::move(records));
+    } else {
+        ++m_recordsStamp;
+        m_byRowIdValid = false;
+        for (auto& r : records) {
+            DataRecord* record = r.get();
+            m_records.push_back(std::move(r));
+            if (m_pager && RowPager::holdsValues(*record))
+                m_pager->adopt(record, currentViewRecord());
+        }
+    }
+    if (c->ownSpill) {
+        // The rows already held go to the same file when they leave memory.
+        c->ownSpill->setStoredTypes(storedTypes);
+        if (!m_spill) {
+            setRowSource(nullptr);
+            m_spill = std::move(c->ownSpill);
+            setRowSource(m_spill.get());
+            for (const auto& r : m_records)
+                if (RowPager::holdsValues(*r))
+                    m_pager->adopt(r.get(), currentViewRecord());
+        }
+    }
+    spillIfLarge();
+}
+
+void DataSet::spillIfLarge() {
+    if (m_pager || m_columnCount == 0 || qint64(m_records.size()) * m_columnCount <= RowPager::spillCells())
+        return;
+    m_spill = std::make_unique<SpilledRows>();
+    setRowSource(m_spill.get());
+    for (const auto& r : m_records)
+        m_pager->adopt(r.get(), currentViewRecord());
+}
+
+void DataSet::dropSpill() {
+    if (!m_spill)
+        return;
+    if (m_rowSource == m_spill.get())
+        setRowSource(nullptr);
+    m_spill.reset();
 }
 
 // ---------------------------------------------------------------- paged rows
@@ -327,6 +434,7 @@ void DataSet::adoptRecords(std::vector<std::unique_ptr<DataRecord>> records) {
 void DataSet::setRowSource(RowSource* source) {
     if (m_pager)
         m_pager->forgetAll();
+    m_rowSource = source;
     m_pager = source ? std::make_unique<RowPager>(*source) : nullptr;
 }
 

@@ -24,6 +24,7 @@ class FilterExpression;
 class MasterLink;
 class RowPager;
 class RowSource;
+class SpilledRows;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
@@ -220,6 +221,11 @@ protected:
     void setRowSource(RowSource* source);
     bool pagesRows() const { return m_pager != nullptr; }
     std::unique_ptr<DataRecord> newPagedRecord(qint64 rowId);
+    // A record's values, read first when it holds none.
+    const QVector<QVariant>& valuesOf(const DataRecord& record) const {
+        pageIn(record);
+        return record.values;
+    }
     // The master link, for kinds that read their rows by it.
     const MasterLink* masterLink() const { return m_masterLink.get(); }
     // For rows that live in a store: whether its index can find rows by the fields, and the row ids of
@@ -233,6 +239,16 @@ protected:
     void bindColumns(const QList<ColumnDef>& columns);
     // Takes rows whose values follow the bound columns, in entry order.
     void adoptRecords(std::vector<std::unique_ptr<DataRecord>> records);
+    // Rows handed over one at a time (a result as it is read), taken at the end as adoptRecords takes
+    // them, or after the rows held. Beyond a size they go to a spill file as they come and are read
+    // back a window at a time, so a large result never has to fit in memory. The fields need not be
+    // bound before the end. Values of the columns given a type at the end are in their stored form
+    // until then (their type was found from all of them).
+    // append: the rows come after those held (else they replace them at the end).
+    void beginRecords(bool append = false);
+    void addRecord(QVector<QVariant> values, qint64 rowId = 0);
+    void endRecords(const QVector<FieldType>& storedTypes = {});
+    void abandonRecords();   // a result that failed on the way: the rows handed over are dropped
     std::unique_ptr<DataRecord> newRecord(QVector<QVariant> values = {}, qint64 rowId = 0);
     void setIndexDefs(const QList<IndexDef>& defs);
     int columnCount() const { return m_columnCount; }
@@ -323,10 +339,6 @@ private:
     // (of the view at viewRow when that is known, else of the rows in entry order); window 0: the
     // pager's size for the case.
     void pageIn(const DataRecord& record, int viewRow = -1, int window = 0) const;
-    const QVector<QVariant>& valuesOf(const DataRecord& record) const {
-        pageIn(record);
-        return record.values;
-    }
     DataRecord* viewRecord(int row, int window = 0) const {
         DataRecord* r = m_view[size_t(row)];
         pageIn(*r, row, window);
@@ -337,6 +349,9 @@ private:
         return m_cursor >= 0 && m_cursor < int(m_view.size()) ? m_view[size_t(m_cursor)] : nullptr;
     }
     bool isGone(const DataRecord& record) const;
+    // Keeps the rows in a spill file once they hold more values than the pager's bound for them.
+    void spillIfLarge();
+    void dropSpill();
     // Finding rows through the store: when it can be used for the fields and values, and the first
     // row of the view the store names that passes `matches` (null and row -1 when none).
     bool findsThroughStore(const QList<Field*>& fields, const QVariantList& values) const;
@@ -347,7 +362,11 @@ private:
     int viewRowOf(const DataRecord* record) const;
 
     std::vector<std::unique_ptr<Field>> m_fields;
+    std::unique_ptr<SpilledRows> m_spill;   // before the pager, which reads through it
     std::unique_ptr<RowPager> m_pager;
+    RowSource* m_rowSource = nullptr;
+    struct Collected;
+    std::unique_ptr<Collected> m_collected;
     std::vector<std::unique_ptr<DataRecord>> m_records;  // every row, in entry order
     std::vector<DataRecord*> m_view;                     // rows shown, in order
     std::unique_ptr<DataRecord> m_buffer;                // the row being edited or inserted

@@ -142,6 +142,8 @@ void DataSet::post() {
         m_records.push_back(std::move(m_buffer));
         if (m_pager)
             m_pager->adopt(record, record);
+        else
+            spillIfLarge();
         rowIdsChanged(record, nullptr);
     } else {
         record = viewRecord(m_cursor);
@@ -155,6 +157,7 @@ void DataSet::post() {
         if (linkIndexed)
             linkBefore = record->values.value(m_linkIndexField->m_slot);
         record->values = m_buffer->values;
+        record->stored = -1;
         record->rowId = m_buffer->rowId;
         m_buffer.reset();
     }

@@ -127,6 +127,7 @@ void DataSet::resetRecords() {
         discardBuffer(), setState(DataSetState::Browse);
     if (m_pager)
         m_pager->forgetAll();
+    dropSpill();
     m_byRowIdValid = false;
     m_records.clear();
     m_view.clear();

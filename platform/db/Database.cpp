@@ -150,6 +150,26 @@ ResultSet Database::query(const QString& sql, const Params& params) {
     return result;
 }
 
+ResultSet Database::queryEach(const QString& sql, const Params& params,
+                              const std::function<void(QVector<QVariant>&, qint64)>& each,
+                              QVector<FieldType>& storedTypes) {
+    m_core->ensureOpen();
+    const auto translations = m_core->translations(sql);
+    if (translations->size() == 1 && translations->first().kind == Translation::Kind::Select) {
+        const Translation& t = translations->first();
+        StatementLease stmt(*m_core, t.sql);
+        m_core->bindParameters(*stmt, t, params);
+        return m_core->readResultEach(*stmt, &t, each, storedTypes);
+    }
+    ResultSet result = query(sql, params);
+    storedTypes = QVector<FieldType>(result.columns.size(), FieldType::Unknown);
+    for (int i = 0; i < result.rows.size(); ++i)
+        each(result.rows[i], i < result.rowIds.size() ? result.rowIds[i] : 0);
+    result.rows.clear();
+    result.rowIds.clear();
+    return result;
+}
+
 QStringList Database::parameterNames(const QString& sql) const { return SqlTranslator::parameterNames(sql); }
 
 qint64 Database::lastInsertRowId() const {

@@ -53,6 +53,11 @@ public:
     // Original-dialect SQL, translated. Throws DbError.
     qint64 exec(const QString& sql, const Params& params = {});   // rows changed
     ResultSet query(const QString& sql, const Params& params = {});
+    // The same with the rows handed over as they are read instead of held: each(values, row id of a
+    // live result); the answer has no rows. Columns whose type is found from their values come in their
+    // stored form, storedTypes giving their type (Unknown for the others).
+    ResultSet queryEach(const QString& sql, const Params& params,
+                        const std::function<void(QVector<QVariant>&, qint64)>& each, QVector<FieldType>& storedTypes);
     QStringList parameterNames(const QString& sql) const;        // ":NAME" parameters in order, unique
     qint64 lastInsertRowId() const;
 

@@ -43,17 +43,15 @@ int busyHandler(void* context, int count) {
     return 1;
 }
 
-// The type of a value-derived result column.
-ColumnDef deriveColumn(const QString& name, const QList<QVector<QVariant>>& rows, int c) {
-    ColumnDef column;
-    column.name = name;
+// The type of a value-derived result column, found from its values one at a time.
+struct ColumnDerivation {
     bool anyInt = false, anyFloat = false, anyText = false, anyBlob = false;
     bool allDates = true, allDateTimes = true, bigInt = false;
     int maxLength = 0;
-    for (const QVector<QVariant>& row : rows) {
-        const QVariant& v = row[c];
+
+    void see(const QVariant& v) {
         if (v.isNull())
-            continue;
+            return;
         switch (v.typeId()) {
         case QMetaType::LongLong: {
             anyInt = true;
@@ -74,21 +72,26 @@ ColumnDef deriveColumn(const QString& name, const QList<QVector<QVariant>>& rows
         }
         }
     }
-    if (anyBlob)
-        column.type = FieldType::Blob;
-    else if (anyText && !anyInt && !anyFloat && allDates)
-        column.type = FieldType::Date;
-    else if (anyText && !anyInt && !anyFloat && allDateTimes)
-        column.type = FieldType::DateTime;
-    else if (anyText || (!anyInt && !anyFloat)) {
-        column.type = FieldType::String;
-        column.size = qMax(1, maxLength);
-    } else if (anyFloat)
-        column.type = FieldType::Float;
-    else
-        column.type = bigInt ? FieldType::LargeInt : FieldType::Integer;
-    return column;
-}
+
+    ColumnDef column(const QString& name) const {
+        ColumnDef column;
+        column.name = name;
+        if (anyBlob)
+            column.type = FieldType::Blob;
+        else if (anyText && !anyInt && !anyFloat && allDates)
+            column.type = FieldType::Date;
+        else if (anyText && !anyInt && !anyFloat && allDateTimes)
+            column.type = FieldType::DateTime;
+        else if (anyText || (!anyInt && !anyFloat)) {
+            column.type = FieldType::String;
+            column.size = qMax(1, maxLength);
+        } else if (anyFloat)
+            column.type = FieldType::Float;
+        else
+            column.type = bigInt ? FieldType::LargeInt : FieldType::Integer;
+        return column;
+    }
+};
 
 // Turns one result column's stored values into caller values. A text equal to the previous row's
 // shares its value: columns often repeat a value ("-", a time, a code) from row to row. Reads the
@@ -412,6 +415,30 @@ void DatabaseCore::bindParameters(SqliteStatement& stmt, const Translation& t, c
 }
 
 ResultSet DatabaseCore::readResult(SqliteStatement& stmt, const Translation* t) {
+    QList<QVector<QVariant>> rows;
+    QList<qint64> rowIds;
+    const bool live = t && t->live;
+    QVector<FieldType> storedTypes;
+    ResultSet result = readResultEach(stmt, t, [&](QVector<QVariant>& row, qint64 rowId) {
+        rows.append(std::move(row));
+        if (live)
+            rowIds.append(rowId);
+    }, storedTypes);
+    for (int c = 0; c < storedTypes.size(); ++c) {
+        const FieldType type = storedTypes[c];
+        if (type == FieldType::Unknown)
+            continue;
+        for (QVector<QVariant>& row : rows)
+            row[c] = StorageValue::fromStorage(row[c], type);
+    }
+    result.rows = std::move(rows);
+    result.rowIds = std::move(rowIds);
+    return result;
+}
+
+ResultSet DatabaseCore::readResultEach(SqliteStatement& stmt, const Translation* t,
+                                       const std::function<void(QVector<QVariant>&, qint64)>& each,
+                                       QVector<FieldType>& storedTypes) {
     ResultSet result;
     const bool live = t && t->live;
     const int first = live ? 1 : 0;
@@ -428,6 +455,7 @@ ResultSet DatabaseCore::readResult(SqliteStatement& stmt, const Translation* t) 
         }
     }
     std::vector<ColumnDecoder> decoders;
+    std::vector<ColumnDerivation> derivations;
     QVector<bool> derived;
     for (int c = first; c < count; ++c) {
         ColumnDef column;
@@ -450,6 +478,8 @@ ResultSet DatabaseCore::readResult(SqliteStatement& stmt, const Translation* t) 
         decoders.emplace_back(column.type);
         derived.append(!fromTable);
     }
+    derivations.resize(size_t(derived.size()));
+    const bool anyDerived = derived.contains(true);
     sqlite3_stmt* handle = stmt.handle();
     const int width = count - first;
     for (; hasRow; hasRow = stmt.step()) {
@@ -459,17 +489,18 @@ ResultSet DatabaseCore::readResult(SqliteStatement& stmt, const Translation* t) 
         QVariant* cells = row.data();
         for (int c = 0; c < width; ++c)
             new (cells + c) QVariant(decoders[size_t(c)].read(handle, first + c));
-        result.rows.append(std::move(row));
-        if (live)
-            result.rowIds.append(sqlite3_column_int64(handle, 0));
+        if (anyDerived)
+            for (int c = 0; c < width; ++c)
+                if (derived[c])
+                    derivations[size_t(c)].see(cells[c]);
+        each(row, live ? sqlite3_column_int64(handle, 0) : 0);
     }
+    storedTypes = QVector<FieldType>(width, FieldType::Unknown);
     for (int c = 0; c < derived.size(); ++c) {
         if (!derived[c])
             continue;
-        result.columns[c] = deriveColumn(result.columns[c].name, result.rows, c);
-        const FieldType type = result.columns[c].type;
-        for (QVector<QVariant>& row : result.rows)
-            row[c] = StorageValue::fromStorage(row[c], type);
+        result.columns[c] = derivations[size_t(c)].column(result.columns[c].name);
+        storedTypes[c] = result.columns[c].type;
     }
     if (live)
         result.sourceTable = resolve(t->tables.first().ref).displayName();

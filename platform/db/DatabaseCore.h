@@ -58,6 +58,12 @@ public:
     std::shared_ptr<const QList<Translation>> translations(const QString& sql);
     void bindParameters(SqliteStatement& stmt, const Translation& t, const Params& params);
     ResultSet readResult(SqliteStatement& stmt, const Translation* t);
+    // The same with each row handed over as it is read, each(values, row id of a live result), and
+    // the columns returned. Columns whose type is found from their values come in their stored form:
+    // storedTypes gives their type (Unknown for the others).
+    ResultSet readResultEach(SqliteStatement& stmt, const Translation* t,
+                             const std::function<void(QVector<QVariant>&, qint64)>& each,
+                             QVector<FieldType>& storedTypes);
     qint64 changes() const;
 
     // Tables

@@ -75,6 +75,23 @@ void LocalDataSet::adoptResult(ResultSet& result, const QList<ColumnDef>& column
     adoptRecords(std::move(records));
 }
 
+ResultSet LocalDataSet::adoptQueryRows(const QString& sql, const Params& params) {
+    setRowSource(nullptr);
+    QVector<FieldType> storedTypes;
+    ResultSet head;
+    beginRecords();
+    try {
+        head = db().queryEach(sql, params, [&](QVector<QVariant>& row, qint64 rowId) { addRecord(std::move(row), rowId); },
+                              storedTypes);
+        bindResultColumns(head.columns);
+    } catch (...) {
+        abandonRecords();
+        throw;
+    }
+    endRecords(storedTypes);
+    return head;
+}
+
 void LocalDataSet::adoptRowIds(const std::vector<qint64>& ids, const QList<ColumnDef>& columns, bool bindFields) {
     if (bindFields)
         bindResultColumns(columns);

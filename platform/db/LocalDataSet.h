@@ -29,6 +29,9 @@ protected:
     // their row ids) as the dataset's rows. Values go to the bound columns by name when the result's
     // columns differ from them (the table's layout changed since the fields were bound).
     void adoptResult(ResultSet& result, const QList<ColumnDef>& columns, bool bindFields = true);
+    // Runs the SELECT, binds the fields to its columns and takes its rows as they are read (a large
+    // result goes to a spill file as it comes); returns the result without rows.
+    ResultSet adoptQueryRows(const QString& sql, const Params& params);
     // Binds fields as adoptResult does and takes a row per id, read from the write table when needed.
     void adoptRowIds(const std::vector<qint64>& ids, const QList<ColumnDef>& columns, bool bindFields = true);
     // Takes the rows of the write table whose columns hold the values, with their values, in the order

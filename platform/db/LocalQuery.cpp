@@ -51,6 +51,11 @@ void LocalQuery::openData() {
 void LocalQuery::reloadData() { run(false); }
 
 void LocalQuery::run(bool bindFields) {
+    if (bindFields) {
+        // The rows as they are read: a large result need not be held twice.
+        setWriteTable(adoptQueryRows(m_sql, m_params).sourceTable);
+        return;
+    }
     ResultSet result = db().query(m_sql, m_params);
     if (bindFields)
         setWriteTable(result.sourceTable);

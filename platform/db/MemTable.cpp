@@ -98,14 +98,15 @@ void MemTable::openData() {
     if (defs.isEmpty())
         throw DataSetError(QStringLiteral("%1: Hukommelsestabellen har ingen felter.").arg(objectName()));
     if (!sameStructure(defs, m_boundDefs)) {
-        mutableRecords().clear();
+        adoptRecords({});
         m_boundDefs = defs;
     }
     bindColumns(defs);
-    mutableRecords().reserve(mutableRecords().size() + size_t(m_pendingRows.size()));
+    beginRecords(true);
     for (QVector<QVariant>& row : m_pendingRows)
-        mutableRecords().push_back(newRecord(std::move(row)));
+        addRecord(std::move(row));
     m_pendingRows.clear();
+    endRecords();
 }
 
 void MemTable::writeInsert(DataRecord& record) {
@@ -114,7 +115,7 @@ void MemTable::writeInsert(DataRecord& record) {
             continue;
         qint64 highest = 0;
         for (const auto& r : records())
-            highest = std::max(highest, r->values[dataSlot(*f)].toLongLong());
+            highest = std::max(highest, valuesOf(*r).value(dataSlot(*f)).toLongLong());
         record.values[dataSlot(*f)] = highest + 1;
     }
 }
@@ -203,21 +204,21 @@ void MemTable::loadFromDataSet(DataSet& source, CopyMode mode) {
                      from->dataType() == to->dataType();
         categories[size_t(dataSlot(*to))] = fieldCategory(to->dataType());
     }
-    std::vector<std::unique_ptr<DataRecord>>& records = mutableRecords();
-    records.reserve(records.size() + size_t(source.viewCount()));
+    beginRecords(true);
     for (int row = 0; row < source.viewCount(); ++row) {
         if (sameLayout) {
             QVector<QVariant> values = source.dataValuesAt(row);
             if (values.size() == columnCount() && isNormalized(values, categories)) {
-                records.push_back(newRecord(std::move(values)));
+                addRecord(std::move(values));
                 continue;
             }
         }
         QVector<QVariant> values(columnCount());
         for (const auto& [from, to] : pairs)
             values[dataSlot(*to)] = normalizeValue(to->dataType(), source.valueAt(row, *from));
-        records.push_back(newRecord(std::move(values)));
+        addRecord(std::move(values));
     }
+    endRecords();
     dataChanged();
 }
 
@@ -261,14 +262,15 @@ MemTableImage MemTable::image() {
         slotsInOrder = slotsInOrder && dataSlot(*dataFields[i]) == i;
     image.rows.reserve(qsizetype(ordered.size()));
     for (const DataRecord* r : ordered) {
-        if (slotsInOrder && r->values.size() == dataFields.size()) {
-            image.rows.append(r->values);
+        const QVector<QVariant>& values = valuesOf(*r);
+        if (slotsInOrder && values.size() == dataFields.size()) {
+            image.rows.append(values);
             continue;
         }
         QVector<QVariant> row;
         row.reserve(dataFields.size());
         for (const Field* f : dataFields)
-            row.append(r->values.value(dataSlot(*f)));
+            row.append(values.value(dataSlot(*f)));
         image.rows.append(std::move(row));
     }
     return image;

@@ -13,18 +13,23 @@ namespace {
 constexpr int DefaultWindow = 256;
 constexpr int DefaultCapacity = 8192;
 constexpr int DefaultViewWindow = 64;
+// About 64 MB of values before a result is kept in a spill file.
+constexpr qint64 DefaultSpillCells = 2000000;
 
 int s_window = DefaultWindow;
 int s_capacity = DefaultCapacity;
 int s_viewWindow = DefaultViewWindow;
+qint64 s_spillCells = DefaultSpillCells;
 
 } // namespace
 
 int RowPager::window() { return s_window; }
 int RowPager::capacity() { return s_capacity; }
 int RowPager::viewWindow() { return s_viewWindow; }
+qint64 RowPager::spillCells() { return s_spillCells; }
 
-void RowPager::setSizes(int capacity, int window, int viewWindow) {
+void RowPager::setSizes(int capacity, int window, int viewWindow, qint64 spillCells) {
+    s_spillCells = spillCells > 0 ? spillCells : DefaultSpillCells;
     s_capacity = capacity > 0 ? capacity : DefaultCapacity;
     s_window = window > 0 ? window : DefaultWindow;
     s_viewWindow = viewWindow > 0 ? viewWindow : DefaultViewWindow;
@@ -66,6 +71,7 @@ void RowPager::makeRoom(size_t needed, const DataRecord* keep, const std::vector
             m_loaded.push_back(r);
             continue;
         }
+        m_source.keepValues(*r);
         r->values = {};
         r->derived = {};
         r->derivedStamp = 0;

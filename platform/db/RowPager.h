@@ -4,6 +4,7 @@
 // a time. Beyond a capacity, the rows read longest ago give their values up again, so memory follows
 // what is shown and worked on, not the size of the store.
 #include <QSet>
+#include <QtGlobal>
 
 #include <deque>
 #include <vector>
@@ -19,6 +20,8 @@ public:
     // Gives each record the values of its row (by data slot). A record whose row the store no longer
     // has gets null values and goes into `gone`.
     virtual void readValues(const std::vector<DataRecord*>& records, std::vector<DataRecord*>& gone) = 0;
+    // Called before a record gives its values up: a store that does not have them keeps them now.
+    virtual void keepValues(DataRecord& record) { Q_UNUSED(record); }
 };
 
 class RowPager {
@@ -27,8 +30,10 @@ public:
     static int window();
     static int capacity();
     static int viewWindow();
+    // Values (rows times columns) a dataset holds before it keeps its rows in a spill file.
+    static qint64 spillCells();
     // For tests: smaller sizes make the windows move over a few rows (0 restores the defaults).
-    static void setSizes(int capacity, int window, int viewWindow);
+    static void setSizes(int capacity, int window, int viewWindow, qint64 spillCells = 0);
 
     explicit RowPager(RowSource& source) : m_source(source) {}
     RowPager(const RowPager&) = delete;

@@ -350,8 +350,21 @@ QVariant MysqlStatement::readColumn(MYSQL_BIND& bind, ColumnBuffer& buffer, cons
 }
 
 RemoteResult MysqlStatement::fetchAll() {
+    QList<RemoteColumn> columns;
+    QList<QVariantList> rows;
+    fetchEach(
+        [&](const QList<RemoteColumn>& described, quint64 count) {
+            columns = described;
+            rows.reserve(qsizetype(count));
+        },
+        [&](QVariantList& row) { rows.append(std::move(row)); });
+    return RemoteResult(std::move(columns), std::move(rows));
+}
+
+void MysqlStatement::fetchEach(const std::function<void(const QList<RemoteColumn>&, quint64)>& columnsRead,
+                               const std::function<void(QVariantList&)>& rowRead) {
     if (!hasResult())
-        return RemoteResult();
+        return;
     if (mysql_stmt_store_result(m_stmt) != 0)
         fail();
     // Metadata taken after storing carries each column's longest value.
@@ -374,9 +387,8 @@ RemoteResult MysqlStatement::fetchAll() {
     for (unsigned i = 0; i < count; ++i)
         columns[i].name = unique.at(i);
 
-    QList<QVariantList> rows;
-    rows.reserve(qsizetype(mysql_stmt_num_rows(m_stmt)));
     try {
+        columnsRead(columns, mysql_stmt_num_rows(m_stmt));
         if (mysql_stmt_bind_result(m_stmt, binds.data()) != 0)
             fail();
         for (;;) {
@@ -390,7 +402,7 @@ RemoteResult MysqlStatement::fetchAll() {
             QVariant* cells = row.data();
             for (unsigned i = 0; i < count; ++i)
                 cells[i] = readColumn(binds[i], buffers[i], fields[i], i);
-            rows.append(std::move(row));
+            rowRead(row);
         }
     } catch (...) {
         mysql_free_result(meta);
@@ -399,7 +411,6 @@ RemoteResult MysqlStatement::fetchAll() {
     }
     mysql_free_result(meta);
     mysql_stmt_free_result(m_stmt);
-    return RemoteResult(std::move(columns), std::move(rows));
 }
 
 } // namespace vak

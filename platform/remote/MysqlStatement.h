@@ -1,12 +1,14 @@
 #pragma once
 // One prepared statement on an open Connector/C connection: binds the values of its named
-// parameters, runs, and reads the whole result into memory. Used by RemoteConnection only.
+// parameters, runs, and reads the result, whole into memory or a row at a time. Used by
+// RemoteConnection only.
 #include "platform/remote/NamedParameterSql.h"
 #include "platform/remote/RemoteParams.h"
 #include "platform/remote/RemoteResult.h"
 
 #include <mysql.h>
 
+#include <functional>
 #include <vector>
 
 namespace vak {
@@ -25,6 +27,10 @@ public:
     bool hasResult() const;
     // All rows of the result of execute().
     RemoteResult fetchAll();
+    // The result of execute() handed over as it is read: columns(the columns, the number of rows)
+    // first, then row(values) for each row. Nothing is called for a statement without a result.
+    void fetchEach(const std::function<void(const QList<RemoteColumn>&, quint64)>& columns,
+                   const std::function<void(QVariantList&)>& row);
     // Drops a result nobody reads.
     void discardResult();
 

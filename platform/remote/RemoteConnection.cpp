@@ -252,6 +252,24 @@ RemoteResult RemoteConnection::query(const QString& sql, const RemoteParams& par
     });
 }
 
+void RemoteConnection::queryEach(const QString& sql, const RemoteParams& params,
+                                 const std::function<void(const QList<RemoteColumn>&)>& columns,
+                                 const std::function<void(QVariantList&)>& row) {
+    if (isLastInsertIdQuery(sql)) {
+        // One row, which query() may answer without a round trip.
+        RemoteResult result = query(sql, params);
+        if (result.columnCount() > 0)
+            columns(result.columns());
+        for (QVariantList& values : result.takeRows())
+            row(values);
+        return;
+    }
+    run(sql, params, [&](PreparedStatement& p) {
+        p.statement->fetchEach([&](const QList<RemoteColumn>& described, quint64) { columns(described); }, row);
+        return 0;
+    });
+}
+
 void RemoteConnection::runPlain(const char* statement) {
     if (mysql_query(handle(), statement) != 0)
         fail();

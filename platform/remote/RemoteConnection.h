@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <list>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,6 +70,11 @@ public:
     // AUTO_INCREMENT column: the server sent that id with the insert's result, and it is the value the
     // server would answer. The answer has the columns the server gave the first time it answered.
     RemoteResult query(const QString& sql, const RemoteParams& params = {});
+    // The same with the rows handed over as they are read instead of held: columns(the result's
+    // columns) first, then row(values) for each row; nothing for a statement without a result.
+    void queryEach(const QString& sql, const RemoteParams& params,
+                   const std::function<void(const QList<RemoteColumn>&)>& columns,
+                   const std::function<void(QVariantList&)>& row);
     // The AUTO_INCREMENT value the last statement generated; 0 when it generated none.
     quint64 lastInsertId() const { return m_lastInsertId; }
 

@@ -96,25 +96,35 @@ void RemoteQuery::openData() { run(true); }
 void RemoteQuery::reloadData() { run(false); }
 
 void RemoteQuery::run(bool bindFields) {
-    RemoteResult result = connection().query(m_sql, m_params);
+    // The rows as they are read: a large result goes to a spill file as it comes.
     QList<ColumnDef> columns;
-    for (const RemoteColumn& c : result.columns()) {
-        ColumnDef def{c.name, fieldTypeOf(c)};
-        if (def.type == FieldType::String)
-            def.size = std::max(1, c.size / BytesPerChar);
-        columns.append(def);
+    bool described = false;
+    const auto describe = [&](const QList<RemoteColumn>& result) {
+        described = true;
+        for (const RemoteColumn& c : result) {
+            ColumnDef def{c.name, fieldTypeOf(c)};
+            if (def.type == FieldType::String)
+                def.size = std::max(1, c.size / BytesPerChar);
+            columns.append(def);
+        }
+        if (bindFields)
+            bindColumns(columns);
+    };
+    beginRecords();
+    try {
+        connection().queryEach(m_sql, m_params, describe, [&](QVariantList& row) {
+            QVector<QVariant> values(row.size());
+            for (qsizetype c = 0; c < row.size(); ++c)
+                values[c] = normalizeValue(columns.at(c).type, row.at(c));
+            addRecord(std::move(values));
+        });
+        if (!described)
+            describe({});
+    } catch (...) {
+        abandonRecords();
+        throw;
     }
-    if (bindFields)
-        bindColumns(columns);
-    std::vector<std::unique_ptr<DataRecord>> records;
-    records.reserve(size_t(result.rowCount()));
-    for (QVariantList& row : result.takeRows()) {
-        QVector<QVariant> values(row.size());
-        for (qsizetype c = 0; c < row.size(); ++c)
-            values[c] = normalizeValue(columns.at(c).type, row.at(c));
-        records.push_back(newRecord(std::move(values)));
-    }
-    adoptRecords(std::move(records));
+    endRecords();
 }
 
 } // namespace vak

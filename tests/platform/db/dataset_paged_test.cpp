@@ -1,11 +1,14 @@
 // Tables whose rows are read a window at a time: windows moving past their ends, edits while other
 // windows are read, rows changed by other statements while the table is open, details that read only
-// their master row's rows, and finding rows through the store's indexes. The pager's sizes are made
-// small so that a few rows fill it.
+// their master row's rows, finding rows through the store's indexes, and results and memory tables
+// kept in a spill file. The pager's sizes are made small so that a few rows fill it.
 #include "platform/db/Database.h"
 #include "platform/db/DataSetModel.h"
+#include "platform/db/LocalQuery.h"
 #include "platform/db/LocalTable.h"
+#include "platform/db/MemTable.h"
 #include "platform/db/RowPager.h"
+#include "platform/db/RowSpill.h"
 #include "tests/platform/db/dataset_fixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -244,6 +247,87 @@ TEST_F(PagedTables, RowsAreFoundThroughTheIndexInViewOrder) {
     EXPECT_EQ(trips->lookup(QStringLiteral("NAVN"), {QStringLiteral("Ny")}, QStringLiteral("TURID")), QVariant(qint64(3)));
     EXPECT_TRUE(trips->locate(QStringLiteral("NAVN"), QStringLiteral("Ny")));
     EXPECT_EQ(trips->recNo(), 1);
+}
+
+TEST_F(PagedTables, LargeResultsGoToASpillFileAndComeBackWhole) {
+    // Beyond 20 values a result is kept in the file.
+    RowPager::setSizes(6, 3, 2, 20);
+    LocalQuery q(&db);
+    q.setSql(QStringLiteral("SELECT F.OBSNR, F.ANTAL, T.DATO, CASE WHEN F.ANTAL > 0 THEN T.DATO END AS TURDAG "
+                            "FROM FUGLEDATA_T F, TURDATA_T T WHERE F.TURID = T.TURID ORDER BY F.OBSNR"));
+    q.open();
+    const int rows = Trips * ObservationsPerTrip;
+    ASSERT_EQ(q.recordCount(), rows);
+    EXPECT_LE(q.heldRowCount(), 6);
+    // A column typed from its values comes back in its type from the file too.
+    EXPECT_EQ(q.fieldByName(QStringLiteral("TURDAG"))->dataType(), FieldType::Date);
+    for (const int recNo : {rows, 1, 17}) {
+        q.setRecNo(recNo);
+        const QDate day(2024, 5, (recNo - 1) / ObservationsPerTrip + 1);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("TURDAG"))->value(), QVariant(day)) << recNo;
+        EXPECT_EQ(q.fieldByName(QStringLiteral("DATO"))->value(), QVariant(day)) << recNo;
+    }
+    EXPECT_EQ(column(q, QStringLiteral("ANTAL")), expectedCounts(1, rows));
+
+    // A live result edited while its windows move: the change is written through and kept in the file.
+    LocalQuery live(&db);
+    live.setSql(QStringLiteral("SELECT * FROM FUGLEDATA_T ORDER BY OBSNR"));
+    live.open();
+    ASSERT_TRUE(live.isLive());
+    live.setRecNo(2);
+    live.edit();
+    live.fieldByName(QStringLiteral("ANTAL"))->setAsInteger(888);
+    EXPECT_EQ(column(live, QStringLiteral("ANTAL")).section(QLatin1Char(','), 1, 1), QStringLiteral("888"));
+    live.post();
+    column(live, QStringLiteral("ARTNR"));
+    EXPECT_EQ(column(live, QStringLiteral("ANTAL")).section(QLatin1Char(','), 0, 2), QStringLiteral("101,888,103"));
+    EXPECT_EQ(count(QStringLiteral("SELECT ANTAL FROM FUGLEDATA_T WHERE OBSNR = 2")), QStringLiteral("888"));
+
+    // Copied into a memory table, which keeps them in a file of its own, and rows appended after them.
+    MemTable copy;
+    copy.loadFromDataSet(live, MemTable::CopyStructure);
+    copy.open();
+    ASSERT_EQ(copy.recordCount(), rows);
+    copy.last();
+    copy.append();
+    copy.fieldByName(QStringLiteral("ANTAL"))->setAsInteger(999);
+    copy.post();
+    copy.loadFromDataSet(live, MemTable::AppendRows);
+    EXPECT_EQ(copy.recordCount(), 2 * rows + 1);
+    EXPECT_LE(copy.heldRowCount(), 6);
+    const QString once = column(live, QStringLiteral("ANTAL"));
+    EXPECT_EQ(column(copy, QStringLiteral("ANTAL")), once + QStringLiteral(",999,") + once);
+}
+
+TEST(RowSpill, EveryKindOfValueComesBackFromTheFile) {
+    const QVector<QVariant> kinds = {QStringLiteral("Ærø Ålborg ØSTER"), QStringLiteral("ß€ 漢字"), QString(),
+                                     QString(QLatin1String("")), qint64(-9007199254740993LL), qint64(0), true, false,
+                                     -3.25, QDate(1799, 12, 31), QTime(23, 59, 1, 5),
+                                     QDateTime(QDate(2024, 2, 29), QTime(6, 30)), QByteArray("\x00\x01\xff", 3),
+                                     QByteArray(), QVariant(), QVariant(QStringList{QStringLiteral("a")})};
+    RowSpill spill;
+    std::vector<qint64> places;
+    places.push_back(spill.write(kinds));
+    // Rows enough to pass the points where gathered bytes are written and where reads are cut.
+    for (int i = 0; i < 6000; ++i)
+        places.push_back(spill.write({qint64(i), QString(300 + i % 7, QLatin1Char('a' + i % 26))}));
+    places.push_back(spill.write(kinds));   // the last, still among the bytes not yet written
+    std::vector<qint64> asked = {places.back(), places[4321], places.front(), places[1], places[6000]};
+    std::vector<QVector<QVariant>> got(asked.size());
+    spill.read(asked, [&](size_t i, QVector<QVariant>& values) { got[i] = values; });
+    for (const size_t i : {size_t(0), size_t(2)}) {
+        ASSERT_EQ(got[i].size(), kinds.size());
+        for (int k = 0; k < kinds.size(); ++k) {
+            EXPECT_EQ(got[i][k], kinds[k]) << k;
+            EXPECT_EQ(got[i][k].typeId(), kinds[k].typeId()) << k;
+            EXPECT_EQ(got[i][k].isNull(), kinds[k].isNull()) << k;
+        }
+        EXPECT_TRUE(got[i][2].toString().isNull());
+        EXPECT_FALSE(got[i][3].toString().isNull());
+    }
+    EXPECT_EQ(got[1], (QVector<QVariant>{qint64(4320), QString(300 + 4320 % 7, QLatin1Char('a' + 4320 % 26))}));
+    EXPECT_EQ(got[3], (QVector<QVariant>{qint64(0), QString(300, QLatin1Char('a'))}));
+    EXPECT_EQ(got[4], (QVector<QVariant>{qint64(5999), QString(300 + 5999 % 7, QLatin1Char('a' + 5999 % 26))}));
 }
 
 } // namespace
