@@ -86,23 +86,24 @@ void BenchInstallation::addMasterData(int species, int localities) {
     db.commit();
 }
 
-void BenchInstallation::addTrips(int trips, int observationsPerTrip, int species, int localities) {
+void BenchInstallation::addTrips(int trips, int observationsPerTrip, int species, int localities, int firstTrip) {
     vak::Database& db = m_dm->LocalDatabase;
+    vak::Database::Inserter trip(db, QStringLiteral("turdata_Data"),
+                                 {QStringLiteral("TURID"), QStringLiteral("OBSER_KODE"), QStringLiteral("DATO"),
+                                  QStringLiteral("TIDFRA"), QStringLiteral("TIDTIL"), QStringLiteral("LOKNR"),
+                                  QStringLiteral("OBSERID"), QStringLiteral("METODE"), QStringLiteral("IFACE")});
+    vak::Database::Inserter observation(db, QStringLiteral("fugledata_Data"),
+                                        {QStringLiteral("TURID"), QStringLiteral("ARTNR"), QStringLiteral("ANTAL"),
+                                         QStringLiteral("TID"), QStringLiteral("NOTER"), QStringLiteral("USERID")});
+    const QString code = QStringLiteral("ABC"), from = QStringLiteral("07:00"), to = QStringLiteral("09:00"),
+                  time = QStringLiteral("07:30"), note = QStringLiteral("Set fra dæmningen");
     db.startTransaction();
-    for (int trip = 1; trip <= trips; ++trip) {
-        db.exec(QStringLiteral("INSERT INTO turdata_Data (TURID, OBSER_KODE, DATO, TIDFRA, TIDTIL, LOKNR, OBSERID, "
-                               "METODE, IFACE) VALUES (:T, 'ABC', :D, '07:00', '09:00', :L, 7, 1, 1)"),
-                {{QStringLiteral("T"), trip},
-                 {QStringLiteral("D"), QDate(1990, 1, 1).addDays(trip)},
-                 {QStringLiteral("L"), trip % localities + 1}});
+    for (int t = firstTrip; t <= trips; ++t) {
+        trip.insert({qint64(t), code, QDate(1990, 1, 1).addDays(t), from, to, qint64(t % localities + 1),
+                     qint64(ObserverId), qint64(1), qint64(1)});
         for (int o = 0; o < observationsPerTrip; ++o)
-            db.exec(QStringLiteral("INSERT INTO fugledata_Data (TURID, ARTNR, ANTAL, TID, NOTER, USERID) VALUES "
-                                   "(:T, :A, :N, '07:30', :NOTER, :U)"),
-                    {{QStringLiteral("T"), trip},
-                     {QStringLiteral("A"), speciesNumber((trip * 7 + o * 13) % species + 1)},
-                     {QStringLiteral("N"), o + 1},
-                     {QStringLiteral("NOTER"), o % 5 == 0 ? QVariant(QStringLiteral("Set fra dæmningen")) : QVariant()},
-                     {QStringLiteral("U"), OwnerId}});
+            observation.insert({qint64(t), speciesNumber((t * 7 + o * 13) % species + 1), qint64(o + 1), time,
+                                o % 5 == 0 ? QVariant(note) : QVariant(), qint64(OwnerId)});
     }
     db.commit();
 }

@@ -46,9 +46,9 @@ public:
 
     // Species 1..species and localities 1..localities, in one transaction.
     void addMasterData(int species, int localities);
-    // Trips 1..trips of observer 7 on consecutive days from 1 January 1990 at localities 1.., each
-    // with observationsPerTrip observations of different species, in one transaction.
-    void addTrips(int trips, int observationsPerTrip, int species, int localities);
+    // Trips firstTrip..trips of observer 7 on consecutive days from 1 January 1990 at localities 1..,
+    // each with observationsPerTrip observations of different species, in one transaction.
+    void addTrips(int trips, int observationsPerTrip, int species, int localities, int firstTrip = 1);
     // Opens the master tables and selects the active named database, as start-up does.
     void openTables();
     // Message boxes shown so far.

@@ -1,5 +1,6 @@
-// Times the dataset layer on realistic sizes: opening a 100 000-row observations table (target
-// below 300 ms) and saving and loading a 60 000-row memory table. Exits 1 when a target is missed.
+// Times the dataset layer on realistic sizes: opening an observations table of the size asked for
+// (100 000 rows when none is given; target below 300 ms), ordering and searching it, and saving and
+// loading a 60 000-row memory table. Exits 1 when a target is missed.
 #include "bench/common/BenchResults.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalTable.h"
@@ -19,7 +20,6 @@ using namespace vak;
 
 namespace {
 
-constexpr int ObservationRows = 100000;
 constexpr int LocalityRows = 60000;
 constexpr qint64 OpenTargetMs = 300;
 
@@ -38,7 +38,7 @@ qint64 best(int runs, const std::function<void()>& work, const std::function<voi
     return result;
 }
 
-void fillObservations(Database& db) {
+void fillObservations(Database& db, int rows) {
     db.exec(QStringLiteral(
         "CREATE TABLE \"FUGLEDATA_Bench\" (\"OBSNR\" AUTOINC NOT NULL, \"TURID\" INTEGER NOT NULL, "
         "\"ARTNR\" CHARACTER(6) NOT NULL CHARCASE UPPER, \"SHORTCUT\" CHARACTER(6) CHARCASE UPPER, "
@@ -49,17 +49,16 @@ void fillObservations(Database& db) {
         "\"USERID\" INTEGER NOT NULL, \"fulllist\" INTEGER NOT NULL DEFAULT '0', \"FUGLWEB_ID\" INTEGER DEFAULT '-1', "
         "PRIMARY KEY (\"OBSNR\"))"));
     db.exec(QStringLiteral("CREATE INDEX \"TUR\" ON \"FUGLEDATA_Bench\" (\"TURID\")"));
+    Database::Inserter insert(db, QStringLiteral("FUGLEDATA_Bench"),
+                              {QStringLiteral("TURID"), QStringLiteral("ARTNR"), QStringLiteral("SHORTCUT"),
+                               QStringLiteral("ANTAL"), QStringLiteral("TID"), QStringLiteral("NOTER"),
+                               QStringLiteral("USERID")});
     db.startTransaction();
-    for (int i = 0; i < ObservationRows; ++i) {
-        db.insertRow(QStringLiteral("FUGLEDATA_Bench"),
-                     {{QStringLiteral("TURID"), i / 12 + 1},
-                      {QStringLiteral("ARTNR"), QStringLiteral("%1").arg(i % 900 * 10, 5, 10, QLatin1Char('0'))},
-                      {QStringLiteral("SHORTCUT"), QStringLiteral("SP%1").arg(i % 900)},
-                      {QStringLiteral("ANTAL"), i % 37 + 1},
-                      {QStringLiteral("TID"), QStringLiteral("08:30")},
-                      {QStringLiteral("NOTER"), i % 5 == 0 ? QVariant(QStringLiteral("Set ved søen, flyvende mod øst")) : QVariant()},
-                      {QStringLiteral("USERID"), 1234}});
-    }
+    for (int i = 0; i < rows; ++i)
+        insert.insert({qint64(i / 12 + 1), QStringLiteral("%1").arg(i % 900 * 10, 5, 10, QLatin1Char('0')),
+                       QStringLiteral("SP%1").arg(i % 900), qint64(i % 37 + 1), QStringLiteral("08:30"),
+                       i % 5 == 0 ? QVariant(QStringLiteral("Set ved søen, flyvende mod øst")) : QVariant(),
+                       qint64(1234)});
     db.commit();
 }
 
@@ -117,30 +116,40 @@ bool report(bench::Results& results, const char* what, qint64 ms, qint64 targetM
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const int observationRows = bench::observationsArgument(argc, argv);
     QTemporaryDir scratch;
     const QString data = scratch.filePath(QStringLiteral("Data"));
     const QString system = scratch.filePath(QStringLiteral("System"));
     QDir().mkpath(data);
     QDir().mkpath(system);
-    bench::Results results("bench_db_dataset");
+    bench::Results results("bench_db_dataset", observationRows);
 
     Database db;
     db.open(data, system);
     QElapsedTimer setup;
     setup.start();
-    fillObservations(db);
-    std::printf("(filled %d observations in %lld ms)\n", ObservationRows, (long long)setup.elapsed());
+    fillObservations(db, observationRows);
+    std::printf("(filled %d observations in %lld ms)\n", observationRows, (long long)setup.elapsed());
 
     LocalTable obs(&db);
     obs.setTableName(QStringLiteral("FUGLEDATA_Bench"));
-    report(results, "open 100 000-row observations table", best(5, [&] { obs.open(); }, [&] { obs.close(); }),
-                 OpenTargetMs);
-    ResultSet rows;
-    report(results, "  of which the engine's readTable", best(3, [&] {
-               rows = db.readTable(QStringLiteral("FUGLEDATA_Bench"), QStringLiteral("OBSNR"));
-           }, [&] { rows = ResultSet(); }),
+    const QByteArray openText = QStringLiteral("open %1-row observations table").arg(bench::grouped(observationRows)).toUtf8();
+    report(results, openText.constData(), best(5, [&] { obs.open(); }, [&] { obs.close(); }), OpenTargetMs);
+    std::vector<qint64> ids;
+    report(results, "  of which the engine's read of the row ids", best(3, [&] {
+               ids = db.readRowIds(QStringLiteral("FUGLEDATA_Bench"), QStringLiteral("OBSNR"));
+           }, [&] { ids.clear(); }),
            0);
-    results.check(QStringLiteral("rows of the opened table"), obs.recordCount() == ObservationRows);
+    results.check(QStringLiteral("rows of the opened table"), obs.recordCount() == observationRows);
+    report(results, "  every row's values read once (first to last)", best(3, [&] {
+               const Field* antal = obs.fieldByName(QStringLiteral("ANTAL"));
+               qint64 sum = 0;
+               for (obs.first(); !obs.eof(); obs.next())
+                   sum += antal->asInteger();
+               results.check(QStringLiteral("values read"), sum > 0);
+           }),
+           0);
+    results.note(QStringLiteral("  rows held in memory after it"), obs.heldRowCount(), "");
     report(results, "  order by index TUR", best(3, [&] {
                obs.setIndexName(QString());
                obs.setIndexName(QStringLiteral("TUR"));
@@ -154,7 +163,7 @@ int main(int argc, char** argv) {
     obs.setIndexName(QString());
     report(results, "  locate the last row by text", best(3, [&] {
                obs.first();
-               obs.locate(QStringLiteral("SHORTCUT;OBSNR"), {QStringLiteral("sp99"), ObservationRows},
+               obs.locate(QStringLiteral("SHORTCUT;OBSNR"), {QStringLiteral("sp99"), observationRows},
                           LocateOption::CaseInsensitive);
            }),
            0);
@@ -170,5 +179,6 @@ int main(int argc, char** argv) {
     MemTable loaded;
     report(results, "load 60 000-row memory table", best(3, [&] { loaded.loadFromFile(file); }), 0);
     results.check(QStringLiteral("rows of the loaded memory table"), loaded.recordCount() == LocalityRows);
+    results.note(QStringLiteral("peak memory (max RSS)"), bench::peakMemoryMb(), "MB");
     return results.exitCode();
 }

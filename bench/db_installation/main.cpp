@@ -1,9 +1,11 @@
 // Times the program's data path on an installation made by the installation routine and filled with
-// 20 000 localities, 10 000 trips and 100 000 observations: start-up, opening the observations table, a
-// grouped query, and saving and loading a 60 000-row memory table; where the work is one SQL statement,
-// the sqlite3 tool runs the same SQL on the same file and the ratio is printed. Targets: the first
-// start-up after a new program version below 0.8 s; the species totals through the layer and into a
-// TMemQuery result within 1.2x the tool; 60 000 observations into a result table within 1.3x.
+// 20 000 localities and the observations asked for (100 000 when none is given, ten per trip): start-up,
+// opening the observations table, a grouped query, and saving and loading a 60 000-row memory table;
+// where the work is one SQL statement, the sqlite3 tool runs the same SQL on the same file and the ratio
+// is printed. Targets: the first start-up after a new program version (repair pass, dictionary pass,
+// stamps, the locality table built anew) below 0.8 s at 100 000 observations and below 3 s at
+// 1 000 000; the species totals through the layer and into a TMemQuery result within 1.2x the tool;
+// 60 000 observations into a result table within 1.3x.
 #include "bench/common/BenchResults.h"
 #include "bench/db_engine/BenchDatabase.h"
 #include "bench/db_engine/SqliteTool.h"
@@ -26,7 +28,7 @@
 namespace {
 
 constexpr int Runs = 7;
-constexpr double FirstStartTargetMs = 800;
+double firstStartTargetMs(int observations) { return observations > bench::SmallSize ? 3000 : 800; }
 constexpr double GroupedTarget = 1.2;
 constexpr double RowsTarget = 1.3;
 const QString Version = QStringLiteral("3.1.3.7");
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int observationCount = bench::observationsArgument(argc, argv);
     QTemporaryDir scratch;
     const QString folder = scratch.path();
     const QDir dir(folder);
@@ -91,6 +94,8 @@ int main(int argc, char** argv) {
     const double installMs =
         bench::milliseconds([&] { made = vak::InstallationDatabase(folder, Version).create(); });
     bench::BenchSize size;
+    size.observations = observationCount;
+    size.trips = observationCount / 10;
     qint64 fillMs = 0;
     {
         bench::BenchDatabase data(dir.filePath(QStringLiteral("Data")),
@@ -100,7 +105,7 @@ int main(int argc, char** argv) {
     std::printf("bench_db_installation: %d localities, %d trips, %d observations in a complete installation\n",
                 size.localities, size.trips, size.observations);
 
-    bench::Results results("bench_db_installation");
+    bench::Results results("bench_db_installation", observationCount);
     std::unique_ptr<TVakDataModule> dm;
     const double firstStartMs = bench::milliseconds([&] { dm = startDataModule(folder); });
     dm.reset();
@@ -111,12 +116,12 @@ int main(int argc, char** argv) {
     report.line(QStringLiteral("installation routine (%1 tables)").arg(made.size()), installMs);
     report.line(QStringLiteral("fill (parameterised inserts, one transaction)"), double(fillMs));
     results.below(QStringLiteral("first start-up (repair, dictionary pass, stamps)"), firstStartMs,
-                  FirstStartTargetMs, "ms");
+                  firstStartTargetMs(observationCount), "ms");
     report.line(QStringLiteral("start-up, same program version"), startMs);
 
     dm->SelectActiveDatabase();
     vak::LocalTable* observations = dm->tblFugleData;
-    report.compared(QStringLiteral("open the observations table (100 000 rows)"), [&] {
+    report.compared(QStringLiteral("open the observations table (%1 rows)").arg(bench::grouped(observationCount)), [&] {
         observations->close();
         observations->open();
     }, QStringLiteral("SELECT * FROM \"fugledata_Data\" ORDER BY OBSNR"));

@@ -1,10 +1,12 @@
-// Times the download of the owner's 20 000 observations in 2 000 trips from a central database on the
-// private server, merged into the local database: once into an empty database (adding) and once more
-// over the same trips in overwrite mode (each trip and its observations replaced). The merge alone is
-// the time from the first merged row to the end. Beside it the plain engines doing the copy: MariaDB's
-// client library reading the joined rows and SQLite's own interface inserting the trips and
-// observations in one transaction. Targets: at least 10 000 observations/s end to end, at least
-// 30 000 rows/s for the merge alone, peak memory below 200 MB.
+// Times the download of the owner's observations (as many as asked for, 100 000 when none is given, ten
+// per trip) from a central database on the private server, merged into the local database: once into
+// an empty database (adding) and once more over the same trips in overwrite mode (each trip and its
+// observations replaced). The merge alone is the time from the first merged row to the end. Beside it
+// the plain engines doing the copy: MariaDB's client library reading the joined rows and SQLite's own
+// interface inserting the trips and observations in one transaction. Targets: at least 10 000
+// observations/s end to end, at least 30 000 rows/s for the merge alone, peak memory below 200 MB (at
+// 1 000 000 observations below 500 MB, and as many rows per second as on a tenth of the rows in the
+// same run).
 #include "bench/common/BenchCentral.h"
 #include "bench/common/BenchResults.h"
 #include "exchange/ObservationDownload.h"
@@ -22,19 +24,21 @@
 
 namespace {
 
-constexpr int Trips = 2000;
 constexpr int ObservationsPerTrip = 10;
-constexpr int Observations = Trips * ObservationsPerTrip;
 constexpr int Species = 200;
 constexpr int Localities = 300;
 constexpr int CountyGroup = 1;
 constexpr double EndToEndTarget = 10000;
 constexpr double MergeTarget = 30000;
-constexpr double MemoryLimitMb = 200;
+constexpr double LargeMemoryLimitMb = 500;
+constexpr double RateTarget = 1.0;
+
+int Observations = bench::SmallSize;
+double memoryLimitMb() { return Observations > bench::SmallSize ? LargeMemoryLimitMb : 200; }
 
 QString speciesNumber(int i) { return bench::BenchInstallation::speciesNumber(i); }
 
-void fillServer(bench::BenchCentral& central) {
+void fillServerMasterData(bench::BenchCentral& central) {
     central.insertRows(QStringLiteral("ARTDATA"), QStringLiteral("artnr, artnavn, rarsy"), Species, [](int i) {
         return QStringLiteral("'%1', 'Art nummer %2', 0").arg(speciesNumber(i + 1)).arg(i + 1);
     });
@@ -43,10 +47,15 @@ void fillServer(bench::BenchCentral& central) {
     central.sql().exec(QStringLiteral("INSERT INTO LOKGRP (id, navn, grptype) VALUES (%1, 'Amt', 7)").arg(CountyGroup));
     central.insertRows(QStringLiteral("LOKGRPLINK"), QStringLiteral("grpid, loknr"), Localities,
                        [](int i) { return QStringLiteral("%1, %2").arg(CountyGroup).arg(i + 1); });
+}
+
+// Trips first..last (0-based) with their observations.
+void fillServerTrips(bench::BenchCentral& central, int first, int last) {
     central.insertRows(QStringLiteral("TURDATA"),
                        QStringLiteral("turid, dato, loknr, tidfra, tidtil, obserid, metode, vindretning, skydaekke, "
                                       "turnoter, interface"),
-                       Trips, [](int t) {
+                       last - first + 1, [first](int i) {
+                           const int t = first + i;
                            return QStringLiteral("%1, '%2', %3, '06:00', '09:30', %4, 1, 'NV', 3, %5, 1")
                                .arg(t + 1)
                                .arg(QDate(2015, 1, 1).addDays(t).toString(Qt::ISODate))
@@ -57,7 +66,8 @@ void fillServer(bench::BenchCentral& central) {
     central.insertRows(QStringLiteral("FUGLEDATA"),
                        QStringLiteral("turid, artnr, antal, tid, tid2, sex, alder, dragt, adf, hemmelig, fuglnoter, "
                                       "userid"),
-                       Observations, [](int o) {
+                       (last - first + 1) * ObservationsPerTrip, [first](int i) {
+                           const int o = first * ObservationsPerTrip + i;
                            const int trip = o / ObservationsPerTrip, n = o % ObservationsPerTrip;
                            return QStringLiteral("%1, '%2', %3, '07:%4', NULL, '-', %5, 0, %6, 0, %7, %8")
                                .arg(trip + 1)
@@ -90,7 +100,7 @@ Run download(TVakDataModule& dm, bool overWrite) {
     QElapsedTimer total, merge;
     bool merging = false;
     total.start();
-    DownloadObservations(dm, 0, 999999, QDate(1900, 1, 1), QDate(2100, 1, 1), QStringLiteral("00000"),
+    DownloadObservations(dm, 0, 999999, QDate(1900, 1, 1), QDate(2500, 1, 1), QStringLiteral("00000"),
                          QStringLiteral("ååååå"), criteria, [&](const QString&, int) {
                              if (!merging) {
                                  merging = true;
@@ -171,10 +181,14 @@ double plainDownload(bench::BenchCentral& central, const QString& localFile) {
 double perSecond(int rows, double ms) { return ms > 0 ? rows / (ms / 1000.0) : 0; }
 
 int run() {
+    const int trips = Observations / ObservationsPerTrip;
     std::printf("bench_download: %d observations in %d trips from the central database, merged locally\n",
-                Observations, Trips);
+                Observations, trips);
     bench::BenchCentral central;
-    fillServer(central);
+    fillServerMasterData(central);
+    // At ten times the smaller size the download is first made of a tenth of the rows.
+    const bool growth = Observations >= 10 * bench::SmallSize;
+    fillServerTrips(central, 0, (growth ? trips / 10 : trips) - 1);
     bench::BenchInstallation& installation = central.local();
     installation.addMasterData(Species, Localities);
     TVakDataModule& dm = central.dm();
@@ -183,23 +197,37 @@ int run() {
     const QString copy = installation.folder() + QStringLiteral("/Temp/plain.db");
     QFile::copy(file, copy);
     installation.openTables();
-
-    const Run added = download(dm, false);
     const auto count = [&](const char* table) {
         return dm.LocalDatabase.query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).rows.value(0).value(0).toInt();
     };
+
+    Run small;
+    if (growth) {
+        small = download(dm, false);
+        fillServerTrips(central, trips / 10, trips - 1);
+        dm.LocalDatabase.exec(QStringLiteral("DELETE FROM fugledata_Data"));
+        dm.LocalDatabase.exec(QStringLiteral("DELETE FROM turdata_Data"));
+    }
+    const Run added = download(dm, false);
     const int addedTrips = count("turdata_Data"), addedObservations = count("fugledata_Data");
     const Run overwritten = download(dm, true);
-    const int trips = count("turdata_Data"), observations = count("fugledata_Data");
+    const int localTrips = count("turdata_Data"), observations = count("fugledata_Data");
     dm.mySQLDatabase1.close();
     const double plainMs = plainDownload(central, copy);
 
-    bench::Results results("bench_download");
+    bench::Results results("bench_download", Observations);
     results.note(QStringLiteral("download and merge, adding"), added.endToEndMs, "ms");
     results.atLeast(QStringLiteral("  observations per second, end to end"), perSecond(Observations, added.endToEndMs),
                     EndToEndTarget, "obs/s");
     results.atLeast(QStringLiteral("  merge alone, rows per second"), perSecond(Observations, added.mergeMs),
                     MergeTarget, "rows/s");
+    if (growth) {
+        const double smallRate = perSecond(Observations / 10, small.endToEndMs);
+        results.note(QStringLiteral("  observations per second on a tenth of the rows (%1)").arg(bench::sizeText(Observations / 10)),
+                     smallRate, "obs/s");
+        results.atLeast(QStringLiteral("  rate at 10x the rows against a tenth"),
+                        perSecond(Observations, added.endToEndMs) / smallRate, RateTarget, "x", 2);
+    }
     results.note(QStringLiteral("download and merge, overwriting"), overwritten.endToEndMs, "ms");
     results.atLeast(QStringLiteral("  observations per second, end to end"),
                     perSecond(Observations, overwritten.endToEndMs), EndToEndTarget, "obs/s");
@@ -208,15 +236,17 @@ int run() {
     results.note(QStringLiteral("plain SELECT and inserts of the same rows"), plainMs, "ms");
     results.note(QStringLiteral("  ratio download (adding) / plain"), plainMs > 0 ? added.endToEndMs / plainMs : 0, "x", 2);
     results.check(QStringLiteral("trips and observations after adding"),
-                  addedTrips == Trips && addedObservations == Observations);
-    results.check(QStringLiteral("trips and observations after overwriting"), trips == Trips && observations == Observations);
+                  addedTrips == trips && addedObservations == Observations);
+    results.check(QStringLiteral("trips and observations after overwriting"),
+                  localTrips == trips && observations == Observations);
     results.check(QStringLiteral("no message shown"), installation.messagesShown() == 0);
-    results.peakMemory(MemoryLimitMb);
+    results.peakMemory(memoryLimitMb());
     return results.exitCode();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    Observations = bench::observationsArgument(argc, argv);
     return bench::runBenchmark(argc, argv, "bench_download", run);
 }

@@ -1,8 +1,10 @@
-// Times the export of 100 000 observations (10 000 trips) as the export window does it: the selection
-// into its table, then the table written as a CSV file and as an .xlsx workbook. Beside them the plain
-// engines doing the same writing: the sqlite3 tool writing the same joined rows as ";"-separated CSV,
-// and libxlsxwriter writing the same rows read through SQLite's own interface. Targets: CSV at least
-// 200 000 rows/s, .xlsx at least 50 000 rows/s.
+// Times the export of the observations asked for (100 000 when none is given, ten per trip) as the
+// export window does it: the selection into its table, then the table written as a CSV file and as an
+// .xlsx workbook. Beside them the plain engines doing the same writing: the sqlite3 tool writing the
+// same joined rows as ";"-separated CSV, and libxlsxwriter writing the same rows read through SQLite's
+// own interface. Targets: CSV at least 200 000 rows/s, .xlsx at least 50 000 rows/s; at 1 000 000
+// observations peak memory below 500 MB, and the selection as many rows per second as on a tenth of the
+// rows in the same run.
 #include "bench/common/BenchInstallation.h"
 #include "bench/common/BenchResults.h"
 #include "bench/db_engine/SqliteTool.h"
@@ -24,13 +26,15 @@
 
 namespace {
 
-constexpr int Trips = 10000;
 constexpr int ObservationsPerTrip = 10;
-constexpr int Rows = Trips * ObservationsPerTrip;
 constexpr int Species = 1200;
 constexpr int Localities = 2000;
 constexpr double CsvTarget = 200000;
 constexpr double XlsxTarget = 50000;
+constexpr double LargeMemoryLimitMb = 500;
+constexpr double SelectionRateTarget = 1.0;
+
+int Rows = bench::SmallSize;
 
 const char* const JoinedRows = "SELECT T.*, F.* FROM turdata_Data T, fugledata_Data F WHERE F.TURID = T.TURID "
                                "ORDER BY T.DATO, T.TURID, F.ARTNR";
@@ -88,42 +92,63 @@ double plainXlsxMs(const QString& file, const QString& target) {
 
 double rowsPerSecond(double ms) { return ms > 0 ? Rows / (ms / 1000.0) : 0; }
 
+// The export window's selection of every observation into its table.
+double select(TVakDataModule& dm, vak::MemTable& table) {
+    std::unique_ptr<vak::LocalQuery> observations, breeding;
+    return bench::milliseconds([&] {
+        SelectUploadData(dm, 0, 999999, QDate(1900, 1, 1), QDate(2500, 1, 1), QStringLiteral("00000"),
+                         QStringLiteral("ÅÅÅÅÅ"), nullptr, false, false, true, true, {}, observations, breeding);
+        BuildExportDataTable(table, *observations, *breeding);
+    });
+}
+
 int run() {
-    std::printf("bench_export: %d observations in %d trips to CSV and .xlsx\n", Rows, Trips);
+    const int trips = Rows / ObservationsPerTrip;
+    std::printf("bench_export: %d observations in %d trips to CSV and .xlsx\n", Rows, trips);
     bench::BenchInstallation installation;
     installation.addMasterData(Species, Localities);
-    installation.addTrips(Trips, ObservationsPerTrip, Species, Localities);
+    // At ten times the smaller size the selection is first made on a tenth of the rows.
+    const bool growth = Rows >= 10 * bench::SmallSize;
+    installation.addTrips(growth ? trips / 10 : trips, ObservationsPerTrip, Species, Localities);
     installation.setOwner(bench::BenchInstallation::OwnerId, QStringLiteral("pw"));
     installation.openTables();
     TVakDataModule& dm = installation.dm();
     const QString temp = installation.folder() + QStringLiteral("/Temp/");
 
-    std::unique_ptr<vak::LocalQuery> observations, breeding;
     vak::MemTable table;
-    const double selectMs = bench::milliseconds([&] {
-        SelectUploadData(dm, 0, 999999, QDate(1900, 1, 1), QDate(2100, 1, 1), QStringLiteral("00000"),
-                         QStringLiteral("ÅÅÅÅÅ"), nullptr, false, false, true, true, {}, observations, breeding);
-        BuildExportDataTable(table, *observations, *breeding);
-    });
-    observations.reset();
-    breeding.reset();
-
-    const double csvMs = bench::medianMs(3, [&] { ExportMemTable(table, temp + QStringLiteral("export.csv"), true, ekCsv); });
+    double smallSelectMs = 0;
+    if (growth) {
+        smallSelectMs = select(dm, table);
+        table.close();
+        table.clearFieldDefs();
+        installation.addTrips(trips, ObservationsPerTrip, Species, Localities, trips / 10 + 1);
+    }
+    const double selectMs = select(dm, table);
+    const int runs = growth ? 1 : 3;
+    const double csvMs = bench::medianMs(runs, [&] { ExportMemTable(table, temp + QStringLiteral("export.csv"), true, ekCsv); });
     const double xlsxMs =
-        bench::medianMs(3, [&] { ExportMemTable(table, temp + QStringLiteral("export.xlsx"), true, ekSpreadsheet); });
+        bench::medianMs(runs, [&] { ExportMemTable(table, temp + QStringLiteral("export.xlsx"), true, ekSpreadsheet); });
 
     const QString file = installation.folder() + QStringLiteral("/Data/vaktavle.db");
     const QString tool = bench::sqliteTool();
     QList<double> toolRuns, plainRuns;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < runs; ++i) {
         toolRuns << toolCsvMs(tool, file, temp + QStringLiteral("plain.csv"));
         plainRuns << plainXlsxMs(file, temp + QStringLiteral("plain.xlsx"));
     }
     const double toolMs = bench::median(toolRuns), plainMs = bench::median(plainRuns);
 
-    bench::Results results("bench_export");
+    bench::Results results("bench_export", Rows);
     results.note(QStringLiteral("selection into the export table (%1 rows, %2 columns)").arg(table.recordCount()).arg(table.fieldCount()),
                  selectMs, "ms");
+    results.note(QStringLiteral("  rows per second"), rowsPerSecond(selectMs), "rows/s");
+    if (growth) {
+        const double smallRate = (Rows / 10) / (smallSelectMs / 1000.0);
+        results.note(QStringLiteral("  rows per second on a tenth of the rows (%1)").arg(bench::sizeText(Rows / 10)),
+                     smallRate, "rows/s");
+        results.atLeast(QStringLiteral("  rate at 10x the rows against a tenth"), rowsPerSecond(selectMs) / smallRate,
+                        SelectionRateTarget, "x", 2);
+    }
     results.note(QStringLiteral("CSV file written"), csvMs, "ms");
     results.atLeast(QStringLiteral("  CSV rows per second"), rowsPerSecond(csvMs), CsvTarget, "rows/s");
     if (toolMs > 0) {
@@ -142,12 +167,16 @@ int run() {
         return csv.readAll().count("\r\n") == Rows + 1;
     }());
     results.check(QStringLiteral("no message shown"), installation.messagesShown() == 0);
-    results.note(QStringLiteral("peak memory (max RSS)"), bench::peakMemoryMb(), "MB");
+    if (Rows > bench::SmallSize)
+        results.peakMemory(LargeMemoryLimitMb);
+    else
+        results.note(QStringLiteral("peak memory (max RSS)"), bench::peakMemoryMb(), "MB");
     return results.exitCode();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    Rows = bench::observationsArgument(argc, argv);
     return bench::runBenchmark(argc, argv, "bench_export", run);
 }

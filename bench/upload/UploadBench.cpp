@@ -1,9 +1,12 @@
-// Times the upload of 10 000 observations in 1 000 trips through the observation engine to a loopback
-// server (one round trip per look-up and statement; an insert's id comes with its result; ids written
-// back locally), beside a batched multi-row insert of the same rows on the same server. Target: within
-// 2.5x of the batched insert. Exits 1 when the target is missed. Beside them, the client library alone
-// runs the engine's statements one by one: the floor of its round trips, each of which waits for both
-// processes to wake (on a quiet machine that wait, not TLS, is most of a round trip).
+// Times the upload selection over a local database of the observations asked for (100 000 when none is
+// given, ten per trip), and at the smaller size the upload of the first 10 000 observations in 1 000
+// trips through the observation engine to a loopback server (one round trip per look-up and statement;
+// an insert's id comes with its result; ids written back locally), beside a batched multi-row insert of
+// the same rows on the same server. Targets: the upload within 2.5x of the batched insert; at 1 000 000
+// observations the selection below 500 MB of peak memory and as many rows per second as on a tenth of the
+// rows in the same run. Exits 1 when a target is missed. Beside them, the client library alone runs the
+// engine's statements one by one: the floor of its round trips, each of which waits for both processes
+// to wake (on a quiet machine that wait, not TLS, is most of a round trip).
 #include "bench/common/BenchResults.h"
 #include "bench/common/BenchServers.h"
 #include "core/DataModuleU.h"
@@ -28,13 +31,17 @@
 
 namespace {
 
-constexpr int Trips = 1000;
+constexpr int Trips = 1000;   // uploaded
 constexpr int ObservationsPerTrip = 10;
+constexpr double LargeMemoryLimitMb = 500;
+constexpr double SelectionRateTarget = 1.0;
+const QDate FirstDay(2020, 1, 1);
+int Observations = bench::SmallSize;
 constexpr int OwnerId = 5001;
 constexpr double Target = 2.5;
 constexpr int RowsPerInsert = 1000;
 
-void fillLocal(TVakDataModule& dm) {
+void fillMasterData(TVakDataModule& dm) {
     vak::Database& db = dm.LocalDatabase;
     db.startTransaction();
     db.exec(QStringLiteral("INSERT INTO LOKALITETDATA (LOKNR, LOKNAVN) VALUES (101001, 'Ørestad Sø')"));
@@ -47,20 +54,37 @@ void fillLocal(TVakDataModule& dm) {
                 {{QStringLiteral("A"), QStringLiteral("0%1").arg(1000 + s * 10)},
                  {QStringLiteral("S"), QStringLiteral("SP%1").arg(s)},
                  {QStringLiteral("N"), QStringLiteral("Art %1").arg(s)}});
-    const QDate start(2020, 1, 1);
-    for (int t = 0; t < Trips; ++t) {
-        db.exec(QStringLiteral("INSERT INTO turdata_Data (OBSER_KODE, DATO, TIDFRA, TIDTIL, LOKNR, OBSERID, METODE) "
-                               "VALUES ('EJER', :D, '06:00', '09:00', 101001, 5001, 1)"),
-                {{QStringLiteral("D"), start.addDays(t)}});
-        const qint64 trip = db.lastInsertRowId();
+    db.commit();
+}
+
+// Trips first..last (0-based) on consecutive days from FirstDay, ten observations each.
+void fillTrips(TVakDataModule& dm, int first, int last) {
+    vak::Database& db = dm.LocalDatabase;
+    vak::Database::Inserter trip(db, QStringLiteral("turdata_Data"),
+                                 {QStringLiteral("OBSER_KODE"), QStringLiteral("DATO"), QStringLiteral("TIDFRA"),
+                                  QStringLiteral("TIDTIL"), QStringLiteral("LOKNR"), QStringLiteral("OBSERID"),
+                                  QStringLiteral("METODE")});
+    vak::Database::Inserter observation(db, QStringLiteral("fugledata_Data"),
+                                        {QStringLiteral("TURID"), QStringLiteral("ARTNR"), QStringLiteral("ANTAL"),
+                                         QStringLiteral("TID"), QStringLiteral("NOTER"), QStringLiteral("USERID")});
+    const QString code = QStringLiteral("EJER"), from = QStringLiteral("06:00"), to = QStringLiteral("09:00"),
+                  time = QStringLiteral("07:30"), note = QStringLiteral("Set fra dæmningen");
+    db.startTransaction();
+    for (int t = first; t <= last; ++t) {
+        const qint64 id = trip.insert({code, FirstDay.addDays(t), from, to, qint64(101001), qint64(5001), qint64(1)});
         for (int s = 0; s < ObservationsPerTrip; ++s)
-            db.exec(QStringLiteral("INSERT INTO fugledata_Data (TURID, ARTNR, ANTAL, TID, NOTER, USERID) VALUES "
-                                   "(:T, :A, :N, '07:30', 'Set fra dæmningen', 5001)"),
-                    {{QStringLiteral("T"), trip},
-                     {QStringLiteral("A"), QStringLiteral("0%1").arg(1000 + s * 10)},
-                     {QStringLiteral("N"), s + 1}});
+            observation.insert({id, QStringLiteral("0%1").arg(1000 + s * 10), qint64(s + 1), time, note, qint64(5001)});
     }
     db.commit();
+}
+
+// The upload window's selection of the observations on the days from FirstDay on, not yet uploaded.
+double select(TVakDataModule& dm, int days, std::unique_ptr<vak::LocalQuery>& observations) {
+    std::unique_ptr<vak::LocalQuery> breeding;
+    return bench::milliseconds([&] {
+        SelectUploadData(dm, 0, 999999, FirstDay, FirstDay.addDays(days - 1), QStringLiteral("00000"),
+                         QStringLiteral("ÅÅÅÅÅ"), nullptr, true, true, true, false, {}, observations, breeding);
+    });
 }
 
 // The same rows in multi-row inserts: all trips, then the observations with the trips' new ids.
@@ -217,19 +241,43 @@ int run() {
     dm->tblSystem->fieldByName(QStringLiteral("USERID"))->setValue(OwnerId);
     dm->tblSystem->fieldByName(QStringLiteral("PASSWRD"))->setValue(QStringLiteral("pw"));
     dm->tblSystem->post();
-    fillLocal(*dm);
+    fillMasterData(*dm);
+    const int trips = Observations / ObservationsPerTrip;
+    // At ten times the smaller size the selection is first made on a tenth of the rows.
+    const bool growth = Observations >= 10 * bench::SmallSize;
+    fillTrips(*dm, 0, (growth ? trips / 10 : trips) - 1);
+    std::unique_ptr<vak::LocalQuery> observations;
+    bench::Results results("bench_upload", Observations);
+    if (growth) {
+        const double smallMs = select(*dm, trips, observations);
+        fillTrips(*dm, trips / 10, trips - 1);
+        const double largeMs = select(*dm, trips, observations);
+        const double smallRate = (Observations / 10) / (smallMs / 1000.0);
+        const double largeRate = Observations / (largeMs / 1000.0);
+        results.note(QStringLiteral("upload selection of every observation"), largeMs, "ms");
+        results.note(QStringLiteral("  rows per second"), largeRate, "rows/s");
+        results.note(QStringLiteral("  rows per second on a tenth of the rows (%1)").arg(bench::sizeText(Observations / 10)),
+                     smallRate, "rows/s");
+        results.atLeast(QStringLiteral("  rate at 10x the rows against a tenth"), largeRate / smallRate,
+                        SelectionRateTarget, "x", 2);
+        results.check(QStringLiteral("observations selected"), observations->recordCount() == Observations);
+        results.peakMemory(LargeMemoryLimitMb);
+        return results.exitCode();
+    }
+    const double allMs = select(*dm, trips, observations);
+    results.note(QStringLiteral("upload selection of every observation"), allMs, "ms");
+    results.note(QStringLiteral("  rows per second"), Observations / (allMs / 1000.0), "rows/s");
+    results.check(QStringLiteral("observations selected"), observations->recordCount() == Observations);
+    results.note(QStringLiteral("  peak memory (max RSS)"), bench::peakMemoryMb(), "MB");
 
     // Statements the server ran, each one round trip.
     const auto executed = [&] {
         return admin.query(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Com_stmt_execute'")).value(0, 1).toLongLong();
     };
     const qint64 executedBefore = executed();
+    const qint64 selectMs = qint64(select(*dm, Trips, observations));
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<vak::LocalQuery> observations, breeding;
-    SelectUploadData(*dm, 0, 999999, QDate(2000, 1, 1), QDate(2030, 1, 1), QStringLiteral("00000"),
-                     QStringLiteral("ÅÅÅÅÅ"), nullptr, true, true, true, false, {}, observations, breeding);
-    const qint64 selectMs = timer.restart();
     TripUploadEngine engine(*dm, TripUploadEngine::Kind::Observations);
     engine.run(*observations);
     const qint64 uploadMs = timer.elapsed();
@@ -264,10 +312,10 @@ int run() {
     };
     std::printf("  engine's connection %s, batched insert's %s\n", qPrintable(describe(engineCipher)),
                 qPrintable(describe(batch.tlsCipher())));
-    bench::Results results("bench_upload");
     results.note(QStringLiteral("upload engine"), double(uploadMs), "ms");
     results.note(QStringLiteral("  statements the server ran"), double(statements), "");
-    results.note(QStringLiteral("  selection before it"), double(selectMs), "ms");
+    results.note(QStringLiteral("  selection of its %1 observations before it").arg(Trips * ObservationsPerTrip),
+                 double(selectMs), "ms");
     results.note(QStringLiteral("batched multi-row insert of the same rows"), double(batchMs), "ms");
     results.note(QStringLiteral("plain client, the engine's statements one by one"), double(plainMs), "ms");
     results.note(QStringLiteral("  statements it ran"), double(plainStatements), "");
@@ -283,6 +331,7 @@ int run() {
 } // namespace
 
 int main(int argc, char** argv) {
+    Observations = bench::observationsArgument(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     try {
