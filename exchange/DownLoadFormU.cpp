@@ -6,7 +6,7 @@
 #include "exchange/AssessmentDownload.h"
 #include "exchange/FrmMySqlU.h"
 #include "exchange/ObservationDownload.h"
-#include "exchange/RangeCriteria.h"
+#include "core/RangeCriteria.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/FieldValue.h"
 #include "platform/ui/GradientButton.h"

@@ -4,7 +4,7 @@
 #include "core/LocalTransaction.h"
 #include "exchange/IbaExchange.h"
 #include "exchange/IbaExchangeSupport.h"
-#include "exchange/RangeCriteria.h"
+#include "core/RangeCriteria.h"
 #include "exchange/UploadTransaction.h"
 #include "exchange/UploadValues.h"
 #include "platform/db/LocalQuery.h"

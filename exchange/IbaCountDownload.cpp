@@ -9,7 +9,7 @@
 #include "exchange/FtpFileTransfer.h"
 #include "exchange/IbaExchange.h"
 #include "exchange/IbaExchangeSupport.h"
-#include "exchange/RangeCriteria.h"
+#include "core/RangeCriteria.h"
 #include "platform/db/MemTable.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/remote/RemoteQuery.h"

@@ -9,7 +9,7 @@
 #include "exchange/FtpFileTransfer.h"
 #include "exchange/IbaExchange.h"
 #include "exchange/IbaExchangeSupport.h"
-#include "exchange/RangeCriteria.h"
+#include "core/RangeCriteria.h"
 #include "exchange/UploadTransaction.h"
 #include "exchange/UploadValues.h"
 #include "platform/db/LocalQuery.h"

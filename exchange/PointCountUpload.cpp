@@ -4,7 +4,7 @@
 #include "core/DataModuleU.h"
 #include "core/VakError.h"
 #include "exchange/PointCountTables.h"
-#include "exchange/RangeCriteria.h"
+#include "core/RangeCriteria.h"
 #include "exchange/UploadTransaction.h"
 #include "exchange/WebDatabase.h"
 #include "platform/db/Database.h"

@@ -5,7 +5,7 @@
 #include "core/StartUp.h"
 #include "exchange/PointCountDownload.h"
 #include "exchange/PointCountUpload.h"
-#include "exchange/RangeCriteria.h"
+#include "core/RangeCriteria.h"
 #include "platform/ui/EditMask.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"

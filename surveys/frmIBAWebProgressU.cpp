@@ -4,7 +4,7 @@
 #include "core/DataModuleU.h"
 #include "core/IntList.h"
 #include "exchange/IbaExchange.h"
-#include "exchange/RangeCriteria.h"
+#include "core/RangeCriteria.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"

@@ -8,7 +8,7 @@
 #include "bench/db_engine/SqliteTool.h"
 #include "entry/ExportDataTable.h"
 #include "entry/ExportMemTable.h"
-#include "exchange/UploadSelection.h"
+#include "core/UploadSelection.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/MemTable.h"
 

@@ -9,7 +9,7 @@
 #include "core/DataModuleU.h"
 #include "core/installation/InstallationDatabase.h"
 #include "exchange/TripUploadEngine.h"
-#include "exchange/UploadSelection.h"
+#include "core/UploadSelection.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/settings/SecretStore.h"

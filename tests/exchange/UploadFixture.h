@@ -2,7 +2,7 @@
 // A local installation with an owner and a central test database that knows the owner and allows the
 // program's version: the common ground of the upload tests.
 #include "exchange/TripUploadEngine.h"
-#include "exchange/UploadSelection.h"
+#include "core/UploadSelection.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalQuery.h"
 #include "tests/exchange/CentralTestDatabase.h"

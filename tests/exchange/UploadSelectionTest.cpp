@@ -1,6 +1,6 @@
 // The upload selection on the local database: which trips, observations and breeding records it takes.
 #include "core/IntList.h"
-#include "exchange/UploadSelection.h"
+#include "core/UploadSelection.h"
 #include "platform/db/LocalQuery.h"
 #include "tests/exchange/LocalInstallation.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/UploadSelection.h"
+#include "core/UploadSelection.h"
 
 #include "core/DataModuleHelpers.h"
 #include "core/DataModuleU.h"

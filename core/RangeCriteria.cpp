@@ -1,4 +1,4 @@
-#include "exchange/RangeCriteria.h"
+#include "core/RangeCriteria.h"
 
 #include "core/VakError.h"
 #include "platform/ui/GradientButton.h"
