@@ -2,7 +2,7 @@
 
 #include "core/BackupBuilder.h"
 #include "core/DataModuleU.h"
-#include "core/StartUp.h"
+#include "core/VakError.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
 #include "platform/ui/GradientProgressBar.h"

@@ -33,6 +33,11 @@ vak::LocalTable* makeTable(TVakDataModule* owner, const QString& objectName, con
 TVakDataModule::TVakDataModule(const QString& programFile, QObject* parent)
     : QObject(parent), ProgramFile(QFileInfo(programFile).absoluteFilePath()) {
     setObjectName(QStringLiteral("VakDataModule"));
+    // The detail of a database error shown to the user goes to the running program's log.
+    SetErrorLogFunction([](const QString& event, const QString& text) {
+        if (VakDataModule)
+            VakDataModule->WriteLog(event, text);
+    });
     tblSystem = makeTable(this, QStringLiteral("tblSystem"), QStringLiteral("SYSTEM"));
     tblArtData = makeTable(this, QStringLiteral("tblArtData"), QStringLiteral("ARTDATA"));
     tblMetode = makeTable(this, QStringLiteral("tblMetode"), QStringLiteral("METODE"));

@@ -26,7 +26,7 @@ vak::LocalTable* TVakDataModule::NewTable(const QString& tableName) {
 }
 
 TMemQuery* TVakDataModule::NewMemQuery(QObject* owner, bool remote) {
-    auto* query = new TMemQuery(*this, owner);
+    auto* query = new TMemQuery(LocalDatabase, owner);
     query->SetRemote(remote);
     return query;
 }
@@ -41,7 +41,7 @@ TMemQuery* TVakDataModule::RunMemQuery(const QString& sql, bool remote) {
 
 TMemQuery* TVakDataModule::memResult(int slot) {
     if (!m_memResults[slot]) {
-        m_memResults[slot] = new TMemQuery(*this, this);
+        m_memResults[slot] = new TMemQuery(LocalDatabase, this);
         m_memResults[slot]->ResultTable()->setObjectName(QStringLiteral("MemResult%1").arg(slot + 1));
     }
     return m_memResults[slot];

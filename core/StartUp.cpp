@@ -7,25 +7,9 @@
 #include "core/MainFormU.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"
-#include "platform/ui/Prompts.h"
 #include "platform/ui/ShadowHint.h"
 
 #include <QThread>
-
-#include <exception>
-
-void ShowDefaultErrorDialog(const QString& fallbackText) {
-    QString text = fallbackText;
-    if (std::current_exception()) {
-        try {
-            throw;
-        } catch (const std::exception& e) {
-            text = ExceptionMessage(e);
-        } catch (...) {
-        }
-    }
-    vak::MessageDlg(text, vak::DialogType::Error, vak::mbOK);
-}
 
 void TVakApplication::unhandledException(const QString& text) {
     ShowDefaultErrorDialog(text);

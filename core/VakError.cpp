@@ -1,16 +1,43 @@
 #include "core/VakError.h"
 
-#include "core/DataModuleU.h"
 #include "platform/db/DbError.h"
+#include "platform/ui/Prompts.h"
+
+#include <exception>
+
+namespace {
+
+TErrorLogFunction& errorLog() {
+    static TErrorLogFunction log;
+    return log;
+}
+
+} // namespace
+
+void SetErrorLogFunction(TErrorLogFunction log) {
+    errorLog() = std::move(log);
+}
 
 QString ExceptionMessage(const std::exception& e) {
     if (const auto* vak = dynamic_cast<const EVakError*>(&e))
         return vak->message();
     if (const auto* db = dynamic_cast<const vak::DbError*>(&e)) {
-        if (!db->detail().isEmpty() && VakDataModule)
-            VakDataModule->WriteLog(QStringLiteral("Databasefejl"),
-                                    db->message() + QStringLiteral(" :: ") + db->detail());
+        if (!db->detail().isEmpty() && errorLog())
+            errorLog()(QStringLiteral("Databasefejl"), db->message() + QStringLiteral(" :: ") + db->detail());
         return db->message();
     }
     return QString::fromUtf8(e.what());
+}
+
+void ShowDefaultErrorDialog(const QString& fallbackText) {
+    QString text = fallbackText;
+    if (std::current_exception()) {
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            text = ExceptionMessage(e);
+        } catch (...) {
+        }
+    }
+    vak::MessageDlg(text, vak::DialogType::Error, vak::mbOK);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The program's error: a message for the user, shown by the default error dialog.
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 class EVakError : public std::runtime_error {
@@ -12,5 +13,13 @@ private:
     QString m_message;
 };
 
-// The user-facing text of any exception.
+// The user-facing text of any exception; a database error's detail goes to the error log.
 QString ExceptionMessage(const std::exception& e);
+
+// Writes an event with its text to the running program's log; the data module installs it. Unset,
+// ExceptionMessage writes no detail.
+using TErrorLogFunction = std::function<void(const QString& event, const QString& text)>;
+void SetErrorLogFunction(TErrorLogFunction log);
+
+// The default error dialog for the exception being handled (call inside a catch block).
+void ShowDefaultErrorDialog(const QString& fallbackText = QString());

@@ -1,7 +1,6 @@
 // The query window's editor mode: the pages "SQL mm." and "Database struktur" and their commands.
 #include "core/DataModuleU.h"
 #include "core/MemQuery.h"
-#include "core/StartUp.h"
 #include "core/VakError.h"
 #include "entry/QueryFormU.h"
 #include "entry/QueryServerLink.h"

@@ -3,7 +3,6 @@
 #include "core/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "core/MemQuery.h"
-#include "core/StartUp.h"
 #include "core/VakError.h"
 #include "entry/StoredQueryRunner.h"
 #include "platform/db/LocalTable.h"

@@ -4,7 +4,7 @@
 #include "core/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "core/MemQuery.h"
-#include "core/StartUp.h"
+#include "core/VakError.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/MemTable.h"
 #include "platform/pivot/PivotCube.h"

@@ -3,7 +3,6 @@
 #include "core/ContextHelp.h"
 #include "core/DataModuleU.h"
 #include "core/MainFormU.h"
-#include "core/StartUp.h"
 #include "core/VakError.h"
 #include "exchange/AdminUsers.h"
 #include "exchange/MasterDataSync.h"

@@ -2,7 +2,7 @@
 
 #include "core/DataModuleU.h"
 #include "core/MainFormU.h"
-#include "core/StartUp.h"
+#include "core/VakError.h"
 #include "exchange/ProgramUpdate.h"
 #include "exchange/VAKAppSyncronizerU.h"
 

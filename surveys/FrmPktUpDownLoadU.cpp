@@ -2,7 +2,7 @@
 
 #include "core/ContextHelp.h"
 #include "core/DataModuleU.h"
-#include "core/StartUp.h"
+#include "core/VakError.h"
 #include "exchange/PointCountDownload.h"
 #include "exchange/PointCountUpload.h"
 #include "core/RangeCriteria.h"

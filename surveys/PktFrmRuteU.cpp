@@ -2,7 +2,6 @@
 
 #include "core/DataModuleHelpers.h"
 #include "core/DataModuleU.h"
-#include "core/StartUp.h"
 #include "core/VakError.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/LocalTable.h"

@@ -4,7 +4,7 @@
 #include "core/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "core/MainFormU.h"
-#include "core/StartUp.h"
+#include "core/VakError.h"
 #include "core/VakMessages.h"
 #include "entry/QueryFormU.h"
 #include "platform/db/LocalTable.h"

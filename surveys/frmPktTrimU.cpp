@@ -2,7 +2,6 @@
 
 #include "core/DataModuleU.h"
 #include "core/MemQuery.h"
-#include "core/StartUp.h"
 #include "core/VakError.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/LocalQuery.h"

@@ -4,7 +4,7 @@
 #include "core/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "core/MemQuery.h"
-#include "core/StartUp.h"
+#include "core/VakError.h"
 #include "entry/OpslagFrm.h"
 #include "entry/VakDateDialogU.h"
 #include "platform/db/LocalTable.h"

@@ -1,7 +1,7 @@
 #include "surveys/frmYngleparU.h"
 
 #include "core/DataModuleU.h"
-#include "core/StartUp.h"
+#include "core/VakError.h"
 #include "core/VakMessages.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBGrid.h"
