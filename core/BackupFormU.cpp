@@ -6,6 +6,7 @@
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
 #include "platform/ui/GradientProgressBar.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/zip/ZipError.h"
 
 #include <QAction>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,7 +155,7 @@ void TBackupForm::btnStartClick() {
         return;
     }
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    vak::WaitCursor wait;
     m_running = true;
     m_stopRequested = false;
     btnStart->setEnabled(false);
@@ -176,7 +176,7 @@ void TBackupForm::btnStartClick() {
         error = std::current_exception();
     }
 
-    QGuiApplication::restoreOverrideCursor();
+    wait.restore();
     btnAfslut->setEnabled(true);
     btnStart->setEnabled(true);
     btnStop->setEnabled(false);

@@ -16,6 +16,7 @@
 #include "platform/ui/GradientProgressBar.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/ShadowHint.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/util/CrashReport.h"
 #include "platform/util/VersionInfo.h"
 
@@ -24,7 +25,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -400,10 +400,7 @@ void TMainForm::XiButton5Click() {
 }
 
 void TMainForm::XiButton6Click() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+    vak::WaitCursor wait;
     glLabel1->setText(QStringLiteral("Tilslutter..."));
     glLabel1->repaint();
     if (g_programUpdater)

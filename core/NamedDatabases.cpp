@@ -6,25 +6,12 @@
 #include "platform/db/Catalogue.h"
 #include "platform/db/SqlTokenizer.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/util/VakUtilsU.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QFileInfo>
 
 namespace {
-
-// Hourglass cursor for the lifetime of the object.
-struct BusyCursor {
-    BusyCursor() {
-        if (qApp)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor() {
-        if (qApp)
-            QApplication::restoreOverrideCursor();
-    }
-};
 
 QString quoted(const QString& name) {
     return vak::SqlTokenizer::quoteName(name);
@@ -110,7 +97,7 @@ void TVakDataModule::SelectActiveDatabase(const QString& requested) {
         tablesName = name;
     // The table names are quoted wherever they reach a statement.
     DatabaseSettings.SetName(tablesName);
-    BusyCursor busy;
+    vak::WaitCursor busy;
     ClosePerDatabaseTables();
     tblFugleData->setTableName(DatabaseSettings.TableName(tkFugleData));
     tblTurData->setTableName(DatabaseSettings.TableName(tkTurData));
@@ -124,7 +111,7 @@ void TVakDataModule::SelectActiveDatabase(const QString& requested) {
 
 void TVakDataModule::CreateDatabase(const QString& name) {
     refuseInvalidName(name);
-    BusyCursor busy;
+    vak::WaitCursor busy;
     const bool reopen = ClosePerDatabaseTables();
     if (LocalDatabase.catalogue().exists(QStringLiteral("TURDATA_") + name))
         throw EVakError(QStringLiteral("Databasen findes i forvejen!"));
@@ -244,7 +231,7 @@ void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newNa
                                     const QString& description) {
     refuseUnusableStoredName(oldName);
     refuseInvalidName(newName);
-    BusyCursor busy;
+    vak::WaitCursor busy;
     ClosePerDatabaseTables();
     const QString activeSetting =
         ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));

@@ -3,7 +3,6 @@
 #include "core/VakError.h"
 #include "platform/ui/GradientButton.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
@@ -64,6 +63,3 @@ int RangeNumber(const QLineEdit* edit) {
         throw EVakError(QStringLiteral("'%1' er ikke et gyldigt tal").arg(edit->text()));
     return value;
 }
-
-HourGlass::HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-HourGlass::~HourGlass() { QApplication::restoreOverrideCursor(); }

@@ -31,11 +31,3 @@ struct RangeCriteria {
 
 // The whole number typed in a range edit; anything else is an EVakError "'x' er ikke et gyldigt tal".
 int RangeNumber(const QLineEdit* edit);
-
-// The wait cursor for the scope's lifetime.
-struct HourGlass {
-    HourGlass();
-    ~HourGlass();
-    HourGlass(const HourGlass&) = delete;
-    HourGlass& operator=(const HourGlass&) = delete;
-};

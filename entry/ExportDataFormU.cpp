@@ -13,6 +13,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -157,7 +158,7 @@ void TExportDataForm::lookup(QLineEdit* edit, const QString& table, const QStrin
 
 void TExportDataForm::ActSearchExecute() {
     try {
-        HourGlass hourGlass;
+        vak::WaitCursor hourGlass;
         SelectUploadData(m_dm, RangeNumber(eLok1), RangeNumber(eLok2), DateTimePicker1->date(),
                          DateTimePicker2->date(), eArt1->text(), eArt2->text(), nullptr, false,
                          CheckBox2->isChecked(), true, true, {}, m_observations, m_breeding);

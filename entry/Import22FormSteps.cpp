@@ -12,10 +12,10 @@
 #include "entry/OpslagFrm.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -24,13 +24,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 void showError(const std::exception& e) {
     vak::MessageDlg(ExceptionMessage(e), vak::DialogType::Error, vak::mbOK);
@@ -132,7 +125,7 @@ bool TImport22Form::ReadSourceFile(const QString& fileName) {
     bool failed = false;
     {
         BusyScope busy(*this);
-        WaitCursor wait;
+        vak::WaitCursor wait;
         try {
             result = m_reader.ReadSourceFile(fileName, edtFileName->text(), events);
             m_kindKnown = true;
@@ -166,7 +159,7 @@ bool TImport22Form::ReadSourceFile(const QString& fileName) {
 }
 
 void TImport22Form::LoadObserversAndSpecies() {
-    WaitCursor wait;
+    vak::WaitCursor wait;
     const QStringList initials = m_staging.DistinctObservers();
     edtObservers->setText(QString::number(initials.size()));
     LoadObserverMapping(initials);
@@ -299,7 +292,7 @@ void TImport22Form::ConvertObservations() {
     QString message;
     {
         BusyScope busy(*this);
-        WaitCursor wait;
+        vak::WaitCursor wait;
         try {
             if (conversion.ConvertObservations(events) == TConversionEnd::Discarded) {
                 m_conversionInProgress = false;
@@ -334,7 +327,7 @@ void TImport22Form::FinishConversion() {
     }
     const bool approve = rbApprove->isChecked();
     try {
-        WaitCursor wait;
+        vak::WaitCursor wait;
         if (approve) {
             LocalTransaction transaction(m_dm.LocalDatabase);
             m_dm.ChangeIface(TObservationConversion::OldExportIface, 2);

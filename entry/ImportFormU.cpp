@@ -9,10 +9,10 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,13 +34,6 @@ bool isTableFile(const QString& path) {
 void showError(const std::exception& e) {
     vak::MessageDlg(ExceptionMessage(e), vak::DialogType::Error, vak::mbOK);
 }
-
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The grid does not follow the source while the merge walks it.
 struct ControlsDisabled {
@@ -161,7 +154,7 @@ void TImportForm::btnOpenClick() {
         return;
     }
     try {
-        WaitCursor wait;
+        vak::WaitCursor wait;
         if (isTableFile(path)) {
             grdImport->setDataSet(nullptr);
             showSource(m_tableFile.openCopy(path, WorkingCopyName));
@@ -203,7 +196,7 @@ void TImportForm::btnImportClick() {
     ProgressBar1->setRange(0, std::max(source->recordCount(), 1));
     ProgressBar1->setValue(0);
     try {
-        WaitCursor wait;
+        vak::WaitCursor wait;
         ControlsDisabled quiet(*source);
         mergeFunction()(m_dm, *source,
                         [this](const QString& text, int number) { ShowImportProgress(text, number); });

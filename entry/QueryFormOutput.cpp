@@ -12,8 +12,8 @@
 #include "platform/report/Report.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/WaitCursor.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -122,10 +122,7 @@ void TQueryForm::PrintReport(bool& newEngine) {
 }
 
 void TQueryForm::ActExcelExecute() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restore {
-        ~Restore() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    vak::WaitCursor wait;
     vak::MemTable* result = VakDataModule->GetMemResult1()->ResultTable();
     ControlsDisabled disabled(result);
 

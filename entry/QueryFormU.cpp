@@ -13,6 +13,7 @@
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -43,12 +44,6 @@ QColor groupColor(int group) {
     default: return QColor(0xF2, 0xD7, 0xD5);
     }
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -438,7 +433,7 @@ void TQueryForm::RunQuery(bool remote, bool newEngine, bool pivot) {
         vak::MessageDlg(vak::StoredQueryRunner::RefusalText(), vak::DialogType::Error, vak::mbOK);
         return;
     }
-    WaitCursor wait;
+    vak::WaitCursor wait;
     ResultGrid->setDataSet(VakDataModule->GetMemResult1()->ResultTable());
     const int rows = runner.Execute(remote);
     LabelRecords->setText(QStringLiteral("%1 records").arg(rows));

@@ -11,6 +11,7 @@
 #include "platform/db/FieldValue.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -274,7 +275,7 @@ void TDownloadForm::countAndDownload(const TDownloadCriteria& criteria) {
     const QString art1 = eArt1->text(), art2 = eArt2->text();
     int observations = 0, assessments = 0;
     {
-        HourGlass hourGlass;
+        vak::WaitCursor hourGlass;
         if (criteria.ObservationsWanted())
             observations = CountDownloadObservations(m_dm, lok1, lok2, date1, date2, art1, art2, criteria);
         if (criteria.AssessmentsWanted())
@@ -297,7 +298,7 @@ void TDownloadForm::countAndDownload(const TDownloadCriteria& criteria) {
             vak::DialogType::Confirmation, vak::mbYesNo) != vak::mrYes)
         return;
     {
-        HourGlass hourGlass;
+        vak::WaitCursor hourGlass;
         ProgressBar1->show();
         const TMergeProgressEvent progress = [this](const QString& text, int number) {
             ShowProgress(text, number);

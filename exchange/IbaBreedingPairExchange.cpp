@@ -4,7 +4,7 @@
 #include "core/LocalTransaction.h"
 #include "exchange/IbaExchange.h"
 #include "exchange/IbaExchangeSupport.h"
-#include "core/RangeCriteria.h"
+#include "platform/ui/WaitCursor.h"
 #include "exchange/UploadTransaction.h"
 #include "exchange/UploadValues.h"
 #include "platform/db/LocalQuery.h"
@@ -152,7 +152,7 @@ bool UploadIbaBreedingPairs(TVakDataModule& dataModule, const TIntlist& ids, con
     if (!connection.connected())
         return false;
     Report(progress, QStringLiteral("Forbereder upload..."), ipkStatus);
-    HourGlass wait;
+    vak::WaitCursor wait;
     const std::unique_ptr<vak::LocalQuery> rows(dataModule.NewLocalQuery());
     rows->setSql(QStringLiteral("SELECT * FROM IBAYNGLEPAR WHERE id IN (") + IdList(ids) + QStringLiteral(") ORDER BY id"));
     rows->open();
@@ -194,7 +194,7 @@ bool DownloadIbaBreedingPairs(TVakDataModule& dataModule, const TIntlist& ids, c
     IbaConnection connection(dataModule);
     if (!connection.connected())
         return false;
-    HourGlass wait;
+    vak::WaitCursor wait;
     const vak::RemoteResult rows = connection.observations().query(
         QStringLiteral("SELECT Y.* FROM IBAYNGL Y WHERE Y.id in (") + IdList(ids) + QStringLiteral(")"));
     Report(progress, QStringLiteral("Henter bestandsvurderinger..."), ipkItemCount, rows.rowCount());

@@ -9,7 +9,7 @@
 #include "exchange/FtpFileTransfer.h"
 #include "exchange/IbaExchange.h"
 #include "exchange/IbaExchangeSupport.h"
-#include "core/RangeCriteria.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/db/MemTable.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/remote/RemoteQuery.h"
@@ -176,7 +176,7 @@ bool DownloadIbaCounts(TVakDataModule& dataModule, const TIntlist& ids, vak::Dat
     IbaConnection connection(dataModule);
     if (!connection.connected())
         return false;
-    HourGlass wait;
+    vak::WaitCursor wait;
     IbaCountDownload(dataModule, progress).run(connection.observations(), ids, list);
     return true;
 }

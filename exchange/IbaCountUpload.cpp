@@ -9,7 +9,7 @@
 #include "exchange/FtpFileTransfer.h"
 #include "exchange/IbaExchange.h"
 #include "exchange/IbaExchangeSupport.h"
-#include "core/RangeCriteria.h"
+#include "platform/ui/WaitCursor.h"
 #include "exchange/UploadTransaction.h"
 #include "exchange/UploadValues.h"
 #include "platform/db/LocalQuery.h"
@@ -119,7 +119,7 @@ QString IbaCountUpload::dateText(const vak::DataSet& counts) const {
 
 bool IbaCountUpload::run(const TIntlist& ids) {
     Report(m_progress, QStringLiteral("Forbereder upload..."), ipkStatus);
-    HourGlass wait;
+    vak::WaitCursor wait;
     // A count whose site has no local group keeps its place in the upload (named by its number).
     const std::unique_ptr<vak::LocalQuery> counts(m_dm.NewLocalQuery());
     counts->setSql(QStringLiteral("SELECT T.*, ") + LocalSiteNameSql(QStringLiteral("T.ibalok")) +

@@ -12,6 +12,7 @@
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
 #include "platform/ui/GradientProgressBar.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -304,7 +305,7 @@ void TMaintainaceForm::BitBtn1Click() {
         readyState.append({control, control->isEnabled()});
     XiButton1->setEnabled(false);
     XiButton2->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    vak::WaitCursor wait;
     Animate1->show();
     m_dm.tblFugleData->close();
     m_dm.tblTurData->close();
@@ -317,7 +318,7 @@ void TMaintainaceForm::BitBtn1Click() {
         error = std::current_exception();
     }
     m_running = false;
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     Animate1->hide();
     setCaption(QStringLiteral("OPDATERING AF DATABASE ER FULDENDT"));
     m_dm.WriteIniString(QStringLiteral("UPGRADE"), QStringLiteral("SYNC"), QStringLiteral("0"));

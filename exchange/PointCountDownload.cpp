@@ -3,7 +3,7 @@
 #include "core/DataModuleU.h"
 #include "core/VakError.h"
 #include "exchange/PointCountTables.h"
-#include "core/RangeCriteria.h"
+#include "platform/ui/WaitCursor.h"
 #include "exchange/WebDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/remote/RemoteConnection.h"
@@ -50,7 +50,7 @@ bool PointCountDownload::run(bool deleteAll) {
     m_stop = false;
     if (!ConnectWebDatabase(m_dm, true, true, wfDownload, true))
         return false;
-    HourGlass wait;
+    vak::WaitCursor wait;
     try {
         m_server = &m_dm.mySQLDatabase1.connection();
         const int owner = m_dm.GetUserId();

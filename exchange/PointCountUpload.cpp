@@ -4,7 +4,7 @@
 #include "core/DataModuleU.h"
 #include "core/VakError.h"
 #include "exchange/PointCountTables.h"
-#include "core/RangeCriteria.h"
+#include "platform/ui/WaitCursor.h"
 #include "exchange/UploadTransaction.h"
 #include "exchange/WebDatabase.h"
 #include "platform/db/Database.h"
@@ -95,7 +95,7 @@ bool PointCountUpload::run() {
     if (!ConnectWebDatabase(m_dm, true, true, wfUpload, true))
         return false;
     {
-        HourGlass wait;
+        vak::WaitCursor wait;
         try {
             m_server = &m_dm.mySQLDatabase1.connection();
             checkRights();

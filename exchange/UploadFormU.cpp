@@ -10,6 +10,7 @@
 #include "platform/db/LocalQuery.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -131,7 +132,7 @@ void TUploadForm::buildControls() {
 }
 
 void TUploadForm::FormCreate() {
-    HourGlass hourGlass;
+    vak::WaitCursor hourGlass;
     QDate first, last;
     m_dm.GetTripDateRange(first, last);
     DateTimePicker1->setDate(first);
@@ -184,7 +185,7 @@ void TUploadForm::btnSearchClick() {
             vak::ShowMessage(QStringLiteral("Der skal markeres mindst én observatør"));
             return;
         }
-        HourGlass hourGlass;
+        vak::WaitCursor hourGlass;
         const QStringList lines = SelectUploadData(
             m_dm, RangeNumber(eLok1), RangeNumber(eLok2), DateTimePicker1->date(), DateTimePicker2->date(), eArt1->text(),
             eArt2->text(), &observers, CheckBox2->isChecked(), CheckBox3->isChecked(), CheckBox4->isChecked(),

@@ -5,7 +5,7 @@
 #include "core/VakError.h"
 #include "exchange/PointCountDownload.h"
 #include "exchange/PointCountUpload.h"
-#include "core/RangeCriteria.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/ui/EditMask.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
@@ -277,7 +277,7 @@ void TFrmPktUpDownLoad::runExchange(vak::GradientButton* button, const QString& 
     Outcome outcome;
     std::exception_ptr error;
     {
-        HourGlass wait;
+        vak::WaitCursor wait;
         try {
             outcome = exchange();
         } catch (...) {

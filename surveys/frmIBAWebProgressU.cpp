@@ -4,7 +4,7 @@
 #include "core/DataModuleU.h"
 #include "core/IntList.h"
 #include "exchange/IbaExchange.h"
-#include "core/RangeCriteria.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
@@ -14,7 +14,6 @@
 #include "surveys/TickGrid.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -26,14 +25,6 @@
 namespace {
 
 const QString DownloadCaption = QStringLiteral("&Download");
-
-// The database-wait cursor around one search or download.
-struct DatabaseWait {
-    DatabaseWait() { QApplication::setOverrideCursor(Qt::BusyCursor); }
-    ~DatabaseWait() { QApplication::restoreOverrideCursor(); }
-    DatabaseWait(const DatabaseWait&) = delete;
-    DatabaseWait& operator=(const DatabaseWait&) = delete;
-};
 
 TIntlist tickedIds(const TickGrid* grid) {
     TIntlist ids;
@@ -216,7 +207,7 @@ void TfrmIBAWebProgress::ActStartExecute() {
     m_closePending = false;
     ActStart->setEnabled(false);
     RunShowingErrors([this] {
-        HourGlass wait;
+        vak::WaitCursor wait;
         runSections();
     });
     m_running = false;
@@ -263,7 +254,7 @@ void TfrmIBAWebProgress::searchCounts() {
     m_rastResult = std::make_unique<vak::MemTable>();
     bool listed = false;
     {
-        DatabaseWait wait;
+        vak::WaitCursor wait(Qt::BusyCursor);
         listed = ListIbaCounts(m_dm, m_rastResult.get(), dtFra->date(), dtTil->date());
     }
     if (!listed)
@@ -283,7 +274,7 @@ void TfrmIBAWebProgress::searchAssessments() {
     m_ynglResult = std::make_unique<vak::MemTable>();
     bool listed = false;
     {
-        DatabaseWait wait;
+        vak::WaitCursor wait(Qt::BusyCursor);
         listed = ListIbaBreedingPairs(m_dm, seYear->value(), m_ynglResult.get());
     }
     if (!listed)
@@ -304,7 +295,7 @@ void TfrmIBAWebProgress::downloadCounts() {
     const TIntlist ids = tickedIds(GridView1);
     if (ids.Count() == 0 || !m_rastResult)
         return;
-    DatabaseWait wait;
+    vak::WaitCursor wait(Qt::BusyCursor);
     DownloadIbaCounts(m_dm, ids, *m_rastResult, [this](const QString& text, int kind, int number) {
         ShowIbaProgress(text, kind, number);
     });
@@ -314,7 +305,7 @@ void TfrmIBAWebProgress::downloadAssessments() {
     const TIntlist ids = tickedIds(GridView2);
     if (ids.Count() == 0)
         return;
-    DatabaseWait wait;
+    vak::WaitCursor wait(Qt::BusyCursor);
     DownloadIbaBreedingPairs(m_dm, ids, [this](const QString& text, int kind, int number) {
         ShowIbaProgress(text, kind, number);
     });

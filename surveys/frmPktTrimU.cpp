@@ -10,6 +10,7 @@
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TextFileViewer.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/util/VakUtilsU.h"
 #include "surveys/TrimData.h"
 #include "surveys/TrimQueries.h"
@@ -88,14 +89,15 @@ int yearValue(const QString& text) {
 }
 
 struct ExportCursor {
-    explicit ExportCursor(TfrmPktTrim& form) : m_form(form) { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    explicit ExportCursor(TfrmPktTrim& form) : m_form(form) {}
     ~ExportCursor() {
-        QApplication::restoreOverrideCursor();
+        m_wait.restore();
         m_form.AddLogLine(QString(), -1);
     }
     ExportCursor(const ExportCursor&) = delete;
     ExportCursor& operator=(const ExportCursor&) = delete;
     TfrmPktTrim& m_form;
+    vak::WaitCursor m_wait;
 };
 
 } // namespace
