@@ -5,13 +5,17 @@
 #include "entry/OpslagFrm.h"
 #include "entry/VakDateDialogU.h"
 #include "platform/ui/EditMask.h"
+#include "platform/ui/GradientButton.h"
 #include "platform/ui/ListGrid.h"
 #include "surveys/EmptyDateU.h"
+#include "surveys/SurveyWindowParts.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -147,6 +151,42 @@ void LookupAssessmentDate(QWidget* owner, QLineEdit* box) {
         box->setText(dialog.SelectedDate().toString(ShortDateFormat()));
 }
 
+void NewAssessmentBoxes(QWidget* panel, const QString& dateMask, const TAssessmentBoxes& b) {
+    b.species = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,5}"), 90);
+    b.speciesButton = NewAssessmentLookupButton(panel);
+    b.speciesName = new QLineEdit(panel);
+    b.speciesName->setReadOnly(true);
+    b.dateFrom = NewAssessmentDateBox(panel, dateMask);
+    b.dateTo = NewAssessmentDateBox(panel, dateMask);
+    b.dateFromButton = NewAssessmentLookupButton(panel);
+    b.dateToButton = NewAssessmentLookupButton(panel);
+    b.year = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,4}"), 60);
+    b.minimum = NewAssessmentNumberBox(panel, QStringLiteral("-?\\d{0,6}"), 70);
+    b.maximum = NewAssessmentNumberBox(panel, QStringLiteral("-?\\d{0,6}"), 70);
+    b.visits = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,4}"), 60);
+}
+
+vak::GradientButton* NewAssessmentLookupButton(QWidget* parent) {
+    auto* button = new vak::GradientButton(QStringLiteral("..."), parent);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedWidth(28);
+    return button;
+}
+
+QDateEdit* NewAssessmentWorkDateBox(QWidget* parent) {
+    auto* box = new QDateEdit(parent);
+    box->setDisplayFormat(ShortDateFormat());
+    box->setCalendarPopup(true);
+    return box;
+}
+
+QPlainTextEdit* NewAssessmentNotesBox(QWidget* parent) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setTabChangesFocus(true);
+    box->setFixedHeight(60);
+    return box;
+}
+
 void AddAssessmentLabel(QGridLayout* grid, const QString& text, QWidget* buddy, int row, int column) {
     auto* label = new QLabel(text, grid->parentWidget());
     label->setBuddy(buddy);
@@ -180,4 +220,26 @@ void LayOutAssessmentBoxes(QGridLayout* grid, const TAssessmentBoxes& b) {
     AddAssessmentLabel(grid, QStringLiteral("&Noter:"), b.notes, 6, 0);
     grid->addWidget(b.notes, 6, 1, 1, 6);
     grid->setColumnStretch(6, 1);
+}
+
+TAssessmentFoot NewAssessmentFoot(QWidget* editor, QAction* save, QAction* close) {
+    TAssessmentFoot foot;
+    foot.continueBox =
+        new QCheckBox(QStringLiteral("Fortsæt registrering af ynglepar på samme lokalitet"), editor);
+    foot.saveButton = NewActionButton(editor, save);
+    foot.closeButton = NewActionButton(editor, close);
+    foot.layout = new QHBoxLayout;
+    foot.layout->addWidget(foot.continueBox);
+    foot.layout->addStretch();
+    foot.layout->addWidget(foot.saveButton);
+    foot.layout->addWidget(foot.closeButton);
+    return foot;
+}
+
+QString DuplicateAssessmentQuestion(const TAssessmentEntry& entry) {
+    return QStringLiteral("Der er allerede registreret en bestandsvurdering for %1 i %2 på lokaliteten %3. "
+                          "Skal den nye bestandsvurdering tilføjes alligevel?")
+        .arg(entry.speciesName)
+        .arg(entry.year)
+        .arg(entry.localityName);
 }

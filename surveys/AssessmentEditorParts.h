@@ -7,14 +7,18 @@
 #include <QList>
 #include <QString>
 
+class QAction;
 class QCheckBox;
+class QDateEdit;
 class QGridLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 namespace vak {
+class GradientButton;
 class ListGrid;
-}
+} // namespace vak
 
 // A line edit taking what the pattern allows, at most `width` pixels wide.
 QLineEdit* NewAssessmentNumberBox(QWidget* parent, const QString& pattern, int width);
@@ -48,27 +52,50 @@ vak::ListGrid* NewSupportingGrid(QWidget* parent);
 void ShowSupportingObservations(vak::ListGrid* grid, const QList<TSupportingObservation>& observations,
                                 QLineEdit* minimum, QLineEdit* maximum);
 
-// The boxes below the site row, which both editors place alike on rows 1-6 of their grid.
+// The boxes below the site row, which both editors place alike on rows 1-6 of their grid: the
+// editor's own members, by reference.
 struct TAssessmentBoxes {
-    QLineEdit* species;
-    QWidget* speciesButton;
-    QLineEdit* speciesName;
-    QLineEdit* dateFrom;
-    QWidget* dateFromButton;
-    QLineEdit* dateTo;
-    QWidget* dateToButton;
-    QLineEdit* year;
-    QLineEdit* visits;
-    QLineEdit* minimum;
-    QLineEdit* maximum;
-    QWidget* workDate;
-    QLineEdit* observer;
-    QCheckBox* secret;
-    QPlainTextEdit* notes;
+    QLineEdit*& species;
+    vak::GradientButton*& speciesButton;
+    QLineEdit*& speciesName;
+    QLineEdit*& dateFrom;
+    vak::GradientButton*& dateFromButton;
+    QLineEdit*& dateTo;
+    vak::GradientButton*& dateToButton;
+    QLineEdit*& year;
+    QLineEdit*& visits;
+    QLineEdit*& minimum;
+    QLineEdit*& maximum;
+    QDateEdit*& workDate;
+    QLineEdit*& observer;
+    QCheckBox*& secret;
+    QPlainTextEdit*& notes;
 };
+// Makes the species, period, year, pair and visit boxes on the panel, in the order the Tab key visits
+// them; the dates take the edit mask (in the program's mask syntax). The editor makes the rest.
+void NewAssessmentBoxes(QWidget* panel, const QString& dateMask, const TAssessmentBoxes& boxes);
+// The "..." button beside a box; the box keeps the focus.
+vak::GradientButton* NewAssessmentLookupButton(QWidget* parent);
+// The processing date: a short date with a calendar.
+QDateEdit* NewAssessmentWorkDateBox(QWidget* parent);
+// The notes: a few lines; Tab leaves the box.
+QPlainTextEdit* NewAssessmentNotesBox(QWidget* parent);
 // A caption with its buddy at a cell of the grid.
 void AddAssessmentLabel(QGridLayout* grid, const QString& text, QWidget* buddy, int row, int column);
 void LayOutAssessmentBoxes(QGridLayout* grid, const TAssessmentBoxes& boxes);
+
+// The editor's foot: the check box that keeps it open for the next species on the same locality, and
+// the buttons of its save and close actions.
+struct TAssessmentFoot {
+    QCheckBox* continueBox;
+    vak::GradientButton* saveButton;
+    vak::GradientButton* closeButton;
+    QHBoxLayout* layout;
+};
+TAssessmentFoot NewAssessmentFoot(QWidget* editor, QAction* save, QAction* close);
+
+// The question before a save when another assessment has the species, locality and year.
+QString DuplicateAssessmentQuestion(const TAssessmentEntry& entry);
 
 // The species lookup (ARTDATA by ARTNR, searched by name) into the box.
 void LookupAssessmentSpecies(QWidget* owner, QLineEdit* target);

@@ -74,19 +74,15 @@ void TfrmIBA_YnglEdit::buildControls() {
                                {colMax, 45, QStringLiteral("0000")}});
     lblYP->setBuddy(gvYP);
 
-    chbContinue = new QCheckBox(QStringLiteral("Fortsæt registrering af ynglepar på samme lokalitet"), this);
-    btnGem = NewActionButton(this, Action1);
-    btnAfslut = NewActionButton(this, Action2);
+    const TAssessmentFoot foot = NewAssessmentFoot(this, Action1, Action2);
+    chbContinue = foot.continueBox;
+    btnGem = foot.saveButton;
+    btnAfslut = foot.closeButton;
 
     auto* obsTitle = new QHBoxLayout;
     obsTitle->addWidget(lblObs);
     obsTitle->addStretch();
     obsTitle->addWidget(cbIBAOnly);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(chbContinue);
-    buttons->addStretch();
-    buttons->addWidget(btnGem);
-    buttons->addWidget(btnAfslut);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildEntries());
@@ -94,7 +90,7 @@ void TfrmIBA_YnglEdit::buildControls() {
     layout->addWidget(gvObs, 3);
     layout->addWidget(lblYP);
     layout->addWidget(gvYP, 2);
-    layout->addLayout(buttons);
+    layout->addLayout(foot.layout);
     resize(780, 720);
 }
 
@@ -102,45 +98,25 @@ QWidget* TfrmIBA_YnglEdit::buildEntries() {
     auto* panel = new QWidget(this);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto dateButton = [panel] {
-        auto* button = new vak::GradientButton(QStringLiteral("..."), panel);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setFixedWidth(28);
-        return button;
-    };
+    const TAssessmentBoxes boxes{eArt,   btnArt,     eArtnavn,   eDate1,     btnDate1,
+                                 eDate2, btnDate2,   eYear,      eVisits,    eYpMin,
+                                 eYpMax, eBearbDate, eObserkode, cbHemmelig, eMemo};
 
     cbIBA = new QComboBox(panel);
     cbIBA->setToolTip(QStringLiteral("Vælg her hvilken IBA-lokalitet, der skal bearbejdes"));
     cbIBA->setMinimumContentsLength(30);
-    eArt = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,5}"), 90);
-    btnArt = dateButton();
-    eArtnavn = new QLineEdit(panel);
-    eArtnavn->setReadOnly(true);
-    const QString dateMask = QStringLiteral("!90/90/9900;1;_");
-    eDate1 = NewAssessmentDateBox(panel, dateMask);
-    eDate2 = NewAssessmentDateBox(panel, dateMask);
-    btnDate1 = dateButton();
-    btnDate2 = dateButton();
-    eYear = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,4}"), 60);
-    eYpMin = NewAssessmentNumberBox(panel, QStringLiteral("-?\\d{0,6}"), 70);
-    eYpMax = NewAssessmentNumberBox(panel, QStringLiteral("-?\\d{0,6}"), 70);
-    eVisits = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,4}"), 60);
-    eBearbDate = new QDateEdit(panel);
-    eBearbDate->setDisplayFormat(ShortDateFormat());
-    eBearbDate->setCalendarPopup(true);
+    NewAssessmentBoxes(panel, QStringLiteral("!90/90/9900;1;_"), boxes);
+    eBearbDate = NewAssessmentWorkDateBox(panel);
     eObserkode = new QLineEdit(panel);
     eObserkode->setMaximumWidth(100);
     eObserkode->setReadOnly(true);
     eObserkode->setEnabled(false);
     cbHemmelig = new QCheckBox(QStringLiteral("&Hemmelig"), panel);
-    eMemo = new QPlainTextEdit(panel);
-    eMemo->setTabChangesFocus(true);
-    eMemo->setFixedHeight(60);
+    eMemo = NewAssessmentNotesBox(panel);
 
     AddAssessmentLabel(grid, QStringLiteral("&IBA-lokalitet:"), cbIBA, 0, 0);
     grid->addWidget(cbIBA, 0, 1, 1, 6);
-    LayOutAssessmentBoxes(grid, {eArt, btnArt, eArtnavn, eDate1, btnDate1, eDate2, btnDate2, eYear, eVisits, eYpMin,
-                                 eYpMax, eBearbDate, eObserkode, cbHemmelig, eMemo});
+    LayOutAssessmentBoxes(grid, boxes);
 
     connect(eArt, &QLineEdit::textChanged, this, [this] { speciesChanged(); });
     connect(eDate1, &QLineEdit::textChanged, this, [this] { dateChanged(eDate1); });
@@ -346,11 +322,7 @@ void TfrmIBA_YnglEdit::SaveIbaAssessment() {
             return;
         const TAssessmentEntry entry = ReadEntry();
         if (m_store.HasDuplicate(entry, m_id) &&
-            ConfirmYesNo(QStringLiteral("Der er allerede registreret en bestandsvurdering for %1 i %2 på lokaliteten "
-                                        "%3. Skal den nye bestandsvurdering tilføjes alligevel?")
-                             .arg(entry.speciesName)
-                             .arg(entry.year)
-                             .arg(entry.localityName)) != vak::mrYes)
+            ConfirmYesNo(DuplicateAssessmentQuestion(entry)) != vak::mrYes)
             throw EVakError(TIbaAssessmentStore::NotSavedMessage());
         const int savedId = m_store.Save(entry, m_id);
         if (chbContinue->isChecked())

@@ -9,13 +9,13 @@
 #include "platform/ui/ListGrid.h"
 #include "surveys/AssessmentEditorParts.h"
 #include "surveys/EmptyDateU.h"
+#include "surveys/SurveyWindowParts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,41 +29,27 @@ TfrmYngleparEdit::TfrmYngleparEdit(TVakDataModule& dataModule, QWidget* owner)
 }
 
 void TfrmYngleparEdit::buildControls() {
-    Action1 = new QAction(QStringLiteral("&Gem"), this);
-    Action1->setToolTip(QStringLiteral("Gem vurderingen"));
-    connect(Action1, &QAction::triggered, this, [this] { Action1Execute(); });
-    Action2 = new QAction(QStringLiteral("&Afslut"), this);
-    Action2->setToolTip(QStringLiteral("Afslut uden at gemme"));
-    Action2->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(Action2, &QAction::triggered, this, [this] { Close(); });
-    ActLookup = new QAction(this);
-    ActLookup->setShortcut(QKeySequence(Qt::Key_F12));
-    connect(ActLookup, &QAction::triggered, this, [this] { ActLookupExecute(); });
-    addActions({Action1, Action2, ActLookup});
+    Action1 = NewWindowAction(this, QStringLiteral("&Gem"), QStringLiteral("Gem vurderingen"),
+                              [this] { Action1Execute(); });
+    Action2 = NewWindowAction(this, QStringLiteral("&Afslut"), QStringLiteral("Afslut uden at gemme"),
+                              [this] { Close(); }, QKeySequence(Qt::Key_Escape));
+    ActLookup = NewWindowAction(this, QString(), QString(), [this] { ActLookupExecute(); },
+                                QKeySequence(Qt::Key_F12));
 
     lblObs = new QLabel(QStringLiteral(" Evt. obs af ynglepar:"), this);
     Grid = NewSupportingGrid(this);
     lblObs->setBuddy(Grid);
 
-    cbFortsaet = new QCheckBox(QStringLiteral("Fortsæt registrering af ynglepar på samme lokalitet"), this);
-    btnGem = new vak::GradientButton(Action1->text(), this);
-    btnGem->setToolTip(Action1->toolTip());
-    connect(btnGem, &QPushButton::clicked, Action1, &QAction::trigger);
-    btnAfslut = new vak::GradientButton(Action2->text(), this);
-    btnAfslut->setToolTip(Action2->toolTip());
-    connect(btnAfslut, &QPushButton::clicked, Action2, &QAction::trigger);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cbFortsaet);
-    buttons->addStretch();
-    buttons->addWidget(btnGem);
-    buttons->addWidget(btnAfslut);
+    const TAssessmentFoot foot = NewAssessmentFoot(this, Action1, Action2);
+    cbFortsaet = foot.continueBox;
+    btnGem = foot.saveButton;
+    btnAfslut = foot.closeButton;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildEntries());
     layout->addWidget(lblObs);
     layout->addWidget(Grid, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(foot.layout);
     resize(760, 600);
 }
 
@@ -71,50 +57,27 @@ QWidget* TfrmYngleparEdit::buildEntries() {
     auto* panel = new QWidget(this);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
-    auto lookupButton = [panel] {
-        auto* button = new vak::GradientButton(QStringLiteral("..."), panel);
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setFixedWidth(28);
-        return button;
-    };
-    auto nameBox = [panel] {
-        auto* box = new QLineEdit(panel);
-        box->setReadOnly(true);
-        return box;
-    };
+    const TAssessmentBoxes boxes{eArtnr,   btnArt,      eArtnavn,   eDatoFra,   btnDatoFra,
+                                 eDatoTil, btnDatoTil,  eYear,      eVisits,    eMin,
+                                 eMax,     dtBearbDato, eObserkode, cbHemmelig, mNoter};
 
     eLoknr = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,9}"), 90);
-    btnLok = lookupButton();
-    eLoknavn = nameBox();
-    eArtnr = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,5}"), 90);
-    btnArt = lookupButton();
-    eArtnavn = nameBox();
-    const QString dateMask = QStringLiteral("99/99/9999");
-    eDatoFra = NewAssessmentDateBox(panel, dateMask);
-    eDatoTil = NewAssessmentDateBox(panel, dateMask);
-    btnDatoFra = lookupButton();
-    btnDatoTil = lookupButton();
-    eYear = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,4}"), 60);
-    eMin = NewAssessmentNumberBox(panel, QStringLiteral("-?\\d{0,6}"), 70);
-    eMax = NewAssessmentNumberBox(panel, QStringLiteral("-?\\d{0,6}"), 70);
-    eVisits = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,4}"), 60);
+    btnLok = NewAssessmentLookupButton(panel);
+    eLoknavn = new QLineEdit(panel);
+    eLoknavn->setReadOnly(true);
+    NewAssessmentBoxes(panel, QStringLiteral("99/99/9999"), boxes);
     cbHemmelig = new QCheckBox(QStringLiteral("&Hemmelig"), panel);
-    dtBearbDato = new QDateEdit(panel);
-    dtBearbDato->setDisplayFormat(ShortDateFormat());
-    dtBearbDato->setCalendarPopup(true);
+    dtBearbDato = NewAssessmentWorkDateBox(panel);
     eObserkode = new QLineEdit(panel);
     eObserkode->setMaxLength(10);
     eObserkode->setMaximumWidth(100);
-    mNoter = new QPlainTextEdit(panel);
-    mNoter->setTabChangesFocus(true);
-    mNoter->setFixedHeight(60);
+    mNoter = NewAssessmentNotesBox(panel);
 
     AddAssessmentLabel(grid, QStringLiteral("&Lokalitet:"), eLoknr, 0, 0);
     grid->addWidget(eLoknr, 0, 1);
     grid->addWidget(btnLok, 0, 2);
     grid->addWidget(eLoknavn, 0, 3, 1, 4);
-    LayOutAssessmentBoxes(grid, {eArtnr, btnArt, eArtnavn, eDatoFra, btnDatoFra, eDatoTil, btnDatoTil, eYear, eVisits,
-                                 eMin, eMax, dtBearbDato, eObserkode, cbHemmelig, mNoter});
+    LayOutAssessmentBoxes(grid, boxes);
 
     connect(eArtnr, &QLineEdit::textChanged, this, [this] { speciesChanged(); });
     connect(eLoknr, &QLineEdit::textChanged, this, [this] { localityChanged(); });
@@ -280,11 +243,7 @@ void TfrmYngleparEdit::Action1Execute() {
             return;
         const TAssessmentEntry entry = ReadEntry();
         if (m_store.HasDuplicate(entry, m_id) &&
-            ConfirmYesNo(QStringLiteral("Der er allerede registreret en bestandsvurdering for %1 i %2 på lokaliteten "
-                                        "%3. Skal den nye bestandsvurdering tilføjes alligevel?")
-                             .arg(entry.speciesName)
-                             .arg(entry.year)
-                             .arg(entry.localityName)) != vak::mrYes)
+            ConfirmYesNo(DuplicateAssessmentQuestion(entry)) != vak::mrYes)
             return;
         const int savedId = m_store.Save(entry, m_id);
         if (cbFortsaet->isChecked())
