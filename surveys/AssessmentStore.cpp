@@ -51,21 +51,13 @@ QList<TSupportingObservation> SupportingObservationsFrom(const vak::ResultSet& r
     return result;
 }
 
-QString TAssessmentStore::table() const {
-    return m_dm.QuotedTableName(tkYnglePar);
-}
-
-std::optional<TAssessmentEntry> TAssessmentStore::Load(int id) const {
-    const vak::ResultSet rows = m_dm.LocalDatabase.query(
-        QStringLiteral("SELECT * FROM ") + table() + QStringLiteral(" WHERE id = :id"), {{QStringLiteral("id"), id}});
-    if (rows.rows.isEmpty())
-        return std::nullopt;
-    auto value = [&](const char* column) { return rows.value(0, QString::fromLatin1(column)); };
+TAssessmentEntry AssessmentFromRow(const std::function<QVariant(const char* column)>& value,
+                                   const char* localityColumn) {
     TAssessmentEntry entry;
     entry.firstDate = AssessmentDate(value("datofra"));
     entry.lastDate = AssessmentDate(value("datotil"));
     entry.year = value("ypyear").toInt();
-    entry.localityNumber = value("loknr").toInt();
+    entry.localityNumber = value(localityColumn).toInt();
     entry.speciesNumber = value("artnr").toString();
     entry.minimum = value("ypmin").toInt();
     entry.maximum = value("ypmax").toInt();
@@ -77,16 +69,35 @@ std::optional<TAssessmentEntry> TAssessmentStore::Load(int id) const {
     return entry;
 }
 
-bool TAssessmentStore::HasDuplicate(const TAssessmentEntry& entry, int id) const {
-    return !m_dm.LocalDatabase
-                .query(QStringLiteral("SELECT * FROM ") + table() +
-                           QStringLiteral(" WHERE (artnr = :artnr) and (loknr = :loknr) and (ypyear = :ypyear) "
-                                          "and (id <> :id)"),
+bool HasDuplicateAssessment(vak::Database& database, const QString& table, const QString& localityColumn,
+                            const TAssessmentEntry& entry, int id) {
+    return !database
+                .query(QStringLiteral("SELECT * FROM ") + table +
+                           QStringLiteral(" WHERE (artnr = :artnr) and (%1 = :%1) and (ypyear = :ypyear) "
+                                          "and (id <> :id)")
+                               .arg(localityColumn),
                        {{QStringLiteral("artnr"), entry.speciesNumber},
-                        {QStringLiteral("loknr"), entry.localityNumber},
+                        {localityColumn, entry.localityNumber},
                         {QStringLiteral("ypyear"), entry.year},
                         {QStringLiteral("id"), id}})
                 .rows.isEmpty();
+}
+
+QString TAssessmentStore::table() const {
+    return m_dm.QuotedTableName(tkYnglePar);
+}
+
+std::optional<TAssessmentEntry> TAssessmentStore::Load(int id) const {
+    const vak::ResultSet rows = m_dm.LocalDatabase.query(
+        QStringLiteral("SELECT * FROM ") + table() + QStringLiteral(" WHERE id = :id"), {{QStringLiteral("id"), id}});
+    if (rows.rows.isEmpty())
+        return std::nullopt;
+    return AssessmentFromRow([&](const char* column) { return rows.value(0, QString::fromLatin1(column)); },
+                             "loknr");
+}
+
+bool TAssessmentStore::HasDuplicate(const TAssessmentEntry& entry, int id) const {
+    return HasDuplicateAssessment(m_dm.LocalDatabase, table(), QStringLiteral("loknr"), entry, id);
 }
 
 int TAssessmentStore::Save(const TAssessmentEntry& entry, int id) const {

@@ -4,13 +4,15 @@
 #include "surveys/AssessmentEntry.h"
 
 #include <QList>
+#include <functional>
 #include <optional>
 
 class TVakDataModule;
 namespace vak {
+class Database;
 class Params;
 struct ResultSet;
-}
+} // namespace vak
 
 // One breeding record of a trip, as the editor's supporting grid lists it.
 struct TSupportingObservation {
@@ -30,6 +32,15 @@ struct TSupportingObservation {
 QString SupportingPeriodCondition(const QDate& firstDate, const QDate& lastDate, int year, vak::Params& params);
 // The rows of a supporting-records query (dato, loknr, loknavn, obser_kode, ypmin, ypmax, adf, noter, metode).
 QList<TSupportingObservation> SupportingObservationsFrom(const vak::ResultSet& rows);
+
+// A stored assessment (names not filled) from its row: `value` gives a column's value; the locality
+// number stands in `localityColumn`.
+TAssessmentEntry AssessmentFromRow(const std::function<QVariant(const char* column)>& value,
+                                   const char* localityColumn);
+// Whether another row of the assessment table (id other than `id`) has the entry's species, locality
+// (in `localityColumn`) and year.
+bool HasDuplicateAssessment(vak::Database& database, const QString& table, const QString& localityColumn,
+                            const TAssessmentEntry& entry, int id);
 
 class TAssessmentStore {
 public:

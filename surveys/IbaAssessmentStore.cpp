@@ -25,32 +25,12 @@ std::optional<TAssessmentEntry> TIbaAssessmentStore::Load(int id) const {
     vak::LocalTable& table = openTable(m_dm);
     if (!table.locate(QStringLiteral("id"), id))
         return std::nullopt;
-    auto value = [&](const char* column) { return table.fieldByName(QString::fromLatin1(column))->value(); };
-    TAssessmentEntry entry;
-    entry.firstDate = AssessmentDate(value("datofra"));
-    entry.lastDate = AssessmentDate(value("datotil"));
-    entry.year = value("ypyear").toInt();
-    entry.localityNumber = value("ibaid").toInt();
-    entry.speciesNumber = value("artnr").toString();
-    entry.minimum = value("ypmin").toInt();
-    entry.maximum = value("ypmax").toInt();
-    entry.visits = value("visits").isNull() ? NoVisits : value("visits").toInt();
-    entry.notes = value("noter").toString();
-    entry.processingDate = value("bearbdato").toDate();
-    entry.observerCode = value("obserkode").toString();
-    entry.secret = value("hemmelig").toBool();
-    return entry;
+    return AssessmentFromRow(
+        [&](const char* column) { return table.fieldByName(QString::fromLatin1(column))->value(); }, "ibaid");
 }
 
 bool TIbaAssessmentStore::HasDuplicate(const TAssessmentEntry& entry, int id) const {
-    return !m_dm.LocalDatabase
-                .query(QStringLiteral("SELECT * FROM IBAYNGLEPAR WHERE (artnr = :artnr) and (ibaid = :ibaid) and "
-                                      "(ypyear = :ypyear) and (id <> :id)"),
-                       {{QStringLiteral("artnr"), entry.speciesNumber},
-                        {QStringLiteral("ibaid"), entry.localityNumber},
-                        {QStringLiteral("ypyear"), entry.year},
-                        {QStringLiteral("id"), id}})
-                .rows.isEmpty();
+    return HasDuplicateAssessment(m_dm.LocalDatabase, Table, QStringLiteral("ibaid"), entry, id);
 }
 
 int TIbaAssessmentStore::Save(const TAssessmentEntry& entry, int id) const {
