@@ -201,8 +201,9 @@ public:
         : m_dm(dm), m_source(source), m_c(source), m_progress(progress), m_overWrite(overWrite),
           m_fromServer(qobject_cast<vak::RemoteQuery*>(&source) != nullptr), m_folded(folded), m_clashes(clashes) {}
 
-    void mergeTrips();
-    void mergeBreedingRecords();
+    // Walks the source: a row of a new trip merges the trip first, then the row goes into the pass's
+    // table: observations (and the breeding records of a file), or breeding records.
+    void mergeRows(bool breedingPass);
 
     // The failure text of the source's current row.
     QString failureText(const std::exception& error, bool withKeys) const;
@@ -215,6 +216,10 @@ private:
     void mergeObservation(bool tripKept);
     void mergeRecordOfFile(bool tripKept);
     void mergeBreedingRecord(bool tripKept);
+    // A breeding record of either kind of source: the found one edited, or a new one of the trip with
+    // the species and behaviour code; then the values both kinds give alike.
+    void writeRecord(bool found, const QVariant& tripId, const QString& adf, const vak::Field* notes,
+                     const vak::Field* userId);
     void deleteTripRows(int tableKind, const QVariant& localTripId);
     QVariant webId(const vak::Field* serverId, const vak::Field* fileWebId) const;
     QString code(const char* table, const vak::Field* number);
@@ -257,34 +262,22 @@ void TripMerger::reportRow() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TripMerger::mergeTrips() {
+void TripMerger::mergeRows(bool breedingPass) {
     QVariant previousTrip = qint64(-1);
     bool tripKept = false;
     m_tripKeys.build(*m_dm.tblTurData);
     for (m_source.first(); !m_source.eof(); m_source.next()) {
         reportRow();
         if (valueOf(m_c.turId) != previousTrip) {
-            tripKept = mergeTrip(false);
+            tripKept = mergeTrip(breedingPass);
             previousTrip = valueOf(m_c.turId);
         }
-        if (!m_c.yid || m_c.yid->asLargeInt() <= 0)
+        if (breedingPass)
+            mergeBreedingRecord(tripKept);
+        else if (!m_c.yid || m_c.yid->asLargeInt() <= 0)
             mergeObservation(tripKept);
         else
             mergeRecordOfFile(tripKept);
-    }
-}
-
-void TripMerger::mergeBreedingRecords() {
-    QVariant previousTrip = qint64(-1);
-    bool tripKept = false;
-    m_tripKeys.build(*m_dm.tblTurData);
-    for (m_source.first(); !m_source.eof(); m_source.next()) {
-        reportRow();
-        if (valueOf(m_c.turId) != previousTrip) {
-            tripKept = mergeTrip(true);
-            previousTrip = valueOf(m_c.turId);
-        }
-        mergeBreedingRecord(tripKept);
     }
 }
 
@@ -489,20 +482,7 @@ void TripMerger::mergeRecordOfFile(bool tripKept) {
     const bool found =
         m_tripFolded ? rowWebId.toLongLong() > 0 && records.locate(QStringLiteral("yngleweb_id"), rowWebId)
                      : tripKept && records.locate(QStringLiteral("turid;artnr;adf"), {tripId, valueOf(m_c.artNr), adf});
-    if (found) {
-        records.edit();
-    } else {
-        records.append();
-        set(records, "turid", tripId);
-        set(records, "artnr", valueOf(m_c.artNr));
-        set(records, "adf", adf);
-    }
-    set(records, "ypmin", valueOf(m_c.ypMin));
-    set(records, "ypmax", valueOf(m_c.ypMax));
-    if (!valueOf(m_c.hemmelig).isNull())
-        set(records, "yhemmelig", secretFlag(m_c.hemmelig->value()));
-    set(records, "noter", valueOf(m_c.yngleNoter));
-    set(records, "userid", valueOf(m_c.yUserId));
+    writeRecord(found, tripId, adf, m_c.yngleNoter, m_c.yUserId);
     if (!m_fromServer)
         set(records, "yngleweb_id", webId(nullptr, m_c.yngleWebId));
     records.post();
@@ -521,6 +501,16 @@ void TripMerger::mergeBreedingRecord(bool tripKept) {
             found = records.locate(QStringLiteral("turid;artnr;adf;metode"),
                                    {tripId, valueOf(m_c.artNr), adf, method});
     }
+    writeRecord(found, tripId, adf, m_c.ynglNoter, m_c.userId);
+    set(records, "yngleweb_id", webId(m_c.ypId, m_c.yngleWebId));
+    if (m_c.recordMetode)
+        set(records, "metode", m_c.recordMetode->value());
+    records.post();
+}
+
+void TripMerger::writeRecord(bool found, const QVariant& tripId, const QString& adf, const vak::Field* notes,
+                             const vak::Field* userId) {
+    vak::LocalTable& records = *m_dm.tblYngleData;
     if (found) {
         records.edit();
     } else {
@@ -533,12 +523,8 @@ void TripMerger::mergeBreedingRecord(bool tripKept) {
     set(records, "ypmax", valueOf(m_c.ypMax));
     if (!valueOf(m_c.hemmelig).isNull())
         set(records, "yhemmelig", secretFlag(m_c.hemmelig->value()));
-    set(records, "noter", valueOf(m_c.ynglNoter));
-    set(records, "userid", valueOf(m_c.userId));
-    set(records, "yngleweb_id", webId(m_c.ypId, m_c.yngleWebId));
-    if (m_c.recordMetode)
-        set(records, "metode", m_c.recordMetode->value());
-    records.post();
+    set(records, "noter", valueOf(notes));
+    set(records, "userid", valueOf(userId));
 }
 
 QString TripMerger::failureText(const std::exception& error, bool withKeys) const {
@@ -567,6 +553,31 @@ namespace {
 void mergeBreedingRecords(TVakDataModule& dataModule, vak::DataSet& source, const TMergeProgressEvent& progress,
                           bool overWrite, QSet<qint64>& folded, int& clashes);
 
+// One pass over the source in a local transaction of its own, with the merge mode on: the trips with
+// their observations (and the breeding records of a file), or (breedingPass) with their breeding
+// records. The failure text, null when the pass went through; a failure is rolled back.
+QString mergePass(TVakDataModule& dataModule, vak::DataSet& source, const TMergeProgressEvent& progress,
+                  bool overWrite, QSet<qint64>& folded, int& clashes, bool breedingPass) {
+    TripMerger merger(dataModule, source, progress, overWrite, folded, clashes);
+    QString failure;
+    {
+        QList<vak::DataSet*> tables{dataModule.tblTurData, dataModule.tblYngleData};
+        if (!breedingPass)
+            tables.insert(1, dataModule.tblFugleData);
+        MergeScope scope(dataModule, tables);
+        LocalTransaction transaction(dataModule.LocalDatabase);
+        try {
+            merger.mergeRows(breedingPass);
+            transaction.commit();
+        } catch (const std::exception& e) {
+            scope.cancelEdits();
+            failure = merger.failureText(e, !breedingPass);
+        }
+        // Leaving the scope rolls back what was not committed, then closes the tables.
+    }
+    return failure;
+}
+
 void tellFolded(const QSet<qint64>& folded, int clashes) {
     if (folded.isEmpty())
         return;
@@ -590,21 +601,7 @@ void MergeTrips(TVakDataModule& dataModule, vak::DataSet& source, const TMergePr
         return;
     QSet<qint64> folded;
     int clashes = 0;
-    TripMerger merger(dataModule, source, progress, overWrite, folded, clashes);
-    QString failure;
-    {
-        MergeScope scope(dataModule,
-                         {dataModule.tblTurData, dataModule.tblFugleData, dataModule.tblYngleData});
-        LocalTransaction transaction(dataModule.LocalDatabase);
-        try {
-            merger.mergeTrips();
-            transaction.commit();
-        } catch (const std::exception& e) {
-            scope.cancelEdits();
-            failure = merger.failureText(e, true);
-        }
-        // Leaving the scope rolls back what was not committed, then closes the tables.
-    }
+    const QString failure = mergePass(dataModule, source, progress, overWrite, folded, clashes, false);
     if (!failure.isNull()) {
         vak::MessageDlg(failure, vak::DialogType::Error, vak::mbOK);
         throw vak::SilentAbort();
@@ -629,19 +626,7 @@ void mergeBreedingRecords(TVakDataModule& dataModule, vak::DataSet& source, cons
     source.first();
     if (source.eof())
         return;
-    TripMerger merger(dataModule, source, progress, overWrite, folded, clashes);
-    QString failure;
-    {
-        MergeScope scope(dataModule, {dataModule.tblTurData, dataModule.tblYngleData});
-        LocalTransaction transaction(dataModule.LocalDatabase);
-        try {
-            merger.mergeBreedingRecords();
-            transaction.commit();
-        } catch (const std::exception& e) {
-            scope.cancelEdits();
-            failure = merger.failureText(e, false);
-        }
-    }
+    const QString failure = mergePass(dataModule, source, progress, overWrite, folded, clashes, true);
     if (!failure.isNull())
         throw EVakError(failure);
 }
