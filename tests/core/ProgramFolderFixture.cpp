@@ -1,6 +1,7 @@
 #include "tests/core/ProgramFolderFixture.h"
 
 #include "core/installation/InstallationDatabase.h"
+#include "platform/db/Database.h"
 #include "platform/settings/IniFile.h"
 
 namespace coretest {
@@ -38,6 +39,19 @@ QStringList ProgramFolder::logTexts(const QString& event) const {
          vak::IniFile(file(QStringLiteral("Vaktavle3.log"))).ReadSectionValues(event))
         texts << value;
     return texts;
+}
+
+QStringList ProgramFolder::rows(const QString& sql) const {
+    vak::Database db;
+    db.open(file(QStringLiteral("Data")), file(QStringLiteral("System")));
+    QStringList result;
+    for (const auto& r : db.query(sql).rows) {
+        QStringList cells;
+        for (const QVariant& v : r)
+            cells << (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString());
+        result << cells.join(QLatin1Char('|'));
+    }
+    return result;
 }
 
 } // namespace coretest

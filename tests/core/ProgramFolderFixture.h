@@ -29,6 +29,8 @@ public:
     void writeSetting(const QString& section, const QString& key, const QString& value) const;
     // The texts of one event in the program's log, in file order.
     QStringList logTexts(const QString& event) const;
+    // The rows of a query on the folder's database as "a|b|c" texts, dates as yyyy-mm-dd.
+    QStringList rows(const QString& sql) const;
 
 private:
     vaktest::ScratchDir m_dir;

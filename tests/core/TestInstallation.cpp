@@ -119,13 +119,6 @@ void shutDownProgram() {
     ShutDown();
 }
 
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
 void startProgram(const TestInstallation& installation) {
     StartUp(installation.programFile());
     settle();

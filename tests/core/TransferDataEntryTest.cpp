@@ -55,18 +55,7 @@ struct TransferCase {
 
 class TransferTest : public ::testing::TestWithParam<TransferCase> {
 protected:
-    QStringList rows(const QString& sql) const {
-        vak::Database db;
-        db.open(fx.folder.file(QStringLiteral("Data")), fx.folder.file(QStringLiteral("System")));
-        QStringList result;
-        for (const auto& r : db.query(sql).rows) {
-            QStringList cells;
-            for (const QVariant& v : r)
-                cells << (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString());
-            result << cells.join(QLatin1Char('|'));
-        }
-        return result;
-    }
+    QStringList rows(const QString& sql) const { return fx.folder.rows(sql); }
     QStringList newTrips() const {
         return rows(QStringLiteral("SELECT TURID, DATO, TIDFRA, TIDTIL, LOKNR, MEDOBSER FROM turdata_Data "
                                    "WHERE TURID > 2 ORDER BY TURID"));

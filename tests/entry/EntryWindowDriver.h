@@ -14,7 +14,7 @@
 
 namespace entrytest {
 
-class EntryWindowTest : public ::testing::Test {
+class EntryWindowTest : public ::testing::Test, public vaktest::KeyStrokes {
 protected:
     explicit EntryWindowTest(bool seedTrips = true) : fx(seedTrips) {}
 
@@ -52,16 +52,6 @@ protected:
     vak::DataSet* trips() const { return fx.dm->tblTurData; }
     vak::DataSet* observations() const { return fx.dm->tblFugleData; }
     vak::DataSet* breeding() const { return fx.dm->tblYngleData; }
-
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        EntryWindowFixture::press(key, modifiers);
-    }
-    static void type(const QString& text) { EntryWindowFixture::type(text); }
-    // Types the text into the current cell and leaves it with Tab.
-    static void enter(const QString& text) {
-        type(text);
-        press(Qt::Key_Tab);
-    }
 
     EntryWindowFixture fx;
     TIndtastFormMD* w = nullptr;

@@ -165,27 +165,6 @@ bool EntryWindowFixture::closeWindow() {
     return true;
 }
 
-void EntryWindowFixture::settle() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-void EntryWindowFixture::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus ? focus : QApplication::activeWindow(), key, modifiers);
-    settle();
-}
-
-void EntryWindowFixture::type(const QString& text) {
-    for (const QChar c : text) {
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClicks(focus ? focus : QApplication::activeWindow(), QString(c));
-        settle();
-    }
-}
-
 int EntryWindowFixture::count(const QString& table, const QString& condition) const {
     return value(QStringLiteral("SELECT COUNT(*) AS CNT FROM \"%1\" WHERE %2").arg(table, condition)).toInt();
 }
@@ -197,16 +176,7 @@ QVariant EntryWindowFixture::value(const QString& sql) const {
 }
 
 QStringList EntryWindowFixture::rows(const QString& sql) const {
-    vak::Database db;
-    db.open(folder.file(QStringLiteral("Data")), folder.file(QStringLiteral("System")));
-    QStringList result;
-    for (const auto& r : db.query(sql).rows) {
-        QStringList cells;
-        for (const QVariant& v : r)
-            cells << (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString());
-        result << cells.join(QLatin1Char('|'));
-    }
-    return result;
+    return folder.rows(sql);
 }
 
 } // namespace entrytest

@@ -13,6 +13,7 @@
 // observation 04930 x1.
 #include "core/DataModuleU.h"
 #include "tests/core/ProgramFolderFixture.h"
+#include "tests/support/KeyStrokes.h"
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QApplication>
@@ -24,7 +25,7 @@ class TIndtastFormMD;
 
 namespace entrytest {
 
-class EntryWindowFixture {
+class EntryWindowFixture : public vaktest::KeyStrokes {
 public:
     static constexpr int OwnerId = 4242;
 
@@ -36,12 +37,6 @@ public:
     TIndtastFormMD* openWindow();
     // Closes the window (through its close) and lets it go; false when it stayed open.
     bool closeWindow();
-
-    // Lets queued events and windows freed on close run.
-    static void settle();
-    // Key strokes to the focused widget.
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    static void type(const QString& text);
 
     int count(const QString& table, const QString& condition = QStringLiteral("1=1")) const;
     QVariant value(const QString& sql) const;

@@ -73,32 +73,6 @@ bool OneLineEntryFixture::closeWindow() {
     return true;
 }
 
-void OneLineEntryFixture::settle() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-void OneLineEntryFixture::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus ? focus : QApplication::activeWindow(), key, modifiers);
-    settle();
-}
-
-void OneLineEntryFixture::type(const QString& text) {
-    for (const QChar c : text) {
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClicks(focus ? focus : QApplication::activeWindow(), QString(c));
-        settle();
-    }
-}
-
-void OneLineEntryFixture::enter(const QString& text) {
-    type(text);
-    press(Qt::Key_Tab);
-}
-
 void OneLineEntryFixture::addEntry(const QDate& date, const char* from, int locality, const char* species,
                                    int count) const {
     core.insert(QStringLiteral("dataentry_Data"), {{{QStringLiteral("DATO"), date},
@@ -112,16 +86,7 @@ void OneLineEntryFixture::addEntry(const QDate& date, const char* from, int loca
 }
 
 QStringList OneLineEntryFixture::rows(const QString& sql) const {
-    vak::Database db;
-    db.open(core.folder.file(QStringLiteral("Data")), core.folder.file(QStringLiteral("System")));
-    QStringList result;
-    for (const auto& r : db.query(sql).rows) {
-        QStringList cells;
-        for (const QVariant& v : r)
-            cells << (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString());
-        result << cells.join(QLatin1Char('|'));
-    }
-    return result;
+    return core.folder.rows(sql);
 }
 
 } // namespace entrytest

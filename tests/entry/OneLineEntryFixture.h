@@ -5,6 +5,7 @@
 // stops in DATO, TIDFRA, TIDTIL, LOKNR, OBSER_KODE, ARTNR and ANTAL only.
 #include "core/DataModuleU.h"
 #include "tests/core/EntryFixture.h"
+#include "tests/support/KeyStrokes.h"
 
 #include <QStringList>
 
@@ -15,7 +16,7 @@ class TMainForm;
 
 namespace entrytest {
 
-class OneLineEntryFixture {
+class OneLineEntryFixture : public vaktest::KeyStrokes {
 public:
     OneLineEntryFixture();
     ~OneLineEntryFixture();
@@ -29,13 +30,6 @@ public:
     TIndtastOldStyleForm* openWindow();
     // Closes the window through its close; false when it stayed open.
     bool closeWindow();
-
-    static void settle();
-    // Key strokes to the focused widget.
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    static void type(const QString& text);
-    // Types the text into the current cell and leaves it with Tab.
-    static void enter(const QString& text);
 
     // A one-line entry row straight into the table.
     void addEntry(const QDate& date, const char* from, int locality, const char* species, int count) const;

@@ -35,14 +35,8 @@ using entrytest::OneLineEntryFixture;
 const QString Question = QStringLiteral("Alle data overføres til standard formatet, og fjernes fra dette vindue. Fortsæt?");
 const QString CloseQuestion = QStringLiteral("Overfør de indtastede data til \"standard formatet\"?");
 
-class OneLineEntryTest : public ::testing::Test {
+class OneLineEntryTest : public ::testing::Test, public vaktest::KeyStrokes {
 protected:
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        OneLineEntryFixture::press(key, modifiers);
-    }
-    static void type(const QString& text) { OneLineEntryFixture::type(text); }
-    static void enter(const QString& text) { OneLineEntryFixture::enter(text); }
-
     vak::DBGrid* grid() const { return fx.window->GridDataEntry; }
     vak::DataSet* entry() { return fx.dm().tblDataEntry; }
     QString column() const {
