@@ -27,6 +27,20 @@ struct RangeCriteria {
     // Rows "Periode", "Lokaliteter" and "Arter" in a grid on parent (which owns the widgets); the
     // species range ends at lastSpecies. Without a lookup the buttons are disabled.
     static RangeCriteria build(QWidget* parent, const QString& lastSpecies, const RangeLookupFunction& lookup);
+
+    // Hands the widgets to the window's members of the same names.
+    template <class Window> void assignTo(Window& w) const {
+        w.DateTimePicker1 = DateTimePicker1;
+        w.DateTimePicker2 = DateTimePicker2;
+        w.eLok1 = eLok1;
+        w.eLok2 = eLok2;
+        w.eArt1 = eArt1;
+        w.eArt2 = eArt2;
+        w.btnLok1 = btnLok1;
+        w.btnLok2 = btnLok2;
+        w.btnArt1 = btnArt1;
+        w.btnArt2 = btnArt2;
+    }
 };
 
 // The whole number typed in a range edit; anything else is an EVakError "'x' er ikke et gyldigt tal".

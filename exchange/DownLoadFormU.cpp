@@ -64,16 +64,7 @@ TDownloadForm::TDownloadForm(TVakDataModule& dataModule, QWidget* owner)
 void TDownloadForm::buildControls() {
     GroupBox1 = new QGroupBox(QStringLiteral(" &Yderligere kriterier "), this);
     const RangeCriteria range = RangeCriteria::build(GroupBox1, QStringLiteral("ååååå"), lookupFunction());
-    DateTimePicker1 = range.DateTimePicker1;
-    DateTimePicker2 = range.DateTimePicker2;
-    eLok1 = range.eLok1;
-    eLok2 = range.eLok2;
-    eArt1 = range.eArt1;
-    eArt2 = range.eArt2;
-    btnLok1 = range.btnLok1;
-    btnLok2 = range.btnLok2;
-    btnArt1 = range.btnArt1;
-    btnArt2 = range.btnArt2;
+    range.assignTo(*this);
     QGridLayout* criteria = range.layout;
     GroupBox1->setLayout(criteria);
     criteria->setColumnStretch(6, 1);

@@ -60,16 +60,7 @@ TUploadForm::~TUploadForm() = default;
 
 void TUploadForm::buildControls() {
     const RangeCriteria range = RangeCriteria::build(this, QStringLiteral("ÅÅÅÅÅ"), lookupFunction());
-    DateTimePicker1 = range.DateTimePicker1;
-    DateTimePicker2 = range.DateTimePicker2;
-    eLok1 = range.eLok1;
-    eLok2 = range.eLok2;
-    eArt1 = range.eArt1;
-    eArt2 = range.eArt2;
-    btnLok1 = range.btnLok1;
-    btnLok2 = range.btnLok2;
-    btnArt1 = range.btnArt1;
-    btnArt2 = range.btnArt2;
+    range.assignTo(*this);
     QGridLayout* criteria = range.layout;
 
     CheckListBox1 = new QListWidget(this);
