@@ -189,11 +189,7 @@ void TBackupForm::btnStartClick() {
             error = std::current_exception();
     }
     if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (...) {
-            ShowDefaultErrorDialog();
-        }
+        ShowDefaultErrorDialog(error);
         return;
     }
     if (stopped) {

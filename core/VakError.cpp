@@ -41,3 +41,11 @@ void ShowDefaultErrorDialog(const QString& fallbackText) {
     }
     vak::MessageDlg(text, vak::DialogType::Error, vak::mbOK);
 }
+
+void ShowDefaultErrorDialog(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (...) {
+        ShowDefaultErrorDialog();
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The program's error: a message for the user, shown by the default error dialog.
 #include <QString>
+#include <exception>
 #include <functional>
 #include <stdexcept>
 
@@ -23,3 +24,5 @@ void SetErrorLogFunction(TErrorLogFunction log);
 
 // The default error dialog for the exception being handled (call inside a catch block).
 void ShowDefaultErrorDialog(const QString& fallbackText = QString());
+// The same for an exception caught earlier.
+void ShowDefaultErrorDialog(std::exception_ptr error);

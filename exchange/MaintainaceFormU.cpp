@@ -332,11 +332,7 @@ void TMaintainaceForm::BitBtn1Click() {
         }
         XiButton1->setEnabled(true);
         XiButton2->setEnabled(true);
-        try {
-            std::rethrow_exception(error);
-        } catch (...) {
-            ShowDefaultErrorDialog();
-        }
+        ShowDefaultErrorDialog(error);
         return;
     }
     m_dm.mySQLDatabase1.close();

@@ -294,11 +294,7 @@ void TFrmPktUpDownLoad::runExchange(vak::GradientButton* button, const QString& 
     setCaption(WindowCaption);
     // After an error, a refused connection or rows that failed the window stays open and claims nothing.
     if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (...) {
-            ShowDefaultErrorDialog();
-        }
+        ShowDefaultErrorDialog(error);
         return;
     }
     if (!outcome.connected || (!outcome.complete && !cancelled))
