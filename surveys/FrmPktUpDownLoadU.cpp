@@ -41,6 +41,18 @@ int localCount(TVakDataModule& dm, const QString& sql) {
     return dm.LocalDatabase.query(sql).rows.value(0).value(0).toInt();
 }
 
+// An exchange's progress reports, shown in the window.
+TPktStepEvent stepShownIn(TFrmPktUpDownLoad& window) {
+    return [&window](const QString& text, int r, int p, int c, int h, int o) {
+        window.PktProgressStep(text, r, p, c, h, o);
+    };
+}
+TPktInitEvent initShownIn(TFrmPktUpDownLoad& window) {
+    return [&window](const QString& text, int r, int p, int c, int h, int o, bool& stop) {
+        window.PktProgressInit(text, r, p, c, h, o, stop);
+    };
+}
+
 } // namespace
 
 TFrmPktUpDownLoad::TFrmPktUpDownLoad(TVakDataModule& dataModule, QWidget* owner)
@@ -222,14 +234,7 @@ void TFrmPktUpDownLoad::BtnUploadClick() {
     }
     runExchange(btnUpload, QStringLiteral("&Upload"), QStringLiteral("Alle data er nu overført"),
                 QStringLiteral("Uploaden blev afbrudt. Overført indtil da: "), [this] {
-                    PointCountUpload upload(
-                        m_dm,
-                        [this](const QString& text, int r, int p, int c, int h, int o) {
-                            PktProgressStep(text, r, p, c, h, o);
-                        },
-                        [this](const QString& text, int r, int p, int c, int h, int o, bool& stop) {
-                            PktProgressInit(text, r, p, c, h, o, stop);
-                        });
+                    PointCountUpload upload(m_dm, stepShownIn(*this), initShownIn(*this));
                     Outcome outcome;
                     outcome.connected = upload.run();
                     outcome.complete = upload.failures().isEmpty();
@@ -249,14 +254,7 @@ void TFrmPktUpDownLoad::BtnDownloadClick() {
         return;
     runExchange(btnDownload, QStringLiteral("&Download"), QStringLiteral("Alle data er nu hentet"),
                 QStringLiteral("Downloaden blev afbrudt. Hentet indtil da: "), [this, deleteAll] {
-                    PointCountDownload download(
-                        m_dm,
-                        [this](const QString& text, int r, int p, int c, int h, int o) {
-                            PktProgressStep(text, r, p, c, h, o);
-                        },
-                        [this](const QString& text, int r, int p, int c, int h, int o, bool& stop) {
-                            PktProgressInit(text, r, p, c, h, o, stop);
-                        });
+                    PointCountDownload download(m_dm, stepShownIn(*this), initShownIn(*this));
                     Outcome outcome;
                     outcome.connected = download.run(deleteAll);
                     outcome.summary = PointCountSummary(download.routesFetched(), download.countsFetched(),
