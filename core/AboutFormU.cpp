@@ -253,7 +253,7 @@ TVakAboutForm::TVakAboutForm(QWidget* owner) : vak::Form(owner) {
     addAction(Action1);
     Action2 = new QAction(this);
     Action2->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(Action2, &QAction::triggered, this, [this] { ShowContextHelp(this, focusWidget()); });
+    connect(Action2, &QAction::triggered, this, [this] { ShowHelp(this, focusWidget()); });
     addAction(Action2);
 
     mmSys->hide();

@@ -6,7 +6,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
 
@@ -94,9 +93,8 @@ bool AppKeyFilter::eventFilter(QObject* watched, QEvent* event) {
         QWidget* form = QApplication::activeWindow();
         if (!form)
             form = focus->window();
-        // The main window's help is the start page.
-        if (!ShowContextHelp(form, focus) && qobject_cast<QMainWindow*>(form))
-            ShowHelpStartPage();
+        // Without a topic the start page; what cannot be shown is told as the help menu tells it.
+        ShowHelp(form, focus);
     }
     return false;
 }

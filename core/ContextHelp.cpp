@@ -9,8 +9,28 @@
 #include <QWidget>
 
 namespace {
+
 QString g_helpFile;
+
+// The help context of the control, of the nearest widget around it inside the form, or of the form;
+// 0 when none has one.
+int contextOf(QWidget* form, QWidget* control) {
+    // A focused widget may be the inner part of a compound control: look outwards up to the form.
+    for (QWidget* w = control; w && w != form; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (GetHelpContext(w) > 0)
+            return GetHelpContext(w);
+    }
+    return GetHelpContext(form);
 }
+
+QString startPage() {
+    if (g_helpFile.isEmpty())
+        return {};
+    const QFileInfo help(g_helpFile);
+    return help.isDir() ? QDir(g_helpFile).filePath(QStringLiteral("index.htm")) : help.absoluteFilePath();
+}
+
+} // namespace
 
 void SetHelpContext(QWidget* widget, int context) {
     if (widget)
@@ -52,21 +72,37 @@ bool ShowHelpTopic(int context) {
 }
 
 bool ShowHelpStartPage() {
-    if (g_helpFile.isEmpty())
-        return false;
-    const QFileInfo help(g_helpFile);
-    const QString page = help.isDir() ? QDir(g_helpFile).filePath(QStringLiteral("index.htm"))
-                                      : help.absoluteFilePath();
-    return QFileInfo(page).isFile() && vak::Prompts::instance().openUrl(QUrl::fromLocalFile(page));
+    const QString page = startPage();
+    return !page.isEmpty() && QFileInfo(page).isFile() && vak::Prompts::instance().openUrl(QUrl::fromLocalFile(page));
 }
 
 bool ShowContextHelp(QWidget* form, QWidget* control) {
-    // A focused widget may be the inner part of a compound control: look outwards up to the form.
-    for (QWidget* w = control; w && w != form; w = w->isWindow() ? nullptr : w->parentWidget()) {
-        if (GetHelpContext(w) > 0)
-            return ShowHelpTopic(GetHelpContext(w));
+    const int context = contextOf(form, control);
+    return context > 0 && ShowHelpTopic(context);
+}
+
+QString CannotShowMessage(const QString& what) {
+    return what + QStringLiteral(" kan ikke åbnes, da der ikke er noget program til at vise den.");
+}
+
+bool ShowHelp(QWidget* form, QWidget* control) {
+    const int context = contextOf(form, control);
+    QString page = HelpTopicFile(g_helpFile, context);
+    if (page.isEmpty())
+        page = startPage();
+    if (!page.isEmpty() && QFileInfo(page).isFile()) {
+        if (vak::Prompts::instance().openUrl(QUrl::fromLocalFile(page)))
+            return true;
+        vak::MessageDlg(CannotShowMessage(QDir::toNativeSeparators(page)), vak::DialogType::Information, vak::mbOK);
+        return false;
     }
-    if (GetHelpContext(form) > 0)
-        return ShowHelpTopic(GetHelpContext(form));
+    // The help folder is the program folder's "Help"; without it the help document stands beside it.
+    const QFileInfo help(g_helpFile);
+    const QString folder = g_helpFile.isEmpty() || help.isDir() ? g_helpFile
+                                                                : help.absolutePath() + QStringLiteral("/Help");
+    vak::MessageDlg(folder.isEmpty() ? QStringLiteral("Hjælpen er ikke installeret.")
+                                     : QStringLiteral("Hjælpen er ikke installeret: mappen ") +
+                                           QDir::toNativeSeparators(folder) + QStringLiteral(" findes ikke."),
+                    vak::DialogType::Information, vak::mbOK);
     return false;
 }

@@ -29,3 +29,11 @@ bool ShowHelpStartPage();
 // F1 and the help commands: the topic of the control (or of the nearest widget around it inside the
 // form that has one), otherwise the form's topic, otherwise nothing. True when a topic was opened.
 bool ShowContextHelp(QWidget* form, QWidget* control);
+
+// F1 and the help menu: the topic as ShowContextHelp finds it, otherwise the start page. When nothing
+// could be shown the user is told why: the help is not installed, or the desktop has no program to
+// show the page. False then.
+bool ShowHelp(QWidget* form, QWidget* control);
+
+// The message for a page that exists but that the desktop could not show.
+QString CannotShowMessage(const QString& what);

@@ -4,6 +4,7 @@
 #include "core/NamedDatabaseSettings.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"
+#include "platform/ui/DefaultButton.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
 
@@ -38,7 +39,7 @@ TCreateDatabaseForm::TCreateDatabaseForm(QWidget* owner) : vak::Form(owner), m_r
     PanelButtons = new vak::GradientPanel(this);
     BtnUdfoer = new vak::GradientButton(QStringLiteral("Udfør"), PanelButtons);
     BtnUdfoer->setObjectName(QStringLiteral("BtnUdfoer"));
-    BtnUdfoer->setDefault(true);
+    vak::SetDefaultButton(this, BtnUdfoer);
     BtnAnnuller = new vak::GradientButton(QStringLiteral("Annuller"), PanelButtons);
     BtnAnnuller->setObjectName(QStringLiteral("BtnAnnuller"));
     for (vak::GradientButton* b : {BtnUdfoer, BtnAnnuller})
@@ -115,10 +116,6 @@ void TCreateDatabaseForm::BtnAnnullerClick() {
 
 void TCreateDatabaseForm::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        BtnUdfoer->click();
-        return;
     case Qt::Key_Escape:
         BtnAnnuller->click();
         return;

@@ -1,9 +1,16 @@
 #include "core/IbaCountSnapshot.h"
 
 #include "core/CaseInsensitiveFile.h"
+#include "core/DataModuleU.h"
 #include "core/VakError.h"
+#include "platform/db/MemTableFile.h"
+#include "platform/util/SafeSaveFile.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cstdio>
 
 namespace {
 
@@ -29,4 +36,132 @@ QString IbaCountSnapshot::FileName(int countId, int webId) {
 
 QString IbaCountSnapshot::FilePath(const QString& programFolder, int countId, int webId) {
     return vak::ExistingFileIgnoringCase(FolderPath(programFolder) + QLatin1Char('/') + FileName(countId, webId));
+}
+
+namespace {
+
+const QString PendingSuffix = QStringLiteral(".new");
+const QString SetAsideSuffix = QStringLiteral(".old");
+
+// The count a snapshot file belongs to: "_<id>.bin" by its local id, "<n>.bin" by its server id
+// (negated when it is marked for deletion). 0 when the count is not stored.
+int countOf(TVakDataModule& dm, const QString& snapshotPath) {
+    QString name = QFileInfo(snapshotPath).fileName();
+    if (!name.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive))
+        return 0;
+    name.chop(4);
+    const bool local = name.startsWith(QLatin1Char('_'));
+    bool ok = false;
+    const int number = (local ? name.mid(1) : name).toInt(&ok);
+    if (!ok || number <= 0)
+        return 0;
+    const vak::ResultSet found = dm.LocalDatabase.query(
+        local ? QStringLiteral("SELECT id FROM IBATAELLING WHERE id = :N")
+              : QStringLiteral("SELECT id FROM IBATAELLING WHERE webtid = :N OR webtid = -:N"),
+        {{QStringLiteral("N"), number}});
+    return found.rows.isEmpty() ? 0 : found.rows.first().value(0).toInt();
+}
+
+QString text(const QVariant& value) {
+    return value.isNull() || !value.isValid() ? QString() : value.toString().trimmed();
+}
+
+// The count's stored birds, one text per row, in order.
+QStringList storedBirds(TVakDataModule& dm, int countId) {
+    QStringList birds;
+    for (const QVector<QVariant>& row :
+         dm.LocalDatabase
+             .query(QStringLiteral(
+                        "SELECT artnr, antal, adf, sex, alder, dragt FROM IBAOBS WHERE ibaturid = :ID"),
+                    {{QStringLiteral("ID"), countId}})
+             .rows) {
+        QStringList values;
+        for (const QVariant& value : row)
+            values << text(value);
+        birds << values.join(QLatin1Char('|'));
+    }
+    birds.sort();
+    return birds;
+}
+
+// The birds a snapshot file stores when its count is saved (its included rows); false when the file
+// cannot be read as a work table.
+bool snapshotBirds(TVakDataModule& dm, const QString& path, QStringList& birds) {
+    vak::MemTableImage image;
+    try {
+        image = vak::MemTableFile::load(path);
+    } catch (const std::exception&) {
+        return false;
+    }
+    auto column = [&image](const char* name) {
+        for (int i = 0; i < image.fields.size(); ++i)
+            if (image.fields[i].column.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    const int medtag = column("medtag"), artnr = column("artnr"), total = column("total"),
+              adf = column("adf"), sex = column("sex"), alder = column("alder"), dragt = column("dragt");
+    for (int c : {medtag, artnr, total, adf, sex, alder, dragt})
+        if (c < 0)
+            return false;
+    birds.clear();
+    for (const QVector<QVariant>& row : image.rows) {
+        if (!row.value(medtag).toBool())
+            continue;
+        birds
+            << QStringList{text(row.value(artnr)),
+                           text(row.value(total)),
+                           QString::number(dm.GetCodeNumber(QStringLiteral("ADF"), text(row.value(adf)))),
+                           text(row.value(sex)),
+                           QString::number(dm.GetCodeNumber(QStringLiteral("ALDER"), text(row.value(alder)))),
+                           QString::number(dm.GetCodeNumber(QStringLiteral("DRAGT"), text(row.value(dragt))))}
+                   .join(QLatin1Char('|'));
+    }
+    birds.sort();
+    return true;
+}
+
+bool renameOver(const QString& from, const QString& to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+void IbaCountSnapshot::SettlePending(TVakDataModule& dm, const QString& snapshotPath) {
+    const QString pending = vak::SafeSaveFile::pendingName(snapshotPath);
+    const QString setAside = snapshotPath + SetAsideSuffix;
+    if (!QFileInfo(pending).isFile() && !QFileInfo(setAside).isFile())
+        return;
+    try {
+        const int countId = countOf(dm, snapshotPath);
+        if (countId > 0) {
+            const QStringList stored = storedBirds(dm, countId);
+            QStringList birds;
+            auto agrees = [&](const QString& file) {
+                return QFileInfo(file).isFile() && snapshotBirds(dm, file, birds) && birds == stored;
+            };
+            if (agrees(pending))
+                vak::SafeSaveFile::finishPending(snapshotPath);
+            else if (QFileInfo(setAside).isFile() &&
+                     (!QFileInfo::exists(snapshotPath) || (!agrees(snapshotPath) && agrees(setAside))))
+                renameOver(setAside, snapshotPath);
+        }
+        vak::SafeSaveFile::discardPending(snapshotPath);
+        QFile::remove(setAside);
+    } catch (const std::exception&) {
+        // Left as it is; the next open tries again.
+    }
+}
+
+void IbaCountSnapshot::SettleAllPending(TVakDataModule& dm) {
+    const QDir folder(FolderPath(dm.ProgramFolder));
+    if (!folder.exists())
+        return;
+    QSet<QString> snapshots;
+    for (const QString& name :
+         folder.entryList({QLatin1Char('*') + PendingSuffix, QLatin1Char('*') + SetAsideSuffix},
+                          QDir::Files | QDir::Hidden))
+        snapshots.insert(folder.filePath(name.left(name.size() - 4)));
+    for (const QString& snapshot : snapshots)
+        SettlePending(dm, snapshot);
 }

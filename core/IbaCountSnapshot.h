@@ -5,6 +5,8 @@
 // names are spelled in either case elsewhere.
 #include <QString>
 
+class TVakDataModule;
+
 class IbaCountSnapshot {
 public:
     // The snapshot folder below the program folder.
@@ -15,4 +17,13 @@ public:
     static QString FileName(int countId, int webId);
     // The count's snapshot file: the existing one (any case), or where it would be written.
     static QString FilePath(const QString& programFolder, int countId, int webId);
+
+    // A save writes the new snapshot beside the old one ("<file>.new") before the database commits
+    // and renames it over the old one after. A new file left by a save that was cut short is put in
+    // place when it holds what the database holds (the count's stored birds), else dropped; the
+    // same for a file set aside by an older version ("<file>.old"). Snapshots of counts that are gone
+    // lose their leftovers. Never fails: what cannot be settled stays for the next time.
+    static void SettlePending(TVakDataModule& dm, const QString& snapshotPath);
+    // The same for every leftover of the snapshot folder.
+    static void SettleAllPending(TVakDataModule& dm);
 };

@@ -3,6 +3,7 @@
 #include "core/AccountPasswords.h"
 #include "core/DataDictU.h"
 #include "core/DataModuleU.h"
+#include "core/IbaCountSnapshot.h"
 #include "core/ProgramVersion.h"
 #include "core/VakError.h"
 #include "platform/db/Catalogue.h"
@@ -10,6 +11,7 @@
 #include "platform/db/SqlTokenizer.h"
 #include "platform/db/WritableProbe.h"
 #include "platform/ui/Prompts.h"
+#include "platform/util/VersionOrder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,7 +95,11 @@ void TVakDataModule::OpenLocalDatabase() {
     } catch (const vak::DbError& e) {
         if (e.code() != vak::DbErrorCode::Corrupt && e.code() != vak::DbErrorCode::NotOurFile)
             throw;
-        WriteLog(QStringLiteral("Databasefejl"), e.message() + QStringLiteral(" :: ") + e.detail());
+        try {
+            WriteLog(QStringLiteral("Databasefejl"), e.message() + QStringLiteral(" :: ") + e.detail());
+        } catch (const std::exception&) {
+            // The damaged file is what the user must hear about.
+        }
         throw EVakError(e.message() +
                         QStringLiteral("\rGenskab filen fra en sikkerhedskopi, eller geninstallér "
                                        "installationsdatabasen. Programmet har ikke ændret noget."));
@@ -107,6 +113,8 @@ void TVakDataModule::OpenLocalDatabase() {
         stampTable(*this, DataDictionary().Tables(i).Name(), probe);
 
     OpenMasterTables();
+    // A count save cut short left its new snapshot beside the old one.
+    IbaCountSnapshot::SettleAllPending(*this);
 
     SelectActiveDatabase();
     LoadLocalityMemTable();
@@ -119,10 +127,12 @@ void TVakDataModule::OpenMasterTables() {
 }
 
 void TVakDataModule::DatabaseAfterConnect() {
-    const int last = VersionToInt(ReadIniString(
-        QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"), QStringLiteral("0.0.0.0")));
-    const int current = VersionToInt(ProgramVersion);
-    if (!(last < current || vak::Prompts::instance().ctrlHeld()))
+    const QString lastText = ReadIniString(
+        QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"), QStringLiteral("0.0.0.0"));
+    // Versions compare part by part; a blank or damaged value is no version: the pass runs and writes
+    // it anew.
+    const std::optional<int> order = vak::CompareVersions(lastText, ProgramVersion);
+    if (!(!order || *order < 0 || vak::Prompts::instance().ctrlHeld()))
         return;
 
     auto tablesOf = [this](vak::DbLocation location) {

@@ -93,9 +93,13 @@ void TVakDataModule::qryLokLookupAfterOpen(vak::DataSet& query) {
     try {
         tblMemLok->saveToFile(LocalityMemTableFile());
     } catch (const std::exception& e) {
-        WriteLog(QStringLiteral("Lokalitetstabel"), QStringLiteral("Kunne ikke gemme ") +
-                                                        LocalityMemTableFile() + QStringLiteral(": ") +
-                                                        ExceptionMessage(e));
+        try {
+            WriteLog(QStringLiteral("Lokalitetstabel"), QStringLiteral("Kunne ikke gemme ") +
+                                                            LocalityMemTableFile() + QStringLiteral(": ") +
+                                                            ExceptionMessage(e));
+        } catch (const std::exception&) {
+            // A full disk: neither file can be written, and the run goes on with the table in memory.
+        }
     }
 }
 

@@ -275,18 +275,7 @@ void TMainForm::ActAboutExecute() {
 
 void TMainForm::Action2Execute() {
     QWidget* form = QApplication::activeWindow();
-    if (ShowContextHelp(form ? form : this, QApplication::focusWidget()) || ShowHelpStartPage())
-        return;
-    const QString index = ProgramFolder() + QStringLiteral("Help/index.htm");
-    if (QFileInfo(index).isFile()) {
-        // The pages are there, but the desktop has nothing to show them with.
-        CannotOpen(QUrl::fromLocalFile(index));
-        return;
-    }
-    vak::MessageDlg(QStringLiteral("Hjælpen er ikke installeret: mappen ") +
-                        QDir::toNativeSeparators(ProgramFolder() + QStringLiteral("Help")) +
-                        QStringLiteral(" findes ikke."),
-                    vak::DialogType::Information, vak::mbOK);
+    ShowHelp(form ? form : this, QApplication::focusWidget());
 }
 
 void TMainForm::OpenUrl(const QUrl& url) {
@@ -296,6 +285,6 @@ void TMainForm::OpenUrl(const QUrl& url) {
 
 void TMainForm::CannotOpen(const QUrl& url) {
     const QString what = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
-    vak::MessageDlg(what + QStringLiteral(" kan ikke åbnes, da der ikke er noget program til at vise den."),
+    vak::MessageDlg(CannotShowMessage(what),
                     vak::DialogType::Information, vak::mbOK);
 }

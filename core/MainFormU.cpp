@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QShowEvent>
 #include <QThread>
 #include <QTimer>
@@ -277,9 +278,29 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The program ends with this window: the other windows close first by their own rules, the
+    // entry window first; one that stays open keeps this window open too.
+    if (!CloseOtherWindows()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit closed();
+}
+
+bool TMainForm::CloseOtherWindows() {
+    QList<QPointer<QWidget>> windows;
+    if (QWidget* entry = FindForm(QStringLiteral("TIndtastFormMD")))
+        windows << entry;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) &&
+            !windows.contains(w))
+            windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        if (w && w->isVisible() && !w->close())
+            return false;
+    return true;
 }
 
 void TMainForm::FormShow() {

@@ -167,6 +167,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Closes every other visible window, the entry window first; false when one stays open.
+    bool CloseOtherWindows();
     void CreateActions();
     void CreateMenus();
     void CreateControls();

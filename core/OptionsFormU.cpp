@@ -1,5 +1,6 @@
 #include "core/OptionsFormU.h"
 
+#include "platform/ui/DefaultButton.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
 
@@ -76,7 +77,6 @@ TfrmOptions::TfrmOptions(QWidget* owner) : vak::TfrmVAK(owner) {
     PanelButtons = new vak::GradientPanel(this);
     PanelButtons->setObjectName(QStringLiteral("PanelButtons"));
     btnGem = makeButton(PanelButtons, QStringLiteral("btnGem"), QStringLiteral("&Gem"));
-    btnGem->setDefault(true);
     btnAnnuller = makeButton(PanelButtons, QStringLiteral("btnAnnuller"), QStringLiteral("&Annullér"));
     auto* buttons = new QHBoxLayout(PanelButtons);
     buttons->setContentsMargins(12, 8, 12, 8);
@@ -99,10 +99,7 @@ TfrmOptions::TfrmOptions(QWidget* owner) : vak::TfrmVAK(owner) {
     resize(440, 380);
 
     // Enter saves (the default button), Esc cancels.
-    auto* save = new QAction(this);
-    save->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    connect(save, &QAction::triggered, this, &TfrmOptions::btnGemClick);
-    addAction(save);
+    vak::SetDefaultButton(this, btnGem);
     auto* cancel = new QAction(this);
     cancel->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(cancel, &QAction::triggered, this, &TfrmOptions::btnAnnullerClick);

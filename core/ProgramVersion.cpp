@@ -1,6 +1,7 @@
 #include "core/ProgramVersion.h"
 
 #include <QStringList>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -9,7 +10,7 @@ int toInt(const QString& text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok, 10);
     if (!ok)
-        throw std::invalid_argument(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+        throw std::invalid_argument(QStringLiteral("'%1' er ikke et gyldigt heltal.").arg(text).toStdString());
     return value;
 }
 
@@ -17,7 +18,7 @@ int toInt(const QString& text) {
 
 int VersionToInt(const QString& versionText) {
     const QStringList parts = versionText.split(QLatin1Char('.'));
-    int a = 0, b = 0, c = 0;
+    qint64 a = 0, b = 0, c = 0;
     if (parts.size() > 1) {
         // With dots: the first three parts as far as they exist ("3.1" gives a = 3, b = 1).
         a = toInt(parts.at(0));
@@ -25,8 +26,12 @@ int VersionToInt(const QString& versionText) {
         if (parts.size() > 2)
             c = toInt(parts.at(2));
     }
-    const int d = toInt(parts.last());
-    return a * 10000 + b * 1000 + c * 100 + d;
+    const qint64 d = toInt(parts.last());
+    const qint64 number = a * 10000 + b * 1000 + c * 100 + d;
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        throw std::invalid_argument(
+            QStringLiteral("'%1' er ikke et gyldigt versionsnummer").arg(versionText).toStdString());
+    return int(number);
 }
 
 QString PadVersionLastPart(const QString& versionText) {

@@ -7,8 +7,14 @@
 #include "core/MainFormU.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/PendingEdits.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/QtTranslations.h"
 #include "platform/ui/ShadowHint.h"
 
+#include <QFileInfo>
+#include <QPointer>
 #include <QThread>
 
 void TVakApplication::unhandledException(const QString& text) {
@@ -17,6 +23,7 @@ void TVakApplication::unhandledException(const QString& text) {
 
 void StartUp(const QString& programFile) {
     QCoreApplication::setApplicationName(QStringLiteral("Vaktavlen 3"));
+    vak::InstallDanishQtTranslations(QFileInfo(programFile).absolutePath());
     SetApplicationHelpFile(QString());
     RegisterCoreForms();
 
@@ -60,7 +67,32 @@ bool StartProgram(const QString& programFile) {
     }
 }
 
+namespace {
+
+// The windows still there when the program ends (one that refused to close, or the main window) go
+// before the data module does, without their close rules: what they hold unwritten is dropped, so no
+// field check runs while the program ends.
+void DeleteWindows() {
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!w->parentWidget() && w != VakAboutForm &&
+            (w == MainForm || qobject_cast<vak::Form*>(w)))
+            windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        if (w)
+            vak::DiscardPendingEdits(w);
+    // Windows they own go with them.
+    for (const QPointer<QWidget>& w : windows)
+        if (w && w != MainForm)
+            delete w.data();
+}
+
+} // namespace
+
 void ShutDown() {
+    DeleteWindows();
     delete MainForm;
     QThread::msleep(100);
     delete VakDataModule;

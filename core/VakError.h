@@ -14,11 +14,12 @@ private:
     QString m_message;
 };
 
-// The user-facing text of any exception; a database error's detail goes to the error log.
+// The user-facing text of any exception. A database error's details go to the error log; never fails:
+// when the log cannot be written, the first such text of the run also says so.
 QString ExceptionMessage(const std::exception& e);
 
-// Writes an event with its text to the running program's log; the data module installs it. Unset,
-// ExceptionMessage writes no detail.
+// Writes an event with its text to the running program's log, raising when it cannot; the data module
+// installs it at its creation (which starts a run). Unset, ExceptionMessage writes no detail.
 using TErrorLogFunction = std::function<void(const QString& event, const QString& text)>;
 void SetErrorLogFunction(TErrorLogFunction log);
 

@@ -2,9 +2,9 @@
 
 #include "core/VakError.h"
 #include "platform/db/DataSet.h"
+#include "platform/util/SafeSaveFile.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 TCsvExporter::TCsvExporter() = default;
@@ -49,7 +49,7 @@ QString TCsvExporter::RecordLine() const {
 void TCsvExporter::SaveToFile(const QString& fileName, bool) {
     constexpr qsizetype ChunkBytes = 1 << 20;
     QStringEncoder encoder(QStringEncoder::System);
-    QSaveFile file(fileName);
+    vak::SafeSaveFile file(fileName);
     bool written = file.open(QIODevice::WriteOnly);
     // Encoded line by line into a buffer written in chunks, not as one text of the whole file.
     QByteArray chunk;

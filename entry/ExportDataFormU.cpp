@@ -12,6 +12,7 @@
 #include "platform/db/LocalQuery.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DefaultButton.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -95,7 +96,7 @@ void TExportDataForm::buildControls() {
     ActSearch = new QAction(QStringLiteral("Fremsøg data"), this);
     connect(ActSearch, &QAction::triggered, this, [this] { ActSearchExecute(); });
     btnSearch = new vak::GradientButton(QStringLiteral("Frem&søg data"), this);
-    btnSearch->setDefault(true);
+    vak::SetDefaultButton(this, btnSearch);
     connect(btnSearch, &QPushButton::clicked, ActSearch, &QAction::trigger);
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(CheckBox2, 1);

@@ -3,6 +3,7 @@
 #include "core/EntryFieldSetup.h"
 #include "entry/LookupWidgets.h"
 #include "platform/db/Field.h"
+#include "platform/ui/DefaultButton.h"
 #include "platform/ui/GradientButton.h"
 
 #include <QCheckBox>
@@ -29,7 +30,7 @@ TFrmEditFieldDef::TFrmEditFieldDef(QWidget* owner) : vak::Form(owner) {
     CheckTabStop->setObjectName(QStringLiteral("CheckTabStop"));
     BtnOK = new vak::GradientButton(QStringLiteral("OK"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
-    BtnOK->setDefault(true);
+    vak::SetDefaultButton(this, BtnOK);
     BtnFortryd = new vak::GradientButton(QStringLiteral("Fortryd"), this);
     BtnFortryd->setObjectName(QStringLiteral("BtnFortryd"));
 
@@ -94,10 +95,6 @@ void TFrmEditFieldDef::FormShow() {
 void TFrmEditFieldDef::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         BtnFortryd->click();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        BtnOK->click();
         return;
     }
     vak::Form::keyPressEvent(event);

@@ -295,7 +295,6 @@ void TImport22Form::ConvertObservations() {
         vak::WaitCursor wait;
         try {
             if (conversion.ConvertObservations(events) == TConversionEnd::Discarded) {
-                m_conversionInProgress = false;
                 StatusLine->clear();
                 pbConvert->setValue(0);
                 edtObservations->setText(QStringLiteral("0"));
@@ -345,7 +344,8 @@ void TImport22Form::FinishConversion() {
         showError(e);
         return;
     }
-    m_conversionInProgress = false;
+    // The conversion stays in progress for the rest of the run: rows it left staged (an unknown
+    // locality, a run that was cut short) stay for the next start to offer.
     m_backAllowed = true;
     rbApprove->setAutoExclusive(false);
     rbApprove->setChecked(false);

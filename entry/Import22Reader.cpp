@@ -6,12 +6,11 @@
 #include "entry/Import22Staging.h"
 #include "entry/ImportErrorLog.h"
 #include "platform/db/Database.h"
-#include "platform/settings/Windows1252.h"
 #include "platform/ui/Prompts.h"
+#include "platform/util/SafeSaveFile.h"
 
 #include <QDate>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -32,48 +31,6 @@ QString fieldLineName(const QString& name) {
     if (upper == QStringLiteral("TIDTIL"))
         return QStringLiteral("TID2");
     return upper;
-}
-
-bool isLineEnd(QChar c) {
-    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
-}
-
-// Blanks and control characters.
-bool isTrimmed(QChar c) {
-    return c.unicode() <= 0x20 || c.unicode() == 0x7F || c.unicode() == 0xFEFF;
-}
-
-QString trimLine(const QString& line) {
-    int start = 0;
-    int end = int(line.size());
-    while (start < end && isTrimmed(line.at(start)))
-        ++start;
-    while (end > start && isTrimmed(line.at(end - 1)))
-        --end;
-    return line.mid(start, end - start);
-}
-
-// "-", "." and "/" as the date separator, read as day, month and four-digit year.
-QDate readDate(const QString& text, QChar fileSeparator) {
-    int parts[3] = {0, 0, 0};
-    int digits[3] = {0, 0, 0};
-    int part = 0;
-    for (const QChar c : text) {
-        if (c == fileSeparator)
-            continue;
-        if (c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('/')) {
-            if (++part > 2)
-                return {};
-        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            parts[part] = parts[part] * 10 + (c.unicode() - '0');
-            ++digits[part];
-        } else {
-            return {};
-        }
-    }
-    if (part != 2 || digits[0] < 1 || digits[0] > 2 || digits[1] < 1 || digits[1] > 2 || digits[2] != 4)
-        return {};
-    return QDate(parts[2], parts[1], parts[0]);
 }
 
 QString lineMessage(int index, const QString& text, const QString& line) {
@@ -97,58 +54,6 @@ const QStringList& TImport22Reader::DefaultColumnOrder() {
         QStringLiteral("SIGTBARHED"),  QStringLiteral("TURNOTER"),   QStringLiteral("METODE"),
         QStringLiteral("OBSTID1"),     QStringLiteral("OBSTID2")};
     return columns;
-}
-
-QStringList TImport22Reader::LoadLines(const QByteArray& bytes) {
-    const QString text = vak::decodeSettingsText(bytes);
-    QStringList lines;
-    int start = 0;
-    const int size = int(text.size());
-    for (int i = 0; i <= size; ++i) {
-        if (i < size && !isLineEnd(text.at(i)))
-            continue;
-        const QString line = trimLine(text.mid(start, i - start));
-        if (!line.isEmpty())
-            lines << line;
-        if (i + 1 < size && text.at(i) == QLatin1Char('\r') && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    return lines;
-}
-
-QStringList TImport22Reader::SplitFields(const QString& line, QChar separator, QList<QPair<int, int>>* spans) {
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    int start = 0;
-    const int size = int(line.size());
-    int i = 0;
-    if (size > 0 && line.at(0) == separator)
-        start = i = 1;
-    bool endedBySeparator = false;
-    for (; i < size; ++i) {
-        const QChar c = line.at(i);
-        endedBySeparator = false;
-        if (c == Quote) {
-            quoted = !quoted;
-        } else if (c == separator && !quoted) {
-            fields << field;
-            if (spans)
-                spans->append({start, i - start});
-            field.clear();
-            start = i + 1;
-            endedBySeparator = true;
-        } else {
-            field += c;
-        }
-    }
-    if (!endedBySeparator && start < size) {
-        fields << field;
-        if (spans)
-            spans->append({start, size - start});
-    }
-    return fields;
 }
 
 QString TImport22Reader::ColumnFieldName(int index) const {
@@ -283,8 +188,10 @@ void TImport22Reader::stageLines(const QStringList& lines, const QString& typedN
         for (int i = 0; i < lines.size(); ++i)
             stageLine(lines.at(i), i + 1, typedName, events, result);
     } catch (...) {
-        // What was read before the failing line stays staged.
-        transaction.commit();
+        // What was read before the failing line stays staged, unless the database itself failed (a
+        // full disk) and the engine undid the whole read; the error that stopped the read is reported.
+        if (m_dm.LocalDatabase.inTransaction())
+            transaction.commit();
         throw;
     }
     transaction.commit();
@@ -316,7 +223,7 @@ void TImport22Reader::stageLine(const QString& line, int index, const QString& t
         QVariant value;
         switch (m_types.at(f)) {
         case vak::FieldType::Date:
-            value = readDate(text, m_separator);
+            value = ReadDate(text, m_separator);
             break;
         case vak::FieldType::SmallInt:
         case vak::FieldType::Integer:
@@ -376,7 +283,7 @@ void TImport22Reader::stageLine(const QString& line, int index, const QString& t
 
 QString TImport22Reader::saveUnknownLines(const QList<TUnknownLocality>& unknown) const {
     const QString path = m_dm.ProgramFolder + ErrorFileName;
-    QSaveFile file(path);
+    vak::SafeSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         for (const TUnknownLocality& line : unknown)
             file.write(line.Line.toUtf8() + '\n');

@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/FieldType.h"
 
+#include <QDate>
 #include <QList>
 #include <QSet>
 #include <QPair>
@@ -53,7 +54,8 @@ public:
     // typed it (the section of the import log). Lines refused by the old export's quote check are
     // reported one by one and left out. Ends with EVakError when the file cannot be read, a VK3 file
     // lacks its end line or names a field that cannot be read, or a line has more fields than
-    // columns or a value its column cannot hold; the rows read before stay staged.
+    // columns or a value its column cannot hold; the rows read before stay staged. When the database
+    // fails (a full disk) its error is raised and nothing of the read is staged.
     TImportReadResult ReadSourceFile(const QString& fileName, const QString& typedName,
                                      const TImportReadEvents& events = {});
 
@@ -73,6 +75,9 @@ public:
     // quote is removed, a separator opening or ending the line adds no field. `spans` receives each
     // field's place in the line (start, length).
     static QStringList SplitFields(const QString& line, QChar separator, QList<QPair<int, int>>* spans = nullptr);
+    // A date field: day, month and four-digit year separated by "-", "." or "/" (the file's field
+    // separator is passed over); an invalid date for anything else.
+    static QDate ReadDate(const QString& text, QChar fileSeparator);
 
 private:
     // Column of each field of a data line.

@@ -7,6 +7,7 @@
 #include "platform/db/DataSetError.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DefaultButton.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
 #include "platform/ui/WaitCursor.h"
@@ -77,7 +78,7 @@ void TImportForm::buildControls() {
     btnOpen->setToolTip(QStringLiteral("Viser indholdet af filen, og giver mulighed for at fjerne records"));
     btnImport = new vak::GradientButton(QStringLiteral("Importér"), this);
     btnImport->setToolTip(QStringLiteral("Start importen af data til den aktive database"));
-    btnImport->setDefault(true);
+    vak::SetDefaultButton(this, btnImport);
     btnCancel = new vak::GradientButton(QStringLiteral("Annuller"), this);
     btnCancel->setToolTip(QStringLiteral("Luk vinduet"));
     connect(btnSelectFile, &QPushButton::clicked, this, [this] { btnSelectFileClick(); });

@@ -56,7 +56,7 @@ QString ImportTableFile::resolveChosen(const QString& path, Database*& connectio
     connection = &connectionFor(folder);
     if (!connection->catalogue().exists(table))
         throw DbError(DbErrorCode::NoSuchTable,
-                      QStringLiteral("The table file %1 does not exist").arg(table));
+                      QStringLiteral("Tabelfilen %1 findes ikke.").arg(table));
     return table;
 }
 

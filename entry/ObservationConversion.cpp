@@ -11,19 +11,17 @@
 #include "platform/db/DataSetError.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Prompts.h"
+#include "platform/util/SafeSaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
 
 const QString RowSavepoint = QStringLiteral("import22_row");
 constexpr int RowsBetweenMessages = 10;
-// Converted rows are committed in batches: a commit costs a disk flush, a row only its savepoint.
-constexpr int RowsPerCommit = 250;
 const QChar CR = QLatin1Char('\r');
 
 void set(vak::DataSet& table, const char* field, const QVariant& value) {
@@ -61,14 +59,14 @@ QString sexCode(const QVariant& value) {
     return code;
 }
 
-// A batch of rows in one transaction: started when a row needs it, committed when it has enough rows
-// or before the user is asked anything. The rows converted in it are marked converted in the same
-// transaction, just before it commits.
+// A batch of rows in one transaction: started when a row needs it and committed where a trip ends
+// once it has enough rows, so that a trip is committed whole. The rows converted in it are marked
+// converted in the same transaction, just before it commits.
 class BatchTransaction {
 public:
-    explicit BatchTransaction(vak::Database& db) : m_db(db) {}
+    BatchTransaction(vak::Database& db, int rowsPerCommit) : m_db(db), m_rowsPerCommit(rowsPerCommit) {}
     ~BatchTransaction() {
-        if (m_open) {
+        if (m_open && m_db.inTransaction()) {
             try {
                 m_db.rollback();
             } catch (...) {
@@ -84,10 +82,13 @@ public:
             m_open = true;
         }
     }
-    void rowDone(int recId) {
-        m_converted.Add(recId);
-        if (m_converted.Count() >= RowsPerCommit)
-            commit();
+    void rowDone(int recId) { m_converted.Add(recId); }
+    bool full() const { return m_converted.Count() >= m_rowsPerCommit; }
+    // The engine undid the whole transaction after an error (a full disk): nothing of the batch stays.
+    bool lost() const { return m_open && !m_db.inTransaction(); }
+    void forget() {
+        m_converted.Clear();
+        m_open = false;
     }
     void commit() {
         if (!m_open)
@@ -95,13 +96,19 @@ public:
         if (m_converted.Count() > 0)
             m_db.exec(QStringLiteral("UPDATE IMPORT22 SET TRANS = TRUE WHERE RECID IN (") + m_converted.CommaText() +
                       QLatin1Char(')'));
+        m_db.commit();
         m_converted.Clear();
         m_open = false;
-        m_db.commit();
+    }
+    void rollback() {
+        if (m_open && m_db.inTransaction())
+            m_db.rollback();
+        forget();
     }
 
 private:
     vak::Database& m_db;
+    int m_rowsPerCommit;
     bool m_open = false;
     TIntlist m_converted;
 };
@@ -224,6 +231,7 @@ TConversionEnd TObservationConversion::ConvertObservations(const TConversionEven
     for (const QVector<QVariant>& row : db.query(QStringLiteral("SELECT LOKNR FROM LOKALITETDATA")).rows)
         localities.insert(row.value(0).toLongLong());
     m_trips.clear();
+    m_lastTrip.clear();
     m_tripId = {};
 
     ConversionScope scope(m_dm);
@@ -232,7 +240,7 @@ TConversionEnd TObservationConversion::ConvertObservations(const TConversionEven
     const int total = rows.rowCount();
     if (events.Progress)
         events.Progress(0, total);
-    BatchTransaction batch(db);
+    BatchTransaction batch(db, RowsPerCommit);
     QHash<const char*, int> columns;
     int converted = 0;
     for (int i = 0; i < total; ++i) {
@@ -243,10 +251,14 @@ TConversionEnd TObservationConversion::ConvertObservations(const TConversionEven
         const QVariant lokNr = row.value("LOKNR");
         const bool skip = IsTrueValue(row.value("TRANS")) || lokNr.isNull() ||
                           !localities.contains(lokNr.toLongLong());
+        if (!skip && batch.full() && tripKey(row) != m_lastTrip)
+            batch.commit();
         while (!skip) {
-            const QVariant tripId = m_tripId;
+            const QString lastTrip = m_lastTrip;
             m_rowTrip.clear();
+            const QVariant tripId = m_tripId;
             QString error;
+            std::exception_ptr failure;
             batch.begin();
             db.savepoint(RowSavepoint);
             try {
@@ -259,31 +271,39 @@ TConversionEnd TObservationConversion::ConvertObservations(const TConversionEven
                     if (error.isEmpty())
                         error = QStringLiteral("Posten kunne ikke gemmes");
                 }
-                if (error.isEmpty()) {
-                    db.releaseSavepoint(RowSavepoint);
-                    batch.rowDone(row.value("RECID").toInt());
-                    break;
-                }
             } catch (const std::exception& e) {
                 error = ExceptionMessage(e);
+                failure = std::current_exception();
+            }
+            if (error.isEmpty()) {
+                db.releaseSavepoint(RowSavepoint);
+                batch.rowDone(row.value("RECID").toInt());
+                break;
+            }
+            cancelEdits();
+            if (batch.lost()) {
+                // The rows of the batch are staged still; the conversion ends with the cause.
+                batch.forget();
+                refreshOpenTables();
+                if (failure)
+                    std::rethrow_exception(failure);
+                throw EVakError(error);
             }
             // Nothing of the failed row stays; the trip it may have begun is gone with it.
-            cancelEdits();
             db.rollbackToSavepoint(RowSavepoint);
-            batch.commit();
             if (!m_rowTrip.isEmpty())
                 m_trips.remove(m_rowTrip);
+            m_lastTrip = lastTrip;
             m_tripId = tripId;
             const Answer answer = askAfterError(row, error, i);
             if (answer == Answer::Skip) {
                 if (events.ErrorListAdd)
                     events.ErrorListAdd(error + QStringLiteral(":") + QStringLiteral("   ") + row.text("SOURCELINE"));
-                db.exec(QStringLiteral("UPDATE IMPORT22 SET TRANS = TRUE WHERE RECID = :RECID"),
-                        {{QStringLiteral("RECID"), row.value("RECID")}});
+                batch.rowDone(row.value("RECID").toInt());
                 break;
             }
             if (answer == Answer::Discard) {
-                cancelEdits();
+                batch.rollback();
                 m_dm.DeleteUnapprovedConversion();
                 m_staging.EmptyImportTable();
                 return TConversionEnd::Discarded;
@@ -296,6 +316,16 @@ TConversionEnd TObservationConversion::ConvertObservations(const TConversionEven
     }
     batch.commit();
     return TConversionEnd::Finished;
+}
+
+void TObservationConversion::refreshOpenTables() noexcept {
+    for (vak::LocalTable* table : {m_dm.tblTurData, m_dm.tblFugleData}) {
+        try {
+            if (table->isActive())
+                table->refresh();
+        } catch (...) {
+        }
+    }
 }
 
 TObservationConversion::Answer TObservationConversion::askAfterError(const Row& row, const QString& error,
@@ -315,10 +345,12 @@ TObservationConversion::Answer TObservationConversion::askAfterError(const Row& 
 void TObservationConversion::convertRow(const Row& row) {
     // Rows are told apart by what their trips store: "0730" and "730" are one start time.
     const QString key = tripKey(row);
+    m_lastTrip = key;
     if (const auto made = m_trips.constFind(key); made != m_trips.constEnd()) {
         m_tripId = made.value();
     } else {
-        appendTrip(row);
+        if (!findTrip(row))
+            appendTrip(row);
         m_trips.insert(key, m_tripId);
         m_rowTrip = key;
     }
@@ -370,6 +402,32 @@ void TObservationConversion::convertRow(const Row& row) {
         }
     }
     AddCodeNotes(row);
+}
+
+// A trip of this conversion with the row's trip values, converted before (in an earlier run, or
+// before a row whose locality was corrected): the row joins it.
+bool TObservationConversion::findTrip(const Row& row) {
+    const QVariant from = OldTimeToTime(row.value("TID1"));
+    const QVariant to = OldTimeToTime(row.value("TID2"));
+    const vak::ResultSet found = m_dm.LocalDatabase.query(
+        QStringLiteral("SELECT TURID, TIDFRA, TIDTIL FROM ") + m_dm.QuotedTableName(tkTurData) +
+            QStringLiteral(
+                " WHERE DATO = :DATO AND LOKNR = :LOKNR AND OBSER_KODE = :OBSER AND IFACE IN (%1, %2)")
+                .arg(VK3Iface)
+                .arg(OldExportIface),
+        {{QStringLiteral("DATO"), row.value("DATO")},
+         {QStringLiteral("LOKNR"), row.value("LOKNR")},
+         {QStringLiteral("OBSER"), MapObserverCode(Mapping, row.text("OBSER"))}});
+    auto same = [](const QVariant& stored, const QVariant& value) {
+        return isBlank(stored) ? isBlank(value) : stored.toString() == value.toString();
+    };
+    for (const QVector<QVariant>& trip : found.rows) {
+        if (same(trip.value(1), from) && same(trip.value(2), to)) {
+            m_tripId = trip.value(0);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TObservationConversion::appendTrip(const Row& row) {
@@ -458,7 +516,7 @@ QString TObservationConversion::TransferBreedingNumbers() {
 
     QString path = BreedingProblemFile();
     auto save = [&problems](const QString& file) {
-        QSaveFile out(file);
+        vak::SafeSaveFile out(file);
         if (!out.open(QIODevice::WriteOnly))
             return false;
         out.write(problems.join(QLatin1Char('\n')).toUtf8() + '\n');

@@ -42,11 +42,16 @@ public:
     TImportFileKind FileKind = TImportFileKind::OldExport;
     QString FileName;
     QList<QPair<QString, QString>> Mapping;
+    // Converted rows are committed in batches of at least this many rows, ending where a trip ends: a
+    // commit costs a disk flush, a row only its savepoint.
+    int RowsPerCommit = 250;
 
     // Converts the staged rows not converted yet, in date order. Each row is written whole or not at
-    // all, together with its mark as converted; a row that fails is skipped, tried again, or ends the
-    // conversion with everything converted deleted, as the user answers. The conversion mode is on
-    // while it runs.
+    // all, together with its mark as converted, and a trip is committed whole; a row of a trip this
+    // conversion made before joins that trip. A row that fails is skipped, tried again, or ends the
+    // conversion with everything converted deleted, as the user answers. When the database itself
+    // fails (a full disk) the rows not committed stay staged and the database's error is raised. The
+    // conversion mode is on while it runs.
     TConversionEnd ConvertObservations(const TConversionEvents& events = {});
 
     // After a finished conversion: moves the breeding numbers of the active database's observations
@@ -60,12 +65,13 @@ public:
 
 private:
     struct Row;
-
-    // The row's trip (a new one unless a trip of this run has its key), observations and code notes.
-    void convertRow(const Row& row);
     // The values the row's trip is stored with and told apart by: date, locality, the start and end
     // times as converted, and the paired observer code.
     QString tripKey(const Row& row) const;
+    // The row's trip (one of this run with its key, a stored one of this conversion, or a new one),
+    // observations and code notes.
+    void convertRow(const Row& row);
+    bool findTrip(const Row& row);
     void appendTrip(const Row& row);
     void appendObservation(const Row& row, const QVariant& antal, const QString& sex, const QString& alder,
                            const QString& adf, const QString& dragt, const QVariant& breedingMin,
@@ -76,13 +82,17 @@ private:
     enum class Answer { Skip, Retry, Discard };
     Answer askAfterError(const Row& row, const QString& error, int passed);
     void cancelEdits();
+    // After the engine undid a batch: open tables show what is stored.
+    void refreshOpenTables() noexcept;
 
     TVakDataModule& m_dm;
     TImport22Staging& m_staging;
     TSpeciesNumbers m_species;
-    // The trips made in this run by their keys, and the one the current row made.
+    // The trips made or joined in this run by their keys, the one the current row made, and the key of
+    // the last converted row (a batch commits only where a trip ends).
     QHash<QString, QVariant> m_trips;
     QString m_rowTrip;
+    QString m_lastTrip;
     QVariant m_tripId;
     bool m_rowPostedObservation = false;
 };

@@ -274,7 +274,7 @@ void TLookupLokForm::Select() {
             Target.assign(*key);
             break;
         default:
-            throw EVakError(QStringLiteral("Invalid class typecast"));
+            throw EVakError(QStringLiteral("Opslaget har et mål af en ukendt type."));
         }
         LocalityLookup::CountPick(VakDataModule->LocalDatabase,
                                   m_data->fieldByName(QStringLiteral("LOKNR"))->asInteger());

@@ -1,5 +1,6 @@
 #include "entry/VakDateDialogU.h"
 
+#include "platform/ui/DefaultButton.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/Prompts.h"
 
@@ -26,7 +27,7 @@ TVakDateDialog::TVakDateDialog(QWidget* owner) : vak::Form(owner) {
     Calendar->setSelectedDate(vak::Prompts::instance().now().date());
 
     BtnOK = new vak::GradientButton(QStringLiteral("OK"), this);
-    BtnOK->setDefault(true);
+    vak::SetDefaultButton(this, BtnOK);
     BtnAfslut = new vak::GradientButton(QStringLiteral("Afslut"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -46,10 +47,6 @@ TVakDateDialog::TVakDateDialog(QWidget* owner) : vak::Form(owner) {
 QDate TVakDateDialog::SelectedDate() const { return Calendar->selectedDate(); }
 
 void TVakDateDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        BtnOK->click();
-        return;
-    }
     if (event->key() == Qt::Key_Escape) {
         BtnAfslut->click();
         return;

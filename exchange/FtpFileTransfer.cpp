@@ -24,3 +24,11 @@ void FtpDownloadFile(TVakDataModule& dataModule, const QString& serverFolder, co
     session.Client().changeDir(serverFolder);
     session.Client().get(serverFileName, JoinPath(localFolder, localFileName));
 }
+
+bool FtpDeleteFile(TVakDataModule& dataModule, const QString& serverFolder, const QString& serverFileName) {
+    TFtpSession session(dataModule);
+    session.Connect();
+    session.Client().changeDir(QStringLiteral("web"));
+    session.Client().changeDir(serverFolder);
+    return session.Client().remove(serverFileName);
+}

@@ -14,3 +14,6 @@ void FtpUploadFile(TVakDataModule& dataModule, const QString& localFolder, const
 // missing; an existing file is replaced once the whole file has arrived). Throws vak::FtpError.
 void FtpDownloadFile(TVakDataModule& dataModule, const QString& serverFolder, const QString& serverFileName,
                      const QString& localFileName, const QString& localFolder);
+
+// Deletes web/<serverFolder>/<serverFileName> when it is there; false when it was not. Throws vak::FtpError.
+bool FtpDeleteFile(TVakDataModule& dataModule, const QString& serverFolder, const QString& serverFileName);

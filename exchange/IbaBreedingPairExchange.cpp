@@ -5,6 +5,7 @@
 #include "exchange/IbaExchange.h"
 #include "exchange/IbaExchangeSupport.h"
 #include "platform/ui/WaitCursor.h"
+#include "exchange/UploadRecord.h"
 #include "exchange/UploadTransaction.h"
 #include "exchange/UploadValues.h"
 #include "platform/db/LocalQuery.h"
@@ -42,11 +43,12 @@ void uploadAssessment(TVakDataModule& dm, vak::RemoteConnection& server, vak::Da
     auto field = [&rows](const char* name) { return rows.fieldByName(QString::fromLatin1(name)); };
     const int id = field("id")->asInteger();
     const qint64 webId = field("web_id")->isNull() ? 0 : field("web_id")->asLargeInt();
-    UploadTransaction transaction(server, dm.LocalDatabase);
+    UploadRecord record(UploadKind::IbaAssessments, dm.DatabaseSettings.Name());
+    UploadTransaction transaction(server, dm.LocalDatabase, record);
     if (webId != 0)
         server.exec(QStringLiteral("DELETE FROM IBAYNGL WHERE id = :tid"), {{QStringLiteral("tid"), qAbs(webId)}});
     if (webId < 0) {
-        dm.ExecLocalSQL(QStringLiteral("DELETE FROM IBAYNGLEPAR WHERE id =") + QString::number(id));
+        record.deleteLocal(UploadTarget::IbaAssessment, id);
     } else {
         server.exec(InsertSql, {{QStringLiteral("datofra"), UploadValue(*field("datofra"))},
                                 {QStringLiteral("datotil"), UploadValue(*field("datotil"))},
@@ -64,8 +66,8 @@ void uploadAssessment(TVakDataModule& dm, vak::RemoteConnection& server, vak::Da
                                 {QStringLiteral("noter"), UploadValue(*field("noter"))},
                                 {QStringLiteral("createtime"), UploadValue(*field("createtime"))},
                                 {QStringLiteral("edittime"), UploadValue(*field("edittime"))}});
-        const qint64 newId = server.query(LastInsertIdSql).value(0, 0).toLongLong();
-        UpdateLocalField(dm, QStringLiteral("IBAYNGLEPAR"), id, newId, QStringLiteral("web_id"));
+        record.setWebId(UploadTarget::IbaAssessment, id,
+                        server.query(LastInsertIdSql).value(0, 0).toLongLong(), true);
     }
     transaction.commit();
 }
@@ -153,6 +155,10 @@ bool UploadIbaBreedingPairs(TVakDataModule& dataModule, const TIntlist& ids, con
         return false;
     Report(progress, QStringLiteral("Forbereder upload..."), ipkStatus);
     vak::WaitCursor wait;
+    // An earlier upload whose outcome was unknown first: assessments it delivered are not sent again.
+    const RecoveredRows recovered =
+        ResolveSavedUploads(dataModule.LocalDatabase, connection.observations(), UploadKind::IbaAssessments,
+                            dataModule.DatabaseSettings.Name());
     const std::unique_ptr<vak::LocalQuery> rows(dataModule.NewLocalQuery());
     rows->setSql(QStringLiteral("SELECT * FROM IBAYNGLEPAR WHERE id IN (") + IdList(ids) + QStringLiteral(") ORDER BY id"));
     rows->open();
@@ -167,7 +173,12 @@ bool UploadIbaBreedingPairs(TVakDataModule& dataModule, const TIntlist& ids, con
         }
     }
     for (rows->first(); !rows->eof(); rows->next()) {
-        uploadAssessment(dataModule, connection.observations(), *rows);
+        // Delivered by an earlier upload, unless marked for deletion since.
+        const bool delivered = rows->fieldByName(QStringLiteral("web_id"))->asLargeInt() >= 0 &&
+                               recovered.contains(UploadTarget::IbaAssessment,
+                                                  rows->fieldByName(QStringLiteral("id"))->asLargeInt());
+        if (!delivered)
+            uploadAssessment(dataModule, connection.observations(), *rows);
         Report(progress, rows->fieldByName(QStringLiteral("artnr"))->asString(), ipkItemDone);
     }
     Report(progress, QStringLiteral("Bestandsvurderingerne er nu uploadet"), ipkFinished);

@@ -1,17 +1,23 @@
 // Upload of IBA counts: each count with its birds replaces its server rows in one server transaction,
 // its snapshot file goes to the FTP server under the new server id before that commits, and the
-// local web id and snapshot name change with the commit.
+// local snapshot takes the new name between the server's commit and the local one (which writes the
+// new web id). A count whose outcome was unknown is finished by the next upload from its saved
+// record: its snapshot is renamed then, or the file put on the FTP server for a count the server
+// never committed is removed.
 #include "core/DataModuleHelpers.h"
 #include "core/DataModuleU.h"
 #include "core/IbaCountSnapshot.h"
 #include "core/IntList.h"
+#include "core/LocalTransaction.h"
 #include "core/VakError.h"
 #include "exchange/FtpFileTransfer.h"
 #include "exchange/IbaExchange.h"
 #include "exchange/IbaExchangeSupport.h"
 #include "platform/ui/WaitCursor.h"
+#include "exchange/UploadRecord.h"
 #include "exchange/UploadTransaction.h"
 #include "exchange/UploadValues.h"
+#include "platform/db/Database.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/ui/Prompts.h"
@@ -21,6 +27,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -33,11 +40,13 @@ const QString ObservationInsertSql = QStringLiteral(
 const QString LastInsertIdSql = QStringLiteral("SELECT LAST_INSERT_ID() AS LastInsertID");
 const QString ServerFolder = QStringLiteral("iba_bin");
 
-// A snapshot file given its new name for the time of an upload; put back unless kept.
+// A snapshot file given its new name for the time of an upload; put back unless kept. Without a file
+// of the old name (it has its new one already) nothing is renamed.
 class SnapshotRename {
 public:
     SnapshotRename(const QString& from, const QString& to) : m_from(from), m_to(to) {
-        if (QFileInfo(m_from).absoluteFilePath() == QFileInfo(m_to).absoluteFilePath())
+        if (QFileInfo(m_from).absoluteFilePath() == QFileInfo(m_to).absoluteFilePath() ||
+            !QFile::exists(m_from))
             return;
         if (QFile::exists(m_to)) {
             // A file of that name can only be left over from an earlier run: set aside, back on undo.
@@ -93,6 +102,8 @@ private:
     QString siteName(const vak::DataSet& counts) const;
     QString dateText(const vak::DataSet& counts) const;
     bool caretakerCheck(vak::DataSet& counts);
+    // Finishes the uploads of counts whose outcome was unknown; notes the counts that reached the server.
+    void resolveSaved();
     void checkSnapshots(vak::DataSet& counts);
     void uploadCount(vak::DataSet& counts, vak::DataSet& observations);
     qint64 insertCount(const vak::DataSet& counts);
@@ -101,6 +112,7 @@ private:
     TVakDataModule& m_dm;
     vak::RemoteConnection& m_server;
     const TIbaProgressEvent& m_progress;
+    RecoveredRows m_recovered;
 };
 
 int IbaCountUpload::webIdOf(const vak::DataSet& counts) const {
@@ -120,6 +132,7 @@ QString IbaCountUpload::dateText(const vak::DataSet& counts) const {
 bool IbaCountUpload::run(const TIntlist& ids) {
     Report(m_progress, QStringLiteral("Forbereder upload..."), ipkStatus);
     vak::WaitCursor wait;
+    resolveSaved();
     // A count whose site has no local group keeps its place in the upload (named by its number).
     const std::unique_ptr<vak::LocalQuery> counts(m_dm.NewLocalQuery());
     counts->setSql(QStringLiteral("SELECT T.*, ") + LocalSiteNameSql(QStringLiteral("T.ibalok")) +
@@ -157,10 +170,49 @@ bool IbaCountUpload::caretakerCheck(vak::DataSet& counts) {
     return true;
 }
 
+void IbaCountUpload::resolveSaved() {
+    vak::Database& local = m_dm.LocalDatabase;
+    for (UploadRecord& record : UploadRecord::loadSaved(local, UploadKind::IbaCounts)) {
+        if (!record.confirm(m_server)) {
+            // The server never had these counts: the snapshots put for them go.
+            for (const UploadRecord::Entry& e : record.entries())
+                if (e.inserted)
+                    FtpDeleteFile(m_dm, ServerFolder,
+                                  IbaCountSnapshot::FileName(int(e.localKey), int(e.serverId)));
+            LocalTransaction transaction(local);
+            record.dropSaved(local);
+            transaction.commit();
+            continue;
+        }
+        std::vector<std::unique_ptr<SnapshotRename>> renames;
+        LocalTransaction transaction(local);
+        for (const UploadRecord::Entry& e : record.entries()) {
+            if (e.deletion || !e.onServer)
+                continue;
+            const vak::ResultSet row =
+                local.query(QStringLiteral("SELECT webtid FROM IBATAELLING WHERE id = :ID"),
+                            {{QStringLiteral("ID"), e.localKey}});
+            if (row.rows.isEmpty())
+                continue;
+            const int webId = qAbs(row.rows.first().value(0).toInt());
+            const QFileInfo snapshot(IbaCountSnapshot::FilePath(m_dm.ProgramFolder, int(e.localKey), webId));
+            renames.push_back(std::make_unique<SnapshotRename>(
+                snapshot.filePath(), snapshot.path() + QLatin1Char('/') +
+                                         IbaCountSnapshot::FileName(int(e.localKey), int(e.serverId))));
+            m_recovered.add(e.target, e.localKey, e.serverId);
+        }
+        record.apply(local);
+        transaction.commit();
+        for (const auto& rename : renames)
+            rename->keep();
+    }
+}
+
 void IbaCountUpload::checkSnapshots(vak::DataSet& counts) {
     for (counts.first(); !counts.eof(); counts.next()) {
         const int webId = webIdOf(counts);
-        if (webId < 0)
+        if (webId < 0 || m_recovered.contains(UploadTarget::IbaCount,
+                                              counts.fieldByName(QStringLiteral("id"))->asInteger()))
             continue;
         const QString file = IbaCountSnapshot::FilePath(m_dm.ProgramFolder,
                                                         counts.fieldByName(QStringLiteral("id"))->asInteger(), webId);
@@ -174,14 +226,18 @@ void IbaCountUpload::checkSnapshots(vak::DataSet& counts) {
 void IbaCountUpload::uploadCount(vak::DataSet& counts, vak::DataSet& observations) {
     const int id = counts.fieldByName(QStringLiteral("id"))->asInteger();
     const int webId = webIdOf(counts);
-    UploadTransaction transaction(m_server, m_dm.LocalDatabase);
+    // On the server since an upload whose answer was lost (and not marked for deletion since).
+    if (webId >= 0 && m_recovered.contains(UploadTarget::IbaCount, id))
+        return;
+    UploadRecord record(UploadKind::IbaCounts, m_dm.DatabaseSettings.Name());
+    UploadTransaction transaction(m_server, m_dm.LocalDatabase, record);
     if (webId != 0) {
         const vak::RemoteParams old{{QStringLiteral("tid"), qAbs(webId)}};
         m_server.exec(QStringLiteral("DELETE FROM IBATAELLING WHERE id = :tid"), old);
         m_server.exec(QStringLiteral("DELETE FROM IBAOBS WHERE ibaturid = :tid"), old);
     }
     if (webId < 0) {
-        DeleteLocalIbaCount(m_dm, id);
+        record.deleteLocal(UploadTarget::IbaCount, id);
         transaction.commit();
         return;
     }
@@ -193,14 +249,18 @@ void IbaCountUpload::uploadCount(vak::DataSet& counts, vak::DataSet& observation
         insertObservation(observations, newId);
         Report(m_progress, observations.fieldByName(QStringLiteral("artnr"))->asString(), ipkObservationDone);
     }
-    UpdateLocalField(m_dm, QStringLiteral("IBATAELLING"), id, newId, QStringLiteral("webtid"));
+    record.setWebId(UploadTarget::IbaCount, id, newId, true);
 
-    // The snapshot goes to the server under the new id; locally it takes that name with the commit.
+    // The record is saved before the snapshot goes to the server under the new id, so that a count
+    // the server never commits takes its file along at the next upload. Locally the file takes the
+    // new name once the server has committed, and gets its old one back when the local commit fails.
     const QFileInfo snapshot(IbaCountSnapshot::FilePath(m_dm.ProgramFolder, id, webId));
     const QString newName = IbaCountSnapshot::FileName(id, int(newId));
+    transaction.prepare();
     FtpUploadFile(m_dm, snapshot.path(), snapshot.fileName(), newName, ServerFolder);
+    transaction.commitServer();
     SnapshotRename rename(snapshot.filePath(), snapshot.path() + QLatin1Char('/') + newName);
-    transaction.commit();
+    transaction.commitLocal();
     rename.keep();
 }
 

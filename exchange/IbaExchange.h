@@ -5,10 +5,11 @@
 // (ConnectIbaDatabase); a refused connection returns false with nothing done (the connect routine
 // told the user). The connections are closed again when a routine ends.
 //
-// Uploads: each count or assessment goes in a server and a local transaction of its own (the
-// server's committed first); a count's snapshot file is put on the FTP server ("web/iba_bin") before
-// the commit and renamed locally to the new server id with it. An error ends the upload with that
-// count rolled back on both sides; what went before stays uploaded.
+// Uploads: each count or assessment goes in an UploadTransaction of its own (the server's committed
+// first); a count's snapshot file is put on the FTP server ("web/iba_bin") before the commit and
+// renamed locally to the new server id with it. An error ends the upload with that count rolled back
+// on both sides; what went before stays uploaded. An upload first finishes what an earlier one with
+// an unknown outcome left (see UploadRecord), so no count or assessment is sent twice.
 // Downloads: all local writes in one transaction; the fetched snapshot files come into place only
 // once it has committed.
 #include <QDate>

@@ -353,7 +353,7 @@ void TMaintainaceForm::ActSyncOnWebExecute() {
             bool ok = false;
             queryId = Edit2->text().toInt(&ok);
             if (!ok)
-                throw EVakError(QLatin1Char('\'') + Edit2->text() + QStringLiteral("' is not a valid integer value"));
+                throw EVakError(QLatin1Char('\'') + Edit2->text() + QStringLiteral("' er ikke et gyldigt heltal."));
         }
         UploadQueries(m_dm, queryId, reporter());
     } catch (...) {

@@ -84,6 +84,21 @@ vak::RemoteParams serverValues(const vak::RemoteParams& values) {
 
 qint64 webIdOf(const QVariant& value) { return value.isNull() ? 0 : value.toLongLong(); }
 
+QString localTableOf(UploadTarget target) {
+    switch (target) {
+    case UploadTarget::Route:
+        return QStringLiteral("PKTRUTE");
+    case UploadTarget::Point:
+        return QStringLiteral("PKTPUNKT");
+    case UploadTarget::PointCount:
+        return QStringLiteral("PKTTAELLING");
+    case UploadTarget::Habitat:
+        return QStringLiteral("PKTHABITAT");
+    default:
+        return QStringLiteral("PKTOBS");
+    }
+}
+
 } // namespace
 
 PointCountUpload::PointCountUpload(TVakDataModule& dataModule, TPktStepEvent step, TPktInitEvent init)
@@ -99,6 +114,10 @@ bool PointCountUpload::run() {
         try {
             m_server = &m_dm.mySQLDatabase1.connection();
             checkRights();
+            // An earlier upload whose outcome was unknown first: the rows it delivered get their web
+            // ids, and the run below sends only what still has none.
+            ResolveSavedUploads(m_dm.LocalDatabase, *m_server, UploadKind::PointCounts,
+                                m_dm.DatabaseSettings.Name());
             uploadAll();
         } catch (...) {
             m_dm.mySQLDatabase1.close();
@@ -137,7 +156,9 @@ void PointCountUpload::uploadAll() {
             QStringLiteral("Rute \"") + routes.value(row, QStringLiteral("RuteNavn")).toString() + QLatin1Char('"');
         Route route;
         try {
-            UploadTransaction transaction(*m_server, m_dm.LocalDatabase);
+            UploadRecord record(UploadKind::PointCounts, m_dm.DatabaseSettings.Name());
+            m_record = &record;
+            UploadTransaction transaction(*m_server, m_dm.LocalDatabase, record);
             route = uploadRoute(routes, row);
             transaction.commit();
         } catch (const std::exception& e) {
@@ -156,7 +177,9 @@ void PointCountUpload::uploadAll() {
         for (int c = 0; c < counts.rowCount() && !stopRequested(); ++c) {
             const int observationsBefore = m_observations;
             try {
-                UploadTransaction transaction(*m_server, m_dm.LocalDatabase);
+                UploadRecord record(UploadKind::PointCounts, m_dm.DatabaseSettings.Name());
+                m_record = &record;
+                UploadTransaction transaction(*m_server, m_dm.LocalDatabase, record);
                 uploadCount(counts, c, route);
                 transaction.commit();
                 ++m_counts;
@@ -209,7 +232,7 @@ PointCountUpload::Route PointCountUpload::uploadRoute(const vak::ResultSet& rout
                                 {{QStringLiteral("oid"), route("ObserID")},
                                  {QStringLiteral("navn"), route("RuteNavn")},
                                  {QStringLiteral("season"), route("Season")}},
-                                QStringLiteral("PKTRUTE"));
+                                UploadTarget::Route);
     result.sentBefore = result.webId > 0;
     if (!result.sentBefore) {
         const QVariant firstTime = route("FoersteTid");
@@ -231,14 +254,16 @@ PointCountUpload::Route PointCountUpload::uploadRoute(const vak::ResultSet& rout
                                                         {QStringLiteral("kommune"), route("Kommune")},
                                                         {QStringLiteral("pkt"), route("AntalPunkter")}});
     }
-    setLocalWebId(QStringLiteral("PKTRUTE"), QStringLiteral("RuteID"), routeId, result.webId);
+    m_record->setWebId(UploadTarget::Route, routeId.toLongLong(), result.webId, !result.sentBefore);
     for (int p = 0; p < points.rowCount(); ++p) {
         qint64 pid = 0;
         if (result.sentBefore)
-            pid = findUnlinked(PointByKeySql,
-                               {{QStringLiteral("rid"), result.webId}, {QStringLiteral("pktnr"), point(p, "Nummer")}},
-                               QStringLiteral("PKTPUNKT"));
-        if (pid > 0)
+            pid = findUnlinked(
+                PointByKeySql,
+                {{QStringLiteral("rid"), result.webId}, {QStringLiteral("pktnr"), point(p, "Nummer")}},
+                UploadTarget::Point);
+        const bool inserted = pid < 1;
+        if (!inserted)
             m_server->exec(PointLocalitySql, {{QStringLiteral("loknr"), point(p, "LokNr")}, {QStringLiteral("pid"), pid}});
         else
             pid = insertAndReadId(PointInsertSql, {{QStringLiteral("rid"), result.webId},
@@ -246,7 +271,7 @@ PointCountUpload::Route PointCountUpload::uploadRoute(const vak::ResultSet& rout
                                                    {QStringLiteral("northing"), point(p, "Northing")},
                                                    {QStringLiteral("easting"), point(p, "Easting")},
                                                    {QStringLiteral("loknr"), point(p, "LokNr")}});
-        setLocalWebId(QStringLiteral("PKTPUNKT"), QStringLiteral("PunktID"), point(p, "PunktID"), pid);
+        m_record->setWebId(UploadTarget::Point, point(p, "PunktID").toLongLong(), pid, inserted);
         result.points.insert(point(p, "PunktID").toLongLong(), pid);
     }
     return result;
@@ -267,7 +292,7 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
                             {QStringLiteral("tdate"), count("Dato")},
                             {QStringLiteral("time1"), time1},
                             {QStringLiteral("time2"), time2}},
-                           QStringLiteral("PKTTAELLING"));
+                           UploadTarget::PointCount);
     const bool countOnServer = tid > 0;
     if (!countOnServer)
         tid = insertAndReadId(CountInsertSql, {{QStringLiteral("rid"), route.webId},
@@ -282,11 +307,7 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
                                                {QStringLiteral("sigt"), count("Sigt")},
                                                {QStringLiteral("kommentar"), count("Kommentar")},
                                                {QStringLiteral("transferred"), count("Transfered").toBool() ? 1 : 0}});
-    m_dm.LocalDatabase.exec(
-        QStringLiteral("UPDATE PKTTAELLING SET WebID = :W, Uploadet = :U WHERE TaellingID = :T"),
-        {{QStringLiteral("W"), tid},
-         {QStringLiteral("U"), QDateTime(vak::Prompts::instance().now().date(), QTime(0, 0))},
-         {QStringLiteral("T"), countId}});
+    m_record->setWebId(UploadTarget::PointCount, countId.toLongLong(), tid, !countOnServer);
 
     // The web id of a habitat's or observation's point; 0 when the point is not one of the route's.
     auto pointWebId = [&](const QVariant& punktId) {
@@ -305,8 +326,9 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
         qint64 hid = 0;
         if (countOnServer)
             hid = findUnlinked(HabitatByKeySql, {{QStringLiteral("tid"), tid}, {QStringLiteral("pid"), pid}},
-                               QStringLiteral("PKTHABITAT"));
-        if (hid < 1)
+                               UploadTarget::Habitat);
+        const bool inserted = hid < 1;
+        if (inserted)
             hid = insertAndReadId(HabitatInsertSql, {{QStringLiteral("tid"), tid},
                                                      {QStringLiteral("pid"), pid},
                                                      {QStringLiteral("habkode1"), habitat("HabitatKode1")},
@@ -314,7 +336,7 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
                                                      {QStringLiteral("habkode3"), habitat("HabitatKode3")},
                                                      {QStringLiteral("habkode4"), habitat("HabitatKode4")},
                                                      {QStringLiteral("andet"), habitat("Andet")}});
-        setLocalWebId(QStringLiteral("PKTHABITAT"), QStringLiteral("HabitatID"), habitat("HabitatID"), hid);
+        m_record->setWebId(UploadTarget::Habitat, habitat("HabitatID").toLongLong(), hid, inserted);
     }
     const vak::ResultSet observations = m_dm.LocalDatabase.query(
         QStringLiteral("SELECT * FROM PKTOBS WHERE TaellingID = :T ORDER BY ObsID"), {{QStringLiteral("T"), countId}});
@@ -329,10 +351,13 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
                                        {QStringLiteral("pid"), pid},
                                        {QStringLiteral("artnr"), observation("ArtNr")},
                                        {QStringLiteral("antal"), observation("Antal")}};
-        qint64 obsid = countOnServer ? findUnlinked(ObservationByKeySql, values, QStringLiteral("PKTOBS")) : 0;
-        if (obsid < 1)
+        qint64 obsid =
+            countOnServer ? findUnlinked(ObservationByKeySql, values, UploadTarget::PointObservation) : 0;
+        const bool inserted = obsid < 1;
+        if (inserted)
             obsid = insertAndReadId(ObservationInsertSql, values);
-        setLocalWebId(QStringLiteral("PKTOBS"), QStringLiteral("ObsID"), observation("ObsID"), obsid);
+        m_record->setWebId(UploadTarget::PointObservation, observation("ObsID").toLongLong(), obsid,
+                           inserted);
         ++m_observations;
     }
     if (problem != 0)
@@ -346,10 +371,14 @@ void PointCountUpload::updateLastYear(qint64 routeWebId) {
                                  {QStringLiteral("rid"), routeWebId}});
 }
 
-qint64 PointCountUpload::findUnlinked(const QString& sql, const vak::RemoteParams& key, const QString& localTable) {
+qint64 PointCountUpload::findUnlinked(const QString& sql, const vak::RemoteParams& key, UploadTarget target) {
+    const QString localTable = localTableOf(target);
     const vak::RemoteResult found = m_server->query(sql, serverValues(key));
     for (int row = 0; row < found.rowCount(); ++row) {
         const qint64 id = found.value(row, 0).toLongLong();
+        // Taken by a row of this transaction already.
+        if (m_record->claims(target, id))
+            continue;
         // The table name is one of this file's constants.
         if (m_dm.LocalDatabase
                 .query(QStringLiteral("SELECT COUNT(*) FROM ") + localTable + QStringLiteral(" WHERE WebID = :W"),
@@ -365,13 +394,6 @@ qint64 PointCountUpload::findUnlinked(const QString& sql, const vak::RemoteParam
 qint64 PointCountUpload::insertAndReadId(const QString& sql, const vak::RemoteParams& values) {
     m_server->exec(sql, serverValues(values));
     return m_server->query(LastInsertIdSql).value(0, 0).toLongLong();
-}
-
-void PointCountUpload::setLocalWebId(const QString& table, const QString& keyColumn, const QVariant& key, qint64 webId) {
-    // Table and column names are this file's own constants.
-    m_dm.LocalDatabase.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET WebID = :W WHERE ") + keyColumn +
-                                QStringLiteral(" = :K"),
-                            {{QStringLiteral("W"), webId}, {QStringLiteral("K"), key}});
 }
 
 void PointCountUpload::step(int routes) {

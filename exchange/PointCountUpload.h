@@ -4,15 +4,17 @@
 // server's ids go into the local rows' WebID, so a second run sends only what is new. Points of a
 // route sent earlier get their locality numbers updated on the server.
 //
-// Each route (with its points) and each count (with its habitats and observations) goes in a server
-// and a local transaction of its own, the server's committed first. A count that fails is rolled
-// back on both sides, reported with its route and date, and skipped; the others are sent. A row
+// Each route (with its points) and each count (with its habitats and observations) goes in an
+// UploadTransaction of its own, the server's committed first. A count that fails is rolled back on
+// both sides, reported with its route and date, and skipped; the others are sent. A run first
+// resolves what an earlier run with an unknown outcome left (see UploadRecord); besides, a row
 // without a web id is first looked up on the server by its natural key among the rows no local row
-// carries yet, so rows the server kept when the local commit failed are not sent twice.
+// carries yet.
 //
 // Between routes and before each count the init callback is called with every value -1 to read the
 // stop flag: once it answers stop, the upload ends there and keeps what was sent.
 #include "exchange/PointCountEvents.h"
+#include "exchange/UploadRecord.h"
 #include "platform/remote/RemoteParams.h"
 
 #include <QHash>
@@ -51,10 +53,10 @@ private:
     Route uploadRoute(const vak::ResultSet& routes, int row);
     void uploadCount(const vak::ResultSet& counts, int row, const Route& route);
     void updateLastYear(qint64 routeWebId);
-    // The first server row the lookup finds that no row of the local table carries as its WebID; 0 when none.
-    qint64 findUnlinked(const QString& sql, const vak::RemoteParams& key, const QString& localTable);
+    // The first server row the lookup finds that no local row of the target carries (or is about to
+    // carry) as its WebID; 0 when none.
+    qint64 findUnlinked(const QString& sql, const vak::RemoteParams& key, UploadTarget target);
     qint64 insertAndReadId(const QString& sql, const vak::RemoteParams& values);
-    void setLocalWebId(const QString& table, const QString& keyColumn, const QVariant& key, qint64 webId);
     void step(int routes);
     // Records a failure; raises again when the connection is gone, as nothing more can be sent.
     void skip(const QString& what, const std::exception& error);
@@ -65,6 +67,7 @@ private:
     TPktStepEvent m_step;
     TPktInitEvent m_init;
     vak::RemoteConnection* m_server = nullptr;
+    UploadRecord* m_record = nullptr; // the running transaction's
     bool m_stop = false;
     int m_routes = 0;
     int m_counts = 0;

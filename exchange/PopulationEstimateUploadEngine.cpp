@@ -38,6 +38,7 @@ PopulationEstimateUploadEngine::Outcome PopulationEstimateUploadEngine::run(vak:
     if (!rows.isActive() || rows.isEmpty())
         return Outcome::Uploaded;
     m_claimed.clear();
+    m_recovered = {};
     m_progress.setStatus(QStringLiteral("0 bestandsvurderinger uploadet"));
     rows.first();
     const int total = rows.recordCount();
@@ -49,12 +50,18 @@ PopulationEstimateUploadEngine::Outcome PopulationEstimateUploadEngine::run(vak:
     if (connected) {
         try {
             m_server = &m_dm.mySQLDatabase1.connection();
-            UploadTransaction transaction(*m_server, m_dm.LocalDatabase);
+            // An earlier upload whose outcome was unknown first: rows it delivered are not sent again.
+            m_recovered = ResolveSavedUploads(m_dm.LocalDatabase, *m_server, UploadKind::Assessments,
+                                              m_dm.DatabaseSettings.Name());
+            for (const qint64 id : m_recovered.serverIds(UploadTarget::Assessment))
+                m_claimed.insert(id);
+            UploadRecord record(UploadKind::Assessments, m_dm.DatabaseSettings.Name());
+            UploadTransaction transaction(*m_server, m_dm.LocalDatabase, record);
             int count = 0;
             for (rows.first(); !rows.eof(); rows.next()) {
                 const vak::Field* webId = rows.fieldByName(QStringLiteral("ypweb_id"));
                 const bool deleted = !webId->isNull() && webId->asLargeInt() < 0;
-                uploadRow(rows);
+                uploadRow(rows, record);
                 if (!deleted)
                     m_progress.setStatus(QString::number(++count) + QStringLiteral(" ynglepar uploadet"));
                 m_progress.stepIt();
@@ -82,18 +89,18 @@ QVariant PopulationEstimateUploadEngine::required(vak::DataSet& rows, const char
     return f->value();
 }
 
-void PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows) {
+void PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows, UploadRecord& record) {
     auto field = [&](const char* name) { return rows.fieldByName(QString::fromLatin1(name)); };
     const qint64 localId = field("id")->asLargeInt();
-    const QString table = m_dm.QuotedTableName(tkYnglePar);
     const qint64 webId = field("ypweb_id")->isNull() ? 0 : field("ypweb_id")->asLargeInt();
 
     if (webId < 0) {
         m_server->exec(DeleteSql, {{QStringLiteral("ID"), -webId}});
-        m_dm.LocalDatabase.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ID = :ID"),
-                                {{QStringLiteral("ID"), localId}});
+        record.deleteLocal(UploadTarget::Assessment, localId);
         return;
     }
+    if (m_recovered.contains(UploadTarget::Assessment, localId))
+        return;
 
     const vak::RemoteResult found =
         webId > 0 ? m_server->query(ByIdSql, {{QStringLiteral("ID"), webId}})
@@ -121,7 +128,8 @@ void PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows) {
                              {QStringLiteral("ypmax"), required(rows, "ypmax").toLongLong()},
                              {QStringLiteral("noter"), field("noter")->asString()},
                              {QStringLiteral("edt"), editTime}};
-    if (serverId < 0) {
+    const bool inserted = serverId < 0;
+    if (inserted) {
         values.set(QStringLiteral("d1"), field("datofra")->value());
         values.set(QStringLiteral("d2"), field("datotil")->value());
         values.set(QStringLiteral("lok"), field("loknr")->isNull() ? QVariant() : QVariant(field("loknr")->asLargeInt()));
@@ -138,6 +146,5 @@ void PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows) {
     m_claimed.insert(serverId);
     // A row matched by its natural key keeps the server's id too, so later uploads find it by id.
     if (serverId > 0 && serverId != webId)
-        m_dm.LocalDatabase.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ypweb_id = :WEBID WHERE ID = :ID"),
-                                {{QStringLiteral("WEBID"), serverId}, {QStringLiteral("ID"), localId}});
+        record.setWebId(UploadTarget::Assessment, localId, serverId, inserted);
 }

@@ -3,8 +3,10 @@
 // transaction: new ones are inserted (their server id written back), known ones updated, and those
 // deleted locally (a negated web id) are deleted on the server and then locally. Within one run a
 // server row is matched to at most one local row, and a natural key never matches a row the run
-// itself inserted.
+// itself inserted. A run first resolves what an earlier run with an unknown outcome left (see
+// UploadRecord): rows that reached the server then get their web ids and are not sent again.
 #include "exchange/UploadProgress.h"
+#include "exchange/UploadRecord.h"
 #include "platform/remote/RemoteParams.h"
 
 #include <QSet>
@@ -27,7 +29,7 @@ public:
     Outcome run(vak::DataSet& rows);
 
 private:
-    void uploadRow(vak::DataSet& rows);
+    void uploadRow(vak::DataSet& rows, UploadRecord& record);
     // The value of a field that must have one; a conversion error when it has none.
     QVariant required(vak::DataSet& rows, const char* field) const;
 
@@ -35,4 +37,5 @@ private:
     UploadProgress m_progress;
     vak::RemoteConnection* m_server = nullptr;
     QSet<qint64> m_claimed;
+    RecoveredRows m_recovered;
 };

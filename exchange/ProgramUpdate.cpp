@@ -60,6 +60,12 @@ QString refusalText(Verdict verdict) {
            QStringLiteral("Vaktavlen er ikke blevet opdateret.");
 }
 
+// A downloaded file that failed its check, in the log.
+void logRefusal(const TVakDataModule& dm, const QString& serverName, Verdict verdict) {
+    dm.WriteLog(QStringLiteral("Opdatering"), serverName + QStringLiteral(" er ikke installeret: ") +
+                                                  vak::UpdateManifest::ReasonText(verdict));
+}
+
 // What each file of the update server is for, as the signed manifest names it.
 QString appFileRole(const QString& name) {
     if (name == QLatin1String("Vaktavle3.chm"))
@@ -123,7 +129,9 @@ private:
     bool Ask(const TUpdateDescription& offer) const;
     void RefreshAppFiles();
     void RefreshAppFile(const QString& name);
-    void FetchAccepted(const TUpdateDescription& offer, const QString& remoteDigits, int requiredNumber);
+    // A program or installer that failed its check: deleted, logged and shown.
+    void RefuseProgram(const QString& serverName, const QString& localFile, Verdict verdict) const;
+    void FetchAccepted(const TUpdateDescription& offer, const QString& remoteDigits, bool belowRequired);
     void FetchInstaller(const QString& serverName, const TUpdateDescription& offer);
     void FetchProgram(const QString& serverName, const TUpdateDescription& offer);
     // A program or installer downloaded for the role: the manifest's file, newer than the running
@@ -137,20 +145,20 @@ private:
     const TSyncProgressEvent& m_progress;
     QString m_temp;
     std::unique_ptr<ManifestCopy> m_manifest;
+    QStringList m_refusedAppFiles; // "<name> (<reason>)"
 };
 
 bool UpdateRun::Run(const QString& versionFile) {
     const vak::IniFile ini(versionFile);
-    const bool testChannel =
-        TUpdateDescription::UsesTestChannel(m_dm.ProgramVersionNumber, m_dm.AllowTestVersions);
+    const bool testChannel = TUpdateDescription::UsesTestChannel(m_dm.ProgramVersion, m_dm.AllowTestVersions);
     const TUpdateDescription offer = TUpdateDescription::Read(ini, testChannel);
     bool newer = false;
     QString remoteDigits;
-    int required = 0;
+    bool belowRequired = false;
     try {
         newer = offer.IsNewerThan(m_dm.ProgramVersion);
         remoteDigits = TUpdateDescription::VersionDigits(offer.version);
-        required = offer.RequiredVersionNumber();
+        belowRequired = offer.NeedsInstaller(m_dm.ProgramVersion);
     } catch (const std::invalid_argument&) {
         return false; // a malformed version ends the check quietly
     }
@@ -164,7 +172,7 @@ bool UpdateRun::Run(const QString& versionFile) {
     RefreshAppFiles();
     if (accepted) {
         m_ftp.changeDirUp();
-        FetchAccepted(offer, remoteDigits, required);
+        FetchAccepted(offer, remoteDigits, belowRequired);
     }
     return false;
 }
@@ -190,6 +198,12 @@ void UpdateRun::RefreshAppFiles() {
             // A file that cannot be fetched is skipped.
         }
     }
+    if (!m_refusedAppFiles.isEmpty())
+        vak::MessageDlg(
+            QStringLiteral("Disse filer fra opdateringsserveren er ikke installeret, da de ikke kunne "
+                           "verificeres:") +
+                CR + m_refusedAppFiles.join(CR),
+            vak::DialogType::Warning, vak::mbOK);
 }
 
 void UpdateRun::RefreshAppFile(const QString& name) {
@@ -202,8 +216,9 @@ void UpdateRun::RefreshAppFile(const QString& name) {
     const Verdict verdict = m_manifest->manifest().checkFile(appFileRole(name), name, download);
     if (verdict != Verdict::Valid) {
         QFile::remove(download);
-        m_dm.WriteLog(QStringLiteral("Opdatering"),
-                      name + QStringLiteral(" er ikke installeret: ") + vak::UpdateManifest::ReasonText(verdict));
+        m_refusedAppFiles.append(name + QStringLiteral(" (") + vak::UpdateManifest::ReasonText(verdict) +
+                                 QStringLiteral(")"));
+        logRefusal(m_dm, name, verdict);
         return;
     }
     if (name.endsWith(QLatin1String(".htm"))) {
@@ -246,12 +261,18 @@ Verdict UpdateRun::VerifyProgram(const QString& role, const QString& serverName,
     return Verdict::Valid;
 }
 
+void UpdateRun::RefuseProgram(const QString& serverName, const QString& localFile, Verdict verdict) const {
+    QFile::remove(localFile);
+    vak::MessageDlg(refusalText(verdict), vak::DialogType::Error, vak::mbOK);
+    logRefusal(m_dm, serverName, verdict);
+}
+
 void UpdateRun::FetchAccepted(const TUpdateDescription& offer, const QString& remoteDigits,
-                              int requiredNumber) {
+                              bool belowRequired) {
     const QString installer = QStringLiteral("upg_") + remoteDigits + QStringLiteral(".exe");
     if (m_ftp.size(installer) <= 0 && m_ftp.size(QStringLiteral("Vaktavle3.exe")) <= 0)
         return;
-    if (m_dm.ProgramVersionNumber < requiredNumber)
+    if (belowRequired)
         FetchInstaller(installer, offer);
     else
         FetchProgram(offer.testChannel ? QStringLiteral("Vaktavle3Test.exe") : QStringLiteral("Vaktavle3.exe"),
@@ -265,8 +286,7 @@ void UpdateRun::FetchInstaller(const QString& serverName, const TUpdateDescripti
     m_ftp.get(serverName, setup);
     const Verdict verdict = VerifyProgram(QStringLiteral("installer"), serverName, setup, offer);
     if (verdict != Verdict::Valid) {
-        QFile::remove(setup);
-        vak::MessageDlg(refusalText(verdict), vak::DialogType::Error, vak::mbOK);
+        RefuseProgram(serverName, setup, verdict);
         return;
     }
     makeExecutable(setup);
@@ -281,8 +301,7 @@ void UpdateRun::FetchProgram(const QString& serverName, const TUpdateDescription
     const Verdict verdict = VerifyProgram(offer.testChannel ? QStringLiteral("testprogram") : QStringLiteral("program"),
                                           serverName, download, offer);
     if (verdict != Verdict::Valid) {
-        QFile::remove(download);
-        vak::MessageDlg(refusalText(verdict), vak::DialogType::Error, vak::mbOK);
+        RefuseProgram(serverName, download, verdict);
         return;
     }
     makeExecutable(download);
@@ -349,6 +368,7 @@ void DownloadNews(TVakDataModule& dataModule, const TSyncProgressEvent& progress
         QFile::remove(fresh);
         report(progress, QStringLiteral("Nyhedssiden er ikke opdateret, da den ikke kunne verificeres (") +
                              vak::UpdateManifest::ReasonText(verdict) + QStringLiteral(")"));
+        logRefusal(dataModule, serverName, verdict);
         return;
     }
     const QString installed = vak::ExistingFileIgnoringCase(dataModule.ProgramFolder + serverName);

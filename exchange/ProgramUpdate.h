@@ -3,9 +3,14 @@
 // background thread, interactive for the update button and the synchronisation) with the download of
 // a newer program, and the download of the news page.
 //
-// Every downloaded program file (the new program, the installer, the swap helper) is checked against
-// its detached signature "<server file>.sig" and the publisher's key (exchange/ProgramSignature.h)
-// before it is put in place, offered or started; a file that fails is deleted.
+// Every file taken from the server (the new program, the installer, the swap helper, the help file,
+// the manual, the point-count notice and the news pages) must be the one the publisher's signed
+// update manifest "Update.manifest" names for its role (platform/util/UpdateManifest.h); a program or
+// installer must moreover be newer than the running program (versions compare part by part) and be
+// the version "Version.inf" offers. A file that fails is deleted, written to the log and shown: a
+// program or installer in an error dialog, the other files in one warning after the refresh, a news
+// page of the news download in its progress text. The swap helper checks the new program against
+// the same manifest (argument "Manifest=") before it moves it.
 #include "exchange/SyncProgressEvent.h"
 #include "platform/ftp/FtpClient.h"
 

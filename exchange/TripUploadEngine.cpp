@@ -41,8 +41,7 @@ QString dateText(const vak::Field* field) { return field->asDate().toString(Shor
 // The texts that differ between observations and breeding records.
 struct TripUploadEngine::Statements {
     QString byId, byKey, insert, update;
-    QString localWebIdColumn, localKeyColumn, localExtraSet;
-    int localTableKind;
+    UploadTarget localTarget;
     QString startStatus, countStatus, logPrefix;
 };
 
@@ -57,10 +56,7 @@ const TripUploadEngine::Statements& TripUploadEngine::statementsFor(Kind kind) {
         QStringLiteral("UPDATE FUGLEDATA SET artnr = :artnr, antal = :antal, tid = :tid, tid2 = :tid2, sex = :sex, "
                        "alder = :alder, dragt = :dragt, ynglemin = :ynglemin, ynglemax = :ynglemax, adf = :adf, "
                        "hemmelig = :hemmelig, fuglnoter = :fuglnoter, userid = :userid WHERE obsid = :id"),
-        QStringLiteral("FUGLWEB_ID"),
-        QStringLiteral("OBSNR"),
-        QStringLiteral(", MARKERING = ''"),
-        tkFugleData,
+        UploadTarget::Observation,
         QStringLiteral("0 observationer uploadet"),
         QStringLiteral(" observationer uploadet"),
         QStringLiteral(" ")};
@@ -72,10 +68,7 @@ const TripUploadEngine::Statements& TripUploadEngine::statementsFor(Kind kind) {
                        "(:turid,:artnr,:ypmin,:ypmax,:adf,:ynglnoter,:metode,:hemmelig,:userid)"),
         QStringLiteral("UPDATE YNGLEDATA SET artnr = :artnr, ypmin = :ypmin, ypmax = :ypmax, adf = :adf, ynglnoter = "
                        ":ynglnoter, metode = :metode, userid = :userid, hemmelig = :hemmelig WHERE id = :id"),
-        QStringLiteral("YNGLEWEB_ID"),
-        QStringLiteral("id"),
-        QString(),
-        tkYngleData,
+        UploadTarget::BreedingRecord,
         QStringLiteral("0 ynglefugle uploadet"),
         QStringLiteral(" ynglepar uploadet"),
         QStringLiteral("[YP] ")};
@@ -143,8 +136,10 @@ struct TripUploadEngine::Columns {
                *userId = nullptr;
 };
 
-TripUploadEngine::TripUploadEngine(TVakDataModule& dataModule, Kind kind, UploadProgress progress)
-    : m_dm(dataModule), m_kind(kind), m_sql(statementsFor(kind)), m_progress(std::move(progress)) {}
+TripUploadEngine::TripUploadEngine(TVakDataModule& dataModule, Kind kind, UploadProgress progress,
+                                   RecoveredRows* uploadRecovered)
+    : m_dm(dataModule), m_kind(kind), m_sql(statementsFor(kind)), m_progress(std::move(progress)),
+      m_recovered(uploadRecovered ? uploadRecovered : &m_ownRecovered) {}
 
 TripUploadEngine::Outcome TripUploadEngine::run(vak::DataSet& rows) {
     m_uploaded = 0;
@@ -167,13 +162,24 @@ TripUploadEngine::Outcome TripUploadEngine::run(vak::DataSet& rows) {
     if (connected) {
         try {
             m_server = &m_dm.mySQLDatabase1.connection();
-            UploadTransaction transaction(*m_server, m_dm.LocalDatabase);
+            // An earlier upload whose outcome was unknown first: rows it delivered are not sent again.
+            m_recovered->add(ResolveSavedUploads(m_dm.LocalDatabase, *m_server, UploadKind::Trips,
+                                                 m_dm.DatabaseSettings.Name()));
+            for (const qint64 id : m_recovered->serverIds(UploadTarget::Trip))
+                m_claimedTrips.insert(id);
+            for (const qint64 id : m_recovered->serverIds(m_sql.localTarget))
+                m_claimedRecords.insert(id);
+            UploadRecord record(UploadKind::Trips, m_dm.DatabaseSettings.Name());
+            m_record = &record;
+            UploadTransaction transaction(*m_server, m_dm.LocalDatabase, record);
             uploadRows(rows, columns);
             transaction.commit();
         } catch (...) {
+            m_record = nullptr;
             m_progress.animate(false);
             throw;
         }
+        m_record = nullptr;
         // The shared tables show the new web ids.
         for (vak::DataSet* table : {static_cast<vak::DataSet*>(m_dm.tblTurData),
                                     static_cast<vak::DataSet*>(m_kind == Kind::Observations ? m_dm.tblFugleData
@@ -258,6 +264,9 @@ qint64 TripUploadEngine::uploadTrip(const Columns& c, bool& inserted) {
     const QVariant storedWebId = local.rows.first().value(0);
     const qint64 webId = storedWebId.isNull() ? -1 : storedWebId.toLongLong();
 
+    // A trip that got its web id from a resolved upload is claimed for itself alone.
+    if (m_recovered->contains(UploadTarget::Trip, trip))
+        m_claimedTrips.remove(webId);
     Match match;
     if (webId >= 0)
         match = lookup(TripByIdSql, {{QStringLiteral("ID"), webId}}, m_claimedTrips);
@@ -300,14 +309,20 @@ qint64 TripUploadEngine::uploadTrip(const Columns& c, bool& inserted) {
     }
     m_claimedTrips.insert(id);
     if (!foundByWebId)
-        m_dm.LocalDatabase.exec(QStringLiteral("UPDATE ") + turData +
-                                    QStringLiteral(" SET TURWEB_ID = :WEBID WHERE TURID = :TURID"),
-                                {{QStringLiteral("WEBID"), id}, {QStringLiteral("TURID"), trip}});
+        m_record->setWebId(UploadTarget::Trip, trip, id, inserted);
     return id;
 }
 
 bool TripUploadEngine::uploadRecord(const Columns& c, qint64 tripWebId, bool tripInserted) {
     const bool observation = m_kind == Kind::Observations;
+    const qint64 localId = c.localId->asLargeInt();
+    const QString date = dateText(c.dato);
+    const QString species = c.artNavn->asString();
+    if (m_recovered->contains(m_sql.localTarget, localId)) {
+        // Delivered by an upload whose answer was lost; its web id is written now.
+        m_progress.addLog(m_sql.logPrefix + date + QLatin1Char(' ') + species);
+        return true;
+    }
     const qint64 webId = c.webId->isNull() ? -1 : c.webId->asLargeInt();
 
     Match match;
@@ -330,8 +345,6 @@ bool TripUploadEngine::uploadRecord(const Columns& c, qint64 tripWebId, bool tri
         match = lookup(m_sql.byKey, key, m_claimedRecords);
     }
 
-    const QString date = dateText(c.dato);
-    const QString species = c.artNavn->asString();
     if (match.found() && c.obserId->asInteger() != m_ownerId &&
         !(!match.userId.isNull() && match.userId.toInt() == m_ownerId)) {
         m_progress.addLog(QStringLiteral("-Obs kunne ikke uploades (") + date + QLatin1Char(' ') + species);
@@ -369,10 +382,6 @@ bool TripUploadEngine::uploadRecord(const Columns& c, qint64 tripWebId, bool tri
         id = insertAndReadId(m_sql.insert, values);
     }
     m_claimedRecords.insert(id);
-    m_dm.LocalDatabase.exec(QStringLiteral("UPDATE ") + m_dm.QuotedTableName(m_sql.localTableKind) +
-                                QStringLiteral(" SET ") + m_sql.localWebIdColumn + QStringLiteral(" = :WEBID") +
-                                m_sql.localExtraSet + QStringLiteral(" WHERE ") + m_sql.localKeyColumn +
-                                QStringLiteral(" = :LOCALID"),
-                            {{QStringLiteral("WEBID"), id}, {QStringLiteral("LOCALID"), c.localId->asLargeInt()}});
+    m_record->setWebId(m_sql.localTarget, localId, id, !match.found());
     return true;
 }

@@ -5,8 +5,11 @@
 // server's ids are written back into the local rows.
 //
 // Within one run a server row is matched to at most one local row, and a natural key never matches a
-// row the run itself inserted: two new local rows with the same key become two server rows.
+// row the run itself inserted: two new local rows with the same key become two server rows. A run
+// first resolves what an earlier run with an unknown outcome left (see UploadRecord): rows that
+// reached the server then get their web ids and are not sent again.
 #include "exchange/UploadProgress.h"
+#include "exchange/UploadRecord.h"
 #include "platform/remote/RemoteParams.h"
 
 #include <QSet>
@@ -28,7 +31,12 @@ public:
         CaretakerRefused,  // IBA counts at localities the owner is not caretaker for: nothing sent
     };
 
-    TripUploadEngine(TVakDataModule& dataModule, Kind kind, UploadProgress progress = {});
+    // uploadRecovered: shared by the engines of one upload, so that rows an earlier engine's
+    // resolving gave their web ids (after the selection was made) are not sent again by a later one.
+    TripUploadEngine(TVakDataModule& dataModule, Kind kind, UploadProgress progress = {},
+                     RecoveredRows* uploadRecovered = nullptr);
+    TripUploadEngine(const TripUploadEngine&) = delete;
+    TripUploadEngine& operator=(const TripUploadEngine&) = delete;
 
     // The rows: one per observation (breeding record) with its trip's columns, ordered by trip id; an
     // empty or closed selection does nothing. Raises on failure, with both transactions rolled back.
@@ -66,4 +74,7 @@ private:
     int m_uploaded = 0;
     QSet<qint64> m_claimedTrips;
     QSet<qint64> m_claimedRecords;
+    RecoveredRows m_ownRecovered;
+    RecoveredRows* m_recovered;
+    UploadRecord* m_record = nullptr; // the running transaction's
 };

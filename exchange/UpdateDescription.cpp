@@ -1,24 +1,24 @@
 #include "exchange/UpdateDescription.h"
 
-#include "core/ProgramVersion.h"
 #include "platform/settings/IniFile.h"
+#include "platform/util/VersionOrder.h"
 
 #include <stdexcept>
 
 namespace {
 
-qint64 digitsValue(const QString& digits) {
-    bool ok = false;
-    const qint64 value = digits.toLongLong(&ok);
-    if (!ok || digits.isEmpty())
+int compare(const QString& a, const QString& b) {
+    const std::optional<int> order = vak::CompareVersions(a, b);
+    if (!order)
         throw std::invalid_argument("malformed version");
-    return value;
+    return *order;
 }
 
 } // namespace
 
-bool TUpdateDescription::UsesTestChannel(int programVersionNumber, bool allowTestVersions) {
-    return (programVersionNumber % 10 != 0 && programVersionNumber > 31115) || allowTestVersions;
+bool TUpdateDescription::UsesTestChannel(const QString& programVersion, bool allowTestVersions) {
+    const std::optional<vak::VersionParts> own = vak::ParseVersion(programVersion);
+    return (own && (*own)[3] % 10 != 0 && *own > vak::VersionParts{3, 1, 1, 15}) || allowTestVersions;
 }
 
 TUpdateDescription TUpdateDescription::Read(const vak::IniFile& ini, bool testChannel) {
@@ -50,11 +50,9 @@ QString TUpdateDescription::VersionDigits(const QString& version) {
 }
 
 bool TUpdateDescription::IsNewerThan(const QString& programVersion) const {
-    const qint64 own = digitsValue(::VersionDigits(programVersion));
-    const qint64 remote = digitsValue(VersionDigits(version));
-    return own < remote;
+    return compare(version, programVersion) > 0;
 }
 
-int TUpdateDescription::RequiredVersionNumber() const {
-    return VersionToInt(requiredVersion);
+bool TUpdateDescription::NeedsInstaller(const QString& programVersion) const {
+    return compare(programVersion, requiredVersion) < 0;
 }

@@ -86,12 +86,17 @@ auto TUploadStatusForm::running(Work work) {
 }
 
 TripUploadEngine::Outcome TUploadStatusForm::UploadObservations(vak::DataSet& rows) {
-    return running([&] { return TripUploadEngine(m_dm, TripUploadEngine::Kind::Observations, progress()).run(rows); });
+    return running([&] {
+        return TripUploadEngine(m_dm, TripUploadEngine::Kind::Observations, progress(), &m_recovered)
+            .run(rows);
+    });
 }
 
 TripUploadEngine::Outcome TUploadStatusForm::UploadBreedingObservations(vak::DataSet& rows) {
-    return running(
-        [&] { return TripUploadEngine(m_dm, TripUploadEngine::Kind::BreedingRecords, progress()).run(rows); });
+    return running([&] {
+        return TripUploadEngine(m_dm, TripUploadEngine::Kind::BreedingRecords, progress(), &m_recovered)
+            .run(rows);
+    });
 }
 
 PopulationEstimateUploadEngine::Outcome TUploadStatusForm::UploadPopulationEstimates(vak::DataSet& rows) {

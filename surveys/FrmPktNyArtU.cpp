@@ -1,5 +1,6 @@
 #include "surveys/FrmPktNyArtU.h"
 
+#include "platform/ui/DefaultButton.h"
 #include "platform/ui/GradientButton.h"
 
 #include <QAction>
@@ -19,17 +20,14 @@ TFrmPktNyArt::TFrmPktNyArt(QWidget* owner) : vak::TfrmVAK(owner) {
     cbYngle = new QCheckBox(QStringLiteral("Ynglesæson"), this);
     cbVinter = new QCheckBox(QStringLiteral("Vintersæson"), this);
     btnOK = new vak::GradientButton(QStringLiteral("&OK"), this);
-    btnOK->setDefault(true);
     btnAnnuler = new vak::GradientButton(QStringLiteral("&Annulér"), this);
     connect(btnOK, &QPushButton::clicked, this, [this] { setModalResult(vak::mrOk); });
     connect(btnAnnuler, &QPushButton::clicked, this, [this] { setModalResult(vak::mrCancel); });
-    auto* ok = new QAction(this);
-    ok->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    connect(ok, &QAction::triggered, btnOK, &QPushButton::click);
+    vak::SetDefaultButton(this, btnOK);
     auto* cancel = new QAction(this);
     cancel->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(cancel, &QAction::triggered, btnAnnuler, &QPushButton::click);
-    addActions({ok, cancel});
+    addAction(cancel);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -5,11 +5,14 @@
 #include "core/LocalTransaction.h"
 #include "core/VakError.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/MemTableFile.h"
 #include "platform/ui/Prompts.h"
+#include "platform/util/SafeSaveFile.h"
 #include "surveys/IbaWorkTable.h"
 
-#include <QDir>
 #include <QFile>
+
+#include <utility>
 
 namespace {
 
@@ -49,50 +52,36 @@ private:
     QList<std::pair<QString, QVariant>> m_values;
 };
 
-// A snapshot file replaced so that it can be put back: the new file is written beside the old
-// one and renamed over it, the old one kept aside until the change is final.
+// The count's snapshot replaced together with its rows: the new file is written and flushed beside
+// the old one before the database commits and renamed over it afterwards; a save that fails before
+// the commit drops it. One left by a save that was cut short is settled at the next open
+// (IbaCountSnapshot::SettlePending).
 class SnapshotReplacement {
 public:
-    void write(const QString& path, const vak::MemTableImage& image) {
+    ~SnapshotReplacement() { discard(); }
+    SnapshotReplacement() = default;
+    SnapshotReplacement(const SnapshotReplacement&) = delete;
+    SnapshotReplacement& operator=(const SnapshotReplacement&) = delete;
+
+    void write(const QString& path, const QByteArray& bytes) {
+        vak::SafeSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commitPending())
+            throw EVakError(file.errorMessage());
         m_path = path;
-        const QString fresh = path + QStringLiteral(".new");
-        vak::MemTableFile::save(fresh, image);
-        if (QFile::exists(path)) {
-            m_kept = path + QStringLiteral(".old");
-            QFile::remove(m_kept);
-            if (!QFile::rename(path, m_kept)) {
-                QFile::remove(fresh);
-                m_kept.clear();
-                throw EVakError(QStringLiteral("Filen %1 kan ikke erstattes").arg(QDir::toNativeSeparators(path)));
-            }
-        }
-        if (!QFile::rename(fresh, path)) {
-            QFile::remove(fresh);
-            throw EVakError(QStringLiteral("Filen %1 kan ikke skrives").arg(QDir::toNativeSeparators(path)));
-        }
-        m_written = true;
     }
-    // The change is final: the old file goes.
-    void keep() {
-        if (!m_kept.isEmpty())
-            QFile::remove(m_kept);
-        m_kept.clear();
-        m_written = false;
+    // After the commit.
+    void finish() {
+        const QString path = std::exchange(m_path, QString());
+        if (!path.isEmpty())
+            vak::SafeSaveFile::finishPending(path);
     }
-    // The old file (or none) is back.
-    void undo() noexcept {
-        if (m_written)
-            QFile::remove(m_path);
-        if (!m_kept.isEmpty())
-            QFile::rename(m_kept, m_path);
-        m_written = false;
-        m_kept.clear();
+    void discard() noexcept {
+        if (!m_path.isEmpty())
+            vak::SafeSaveFile::discardPending(std::exchange(m_path, QString()));
     }
 
 private:
     QString m_path;
-    QString m_kept;
-    bool m_written = false;
 };
 
 } // namespace
@@ -130,21 +119,23 @@ int TIbaCountStore::SaveCountRow() {
 
 int TIbaCountStore::Save(TIbaWorkTable& work) {
     SnapshotReplacement snapshot;
-    int id = 0;
+    const int id = saveWith([&](int countId, int webId) {
+        storeBirds(countId, work);
+        IbaCountSnapshot::MakeFolder(m_dm.ProgramFolder);
+        snapshot.write(SnapshotFile(countId, webId), vak::MemTableFile::encode(work.SnapshotImage()));
+    });
+    QString notPlaced;
     try {
-        id = saveWith([&](int countId, int webId) {
-            storeBirds(countId, work);
-            IbaCountSnapshot::MakeFolder(m_dm.ProgramFolder);
-            snapshot.write(SnapshotFile(countId, webId), work.SnapshotImage());
-        });
-    } catch (...) {
-        snapshot.undo();
-        throw;
+        snapshot.finish();
+    } catch (const vak::FileWriteError& e) {
+        // The count is stored; its new snapshot waits beside the old one until the next open.
+        notPlaced = e.message();
     }
-    snapshot.keep();
     work.MarkSaved();
     if (m_dm.tblIBAObs->isActive())
         m_dm.tblIBAObs->refresh();
+    if (!notPlaced.isEmpty())
+        throw EVakError(notPlaced);
     return id;
 }
 

@@ -15,7 +15,9 @@ public:
     // or change time, stores the work table's included rows as the count's birds in place of the
     // old ones, and writes the work table as the count's snapshot. On an error nothing stored
     // changes, the count row is in edit or insert state again with the values it had, and the error
-    // is raised. The work table's refreshed rows are then marked saved. Returns the count's id.
+    // is raised. The work table's refreshed rows are then marked saved. Returns the count's id. When
+    // only the last step fails, putting the new snapshot in place of the old one after the commit,
+    // the count is stored and the error raised; the snapshot is put in place at the next open.
     int Save(TIbaWorkTable& work);
     // As Save for the count row alone: the count's stored birds and snapshot stay as they are.
     int SaveCountRow();

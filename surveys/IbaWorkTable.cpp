@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -411,6 +412,18 @@ void TIbaWorkTable::LoadSnapshot(const QString& path) {
         valid = image.fields[leading.size() + i].column.type == vak::FieldType::Integer;
     if (!valid)
         throw EVakError(QStringLiteral("'%1' indeholder ikke en IBA-tælling").arg(path));
+    // The numbers are 32-bit integers, as the table keeps them; larger ones come from a damaged file
+    // and would overflow the sums.
+    for (const QVector<QVariant>& row : image.rows)
+        for (qsizetype i = 0; i < image.fields.size() && i < row.size(); ++i) {
+            if (image.fields[i].column.type != vak::FieldType::Integer || row[i].isNull())
+                continue;
+            const qint64 number = row[i].toLongLong();
+            if (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
+                throw EVakError(QStringLiteral("'%1' indeholder ikke en IBA-tælling (tallet %2 er for stort)")
+                                    .arg(path)
+                                    .arg(number));
+        }
     image.indexes = emptyImage().indexes;
     image.indexName = ArtIndex;
     reload(std::move(image));

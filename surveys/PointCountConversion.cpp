@@ -26,7 +26,7 @@ QVariant integerBox(const QString& text) {
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok)
-        throw EVakError(QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value"));
+        throw EVakError(QLatin1Char('\'') + text + QStringLiteral("' er ikke et gyldigt heltal."));
     return value;
 }
 

@@ -35,6 +35,13 @@ int TPktCountEntry::CountWebId() const {
 
 bool TPktCountEntry::CountEditing() const { return Count().isActive() && Count().isEditing(); }
 
+bool TPktCountEntry::FollowUpload() {
+    if (!m_readOnly && m_countId > 0 && Count().isActive() && !Count().isEditing() &&
+        Count().locate(CountIdField, m_countId) && CountWebId() > 0)
+        setReadOnly(true);
+    return m_readOnly;
+}
+
 // ---------------------------------------------------------------- opening
 
 void TPktCountEntry::OpenCount(int countId, int routeId) {

@@ -47,6 +47,9 @@ public:
     int CountWebId() const;
     // The count row is being edited (or is new and unsaved).
     bool CountEditing() const;
+    // After an exchange: a count that has been uploaded meanwhile becomes read-only. True when the
+    // count is read-only.
+    bool FollowUpload();
 
     vak::LocalTable& Count() const;
     vak::LocalTable& Species() const;

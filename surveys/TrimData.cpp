@@ -3,9 +3,9 @@
 #include "core/VakError.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/util/SafeSaveFile.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 namespace {
 
@@ -46,7 +46,7 @@ void TTrimData::SaveToFile(const QString& fileName) const {
     QByteArray text;
     for (const auto& record : m_records)
         text += record.TrimLine().toLatin1() + "\r\n";
-    QSaveFile file(path);
+    vak::SafeSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw EVakError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+        throw EVakError(QStringLiteral("Filen \"%1\" kan ikke oprettes. %2").arg(path, file.errorString()));
 }

@@ -128,7 +128,7 @@ void TfrmIBA_Rast::buildActions() {
     ActClose = NewWindowAction(this, QStringLiteral("&Afslut"), QString(), [this] { ActCloseExecute(); },
                                QKeySequence(Qt::Key_Escape));
     ActHelp = NewWindowAction(this, QStringLiteral("&Hjælp"), QString(),
-                              [this] { ShowContextHelp(this, QApplication::focusWidget()); },
+                              [this] { ShowHelp(this, QApplication::focusWidget()); },
                               QKeySequence(Qt::Key_F1));
     Action5 = NewWindowAction(this, QStringLiteral("Dato"), QString(), [this] { Action5Execute(); },
                               QKeySequence(Qt::Key_F12));
@@ -354,6 +354,7 @@ void TfrmIBA_Rast::LoadIbaCount() {
     eIbaLok->setText(counts->fieldByName(QStringLiteral("ibaloknavn"))->asString());
     const QString snapshot =
         IbaCountSnapshot::FilePath(m_dm.ProgramFolder, m_id, counts->fieldByName(QStringLiteral("webtid"))->asInteger());
+    IbaCountSnapshot::SettlePending(m_dm, snapshot);
     const QString keeps = QStringLiteral("Tællingen vises uden ture; dens gemte observationer bevares, medmindre der "
                                          "tilføjes ture og tællingen gemmes.");
     if (!QFile::exists(snapshot)) {

@@ -1,5 +1,6 @@
 #include "surveys/frmPktHabU.h"
 
+#include "platform/ui/DefaultButton.h"
 #include "platform/ui/GradientButton.h"
 #include "surveys/PointCountHabitats.h"
 
@@ -38,17 +39,14 @@ TfrmPktHab::TfrmPktHab(QWidget* owner) : vak::TfrmVAK(owner), m_cells(PktHabitat
     grid->setColumnStretch(1, 1);
 
     btnGem = new vak::GradientButton(QStringLiteral("Gem"), this);
-    btnGem->setDefault(true);
     btnFortryd = new vak::GradientButton(QStringLiteral("Fortryd"), this);
     connect(btnGem, &QPushButton::clicked, this, [this] { btnGemClick(); });
     connect(btnFortryd, &QPushButton::clicked, this, [this] { setModalResult(vak::mrCancel); });
-    auto* save = new QAction(this);
-    save->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    connect(save, &QAction::triggered, btnGem, &QPushButton::click);
+    vak::SetDefaultButton(this, btnGem);
     auto* cancel = new QAction(this);
     cancel->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(cancel, &QAction::triggered, btnFortryd, &QPushButton::click);
-    addActions({save, cancel});
+    addAction(cancel);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

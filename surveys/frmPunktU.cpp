@@ -4,6 +4,7 @@
 #include "core/DataModuleU.h"
 #include "entry/OpslagLokFrm.h"
 #include "platform/db/LocalQuery.h"
+#include "platform/ui/DefaultButton.h"
 #include "platform/ui/GradientButton.h"
 
 #include <QAction>
@@ -58,8 +59,6 @@ TfrmPunkt::TfrmPunkt(TVakDataModule& dataModule, QWidget* owner) : vak::TfrmVAK(
     grid->setColumnStretch(3, 1);
 
     btnGem = new vak::GradientButton(QStringLiteral("&Gem"), this);
-    btnGem->setDefault(true);
-    btnGem->setAutoDefault(true);
     btnFortryd = new vak::GradientButton(QStringLiteral("&Fortryd"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -78,13 +77,11 @@ TfrmPunkt::TfrmPunkt(TVakDataModule& dataModule, QWidget* owner) : vak::TfrmVAK(
     connect(eLoknr, &QLineEdit::textChanged, this, [this] { localityChanged(); });
     connect(btnGem, &QPushButton::clicked, this, [this] { setModalResult(vak::mrYes); });
     connect(btnFortryd, &QPushButton::clicked, this, [this] { setModalResult(vak::mrCancel); });
-    auto* save = new QAction(this);
-    save->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    connect(save, &QAction::triggered, btnGem, &QPushButton::click);
+    vak::SetDefaultButton(this, btnGem);
     auto* cancel = new QAction(this);
     cancel->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(cancel, &QAction::triggered, btnFortryd, &QPushButton::click);
-    addActions({save, cancel});
+    addAction(cancel);
     resize(380, 190);
 }
 

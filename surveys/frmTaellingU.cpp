@@ -365,6 +365,10 @@ void TfrmTaelling::ActFjernArtExecute() {
 // ---------------------------------------------------------------- finishing
 
 void TfrmTaelling::btnAccepterClick() {
+    saveCount();
+}
+
+bool TfrmTaelling::saveCount() {
     ProgressBar->setValue(0);
     const bool saved = attempt([this] {
         m_entry.SaveCount([this](int position, int maximum) {
@@ -373,12 +377,13 @@ void TfrmTaelling::btnAccepterClick() {
         });
     });
     if (!saved)
-        return;
+        return false;
     showRoute();
     btnUpload->setEnabled(true);
     btnVaktavleObs->setEnabled(true);
     btnAccepter->setEnabled(false);
     setCancelCaption();
+    return true;
 }
 
 void TfrmTaelling::setCancelCaption() {
@@ -396,11 +401,22 @@ void TfrmTaelling::btnUdskrivClick() {
 }
 
 void TfrmTaelling::btnUploadClick() {
+    // What was changed after "Acceptér" goes to the server too: it is saved first, with the same
+    // checks, and nothing is sent when that fails.
+    if (!m_entry.ReadOnly() && m_entry.CountWebId() <= 0 && !saveCount())
+        return;
     QPointer<QWidget> window = TFormRegistry::instance().Create(QStringLiteral("TFrmPktUpDownLoad"), this,
                                                                 {{QStringLiteral("page"), 0}});
     if (auto* form = qobject_cast<vak::Form*>(window))
         form->ShowModal();
     delete window;
+    // An uploaded count is shown as one opened after its upload: nothing more can be changed here.
+    if (m_entry.FollowUpload()) {
+        pnlGenerelt->setEnabled(false);
+        btnTilfoejArt->setEnabled(false);
+        btnFjernArt->setEnabled(false);
+        btnUpload->setEnabled(false);
+    }
     UpdateWizardButtons();
 }
 

@@ -107,6 +107,8 @@ private:
     // The exit check of the weather box that has the focus; false when it refuses.
     bool checkFocusedBox();
     void setCancelCaption();
+    // "Acceptér": saves the count; false (with the reason shown) when it was refused.
+    bool saveCount();
     // Runs the action; an error is shown by the default error dialog and answers false.
     bool attempt(const std::function<void()>& action);
 

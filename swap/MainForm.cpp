@@ -7,6 +7,7 @@
 #include "swap/ProgramSwapper.h"
 #include "swap/SwapVerification.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <QGuiApplication>
@@ -114,13 +115,16 @@ void TForm1::SwapAndStart() {
     const QString source = vak::valueOfName(ArgList, QStringLiteral("SourceFile"));
     const QString dest = vak::valueOfName(ArgList, QStringLiteral("DestFile"));
     if (!source.isEmpty() && !dest.isEmpty()) {
-        // A download that is there must be the signed manifest's newer program; a missing one fails
-        // below with the move's own message.
+        // A download that is there must be the signed manifest's newer program, else it is deleted;
+        // a missing one fails below with the move's own message.
         QString reason;
         if (QFileInfo::exists(source) &&
             !vak::VerifySwapSource(source, dest, vak::valueOfName(ArgList, QStringLiteral("Manifest")), reason)) {
+            const QString outcome = QFile::remove(source)
+                                        ? QStringLiteral("Den hentede fil er slettet.")
+                                        : QStringLiteral("Den hentede fil kunne ikke slettes.");
             if (ErrorHandler)
-                ErrorHandler(QStringLiteral("Unable to verify %1 (%2)").arg(source, reason));
+                ErrorHandler(QStringLiteral("%1 kunne ikke verificeres (%2). ").arg(source, reason) + outcome);
             close();
             return;
         }

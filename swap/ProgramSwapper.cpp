@@ -1,9 +1,10 @@
 #include "swap/ProgramSwapper.h"
 
+#include "platform/util/SafeSaveFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -33,7 +34,7 @@ bool ProgramSwapper::copyAcross() const {
     QFile in(m_source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    QSaveFile out(m_dest);
+    vak::SafeSaveFile out(m_dest);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     while (!in.atEnd()) {

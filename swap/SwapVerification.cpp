@@ -11,7 +11,7 @@ namespace vak {
 bool VerifySwapSource(const QString& sourceFile, const QString& destFile, const QString& manifestFile,
                       QString& reason) {
     if (manifestFile.isEmpty()) {
-        reason = UpdateManifest::ReasonText(UpdateManifest::Verdict::NoManifest);
+        reason = QStringLiteral("intet opdateringsmanifest er angivet (argumentet Manifest= mangler)");
         return false;
     }
     const IniFile settings(QFileInfo(destFile).absolutePath() + QStringLiteral("/Vaktavle3.ini"));

@@ -97,17 +97,17 @@ void DataSet::fire(const Event& handler) {
 
 void DataSet::requireActive() const {
     if (!isActive())
-        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(objectName()));
+        throw DataSetError(QStringLiteral("%1: Handlingen kan ikke udføres, når tabellen er lukket.").arg(objectName()));
 }
 
 void DataSet::requireInactive() const {
     if (isActive())
-        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(objectName()));
+        throw DataSetError(QStringLiteral("%1: Handlingen kan ikke udføres, mens tabellen er åben.").arg(objectName()));
 }
 
 void DataSet::requireModifiable() const {
     if (!canModify())
-        throw DataSetError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(objectName()));
+        throw DataSetError(QStringLiteral("%1: Tabellen kan kun læses og ikke ændres.").arg(objectName()));
 }
 
 // ---------------------------------------------------------------- fields
@@ -142,8 +142,8 @@ Field* DataSet::findField(const QString& name) const {
 Field* DataSet::fieldByName(const QString& name) const {
     Field* f = findField(name);
     if (!f)
-        throw DataSetError(objectName().isEmpty() ? QStringLiteral("Field '%1' not found").arg(name)
-                                                  : QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
+        throw DataSetError(objectName().isEmpty() ? QStringLiteral("Feltet %1 findes ikke.").arg(name)
+                                                  : QStringLiteral("%1: Feltet %2 findes ikke.").arg(objectName(), name));
     return f;
 }
 
@@ -164,7 +164,7 @@ QList<Field*> DataSet::fieldList(const QString& names) const {
 
 Field* DataSet::createField(const QString& name, FieldType type, FieldKind kind) {
     if (findField(name))
-        throw DataSetError(QStringLiteral("Duplicate field name '%1'").arg(name));
+        throw DataSetError(QStringLiteral("Feltnavnet %1 findes to gange.").arg(name));
     m_fields.push_back(std::unique_ptr<Field>(new Field(this, name, type, kind)));
     return m_fields.back().get();
 }
@@ -265,7 +265,7 @@ void DataSet::bindColumns(const QList<ColumnDef>& columns) {
                 column = c;
         if (column < 0) {
             if (!f->m_automatic)
-                throw DataSetError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), f->fieldName()));
+                throw DataSetError(QStringLiteral("%1: Feltet %2 findes ikke.").arg(objectName(), f->fieldName()));
             m_fields.erase(m_fields.begin() + qsizetype(i));
             continue;
         }
@@ -389,9 +389,9 @@ void DataSet::setFieldValue(Field& field, const QVariant& value, bool validate) 
         return;
     }
     if (!isEditing())
-        throw DataSetError(QStringLiteral("%1: Dataset not in edit or insert mode").arg(objectName()));
+        throw DataSetError(QStringLiteral("%1: Posten er ikke ved at blive rettet eller oprettet.").arg(objectName()));
     if (!field.isDataField() || field.readOnly())
-        throw DataSetError(QStringLiteral("Field '%1' cannot be modified").arg(field.displayName()));
+        throw DataSetError(QStringLiteral("Feltet %1 kan ikke ændres.").arg(field.displayName()));
     QVariant v = normalizeValue(field.dataType(), value);
     if (field.size() > 0 && isTextType(field.dataType()) && !isMemoType(field.dataType()) &&
         v.toString().size() > field.size())

@@ -116,7 +116,7 @@ void DataSet::checkRequiredFields() const {
             continue;
         const QVariant v = m_buffer->values.value(f->m_slot);
         if (!v.isValid() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
-            throw DataSetError(QStringLiteral("Field '%1' must have a value").arg(f->displayName()),
+            throw DataSetError(QStringLiteral("Feltet %1 skal udfyldes.").arg(f->displayName()),
                                DbErrorCode::RequiredField);
     }
 }
@@ -235,7 +235,7 @@ void DataSet::deleteRecord() {
         return;
     }
     if (recordCount() == 0)
-        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(objectName()));
+        throw DataSetError(QStringLiteral("%1: Handlingen kan ikke udføres, når tabellen er tom.").arg(objectName()));
     requireModifiable();
     fire(beforeDelete);
     fire(beforeScroll);

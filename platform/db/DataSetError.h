@@ -19,7 +19,7 @@ public:
 // more than the operation itself and shows no message.
 class SilentAbort : public std::exception {
 public:
-    const char* what() const noexcept override { return "Operation aborted"; }
+    const char* what() const noexcept override { return "Handlingen blev afbrudt."; }
 };
 
 [[noreturn]] void abortSilently();

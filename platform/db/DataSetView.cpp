@@ -143,7 +143,7 @@ int DataSet::forgetRows(const QString& fieldName, const QVariant& value) {
     checkBrowseMode();
     const Field* field = fieldByName(fieldName);
     if (!field->isDataField())
-        throw DataSetError(QStringLiteral("%1: %2 is not a data field").arg(objectName(), fieldName));
+        throw DataSetError(QStringLiteral("%1: %2 er ikke et datafelt.").arg(objectName(), fieldName));
     const QVariant key = normalizeValue(field->dataType(), value);
     const bool linkIndexed = linkIndexCurrent();
     std::vector<DataRecord*> gone;
@@ -250,7 +250,7 @@ void DataSet::setIndexName(const QString& name) {
     if (isActive()) {
         checkBrowseMode();
         if (!name.isEmpty() && indexDef(name).name.isEmpty())
-            throw DataSetError(QStringLiteral("%1: Index '%2' not found").arg(objectName(), name),
+            throw DataSetError(QStringLiteral("%1: Indekset %2 findes ikke.").arg(objectName(), name),
                                DbErrorCode::NoSuchIndex);
     }
     m_indexName = name;
@@ -308,7 +308,7 @@ void DataSet::updateOrder() {
     if (!m_indexName.isEmpty()) {
         const IndexDef def = indexDef(m_indexName);
         if (def.name.isEmpty())
-            throw DataSetError(QStringLiteral("%1: Index '%2' not found").arg(objectName(), m_indexName),
+            throw DataSetError(QStringLiteral("%1: Indekset %2 findes ikke.").arg(objectName(), m_indexName),
                                DbErrorCode::NoSuchIndex);
         addParts(def.fieldList(), def.options, false);
     } else if (!m_indexFieldNames.isEmpty()) {
@@ -376,7 +376,7 @@ void DataSet::setRange(const QVariantList& start, const QVariantList& end, KeyRa
     requireActive();
     checkBrowseMode();
     if (m_order.isEmpty())
-        throw DataSetError(QStringLiteral("%1: A range needs an index").arg(objectName()));
+        throw DataSetError(QStringLiteral("%1: Et interval kræver et indeks.").arg(objectName()));
     const QList<RecordOrder::Part>& parts = m_order.parts();
     auto typed = [&](const QVariantList& key) {
         QVariantList out;
@@ -402,7 +402,7 @@ void DataSet::cancelRange() {
 
 void DataSet::setMasterSource(DataSet* master, const QString& masterFields, const QString& detailFields) {
     if (master == this)
-        throw DataSetError(QStringLiteral("%1: A dataset cannot be its own master").arg(objectName()));
+        throw DataSetError(QStringLiteral("%1: En tabel kan ikke være sin egen hovedtabel.").arg(objectName()));
     if (isActive())
         checkBrowseMode();
     m_masterLink.reset();
@@ -484,7 +484,7 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
     checkBrowseMode();
     const QList<Field*> list = fieldList(fields);
     if (list.size() != values.size())
-        throw DataSetError(QStringLiteral("%1: Locate needs one value per field").arg(objectName()));
+        throw DataSetError(QStringLiteral("%1: Søgningen kræver én værdi pr. felt.").arg(objectName()));
     QVariantList keys;
     for (int i = 0; i < list.size(); ++i)
         keys.append(isTextType(list[i]->dataType()) ? values[i] : normalizeValue(list[i]->dataType(), values[i]));
@@ -508,7 +508,7 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, c
     const bool cached = m_lookupCacheFields == keyFields && m_lookupCacheStamp == m_changeStamp;
     const QList<Field*> keys = cached ? m_lookupKeys : fieldList(keyFields);
     if (keys.size() != values.size())
-        throw DataSetError(QStringLiteral("%1: Lookup needs one value per key field").arg(objectName()));
+        throw DataSetError(QStringLiteral("%1: Opslaget kræver én værdi pr. nøglefelt.").arg(objectName()));
     // Values that do not fit the key fields' types match no row.
     auto keyText = [&](const QVariantList& vals) {
         QString text;

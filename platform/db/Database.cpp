@@ -85,7 +85,7 @@ QString orderByClause(const TableDef& def, const QString& columns) {
         else if (def.namesRowId(part))
             term = q(QLatin1String(RowIdColumn));   // the row id the read selects first
         else
-            throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Table %1 has no field %2").arg(def.name, part));
+            throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Tabellen %1 har intet felt %2.").arg(def.name, part));
         if (column && isTextType(column->type))
             term += QStringLiteral(" COLLATE DANISH");
         if (descending)
@@ -192,7 +192,7 @@ qint64 Database::insertRow(const QString& table, const QVariantMap& values) {
     }
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         if (def.columnIndex(it.key()) < 0)
-            throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Table %1 has no field %2").arg(def.name, it.key()));
+            throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Tabellen %1 har intet felt %2.").arg(def.name, it.key()));
     const QString sql = names.isEmpty()
                             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qualified(ref))
                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -214,7 +214,7 @@ Database::Inserter::Inserter(Database& database, const QString& table, const QSt
     for (const QString& name : columns) {
         const ColumnDef* column = def.column(name);
         if (!column)
-            throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Table %1 has no field %2").arg(def.name, name));
+            throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Tabellen %1 har intet felt %2.").arg(def.name, name));
         names << q(column->name);
         m_types << column->type;
         marks << QStringLiteral("?%1").arg(m_types.size());
@@ -266,7 +266,7 @@ void Database::updateRow(const QString& table, qint64 rowId, const QVariantMap& 
     }
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         if (def.columnIndex(it.key()) < 0)
-            throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Table %1 has no field %2").arg(def.name, it.key()));
+            throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Tabellen %1 har intet felt %2.").arg(def.name, it.key()));
     if (sets.isEmpty())
         return;
     StatementLease stmt(*m_core, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
@@ -309,21 +309,21 @@ QVector<QVariant> Database::readRow(const QString& table, qint64 rowId) {
 void Database::startTransaction() {
     m_core->ensureOpen();
     if (m_core->inTransaction())
-        throw DbError(DbErrorCode::Transaction, QStringLiteral("A transaction is active already"));
+        throw DbError(DbErrorCode::Transaction, QStringLiteral("Der er allerede en aktiv transaktion."));
     m_core->execute(QStringLiteral("BEGIN"));
 }
 
 void Database::commit() {
     m_core->ensureOpen();
     if (!m_core->inTransaction())
-        throw DbError(DbErrorCode::Transaction, QStringLiteral("No transaction is active"));
+        throw DbError(DbErrorCode::Transaction, QStringLiteral("Der er ingen aktiv transaktion."));
     m_core->execute(QStringLiteral("COMMIT"));
 }
 
 void Database::rollback() {
     m_core->ensureOpen();
     if (!m_core->inTransaction())
-        throw DbError(DbErrorCode::Transaction, QStringLiteral("No transaction is active"));
+        throw DbError(DbErrorCode::Transaction, QStringLiteral("Der er ingen aktiv transaktion."));
     m_core->execute(QStringLiteral("ROLLBACK"));
     m_core->afterRollback();
 }
@@ -335,7 +335,7 @@ namespace {
 QString savepointName(const QString& name) {
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!identifier.match(name).hasMatch())
-        throw DbError(DbErrorCode::Transaction, QStringLiteral("Not a savepoint name: %1").arg(name));
+        throw DbError(DbErrorCode::Transaction, QStringLiteral("%1 er ikke navnet på et gemmepunkt.").arg(name));
     return name;
 }
 
@@ -344,7 +344,7 @@ QString savepointName(const QString& name) {
 void Database::savepoint(const QString& name) {
     m_core->ensureOpen();
     if (!m_core->inTransaction())
-        throw DbError(DbErrorCode::Transaction, QStringLiteral("No transaction is active"));
+        throw DbError(DbErrorCode::Transaction, QStringLiteral("Der er ingen aktiv transaktion."));
     m_core->execute(QStringLiteral("SAVEPOINT ") + savepointName(name));
 }
 

@@ -182,7 +182,7 @@ DatabaseCore::~DatabaseCore() { close(); }
 
 void DatabaseCore::ensureOpen() const {
     if (!m_db)
-        throw DbError(DbErrorCode::NotOpen, QStringLiteral("The local database is not open"));
+        throw DbError(DbErrorCode::NotOpen, QStringLiteral("Den lokale database er ikke åben."));
 }
 
 QString DatabaseCore::filePath(DbLocation location) const {
@@ -251,7 +251,19 @@ void DatabaseCore::openFile(const QString& path, const QString& schema) {
     } else {
         SqliteStatement attach(m_db, QStringLiteral("ATTACH DATABASE ?1 AS ") + schema);
         attach.bind(1, path);
-        attach.step();
+        try {
+            attach.step();
+        } catch (const DbError& e) {
+            // Attaching reads the file's table list: a damaged file is the one attached.
+            if (e.code() == DbErrorCode::Corrupt)
+                throw DbError(e.code(), QStringLiteral("Databasefilen %1 er beskadiget.").arg(path),
+                              e.detail());
+            if (e.code() == DbErrorCode::NotOurFile)
+                throw DbError(e.code(),
+                              QStringLiteral("Filen %1 er ikke en databasefil fra dette program.").arg(path),
+                              e.detail());
+            throw;
+        }
     }
     checkOrInitialise(schema, isNew, path);
 }
@@ -292,7 +304,8 @@ void DatabaseCore::checkOrInitialise(const QString& schema, bool isNew, const QS
                 DbErrorCode::Corrupt,
                 QStringLiteral("Databasefilen %1 er beskadiget (tabeloversigten mangler).").arg(path));
     } catch (const DbError& e) {
-        if (e.code() == DbErrorCode::Corrupt || e.code() == DbErrorCode::NotOurFile)
+        if ((e.code() == DbErrorCode::Corrupt || e.code() == DbErrorCode::NotOurFile) &&
+            !e.message().contains(path))
             throw DbError(e.code(), QStringLiteral("%1: %2").arg(path, e.message()), e.detail());
         throw;
     }
@@ -388,7 +401,7 @@ void DatabaseCore::bindParameters(SqliteStatement& stmt, const Translation& t, c
     for (int i = 0; i < t.params.size(); ++i) {
         const QVariant* value = params.lookup(t.params[i], i);
         if (!value)
-            throw DbError(DbErrorCode::MissingParameter, QStringLiteral("Parameter %1 has no value").arg(t.params[i]));
+            throw DbError(DbErrorCode::MissingParameter, QStringLiteral("Parameteren %1 har ingen værdi.").arg(t.params[i]));
         // A value already in its stored form is bound as it is, without the converted copy.
         const FieldType type = types.value(i);
         if (StorageValue::isStoredForm(*value, type))

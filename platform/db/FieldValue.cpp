@@ -22,8 +22,9 @@ QLocale numberLocale() {
     return locale;
 }
 
-[[noreturn]] void invalid(const QString& text, const char* what) {
-    throw DataSetError(QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(what)));
+// what: the kind of value with its article, as the message names it ("en gyldig dato").
+[[noreturn]] void invalid(const QString& text, const QString& what) {
+    throw DataSetError(QStringLiteral("'%1' er ikke %2.").arg(text, what));
 }
 
 bool isWholeNumberType(int id) {
@@ -116,7 +117,7 @@ QVariant parseBoolean(const QString& text) {
         return true;
     if (no.contains(t))
         return false;
-    invalid(text, "boolean value");
+    invalid(text, QStringLiteral("en gyldig sandhedsværdi"));
 }
 
 double parseReal(const QString& text) {
@@ -125,7 +126,7 @@ double parseReal(const QString& text) {
     if (!ok)
         d = QLocale::c().toDouble(text, &ok);
     if (!ok || !std::isfinite(d))
-        invalid(text, "floating point value");
+        invalid(text, QStringLiteral("et gyldigt tal"));
     return d;
 }
 
@@ -222,7 +223,7 @@ QVariant normalizeValue(FieldType type, const QVariant& value) {
     case FieldCategory::Other:
         return value;
     }
-    throw DataSetError(QStringLiteral("Value '%1' does not fit a field of this type").arg(value.toString()));
+    throw DataSetError(QStringLiteral("Værdien '%1' passer ikke til feltets type.").arg(value.toString()));
 }
 
 QString valueToText(FieldType type, const QVariant& value) {
@@ -266,7 +267,7 @@ QVariant textToValue(FieldType type, const QString& text) {
         bool ok = false;
         const qint64 n = t.toLongLong(&ok);
         if (!ok)
-            invalid(t, "integer value");
+            invalid(t, QStringLiteral("et gyldigt heltal"));
         return n;
     }
     case FieldCategory::Float:
@@ -276,19 +277,19 @@ QVariant textToValue(FieldType type, const QString& text) {
     case FieldCategory::Date: {
         const QDate d = parseDate(t);
         if (!d.isValid())
-            invalid(t, "date");
+            invalid(t, QStringLiteral("en gyldig dato"));
         return d;
     }
     case FieldCategory::Time: {
         const QTime tm = parseTime(t);
         if (!tm.isValid())
-            invalid(t, "time");
+            invalid(t, QStringLiteral("et gyldigt klokkeslæt"));
         return tm;
     }
     case FieldCategory::DateTime: {
         const QDateTime dt = parseDateTime(t);
         if (!dt.isValid())
-            invalid(t, "date and time");
+            invalid(t, QStringLiteral("et gyldigt tidspunkt"));
         return dt;
     }
     default:

@@ -23,7 +23,7 @@ std::vector<Token> tokenize(const QString& s) {
     int i = 0;
     const int n = int(s.size());
     auto fail = [&](const QString& why) {
-        throw DataSetError(QStringLiteral("Filter expression '%1': %2").arg(s, why));
+        throw DataSetError(QStringLiteral("Filteret '%1' kan ikke bruges: %2.").arg(s, why));
     };
     while (i < n) {
         const QChar c = s[i];
@@ -59,7 +59,7 @@ std::vector<Token> tokenize(const QString& s) {
                 text += s[i++];
             }
             if (!closed)
-                fail(QStringLiteral("unterminated text"));
+                fail(QStringLiteral("en tekst slutter ikke"));
             out.push_back({Tok::Text, text});
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
             const int start = i;
@@ -69,7 +69,7 @@ std::vector<Token> tokenize(const QString& s) {
         } else if (c == QLatin1Char('[')) {
             const qsizetype close = s.indexOf(QLatin1Char(']'), i);
             if (close < 0)
-                fail(QStringLiteral("unterminated field name"));
+                fail(QStringLiteral("et feltnavn slutter ikke"));
             out.push_back({Tok::Name, s.mid(i + 1, close - i - 1)});
             i = int(close) + 1;
         } else if (c.isLetter() || c == QLatin1Char('_')) {
@@ -85,10 +85,10 @@ std::vector<Token> tokenize(const QString& s) {
             if (op == QLatin1String("!="))
                 op = QStringLiteral("<>");
             if (op == QLatin1String("!") || op == QLatin1String(">>"))
-                fail(QStringLiteral("unknown operator"));
+                fail(QStringLiteral("ukendt operator"));
             out.push_back({Tok::Op, op});
         } else {
-            fail(QStringLiteral("unexpected character '%1'").arg(c));
+            fail(QStringLiteral("uventet tegn '%1'").arg(c));
         }
     }
     out.push_back({Tok::End, {}});
@@ -123,7 +123,7 @@ public:
     std::unique_ptr<FilterExpression::Node> parseAll() {
         auto node = parseOr();
         if (peek().kind != Tok::End)
-            fail(QStringLiteral("unexpected text at the end"));
+            fail(QStringLiteral("uventet tekst til sidst"));
         return node;
     }
 
@@ -131,7 +131,7 @@ private:
     using Node = FilterExpression::Node;
 
     [[noreturn]] void fail(const QString& why) const {
-        throw DataSetError(QStringLiteral("Filter expression '%1': %2").arg(m_text, why));
+        throw DataSetError(QStringLiteral("Filteret '%1' kan ikke bruges: %2.").arg(m_text, why));
     }
     const Token& peek() const { return m_tokens[m_pos]; }
     Token take() { return m_tokens[m_pos++]; }
@@ -179,7 +179,7 @@ private:
             take();
             auto inner = parseOr();
             if (take().kind != Tok::RParen)
-                fail(QStringLiteral("missing ')'"));
+                fail(QStringLiteral("der mangler ')'"));
             return inner;
         }
         return parseComparison();
@@ -197,7 +197,7 @@ private:
             return o;
         case Tok::Minus:
             if (peek().kind != Tok::Number)
-                fail(QStringLiteral("a number must follow '-'"));
+                fail(QStringLiteral("efter '-' skal der stå et tal"));
             o.literal = parseNumber(take().text, true);
             return o;
         case Tok::Name:
@@ -210,11 +210,11 @@ private:
             } else {
                 o.field = m_ds.findField(t.text);
                 if (!o.field)
-                    fail(QStringLiteral("unknown field '%1'").arg(t.text));
+                    fail(QStringLiteral("ukendt felt '%1'").arg(t.text));
             }
             return o;
         default:
-            fail(QStringLiteral("a field or value is missing"));
+            fail(QStringLiteral("der mangler et felt eller en værdi"));
         }
     }
 
@@ -227,7 +227,7 @@ private:
         }
         const double d = text.toDouble(&ok);
         if (!ok)
-            fail(QStringLiteral("'%1' is not a number").arg(text));
+            fail(QStringLiteral("'%1' er ikke et tal").arg(text));
         return negative ? -d : d;
     }
 
@@ -246,7 +246,7 @@ private:
                 node->negate = true;
             }
             if (!isWord("NULL"))
-                fail(QStringLiteral("NULL must follow IS"));
+                fail(QStringLiteral("efter IS skal der stå NULL"));
             take();
             return node;
         }
@@ -254,22 +254,22 @@ private:
             take();
             node->kind = Node::In;
             if (take().kind != Tok::LParen)
-                fail(QStringLiteral("'(' must follow IN"));
+                fail(QStringLiteral("efter IN skal der stå '('"));
             for (;;) {
                 Operand v = parseOperand();
                 if (v.field)
-                    fail(QStringLiteral("IN takes values only"));
+                    fail(QStringLiteral("IN tager kun værdier"));
                 node->list.push_back(literalFor(node->left.field, v.literal));
                 const Token t = take();
                 if (t.kind == Tok::RParen)
                     break;
                 if (t.kind != Tok::Comma)
-                    fail(QStringLiteral("',' or ')' expected"));
+                    fail(QStringLiteral("her ventes ',' eller ')'"));
             }
             return node;
         }
         if (peek().kind != Tok::Op)
-            fail(QStringLiteral("a comparison is missing"));
+            fail(QStringLiteral("der mangler en sammenligning"));
         node->kind = Node::Compare;
         node->op = take().text;
         node->right = parseOperand();

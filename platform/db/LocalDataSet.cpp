@@ -14,13 +14,13 @@ LocalDataSet::~LocalDataSet() { unwatchRollback(); }
 
 void LocalDataSet::setDatabase(Database* database) {
     if (isActive())
-        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(objectName()));
+        throw DataSetError(QStringLiteral("%1: Handlingen kan ikke udføres, mens tabellen er åben.").arg(objectName()));
     m_database = database;
 }
 
 Database& LocalDataSet::db() const {
     if (!m_database)
-        throw DataSetError(QStringLiteral("%1: No database is set").arg(objectName()), DbErrorCode::NotOpen);
+        throw DataSetError(QStringLiteral("%1: Der er ikke valgt en database.").arg(objectName()), DbErrorCode::NotOpen);
     return *m_database;
 }
 
@@ -104,7 +104,7 @@ void LocalDataSet::writeInsert(DataRecord& record) {
     for (const auto& [name, slot] : std::as_const(m_plan.missing))
         if (record.values.value(slot).isValid())
             throw DbError(DbErrorCode::NoSuchColumn,
-                          QStringLiteral("Table %1 has no field %2").arg(writer.layout().name, name));
+                          QStringLiteral("Tabellen %1 har intet felt %2.").arg(writer.layout().name, name));
     QVector<QVariant> values(m_plan.slotOfColumn.size());
     for (int c = 0; c < values.size(); ++c)
         if (const int slot = m_plan.slotOfColumn[c]; slot >= 0)

@@ -31,7 +31,7 @@ int LocalQuery::paramIndex(const QString& name) const {
 
 void LocalQuery::setParam(const QString& name, const QVariant& value) {
     if (paramIndex(name) < 0)
-        throw DataSetError(QStringLiteral("%1: Parameter '%2' not found").arg(objectName(), name),
+        throw DataSetError(QStringLiteral("%1: Parameteren %2 findes ikke.").arg(objectName(), name),
                            DbErrorCode::MissingParameter);
     m_params.set(name, value);
 }

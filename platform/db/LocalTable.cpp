@@ -9,13 +9,13 @@ LocalTable::LocalTable(Database* database, QObject* parent) : LocalDataSet(datab
 
 void LocalTable::setTableName(const QString& name) {
     if (isActive())
-        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on an open dataset").arg(objectName()));
+        throw DataSetError(QStringLiteral("%1: Handlingen kan ikke udføres, mens tabellen er åben.").arg(objectName()));
     m_tableName = name;
 }
 
 void LocalTable::openData() {
     if (m_tableName.isEmpty())
-        throw DataSetError(QStringLiteral("%1: No table name is set").arg(objectName()), DbErrorCode::NoSuchTable);
+        throw DataSetError(QStringLiteral("%1: Der er ikke angivet et tabelnavn.").arg(objectName()), DbErrorCode::NoSuchTable);
     m_def = db().tableDef(m_tableName);
     setIndexDefs(m_def.indexes);
     setWriteTable(m_tableName);

@@ -30,7 +30,7 @@ void MasterLink::resolveFields() {
     else
         m_fields = m_detail->indexFields().mid(0, m_masterFields.size());
     if (m_fields.size() != m_masterFields.size())
-        throw DataSetError(QStringLiteral("The detail fields do not match the master fields %1")
+        throw DataSetError(QStringLiteral("Detaljefelterne passer ikke til hovedfelterne %1.")
                                .arg(m_masterFields.join(QLatin1Char(';'))));
 }
 

@@ -96,7 +96,7 @@ void MemTable::replaceStructure(const QList<ColumnDef>& defs) {
 void MemTable::openData() {
     const QList<ColumnDef> defs = effectiveDefs();
     if (defs.isEmpty())
-        throw DataSetError(QStringLiteral("%1: The memory table has no fields").arg(objectName()));
+        throw DataSetError(QStringLiteral("%1: Hukommelsestabellen har ingen felter.").arg(objectName()));
     if (!sameStructure(defs, m_boundDefs)) {
         mutableRecords().clear();
         m_boundDefs = defs;
@@ -163,9 +163,9 @@ bool isNormalized(const QVector<QVariant>& values, const std::vector<FieldCatego
 
 void MemTable::loadFromDataSet(DataSet& source, CopyMode mode) {
     if (&source == this)
-        throw DataSetError(QStringLiteral("%1: A memory table cannot load from itself").arg(objectName()));
+        throw DataSetError(QStringLiteral("%1: En hukommelsestabel kan ikke indlæses fra sig selv.").arg(objectName()));
     if (!source.isActive())
-        throw DataSetError(QStringLiteral("%1: Cannot perform this operation on a closed dataset").arg(source.objectName()));
+        throw DataSetError(QStringLiteral("%1: Handlingen kan ikke udføres, når tabellen er lukket.").arg(source.objectName()));
     const QList<Field*> sourceFields = source.fields();
     if (mode == CopyStructure) {
         QList<ColumnDef> defs;

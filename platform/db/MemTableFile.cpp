@@ -4,10 +4,12 @@
 #include "platform/db/Checksum.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/FieldValue.h"
+#include "platform/util/SafeSaveFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -67,14 +69,26 @@ QVariant readValue(BinaryReader& r, FieldCategory category) {
     }
 }
 
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
 [[noreturn]] void damaged(const QString& path) {
-    throw DataSetError(QStringLiteral("The memory-table file '%1' is truncated or damaged").arg(path),
+    throw DataSetError(QStringLiteral("Tabelfilen %1 er afkortet eller beskadiget.").arg(shown(path)),
                        DbErrorCode::Corrupt);
 }
 
 } // namespace
 
 void MemTableFile::save(const QString& path, const MemTableImage& image) {
+    try {
+        SafeSaveFile::writeFile(path, encode(image));
+    } catch (const FileWriteError& e) {
+        throw DataSetError(e.message(), DbErrorCode::Io);
+    }
+}
+
+QByteArray MemTableFile::encode(const MemTableImage& image) {
     QByteArray data = Magic;
     data.reserve(HeaderSize + image.rows.size() * image.fields.size() * 8 + TrailerSize);
     BinaryWriter w(data);
@@ -108,27 +122,29 @@ void MemTableFile::save(const QString& path, const MemTableImage& image) {
     const quint16 checksum = crc16Iso3309(data.constData() + HeaderSize, data.size() - HeaderSize);
     data.append(EndMark);
     w.u32(checksum);
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw DataSetError(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString()));
+    return data;
 }
 
 MemTableImage MemTableFile::load(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw DataSetError(QStringLiteral("Cannot open '%1': %2").arg(path, file.errorString()));
+        throw DataSetError(QFileInfo::exists(path)
+                               ? QStringLiteral("Tabelfilen %1 kan ikke læses.").arg(shown(path))
+                               : QStringLiteral("Tabelfilen %1 findes ikke.").arg(shown(path)),
+                           DbErrorCode::Io);
     const QByteArray data = file.readAll();
     if (!data.startsWith(Magic))
-        throw DataSetError(QStringLiteral("'%1' is not a memory-table file").arg(path), DbErrorCode::NotOurFile);
+        throw DataSetError(QStringLiteral("Filen %1 er ikke en tabelfil fra dette program.").arg(shown(path)),
+                           DbErrorCode::NotOurFile);
     if (data.size() < HeaderSize)
         damaged(path);
     BinaryReader header(data.constData() + Magic.size(), 4);
     const quint16 version = header.u16();
     if (version > FormatVersion)
-        throw DataSetError(QStringLiteral("'%1' was written by a newer program (memory-table format %2)")
-                               .arg(path)
-                               .arg(version));
+        throw DataSetError(
+            QStringLiteral("Tabelfilen %1 er skrevet af en nyere version af programmet (format %2).")
+                .arg(shown(path))
+                .arg(version));
     if (data.size() < HeaderSize + TrailerSize ||
         QByteArrayView(data).sliced(data.size() - TrailerSize, 4) != EndMark)
         damaged(path);

@@ -32,8 +32,10 @@ class MemTableFile {
 public:
     static constexpr quint16 FormatVersion = 1;
 
-    // Writes a temporary file beside the target and renames it over the target.
+    // Replaces the file whole (SafeSaveFile); on an error the old file stays.
     static void save(const QString& path, const MemTableImage& image);
+    // The file's bytes.
+    static QByteArray encode(const MemTableImage& image);
     static MemTableImage load(const QString& path);
 };
 

@@ -92,7 +92,7 @@ void SchemaEditor::createTable(const TableRef& ref, TableDef def, const QStringL
         if (m_core.exists(place)) {
             if (ifNotExists)
                 return;
-            throw DbError(DbErrorCode::TableExists, QStringLiteral("Table %1 exists already").arg(place.displayName()));
+            throw DbError(DbErrorCode::TableExists, QStringLiteral("Tabellen %1 findes allerede.").arg(place.displayName()));
         }
         def.name = place.name;
         SchemaSql::validate(def);
@@ -129,7 +129,7 @@ void SchemaEditor::createIndex(const TableRef& ref, const IndexDef& index, bool 
             if (ifNotExists)
                 return;
             throw DbError(DbErrorCode::General,
-                          QStringLiteral("Index %1 of table %2 exists already").arg(index.name, place.displayName()));
+                          QStringLiteral("Indekset %1 til tabellen %2 findes allerede.").arg(index.name, place.displayName()));
         }
         def.indexes.append(index);
         m_core.execute(SchemaSql::createIndex(place.schema(), place.name, def, index));
@@ -150,7 +150,7 @@ void SchemaEditor::dropIndex(const TableRef& ref, const QString& name, bool ifEx
                 throw DbError(DbErrorCode::NoSuchTable,
                               QStringLiteral("Tabellen %1 findes ikke.").arg(ref.displayName()));
             throw DbError(DbErrorCode::NoSuchIndex,
-                          QStringLiteral("Table %1 has no secondary index %2").arg(place.displayName(), name));
+                          QStringLiteral("Tabellen %1 har intet sekundært indeks %2.").arg(place.displayName(), name));
         }
         TableDef def = *found;
         const IndexDef index = def.indexes.takeAt(i);
@@ -172,7 +172,7 @@ void SchemaEditor::alter(const TableRef& ref, const QList<AlterAction>& actions,
                 if (existing >= 0) {
                     if (a.ifNotExists)
                         break;
-                    throw DbError(DbErrorCode::General, QStringLiteral("Table %1 has a field %2 already")
+                    throw DbError(DbErrorCode::General, QStringLiteral("Tabellen %1 har allerede et felt %2.")
                                                             .arg(current.displayName(), a.column.name));
                 }
                 const bool native = a.column.type != FieldType::AutoInc &&
@@ -183,8 +183,8 @@ void SchemaEditor::alter(const TableRef& ref, const QList<AlterAction>& actions,
                     count.step();
                     if (count.int64(0) > 0)
                         throw DbError(DbErrorCode::RequiredField,
-                                      QStringLiteral("The required field %1 cannot be added to table %2, which holds "
-                                                     "rows, without a default value")
+                                      QStringLiteral("Det obligatoriske felt %1 kan ikke tilføjes tabellen %2, som "
+                                                     "indeholder poster, uden en standardværdi.")
                                           .arg(a.column.name, current.displayName()));
                 }
                 def.columns.append(a.column);
@@ -207,12 +207,12 @@ void SchemaEditor::alter(const TableRef& ref, const QList<AlterAction>& actions,
                     if (a.ifExists)
                         break;
                     throw DbError(DbErrorCode::NoSuchColumn,
-                                  QStringLiteral("Table %1 has no field %2").arg(current.displayName(), a.name));
+                                  QStringLiteral("Tabellen %1 har intet felt %2.").arg(current.displayName(), a.name));
                 }
                 def.columns.removeAt(existing);
                 if (def.columns.isEmpty())
                     throw DbError(DbErrorCode::General,
-                                  QStringLiteral("The last field of table %1 cannot be dropped").arg(current.displayName()));
+                                  QStringLiteral("Det sidste felt i tabellen %1 kan ikke fjernes.").arg(current.displayName()));
                 for (int i = int(def.indexes.size()) - 1; i >= 0; --i)
                     if (indexUses(def.indexes[i], a.name))
                         def.indexes.removeAt(i);
@@ -225,14 +225,14 @@ void SchemaEditor::alter(const TableRef& ref, const QList<AlterAction>& actions,
                     if (a.ifExists)
                         break;
                     throw DbError(DbErrorCode::NoSuchColumn,
-                                  QStringLiteral("Table %1 has no field %2").arg(current.displayName(), a.name));
+                                  QStringLiteral("Tabellen %1 har intet felt %2.").arg(current.displayName(), a.name));
                 }
                 const QString oldName = def.columns[existing].name;
                 ColumnDef column = a.kind == AlterAction::Kind::RenameColumn ? def.columns[existing] : a.column;
                 if (a.kind == AlterAction::Kind::RenameColumn)
                     column.name = a.newName;
                 if (!sameName(column.name, oldName) && def.columnIndex(column.name) >= 0)
-                    throw DbError(DbErrorCode::General, QStringLiteral("Table %1 has a field %2 already")
+                    throw DbError(DbErrorCode::General, QStringLiteral("Tabellen %1 har allerede et felt %2.")
                                                             .arg(current.displayName(), column.name));
                 def.columns[existing] = column;
                 for (IndexDef& index : def.indexes) {
@@ -270,7 +270,7 @@ void SchemaEditor::rename(const TableRef& ref, const QString& newName) {
         if (place.name == newName)
             return;
         if (!sameName(place.name, newName) && m_core.exists(target))
-            throw DbError(DbErrorCode::TableExists, QStringLiteral("Table %1 exists already").arg(target.displayName()));
+            throw DbError(DbErrorCode::TableExists, QStringLiteral("Tabellen %1 findes allerede.").arg(target.displayName()));
         TableDef def = m_core.requireDefinition(place);
         const QStringList options = m_core.engineOptions(place);
         for (const QString& name : SchemaSql::indexNames(place.name, def))
@@ -369,7 +369,7 @@ void SchemaEditor::repair(const TableRef& ref) {
         m_core.execute(QStringLiteral("REINDEX ") + qualified(place));
         const QStringList remaining = problems();
         if (!remaining.isEmpty())
-            throw DbError(DbErrorCode::Corrupt, QStringLiteral("Table %1 is damaged and could not be repaired: %2")
+            throw DbError(DbErrorCode::Corrupt, QStringLiteral("Tabellen %1 er beskadiget og kunne ikke repareres: %2")
                                                     .arg(place.displayName(), remaining.join(QStringLiteral("; "))));
     }
     // Fresh statistics let the query planner choose indexes by their real selectivity.
@@ -386,7 +386,7 @@ void SchemaEditor::upgrade(const TableRef& ref) {
     version.step();
     if (version.int64(0) != DatabaseCore::StorageFormat)
         throw DbError(DbErrorCode::NotOurFile,
-                      QStringLiteral("Table %1 has a storage format this program cannot upgrade").arg(place.displayName()));
+                      QStringLiteral("Tabellen %1 har et lagringsformat, som dette program ikke kan opgradere.").arg(place.displayName()));
 }
 
 qint64 SchemaEditor::empty(const TableRef& ref) {

@@ -81,12 +81,12 @@ void validate(const TableDef& def) {
             continue;
         const QStringList fields = index.fieldList();
         if (fields.isEmpty())
-            throw DbError(DbErrorCode::Syntax, QStringLiteral("Index %1 of table %2 has no fields").arg(index.name, def.name));
+            throw DbError(DbErrorCode::Syntax, QStringLiteral("Indekset %1 til tabellen %2 har ingen felter.").arg(index.name, def.name));
         for (const QString& field : fields)
             if (def.columnIndex(field) < 0)
                 throw DbError(DbErrorCode::NoSuchColumn,
-                              QStringLiteral("Index %1 of table %2 names the unknown field %3")
-                                  .arg(index.name.isEmpty() ? QStringLiteral("(primary)") : index.name, def.name, field));
+                              QStringLiteral("Indekset %1 til tabellen %2 nævner det ukendte felt %3.")
+                                  .arg(index.name.isEmpty() ? QStringLiteral("(primært)") : index.name, def.name, field));
     }
 }
 
@@ -108,7 +108,7 @@ QString createIndex(const QString& schema, const QString& table, const TableDef&
         const ColumnDef* column = def.column(field);
         if (!column)
             throw DbError(DbErrorCode::NoSuchColumn,
-                          QStringLiteral("Table %1 has no field %2 for index %3").arg(def.name, field, index.name));
+                          QStringLiteral("Tabellen %1 har intet felt %2 til indekset %3.").arg(def.name, field, index.name));
         QString term = q(column->name);
         if (unique && !column->required && def.columnIndex(field) != rowKeyColumn(def))
             term = QStringLiteral("ifnull(%1, x'')").arg(term);

@@ -7,7 +7,7 @@ namespace vak {
 namespace {
 
 [[noreturn]] void unsupported(const QString& construct) {
-    throw DbError(DbErrorCode::Unsupported, QStringLiteral("Unsupported SQL construct: %1").arg(construct));
+    throw DbError(DbErrorCode::Unsupported, QStringLiteral("SQL-konstruktionen understøttes ikke: %1").arg(construct));
 }
 
 bool wordIn(const SqlToken& t, std::initializer_list<const char*> words) {
@@ -116,7 +116,7 @@ Translation SqlDdlParser::parseCreateTable() {
             bool primary = false;
             const ColumnDef column = parseColumn(false, &primary);
             if (t.tableDef.columnIndex(column.name) >= 0)
-                throw DbError(DbErrorCode::Syntax, QStringLiteral("Column %1 is declared twice").arg(column.name));
+                throw DbError(DbErrorCode::Syntax, QStringLiteral("Kolonnen %1 er erklæret to gange.").arg(column.name));
             t.tableDef.columns.append(column);
             if (primary)
                 t.tableDef.indexes.append(IndexDef{QString(), column.name, IndexOption::Primary | IndexOption::Unique});
@@ -135,9 +135,9 @@ Translation SqlDdlParser::parseCreateTable() {
     for (const IndexDef& index : t.tableDef.indexes)
         primaries += index.isPrimary() ? 1 : 0;
     if (primaries > 1)
-        throw DbError(DbErrorCode::Syntax, QStringLiteral("Table %1 declares more than one primary key").arg(t.target.name));
+        throw DbError(DbErrorCode::Syntax, QStringLiteral("Tabellen %1 har mere end én primærnøgle.").arg(t.target.name));
     if (t.tableDef.columns.isEmpty())
-        throw DbError(DbErrorCode::Syntax, QStringLiteral("Table %1 declares no columns").arg(t.target.name));
+        throw DbError(DbErrorCode::Syntax, QStringLiteral("Tabellen %1 har ingen kolonner.").arg(t.target.name));
     if (t.userMajorVersion)
         t.tableDef.userMajorVersion = *t.userMajorVersion;
     return t;
@@ -543,8 +543,8 @@ void SqlDdlParser::expectEnd() {
 }
 
 void SqlDdlParser::fail(const QString& expected) const {
-    const QString found = atEnd() ? QStringLiteral("end of statement") : QStringLiteral("\"%1\"").arg(m_s.at(m_pos).text);
-    throw DbError(DbErrorCode::Syntax, QStringLiteral("Expected %1 but found %2").arg(expected, found));
+    const QString found = atEnd() ? QStringLiteral("sætningens slutning") : QStringLiteral("\"%1\"").arg(m_s.at(m_pos).text);
+    throw DbError(DbErrorCode::Syntax, QStringLiteral("Her ventes %1, men der står %2.").arg(expected, found));
 }
 
 } // namespace vak

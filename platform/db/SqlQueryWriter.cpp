@@ -8,7 +8,7 @@ namespace vak {
 namespace {
 
 [[noreturn]] void unsupported(const QString& construct) {
-    throw DbError(DbErrorCode::Unsupported, QStringLiteral("Unsupported SQL construct: %1").arg(construct));
+    throw DbError(DbErrorCode::Unsupported, QStringLiteral("SQL-konstruktionen understøttes ikke: %1").arg(construct));
 }
 
 const char* const keywords[] = {

@@ -64,7 +64,7 @@ int SqlTokenStream::closing(int open) const {
     for (int i = open + 1; i < size(); ++i)
         if (m_depths[i] == d && m_tokens[i].isSymbol(")"))
             return i;
-    throw DbError(DbErrorCode::Syntax, QStringLiteral("Missing \")\" after position %1").arg(at(open).pos + 1));
+    throw DbError(DbErrorCode::Syntax, QStringLiteral("Der mangler \")\" efter position %1.").arg(at(open).pos + 1));
 }
 
 int SqlTokenStream::findWord(int from, int to, const char* upperWord) const {

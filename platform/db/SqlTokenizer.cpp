@@ -37,8 +37,8 @@ bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
 
 [[noreturn]] void unterminated(const char* what, int pos) {
-    throw DbError(DbErrorCode::Syntax, QStringLiteral("Unterminated %1 at position %2")
-                                           .arg(QLatin1String(what)).arg(pos + 1));
+    throw DbError(DbErrorCode::Syntax, QStringLiteral("%1 ved position %2 slutter ikke.")
+                                           .arg(QString::fromUtf8(what)).arg(pos + 1));
 }
 
 // End of a quoted run starting at `start` with `quote`, doubled quotes inside; -1 when unterminated.
@@ -81,22 +81,22 @@ QList<SqlToken> SqlTokenizer::tokenize(const QString& s) {
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             const int j = int(s.indexOf(QStringLiteral("*/"), i + 2));
             if (j < 0)
-                unterminated("comment", i);
+                unterminated("Kommentaren", i);
             push(SqlToken::Kind::Comment, i, j + 2);
         } else if (c == QLatin1Char('\'')) {
             const int j = quotedEnd(s, i, c);
             if (j < 0)
-                unterminated("text literal", i);
+                unterminated("Teksten", i);
             push(SqlToken::Kind::String, i, j);
         } else if (c == QLatin1Char('"') || c == QLatin1Char('`')) {
             const int j = quotedEnd(s, i, c);
             if (j < 0)
-                unterminated("quoted name", i);
+                unterminated("Navnet i anførselstegn", i);
             push(SqlToken::Kind::QuotedName, i, j);
         } else if (c == QLatin1Char('[')) {
             const int j = int(s.indexOf(QLatin1Char(']'), i + 1));
             if (j < 0)
-                unterminated("bracketed name", i);
+                unterminated("Navnet i klammer", i);
             // A bracketed name is a quoted name; normalise to double quotes.
             QString inner = s.mid(i + 1, j - i - 1);
             inner.replace(QStringLiteral("\""), QStringLiteral("\"\""));

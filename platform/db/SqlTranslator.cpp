@@ -12,7 +12,7 @@ namespace vak {
 namespace {
 
 [[noreturn]] void unsupported(const QString& construct) {
-    throw DbError(DbErrorCode::Unsupported, QStringLiteral("Unsupported SQL construct: %1").arg(construct));
+    throw DbError(DbErrorCode::Unsupported, QStringLiteral("SQL-konstruktionen understøttes ikke: %1").arg(construct));
 }
 
 QString normalFolder(const QString& folder) {
@@ -144,7 +144,7 @@ TableRef SqlTranslator::resolveTableName(const QString& raw) const {
     if (!m_systemFolder.isEmpty() && folder.compare(m_systemFolder, Qt::CaseInsensitive) == 0)
         return TableRef{DbLocation::System, table};
     throw DbError(DbErrorCode::NoSuchTable,
-                  QStringLiteral("The folder %1 of table %2 is not a database folder of this program").arg(folder, table));
+                  QStringLiteral("Mappen %1 til tabellen %2 er ikke en databasemappe fra dette program.").arg(folder, table));
 }
 
 QStringList SqlTranslator::parameterNames(const QString& sql) {

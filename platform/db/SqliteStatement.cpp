@@ -3,6 +3,10 @@
 #include "platform/db/DbError.h"
 #include "platform/db/VectorState.h"
 
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
 #include <sqlite3.h>
 
 namespace vak {
@@ -105,6 +109,34 @@ QString messageFor(int code, const QString& engineText) {
     }
 }
 
+// The files of the connection that fail SQLite's quick check (only asked when one is damaged, as the
+// check reads every page of a sound file).
+QStringList damagedFiles(sqlite3* db) {
+    QList<QPair<QString, QString>> schemas; // name, file
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &list, nullptr) == SQLITE_OK)
+        while (sqlite3_step(list) == SQLITE_ROW) {
+            const auto* file = reinterpret_cast<const char*>(sqlite3_column_text(list, 2));
+            if (file && *file)
+                schemas.append(
+                    {QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 1))),
+                     QString::fromUtf8(file)});
+        }
+    sqlite3_finalize(list);
+    QStringList damaged;
+    for (const auto& [schema, file] : schemas) {
+        const QByteArray sql = "PRAGMA \"" + schema.toUtf8() + "\".quick_check(1)";
+        sqlite3_stmt* check = nullptr;
+        bool sound = sqlite3_prepare_v2(db, sql.constData(), -1, &check, nullptr) == SQLITE_OK &&
+                     sqlite3_step(check) == SQLITE_ROW &&
+                     qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
+        sqlite3_finalize(check);
+        if (!sound)
+            damaged << file;
+    }
+    return damaged;
+}
+
 } // namespace
 
 void throwSqliteError(sqlite3* db, int rc, const QString& context) {
@@ -124,7 +156,17 @@ void throwSqliteError(sqlite3* db, int rc, const QString& context) {
         else if (text.contains(QLatin1String("syntax error")))
             code = DbErrorCode::Syntax;
     }
-    throw DbError(code, messageFor(code, text), detail);
+    QString message = messageFor(code, text);
+    if (db && (code == DbErrorCode::Corrupt || code == DbErrorCode::NotOurFile)) {
+        const QStringList damaged = damagedFiles(db);
+        if (!damaged.isEmpty())
+            message = code == DbErrorCode::Corrupt
+                          ? QStringLiteral("Databasefilen %1 er beskadiget.")
+                                .arg(damaged.join(QStringLiteral(", ")))
+                          : QStringLiteral("Filen %1 er ikke en database fra dette program.")
+                                .arg(damaged.join(QStringLiteral(", ")));
+    }
+    throw DbError(code, message, detail);
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql, bool persistent) : m_db(db), m_sql(sql) {
@@ -138,7 +180,7 @@ SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql, bool persisten
         throwSqliteError(db, rc, sql);
     }
     if (!m_stmt)
-        throw DbError(DbErrorCode::Syntax, QStringLiteral("Empty statement"));
+        throw DbError(DbErrorCode::Syntax, QStringLiteral("SQL-sætningen er tom."));
 }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_stmt); }

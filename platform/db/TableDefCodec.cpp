@@ -40,7 +40,7 @@ TableDef decode(const QString& name, const QString& columns, const QString& inde
     const QJsonDocument c = QJsonDocument::fromJson(columns.toUtf8(), &e1);
     const QJsonDocument i = QJsonDocument::fromJson(indexes.toUtf8(), &e2);
     if (e1.error != QJsonParseError::NoError || e2.error != QJsonParseError::NoError || !c.isArray() || !i.isArray())
-        throw DbError(DbErrorCode::Corrupt, QStringLiteral("The catalogue entry of table %1 is damaged").arg(name));
+        throw DbError(DbErrorCode::Corrupt, QStringLiteral("Tabeloversigtens oplysninger om tabellen %1 er beskadiget.").arg(name));
     TableDef def;
     def.name = name;
     for (const QJsonValue& v : c.array()) {

@@ -1,7 +1,8 @@
 #include "platform/ftp/FtpClient.h"
 
+#include "platform/util/SafeSaveFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -29,7 +30,7 @@ bool hasControlChar(const QString& text) {
 void checkName(const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
         name.contains(QLatin1Char('/')) || hasControlChar(name))
-        throw FtpError(FtpError::Kind::Failed, QStringLiteral("Invalid file name for the FTP server: '%1'")
+        throw FtpError(FtpError::Kind::Failed, QStringLiteral("Ugyldigt filnavn til FTP-serveren: '%1'")
                                                    .arg(hasControlChar(name) ? QString() : name));
 }
 
@@ -145,13 +146,13 @@ void FtpClient::unlock() {
 void FtpClient::requireLock() const {
     if (!isHeldByCurrentThread())
         throw FtpError(FtpError::Kind::NotLocked,
-                       QStringLiteral("The FTP client is used without holding its lock"));
+                       QStringLiteral("FTP-forbindelsen bruges uden at være reserveret."));
 }
 
 void FtpClient::requireConnected() const {
     requireLock();
     if (!m_connected)
-        throw FtpError(FtpError::Kind::Failed, QStringLiteral("Not connected to the FTP server"));
+        throw FtpError(FtpError::Kind::Failed, QStringLiteral("Der er ikke forbindelse til FTP-serveren."));
 }
 
 QString FtpClient::url(const QStringList& folder, const QString& name) const {
@@ -210,28 +211,28 @@ void FtpClient::perform(Transfer& t, const QString& what) {
         t.errorText[0] ? QString::fromUtf8(t.errorText) : QString::fromUtf8(curl_easy_strerror(code));
     switch (code) {
     case CURLE_LOGIN_DENIED:
-        throw FtpError(Kind::LoginRefused, QStringLiteral("FTP login refused: wrong user name or password"),
+        throw FtpError(Kind::LoginRefused, QStringLiteral("FTP-serveren afviste login: forkert brugernavn eller password."),
                        code, reply);
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
-        throw FtpError(Kind::Unreachable, QStringLiteral("Cannot reach the FTP server (%1)").arg(detail),
+        throw FtpError(Kind::Unreachable, QStringLiteral("FTP-serveren kan ikke nås (%1).").arg(detail),
                        code, reply);
     case CURLE_OPERATION_TIMEDOUT:
         throw FtpError(Kind::Unreachable,
-                       QStringLiteral("The FTP server did not answer in time: %1").arg(what), code, reply);
+                       QStringLiteral("FTP-serveren svarede ikke i tide: %1").arg(what), code, reply);
     case CURLE_REMOTE_FILE_NOT_FOUND:
     case CURLE_REMOTE_ACCESS_DENIED:
-        throw FtpError(Kind::NotFound, QStringLiteral("Not found on the FTP server: %1").arg(what), code,
+        throw FtpError(Kind::NotFound, QStringLiteral("Findes ikke på FTP-serveren: %1").arg(what), code,
                        reply);
     case CURLE_ABORTED_BY_CALLBACK:
-        throw FtpError(Kind::Cancelled, QStringLiteral("FTP transfer cancelled: %1").arg(what), code, reply);
+        throw FtpError(Kind::Cancelled, QStringLiteral("FTP-overførslen blev afbrudt: %1").arg(what), code, reply);
     default:
         if (t.localFailed) {
             const QString local = t.device ? t.device->errorString() : QString();
-            throw FtpError(Kind::LocalFile, QStringLiteral("Local file error during %1: %2").arg(what, local),
+            throw FtpError(Kind::LocalFile, QStringLiteral("Fejl i den lokale fil under %1: %2").arg(what, local),
                            code, reply);
         }
-        throw FtpError(Kind::Failed, QStringLiteral("FTP error during %1: %2").arg(what, detail), code,
+        throw FtpError(Kind::Failed, QStringLiteral("FTP-fejl under %1: %2").arg(what, detail), code,
                        reply);
     }
 }
@@ -241,7 +242,7 @@ void FtpClient::connect() {
     m_connected = false;
     m_dir.clear();
     if (m_host.isEmpty())
-        throw FtpError(FtpError::Kind::Unreachable, QStringLiteral("No FTP server set"));
+        throw FtpError(FtpError::Kind::Unreachable, QStringLiteral("Der er ikke angivet nogen FTP-server."));
     m_tls = true;
     auto login = [this] {
         Transfer t;
@@ -285,7 +286,7 @@ QString FtpClient::currentDir() const {
 void FtpClient::changeDir(const QString& path) {
     requireConnected();
     if (hasControlChar(path))
-        throw FtpError(FtpError::Kind::Failed, QStringLiteral("Invalid folder name for the FTP server"));
+        throw FtpError(FtpError::Kind::Failed, QStringLiteral("Ugyldigt mappenavn til FTP-serveren."));
     QStringList folder = path.startsWith(QLatin1Char('/')) ? QStringList() : m_dir;
     for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (part == QLatin1String("."))
@@ -300,7 +301,7 @@ void FtpClient::changeDir(const QString& path) {
     Transfer t;
     curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_URL, url(folder).toUtf8().constData());
     curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_NOBODY, 1L);
-    perform(t, QStringLiteral("folder /%1").arg(folder.join(QLatin1Char('/'))));
+    perform(t, QStringLiteral("mappen /%1").arg(folder.join(QLatin1Char('/'))));
     m_dir = folder;
 }
 
@@ -315,7 +316,7 @@ QStringList FtpClient::list() {
     t.text = &answer;
     curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_URL, url(m_dir).toUtf8().constData());
     curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_DIRLISTONLY, 1L);
-    perform(t, QStringLiteral("listing of %1").arg(currentDir()));
+    perform(t, QStringLiteral("oversigten over %1").arg(currentDir()));
     QStringList names;
     for (const QByteArray& line : answer.split('\n')) {
         QString name = QString::fromUtf8(line.trimmed());
@@ -348,15 +349,15 @@ void FtpClient::get(const QString& name, const QString& localPath) {
     checkName(name);
     const qint64 expected = size(name);
     if (expected < 0)
-        throw FtpError(FtpError::Kind::NotFound, QStringLiteral("Not found on the FTP server: %1").arg(name));
-    QSaveFile file(localPath);
+        throw FtpError(FtpError::Kind::NotFound, QStringLiteral("Findes ikke på FTP-serveren: %1").arg(name));
+    SafeSaveFile file(localPath);
     if (!file.open(QIODevice::WriteOnly))
         throw FtpError(FtpError::Kind::LocalFile,
-                       QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));
+                       QStringLiteral("%1 kan ikke skrives: %2").arg(localPath, file.errorString()));
     transfer(FtpDirection::Download, file, expected, name); // on error the temporary file goes
     if (!file.commit())
         throw FtpError(FtpError::Kind::LocalFile,
-                       QStringLiteral("Cannot write %1: %2").arg(localPath, file.errorString()));
+                       QStringLiteral("%1 kan ikke skrives: %2").arg(localPath, file.errorString()));
 }
 
 void FtpClient::put(const QString& localPath, const QString& name) {
@@ -365,8 +366,28 @@ void FtpClient::put(const QString& localPath, const QString& name) {
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly))
         throw FtpError(FtpError::Kind::LocalFile,
-                       QStringLiteral("Cannot read %1: %2").arg(localPath, file.errorString()));
+                       QStringLiteral("%1 kan ikke læses: %2").arg(localPath, file.errorString()));
     transfer(FtpDirection::Upload, file, file.size(), name);
+}
+
+bool FtpClient::remove(const QString& name) {
+    if (size(name) < 0)
+        return false;
+    CURL* curl = static_cast<CURL*>(m_curl);
+    // checkName (in size) keeps the name to one command line.
+    curl_slist* commands = curl_slist_append(nullptr, (QStringLiteral("DELE ") + name).toUtf8().constData());
+    Transfer t;
+    curl_easy_setopt(curl, CURLOPT_URL, url(m_dir).toUtf8().constData());
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_QUOTE, commands);
+    try {
+        perform(t, name);
+    } catch (...) {
+        curl_slist_free_all(commands);
+        throw;
+    }
+    curl_slist_free_all(commands);
+    return true;
 }
 
 void FtpClient::transfer(FtpDirection direction, QIODevice& device, qint64 expected, const QString& name) {

@@ -86,6 +86,8 @@ public:
     void get(const QString& name, const QString& localPath);
     // Puts a local file into the current folder under name (replacing a file there).
     void put(const QString& localPath, const QString& name);
+    // Deletes a file of the current folder; false when there is no such file.
+    bool remove(const QString& name);
 
     // Events of the transfers of get() and put(); either may be empty. They run on the thread
     // that called get() or put(); an exception they throw ends the transfer and reaches that caller.

@@ -4,12 +4,12 @@
 #include "platform/pivot/PivotError.h"
 #include "platform/pivot/PivotSheet.h"
 #include "platform/pivot/PivotSheetPainter.h"
+#include "platform/util/SafeSaveFile.h"
 
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 
 namespace vak {
 
@@ -48,7 +48,7 @@ void ExportPivotHtml(const PivotSheet& sheet, const QString& path) {
         html += QStringLiteral("</tr>\n");
     }
     html += QStringLiteral("</table>\n</body>\n</html>\n");
-    QSaveFile file(path);
+    SafeSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit())
         throw PivotError(QStringLiteral("Filen %1 kan ikke skrives.").arg(nativePath(path)));
 }

@@ -103,7 +103,7 @@ void MysqlStatement::fail() const {
 void MysqlStatement::execute(const QStringList& names, const QStringList& keys, const RemoteParams& params) {
     const unsigned long count = mysql_stmt_param_count(m_stmt);
     if (count != static_cast<unsigned long>(names.size()))
-        throw RemoteError(0, QStringLiteral("The statement has %1 placeholders for %2 named parameters")
+        throw RemoteError(0, QStringLiteral("Sætningen har %1 pladsholdere til %2 navngivne parametre.")
                                  .arg(count)
                                  .arg(names.size()));
     m_paramBinds.assign(count, MYSQL_BIND{});
@@ -112,7 +112,7 @@ void MysqlStatement::execute(const QStringList& names, const QStringList& keys, 
         const QString& name = names.at(qsizetype(i));
         const QVariant* value = params.findKey(keys.at(qsizetype(i)));
         if (!value)
-            throw RemoteError(0, QStringLiteral("No value for the parameter :%1").arg(name));
+            throw RemoteError(0, QStringLiteral("Parameteren :%1 har ingen værdi.").arg(name));
         bindValue(m_paramBinds[i], m_params[i], name, *value);
     }
     if (count > 0 && mysql_stmt_bind_param(m_stmt, m_paramBinds.data()) != 0)
@@ -210,7 +210,7 @@ void MysqlStatement::bindValue(MYSQL_BIND& bind, ParamBuffer& buffer, const QStr
         return;
     }
     default:
-        throw RemoteError(0, QStringLiteral("Unsupported value type %1 for the parameter :%2")
+        throw RemoteError(0, QStringLiteral("Værditypen %1 understøttes ikke for parameteren :%2.")
                                  .arg(QString::fromLatin1(value.typeName()), name));
     }
 }

@@ -40,7 +40,7 @@ void RemoteConnection::connect(const QString& host, int port, const QString& use
     disconnect();
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql)
-        throw RemoteError(CR_OUT_OF_MEMORY, QStringLiteral("Out of memory for a new connection"));
+        throw RemoteError(CR_OUT_OF_MEMORY, QStringLiteral("Der er ikke hukommelse nok til en ny forbindelse."));
 
     const my_bool off = 0;
     const unsigned connectTimeout = unsigned(m_options.connectTimeoutSeconds);
@@ -110,7 +110,7 @@ bool RemoteConnection::ping() {
 
 st_mysql* RemoteConnection::handle() {
     if (!m_mysql)
-        throw RemoteError(CR_SERVER_GONE_ERROR, QStringLiteral("Not connected to the database server"));
+        throw RemoteError(CR_SERVER_GONE_ERROR, QStringLiteral("Der er ikke forbindelse til databaseserveren."));
     return m_mysql;
 }
 
@@ -132,7 +132,7 @@ RemoteConnection::PreparedStatement& RemoteConnection::prepared(const QString& s
     MYSQL* mysql = handle();
     const NamedParameterSql parsed(sql);
     if (parsed.bareQuestionMarks() > 0)
-        throw RemoteError(0, QStringLiteral("The statement holds a bare '?'; name its parameters (:NAME)"));
+        throw RemoteError(0, QStringLiteral("Sætningen indeholder et '?' uden navn; parametrene skal have navne (:NAVN)."));
     const InsertIds insertIds = insertIdsOf(sql); // may ask the server: before this statement is kept
     auto statement = std::make_unique<MysqlStatement>(mysql, parsed);
     if (m_statements.size() >= MaxPreparedStatements)

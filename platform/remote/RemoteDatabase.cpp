@@ -8,7 +8,7 @@ void RemoteDatabase::open() {
     if (m_connection.isConnected())
         return;
     if (!m_source)
-        throw RemoteError(0, QStringLiteral("No connection settings for the central database"));
+        throw RemoteError(0, QStringLiteral("Der er ingen forbindelsesoplysninger til den centrale database."));
     const RemoteServerParams params = m_source();
     // Without a host the client library would try the local server's socket and answer in English.
     if (params.host.trimmed().isEmpty())

@@ -52,14 +52,14 @@ int RemoteQuery::paramIndex(const QString& name) const {
 
 void RemoteQuery::setParam(const QString& name, const QVariant& value) {
     if (paramIndex(name) < 0)
-        throw DataSetError(QStringLiteral("%1: Parameter '%2' not found").arg(objectName(), name),
+        throw DataSetError(QStringLiteral("%1: Parameteren %2 findes ikke.").arg(objectName(), name),
                            DbErrorCode::MissingParameter);
     m_params.set(name, value);
 }
 
 RemoteConnection& RemoteQuery::connection() {
     if (!m_database)
-        throw DataSetError(QStringLiteral("%1: No central database").arg(objectName()));
+        throw DataSetError(QStringLiteral("%1: Der er ingen central database.").arg(objectName()));
     m_database->open();
     return m_database->connection();
 }

@@ -27,7 +27,7 @@ int RemoteResult::indexOf(const QString& name) const {
 int RemoteResult::columnIndex(const QString& name) const {
     const int i = indexOf(name);
     if (i < 0)
-        throw RemoteError(0, QStringLiteral("Column '%1' not found in the result").arg(name));
+        throw RemoteError(0, QStringLiteral("Kolonnen %1 findes ikke i resultatet.").arg(name));
     return i;
 }
 

@@ -16,6 +16,10 @@ namespace {
 
 // Painting works in tenths of a millimetre.
 constexpr double kUnitsPerMm = 10.0;
+// Beyond these a size is no report's; they keep the conversions to whole numbers in range.
+constexpr int kLargestFont = 1000;          // points
+constexpr double kLargestUnits = 1.0e7;     // a kilometre
+constexpr double kLargestImageSide = 32000; // pixels
 
 QRectF toUnits(const QRectF& mm) {
     return {mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm, mm.height() * kUnitsPerMm};
@@ -27,7 +31,7 @@ QFont reportFont(int pointSize, bool bold, bool italic) {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setStyleHint(QFont::SansSerif);
     // One point is 0.3528 mm.
-    font.setPixelSize(qMax(1, qRound(pointSize * 0.3528 * kUnitsPerMm)));
+    font.setPixelSize(qMax(1, qRound(qBound(-kLargestFont, pointSize, kLargestFont) * 0.3528 * kUnitsPerMm)));
     font.setBold(bold);
     font.setItalic(italic);
     return font;
@@ -111,7 +115,8 @@ void ReportDocument::paintPage(QPainter& painter, int page, double dotsPerMm) co
             if (item.wrap) {
                 painter.drawText(r, int(item.align) | Qt::TextWordWrap, item.text);
             } else {
-                const QString shown = painter.fontMetrics().elidedText(item.text, Qt::ElideRight, int(r.width()));
+                const int width = int(qBound(0.0, r.width(), kLargestUnits));
+                const QString shown = painter.fontMetrics().elidedText(item.text, Qt::ElideRight, width);
                 painter.drawText(r, int(item.align) | Qt::TextSingleLine, shown);
             }
             break;
@@ -147,7 +152,8 @@ void ReportDocument::exportPdf(const QString& path) const {
 
 QImage ReportDocument::renderPage(int page, double dpi) const {
     const double dotsPerMm = dpi / 25.4;
-    QImage image(qRound(paperWidth * dotsPerMm), qRound(paperHeight * dotsPerMm), QImage::Format_RGB32);
+    QImage image(qRound(qBound(1.0, paperWidth * dotsPerMm, kLargestImageSide)),
+                 qRound(qBound(1.0, paperHeight * dotsPerMm, kLargestImageSide)), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     paintPage(painter, page, dotsPerMm);

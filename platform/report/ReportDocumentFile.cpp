@@ -1,10 +1,10 @@
 #include "platform/report/ReportDocumentFile.h"
 
 #include "platform/report/ReportError.h"
+#include "platform/util/SafeSaveFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -13,6 +13,12 @@ namespace vak {
 namespace {
 
 const QString kRoot = QStringLiteral("VaktavleSavedReport");
+// What a saved report may hold; values beyond come from a damaged or foreign file and are brought
+// within (painting turns them into whole numbers).
+constexpr double kLargestMm = 10000;
+constexpr double kSmallestPaperMm = 10;
+constexpr double kLargestPaperMm = 2000;
+constexpr int kLargestFontSize = 1000;
 
 QString shownPath(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -38,7 +44,15 @@ ReportItem::Kind kindFrom(QStringView text) {
 double number(const QXmlStreamAttributes& a, const char* name, double fallback) {
     bool ok = false;
     const double value = a.value(QLatin1String(name)).toDouble(&ok);
-    return ok ? value : fallback;
+    return ok && qIsFinite(value) ? value : fallback;
+}
+
+double length(const QXmlStreamAttributes& a, const char* name) {
+    return qBound(-kLargestMm, number(a, name, 0), kLargestMm);
+}
+
+double paper(const QXmlStreamAttributes& a, const char* name, double fallback) {
+    return qBound(kSmallestPaperMm, number(a, name, fallback), kLargestPaperMm);
 }
 
 int integer(const QXmlStreamAttributes& a, const char* name, int fallback) {
@@ -59,7 +73,7 @@ void writeRect(QXmlStreamWriter& xml, const QRectF& rect) {
 }
 
 QRectF readRect(const QXmlStreamAttributes& a) {
-    return {number(a, "x", 0), number(a, "y", 0), number(a, "width", 0), number(a, "height", 0)};
+    return {length(a, "x"), length(a, "y"), length(a, "width"), length(a, "height")};
 }
 
 void writeItem(QXmlStreamWriter& xml, const ReportItem& item) {
@@ -87,7 +101,7 @@ ReportItem readItem(QXmlStreamReader& xml) {
     ReportItem item;
     item.kind = kindFrom(a.value(QLatin1String("kind")));
     item.rect = readRect(a);
-    item.fontSize = integer(a, "fontSize", item.fontSize);
+    item.fontSize = qBound(1, integer(a, "fontSize", item.fontSize), kLargestFontSize);
     item.bold = flag(a, "bold");
     item.italic = flag(a, "italic");
     item.wrap = flag(a, "wrap");
@@ -121,8 +135,8 @@ ReportDocument ReportDocumentFile::fromXml(const QByteArray& data, const QString
         throw ReportError(QStringLiteral("Rapporten %1 er gemt af en nyere version af Vaktavlen og kan ikke læses.")
                               .arg(shownPath(path)));
     ReportDocument document;
-    document.paperWidth = number(root, "paperWidth", document.paperWidth);
-    document.paperHeight = number(root, "paperHeight", document.paperHeight);
+    document.paperWidth = paper(root, "paperWidth", document.paperWidth);
+    document.paperHeight = paper(root, "paperHeight", document.paperHeight);
     while (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("Page")) {
             ReportPage page;
@@ -138,7 +152,7 @@ ReportDocument ReportDocumentFile::fromXml(const QByteArray& data, const QString
             ReportOutlineEntry entry;
             entry.level = integer(a, "level", 0);
             entry.page = integer(a, "page", 0);
-            entry.y = number(a, "y", 0);
+            entry.y = length(a, "y");
             entry.text = xml.readElementText();
             document.outline.append(entry);
         } else {
@@ -185,9 +199,10 @@ QByteArray ReportDocumentFile::toXml(const ReportDocument& document) {
 }
 
 void ReportDocumentFile::save(const ReportDocument& document, const QString& path) {
-    QSaveFile file(path);
+    SafeSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(toXml(document)) < 0 || !file.commit())
-        throw ReportError(QStringLiteral("Rapporten %1 kan ikke gemmes: %2").arg(shownPath(path), file.errorString()));
+        throw ReportError(
+            QStringLiteral("Rapporten %1 kan ikke gemmes: %2.").arg(shownPath(path), file.errorString()));
 }
 
 } // namespace vak

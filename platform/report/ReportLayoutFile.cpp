@@ -1,10 +1,10 @@
 #include "platform/report/ReportLayoutFile.h"
 
 #include "platform/report/ReportError.h"
+#include "platform/util/SafeSaveFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -252,9 +252,10 @@ QByteArray ReportLayoutFile::toXml(const ReportLayout& layout) {
 }
 
 void ReportLayoutFile::save(const ReportLayout& layout, const QString& path) {
-    QSaveFile file(path);
+    SafeSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(toXml(layout)) < 0 || !file.commit())
-        throw ReportError(QStringLiteral("Rapportlayoutet %1 kan ikke gemmes: %2").arg(shownPath(path), file.errorString()));
+        throw ReportError(QStringLiteral("Rapportlayoutet %1 kan ikke gemmes: %2.")
+                              .arg(shownPath(path), file.errorString()));
 }
 
 } // namespace vak

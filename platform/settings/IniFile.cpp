@@ -2,8 +2,9 @@
 
 #include "platform/settings/IniDocument.h"
 
+#include "platform/util/SafeSaveFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace vak {
 
@@ -29,10 +30,13 @@ IniDocument IniFile::loadForChange() const {
     return IniDocument::fromBytes(file.readAll());
 }
 
+// A write that fails (a full disk) leaves the file as it was.
 void IniFile::save(const IniDocument& doc) const {
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(doc.toBytes()) < 0 || !file.commit())
-        throw IniFileError(QStringLiteral("Kan ikke skrive %1: %2").arg(m_fileName, file.errorString()));
+    try {
+        SafeSaveFile::writeFile(m_fileName, doc.toBytes());
+    } catch (const FileWriteError& e) {
+        throw IniFileError(e.message());
+    }
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const {

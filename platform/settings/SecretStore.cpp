@@ -3,6 +3,7 @@
 #include "platform/settings/SecretStoreKeyFile.h"
 #include "platform/settings/SecretStoreService.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -79,29 +80,47 @@ SecretBackend& SecretStore::chosenBackend() {
 }
 
 QString SecretStore::protect(const QString& plain, const QString& previous) {
+    return keep(plain, previous, QString());
+}
+
+QString SecretStore::protectAt(const QString& place, const QString& plain) {
+    const QString id = QString::fromLatin1(
+        QCryptographicHash::hash(place.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    if (plain.isEmpty()) {
+        for (const QChar kind : {kKeyFileKind, kServiceKind})
+            backendFor(kind).remove(id);
+        return {};
+    }
+    return keep(plain, QString(), id);
+}
+
+QString SecretStore::keep(const QString& plain, const QString& previous, const QString& placeId) {
     const Reference old = parseReference(previous);
     if (plain.isEmpty()) {
         forget(previous);
         return {};
     }
-    auto keep = [&](SecretBackend& backend) {
+    auto keepIn = [&](SecretBackend& backend) {
         const bool reuse = old.valid && old.kind == backend.kind();
-        const QString id = reuse ? old.id : newId();
+        const QString id = !placeId.isEmpty() ? placeId : reuse ? old.id : newId();
         backend.store(id, plain);
         if (old.valid && !reuse)
             forget(previous);
+        // A place's password lives in one backend only.
+        if (!placeId.isEmpty())
+            backendFor(backend.kind() == kServiceKind ? kKeyFileKind : kServiceKind).remove(placeId);
         return makeReference(backend.kind(), id);
     };
     SecretBackend& backend = chosenBackend();
     if (m_preferred == Backend::Automatic && backend.kind() == kServiceKind) {
         try {
-            return keep(backend);
+            return keepIn(backend);
         } catch (const SecretStoreError&) {
             // A keyring that refuses (locked, prompt dismissed) leaves the file as the place.
         }
-        return keep(backendFor(kKeyFileKind));
+        return keepIn(backendFor(kKeyFileKind));
     }
-    return keep(backend);
+    return keepIn(backend);
 }
 
 QString SecretStore::unprotect(const QString& stored, QString* error) const {

@@ -55,6 +55,11 @@ public:
     // when the password cannot be kept.
     QString protect(const QString& plain, const QString& previous = {});
 
+    // The same for the password of one named place (a setting of one settings file): the entry's id
+    // follows from the name, so every move of a clear password into the store for that place replaces
+    // its one entry instead of adding another. An empty password removes the entry.
+    QString protectAt(const QString& place, const QString& plain);
+
     // The password for a stored text. A text that is not a reference is returned as it is. A reference
     // whose password cannot be read gives an empty text and, when asked for, a reason.
     QString unprotect(const QString& stored, QString* error = nullptr) const;
@@ -68,6 +73,8 @@ public:
     static QString defaultKeyFolder();
 
 private:
+    // placeId: the fixed id of protectAt, else empty.
+    QString keep(const QString& plain, const QString& previous, const QString& placeId);
     SecretBackend& backendFor(QChar kind) const;
     SecretBackend& chosenBackend();
 

@@ -1,9 +1,10 @@
 #include "platform/settings/SecretStoreKeyFile.h"
 
+#include "platform/util/SafeSaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -185,7 +186,7 @@ QMap<QString, QByteArray> SecretStoreKeyFile::readEntries() const {
 }
 
 void SecretStoreKeyFile::writeEntries(const QMap<QString, QByteArray>& entries) const {
-    QSaveFile file(secretsFileName());
+    SafeSaveFile file(secretsFileName());
     bool ok = file.open(QIODevice::WriteOnly) && file.setPermissions(kOwnerOnly);
     for (auto it = entries.cbegin(); ok && it != entries.cend(); ++it)
         ok = file.write(it.key().toLatin1() + ' ' + it.value() + '\n') >= 0;

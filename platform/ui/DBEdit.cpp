@@ -6,7 +6,7 @@
 namespace vak {
 
 namespace {
-const QString IncompleteMaskMessage = QStringLiteral("Invalid input value. Press Esc to abandon the change");
+const QString IncompleteMaskMessage = QStringLiteral("Værdien er ikke udfyldt korrekt. Tryk Esc for at fortryde ændringen.");
 }
 
 DBEdit::DBEdit(QWidget* parent) : DataAwareEditor(parent, DataAwareKind::Edit) {

@@ -13,7 +13,7 @@ namespace vak {
 
 namespace {
 
-const QString IncompleteMaskMessage = QStringLiteral("Invalid input value. Press Esc to abandon the change");
+const QString IncompleteMaskMessage = QStringLiteral("Værdien er ikke udfyldt korrekt. Tryk Esc for at fortryde ændringen.");
 
 bool isPlain(const QKeyEvent* e) {
     return !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));

@@ -1,5 +1,7 @@
 #include "platform/util/UpdateManifest.h"
 
+#include "platform/util/VersionOrder.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -25,22 +27,6 @@ bool readAll(const QString& path, QByteArray& data) {
         return false;
     data = file.readAll();
     return file.error() == QFileDevice::NoError;
-}
-
-// "3.1.3.7" -> 31307; -1 when a part is not a number or there are not four parts.
-qint64 versionValue(const QString& version) {
-    const QStringList parts = version.trimmed().split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return -1;
-    QString digits;
-    for (int i = 0; i < parts.size(); ++i) {
-        bool ok = false;
-        const int value = parts[i].toInt(&ok);
-        if (!ok || value < 0)
-            return -1;
-        digits += (i == 3 && value < 10) ? QStringLiteral("0") + QString::number(value) : QString::number(value);
-    }
-    return digits.toLongLong();
 }
 
 } // namespace
@@ -150,8 +136,8 @@ QString UpdateManifest::roleOfFile(const QStringList& roles, const QString& loca
 }
 
 bool UpdateManifest::IsNewer(const QString& a, const QString& b) {
-    const qint64 left = versionValue(a), right = versionValue(b);
-    return left >= 0 && right >= 0 && left > right;
+    const std::optional<int> order = CompareVersions(a, b);
+    return order && *order > 0;
 }
 
 QString UpdateManifest::ReasonText(Verdict verdict) {

@@ -58,9 +58,8 @@ public:
     // The role (among roles) whose entry the file's bytes are; empty when none.
     QString roleOfFile(const QStringList& roles, const QString& localFile) const;
 
-    // Whether version a is newer than version b, both four dot-separated numbers compared as the update
-    // check does (the last part at least two digits: 3.1.3.7 and 3.1.3.07 are one version). False for
-    // a malformed version.
+    // Whether version a is newer than version b, both four dot-separated numbers compared part by part
+    // (platform/util/VersionOrder.h). False for a malformed version.
     static bool IsNewer(const QString& a, const QString& b);
     // The SHA-256 of a file; empty when it cannot be read.
     static QByteArray FileSha256(const QString& file);

@@ -1,7 +1,8 @@
 #include "platform/zip/ZipReader.h"
 
+#include "platform/util/SafeSaveFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <zip.h>
 
@@ -23,7 +24,7 @@ ZipReader::ZipReader(const QString& archivePath) : m_path(archivePath) {
         zip_error_init_with_code(&error, code);
         const QString text = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
-        throw ZipError(QStringLiteral("The archive %1 cannot be read: %2").arg(archivePath, text));
+        throw ZipError(QStringLiteral("Arkivet %1 kan ikke læses: %2").arg(archivePath, text));
     }
 }
 
@@ -49,23 +50,23 @@ QByteArray ZipReader::read(const QString& name) const {
     zip_stat_init(&stat);
     if (zip_stat(handle(m_zip), name.toUtf8().constData(), ZIP_FL_ENC_UTF_8, &stat) != 0 ||
         !(stat.valid & ZIP_STAT_SIZE))
-        throw ZipError(QStringLiteral("The archive %1 holds no entry %2").arg(m_path, name));
+        throw ZipError(QStringLiteral("Arkivet %1 indeholder ikke %2.").arg(m_path, name));
     zip_file_t* file = zip_fopen(handle(m_zip), name.toUtf8().constData(), ZIP_FL_ENC_UTF_8);
     if (!file)
-        throw ZipError(QStringLiteral("The entry %1 of %2 cannot be read").arg(name, m_path));
+        throw ZipError(QStringLiteral("%1 i arkivet %2 kan ikke læses.").arg(name, m_path));
     QByteArray data(qsizetype(stat.size), Qt::Uninitialized);
     const zip_int64_t got = zip_fread(file, data.data(), stat.size);
     zip_fclose(file);
     if (got < 0 || zip_uint64_t(got) != stat.size)
-        throw ZipError(QStringLiteral("The entry %1 of %2 cannot be read").arg(name, m_path));
+        throw ZipError(QStringLiteral("%1 i arkivet %2 kan ikke læses.").arg(name, m_path));
     return data;
 }
 
 void ZipReader::extract(const QString& name, const QString& localPath) const {
     const QByteArray data = read(name);
-    QSaveFile out(localPath);
+    SafeSaveFile out(localPath);
     if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-        throw ZipError(QStringLiteral("The file %1 cannot be written").arg(localPath));
+        throw ZipError(QStringLiteral("Filen %1 kan ikke skrives.").arg(localPath));
 }
 
 } // namespace vak

@@ -42,7 +42,7 @@ void ZipWriter::open() {
         return;
     const QFileInfo target(m_path);
     if (!target.absoluteDir().exists())
-        throw ZipError(QStringLiteral("The folder of the archive %1 does not exist").arg(m_path));
+        throw ZipError(QStringLiteral("Mappen til arkivet %1 findes ikke.").arg(m_path));
     int code = 0;
     m_zip = zip_open(QFile::encodeName(m_path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!m_zip) {
@@ -50,24 +50,24 @@ void ZipWriter::open() {
         zip_error_init_with_code(&error, code);
         const QString text = errorText(&error);
         zip_error_fini(&error);
-        throw ZipError(QStringLiteral("The archive %1 cannot be written: %2").arg(m_path, text));
+        throw ZipError(QStringLiteral("Arkivet %1 kan ikke skrives: %2").arg(m_path, text));
     }
 }
 
 void ZipWriter::addFile(const QString& localPath, const QString& nameInArchive) {
     if (!isSafeName(nameInArchive))
-        throw ZipError(QStringLiteral("Invalid name in archive: '%1'").arg(nameInArchive));
+        throw ZipError(QStringLiteral("Ugyldigt navn i arkivet: '%1'").arg(nameInArchive));
     if (!QFileInfo(localPath).isFile())
-        throw ZipError(QStringLiteral("The file %1 cannot be read").arg(localPath));
+        throw ZipError(QStringLiteral("Filen %1 kan ikke læses.").arg(localPath));
     open();
     zip_source_t* source = zip_source_file(handle(m_zip), QFile::encodeName(localPath).constData(), 0, -1);
     if (!source)
-        throw ZipError(QStringLiteral("The file %1 cannot be read: %2")
+        throw ZipError(QStringLiteral("Filen %1 kan ikke læses: %2")
                            .arg(localPath, errorText(zip_get_error(handle(m_zip)))));
     if (zip_file_add(handle(m_zip), nameInArchive.toUtf8().constData(), source,
                      ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
         zip_source_free(source);
-        throw ZipError(QStringLiteral("The file %1 cannot be added: %2")
+        throw ZipError(QStringLiteral("Filen %1 kan ikke lægges i arkivet: %2")
                            .arg(localPath, errorText(zip_get_error(handle(m_zip)))));
     }
 }
@@ -102,8 +102,8 @@ void ZipWriter::commit() {
     zip_discard(zip);
     m_zip = nullptr;
     if (cancelled)
-        throw ZipError(QStringLiteral("Writing the archive %1 was stopped").arg(m_path), true);
-    throw ZipError(QStringLiteral("The archive %1 cannot be written: %2").arg(m_path, text));
+        throw ZipError(QStringLiteral("Skrivningen af arkivet %1 blev afbrudt.").arg(m_path), true);
+    throw ZipError(QStringLiteral("Arkivet %1 kan ikke skrives: %2").arg(m_path, text));
 }
 
 } // namespace vak

@@ -243,6 +243,20 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     const QDate today = QDate::currentDate();
     prompts.clock = QDateTime(today, QTime(12, 0));
 
+    // The demo keeps the account passwords in the program's protected store; only where there is none
+    // are they in the settings file, which then only the user may read.
+    {
+        QFile settings(program + QStringLiteral("/Vaktavle3.ini"));
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        const QByteArray text = settings.readAll();
+        for (const char* key : {"MYSQL_PASSWORD", "FTP_PASSWORD"}) {
+            if (text.contains(server.value(QString::fromLatin1(key)).toUtf8())) {
+                EXPECT_EQ(settings.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0)
+                    << key;
+            }
+        }
+    }
+
     ModalScript script;
     // The first synchronisation: without an owner only the observers can come.
     script.add("TMaintainaceForm", [&](QWidget& window) {

@@ -6,6 +6,7 @@
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -123,16 +124,48 @@ TEST_F(AppKeyFilterTest, F1OpensTheTopicOfTheFocusedControlOrItsWindow) {
 
     c.dataEdit->setFocus();
     QTest::keyClick(c.dataEdit, Qt::Key_F1);
-    // No topic of its own and none for the window: nothing.
+    // No topic of its own and none for the window: the start page.
     c.plainEdit->setFocus();
     QTest::keyClick(c.plainEdit, Qt::Key_F1);
     // The window's topic has no page: the start page.
     SetHelpContext(&form, 5);
     QTest::keyClick(c.plainEdit, Qt::Key_F1);
 
-    ASSERT_EQ(prompts.openedUrls.size(), 2);
-    EXPECT_EQ(prompts.openedUrls[0], QUrl::fromLocalFile(help.file(QStringLiteral("77.htm"))));
-    EXPECT_EQ(prompts.openedUrls[1], QUrl::fromLocalFile(help.file(QStringLiteral("index.htm"))));
+    const QUrl index = QUrl::fromLocalFile(help.file(QStringLiteral("index.htm")));
+    EXPECT_EQ(prompts.openedUrls,
+              (QList<QUrl>{QUrl::fromLocalFile(help.file(QStringLiteral("77.htm"))), index, index}));
+    EXPECT_TRUE(prompts.texts().filter(QStringLiteral("Hjælp")).isEmpty());
+    SetApplicationHelpFile(QString());
+}
+
+// When nothing can be shown F1 says why, with the help menu's words: the help is not installed, or
+// the desktop has no program for the page.
+TEST_F(AppKeyFilterTest, F1SaysWhyNoPageCanBeShown) {
+    vaktest::ScratchDir folder;
+    const QString program = folder.path() + QLatin1Char('/');
+    TPlainForm form;
+    Controls c = fill(form);
+    activate(form);
+
+    // No help folder: the program's help document stands in for it, and it is missing too.
+    SetApplicationHelpFile(program + QStringLiteral("Vaktavle3.chm"));
+    c.plainEdit->setFocus();
+    QTest::keyClick(c.plainEdit, Qt::Key_F1);
+    EXPECT_EQ(prompts.lastText(),
+              QStringLiteral("Hjælpen er ikke installeret: mappen ") + program + QStringLiteral("Help findes ikke."));
+
+    // The pages are there, but nothing shows them.
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Help")));
+    QFile page(program + QStringLiteral("Help/index.htm"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    SetApplicationHelpFile(program + QStringLiteral("Help"));
+    prompts.urlResult = false;
+    SetHelpContext(c.dataEdit, 77);
+    c.dataEdit->setFocus();
+    QTest::keyClick(c.dataEdit, Qt::Key_F1);
+    EXPECT_EQ(prompts.lastText(), program + QStringLiteral("Help/index.htm kan ikke åbnes, da der ikke er noget "
+                                                           "program til at vise den."));
     SetApplicationHelpFile(QString());
 }
 

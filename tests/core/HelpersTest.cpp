@@ -17,6 +17,10 @@ TEST(ProgramVersion, VersionToIntCases) {
     for (const auto& c : cases)
         EXPECT_EQ(VersionToInt(QString::fromLatin1(c.text)), c.number) << c.text;
     EXPECT_THROW(VersionToInt(QStringLiteral("3.1.x.7")), std::invalid_argument);
+    // A number beyond 32 bits is no version number.
+    for (const char* text : {"999999.0.0.0", "1.0.0.2147483647", "-999999.0.0.0", "214749.0.0.0"})
+        EXPECT_THROW(VersionToInt(QString::fromLatin1(text)), std::invalid_argument) << text;
+    EXPECT_EQ(VersionToInt(QStringLiteral("214748.0.0.0")), 2147480000);
 }
 
 TEST(ProgramVersion, LastPartGetsTwoDigits) {

@@ -1,6 +1,11 @@
-// The owner of the installation: its id and its password, kept protected at rest.
+// The owner of the installation: its id and its password, kept protected at rest, and the account
+// passwords kept in the same store.
+#include "core/AccountPasswords.h"
+#include "platform/settings/IniFile.h"
 #include "platform/settings/SecretStore.h"
 #include "tests/core/SetupFixture.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +101,34 @@ TEST(Owner, EmptyingTheOwnerRowForgetsThePassword) {
     system.deleteRecord();
     EXPECT_EQ(inst.dm().GetOwnerPassword(), QString());
     EXPECT_EQ(inst.dm().OwnerSecrets().unprotect(stored), QString());
+}
+
+// Account passwords configured in the clear again and again (as a script may write them at every start)
+// each replace their one entry in the store: the store keeps one entry per secret.
+TEST(Owner, AccountPasswordsMovedAgainKeepOneEntryEach) {
+    Installation inst;
+    vak::IniFile ini(inst.iniFile());
+    for (int round = 1; round <= 3; ++round) {
+        inst.writeSetting(QStringLiteral("FTP"), QStringLiteral("PASSWORD"),
+                          QStringLiteral("ftp-%1").arg(round));
+        inst.writeSetting(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"),
+                          QStringLiteral("db-%1").arg(round));
+        ProtectAccountPasswords(ini, inst.dm().OwnerSecrets());
+        EXPECT_TRUE(vak::SecretStore::isProtected(
+            inst.readSetting(QStringLiteral("FTP"), QStringLiteral("PASSWORD"))));
+        EXPECT_EQ(BuildAccountPassword(ini, inst.dm().OwnerSecrets(), akFtp),
+                  QStringLiteral("ftp-%1").arg(round));
+        EXPECT_EQ(BuildAccountPassword(ini, inst.dm().OwnerSecrets(), akDatabase),
+                  QStringLiteral("db-%1").arg(round));
+    }
+    auto entries = [&inst] {
+        QFile secrets(inst.file(QStringLiteral("keys/secrets.dat")));
+        return secrets.open(QIODevice::ReadOnly) ? secrets.readAll().count('\n') : -1;
+    };
+    EXPECT_EQ(entries(), 2);
+
+    // Written straight into the store (as the demo server's settings do), the same entries are used.
+    StoreAccountPassword(ini, inst.dm().OwnerSecrets(), akFtp, QStringLiteral("ftp-4"));
+    EXPECT_EQ(BuildAccountPassword(ini, inst.dm().OwnerSecrets(), akFtp), QStringLiteral("ftp-4"));
+    EXPECT_EQ(entries(), 2);
 }

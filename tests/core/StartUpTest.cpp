@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using vaktest::StandInForm;
 
@@ -461,6 +462,22 @@ TEST_F(StartUpTest, ShutDownRemovesWindowsAndDataModule) {
     EXPECT_EQ(VakAboutForm, nullptr);
     EXPECT_EQ(VakDataModule, nullptr);
     EXPECT_TRUE(dm.isNull());
+}
+
+// Qt's own texts (the edit boxes' context menu, the file dialog) are Danish once the program has started.
+TEST_F(StartUpTest, QtsOwnTextsAreDanish) {
+    start();
+    QLineEdit edit;
+    edit.setText(QStringLiteral("tekst"));
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text().section(QLatin1Char('\t'), 0, 0);
+    EXPECT_TRUE(texts.contains(QStringLiteral("&Fortryd"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("&Kopiér"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("&Undo")));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Kig i:"));
 }
 
 TEST_F(StartUpTest, DebugSettingSwitchesCrashReportsOn) {

@@ -291,7 +291,7 @@ TEST_F(EntryWindowTest, SearchFindsAnExactValueAndF3GoesOnInTheSameTable) {
     go(w->GridTurData, QStringLiteral("LOKNR"));
     fx.prompts.inputAnswers.enqueue(QStringLiteral("abc"));
     press(Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(fx.prompts.lastText(), QStringLiteral("'abc' is not a valid integer value"));
+    EXPECT_EQ(fx.prompts.lastText(), QStringLiteral("'abc' er ikke et gyldigt heltal."));
 }
 
 TEST_F(EntryWindowTest, NotesAreEditedInTheNotesEditor) {

@@ -1,16 +1,19 @@
 // Conversion of staged rows (inserted straight into Import22) into trips, observations and breeding
 // records of a real installation, with the questions a failing row asks.
+#include "core/VakError.h"
 #include "entry/Import22Staging.h"
 #include "entry/ObservationConversion.h"
 #include "entry/OldCodeMappings.h"
 #include "platform/settings/IniFile.h"
 #include "tests/entry/WindowDriver.h"
 #include "tests/exchange/LocalInstallation.h"
+#include "tests/support/FileOpHook.h"
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -428,3 +431,73 @@ TEST_F(Import22ConversionTest, BreedingNumbersThatAreNoWholeNumbersFailTheRow) {
 }
 
 } // namespace
+
+TEST_F(Import22ConversionTest,
+       ADatabaseThatCannotBeWrittenEndsTheConversionWithItsCauseAndKeepsTheRowsStaged) {
+    // Three trips; a batch is committed where a trip ends.
+    for (const auto& [day, species] : {std::pair<int, const char*>{12, "01020"},
+                                       {12, "05110"},
+                                       {13, "01020"},
+                                       {14, "01020"},
+                                       {14, "05110"}})
+        stage(
+            {{QStringLiteral("DATO"), QDate(2024, 5, day)},
+             {QStringLiteral("ARTNR"), QString::fromLatin1(species)},
+             {QStringLiteral("NOTER"), QStringLiteral("%1/%2").arg(day).arg(QString::fromLatin1(species))}});
+    m_conversion.RowsPerCommit = 1;
+    // The first commit's first write; a write of a later commit.
+    for (const int at : {1, 12, 30}) {
+        SCOPED_TRACE(at);
+        QString message;
+        vaktest::fileops::onlyFilesNamed("vaktavle.db");
+        vaktest::fileops::arm(at, vaktest::fileops::Action::Fail, ENOSPC);
+        try {
+            convert();
+            ADD_FAILURE() << "converted on a full disk";
+        } catch (const std::exception& e) {
+            message = ExceptionMessage(e);
+        }
+        vaktest::fileops::disarm();
+        vaktest::fileops::onlyFilesNamed(nullptr);
+        EXPECT_EQ(message,
+                  QStringLiteral("Databasefilen kan ikke læses eller skrives (disken kan være fuld eller "
+                                 "skrivebeskyttet)."));
+        EXPECT_TRUE(questions().isEmpty());
+        EXPECT_FALSE(m_local.dm().ConversionMode);
+        // What was committed is whole trips with their rows marked; the rest is staged.
+        const QStringList converted =
+            m_local.rows(QStringLiteral("SELECT NOTER FROM Import22 WHERE TRANS = TRUE ORDER BY NOTER"));
+        EXPECT_EQ(observations(QStringLiteral("NOTER")), converted);
+        EXPECT_TRUE(converted.isEmpty() || converted == (QStringList{"12/01020", "12/05110"}) ||
+                    converted == (QStringList{"12/01020", "12/05110", "13/01020"}))
+            << converted.join(QLatin1Char(' ')).toStdString();
+
+        // With room again the conversion goes on from there.
+        EXPECT_EQ(convert(), TConversionEnd::Finished);
+        EXPECT_EQ(trips().size(), 3);
+        EXPECT_EQ(observations(QStringLiteral("NOTER")),
+                  (QStringList{"12/01020", "12/05110", "13/01020", "14/01020", "14/05110"}));
+        clearTables();
+        for (const auto& [day, species] : {std::pair<int, const char*>{12, "01020"},
+                                           {12, "05110"},
+                                           {13, "01020"},
+                                           {14, "01020"},
+                                           {14, "05110"}})
+            stage({{QStringLiteral("DATO"), QDate(2024, 5, day)},
+                   {QStringLiteral("ARTNR"), QString::fromLatin1(species)},
+                   {QStringLiteral("NOTER"),
+                    QStringLiteral("%1/%2").arg(day).arg(QString::fromLatin1(species))}});
+    }
+}
+
+TEST_F(Import22ConversionTest, ARowOfATripConvertedBeforeJoinsThatTrip) {
+    // A row whose locality was unknown at the conversion is corrected and converted in a second run.
+    stage({});
+    const qint64 corrected = stage({{QStringLiteral("LOKNR"), 999999}, {QStringLiteral("ARTNR"), Species2}});
+    EXPECT_EQ(convert(), TConversionEnd::Finished);
+    TImport22Staging(m_local.dm()).SetLocality(corrected, Locality1);
+    EXPECT_EQ(convert(), TConversionEnd::Finished);
+    EXPECT_TRUE(questions().isEmpty());
+    EXPECT_EQ(trips(), QStringList{"2024-05-12|101001|EJER|5001|06:30|09:15|998"});
+    EXPECT_EQ(observations(QStringLiteral("ARTNR")), (QStringList{"01020", "05110"}));
+}

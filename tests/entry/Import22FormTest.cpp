@@ -356,6 +356,72 @@ TEST_F(Import22FormTest, StagedRowsLeftFromAnEarlierRunLandOnTheLastPage) {
         << "the kind of the file read last";
 }
 
+TEST_F(Import22FormTest, ApprovingAConversionCutShortKeepsTheRowsNotConvertedForTheNextStart) {
+    const QString path =
+        vk3File(QStringLiteral("a.txt"), {"12-05-2024;101001;EJER;01020;1", "12-05-2024;101001;EJER;05110;2",
+                                          "13-05-2024;101002;EJER;01020;3", "13-05-2024;101002;EJER;05110;4",
+                                          "13-05-2024;999999;EJER;01020;5"});
+    enterFile(path);
+    ASSERT_EQ(staged(), 5);
+    // The run ended after the first trip: its rows are converted, the others are not.
+    vak::Database& db = m_local.dm().LocalDatabase;
+    db.exec(QStringLiteral("UPDATE Import22 SET TRANS = TRUE WHERE LOKNR <> 101001"));
+    click(m_form->btnNext);
+    click(m_form->btnNext);
+    click(m_form->btnNext);
+    ASSERT_EQ(m_form->CurrentPage(), TImport22Form::PageFinish);
+    db.exec(QStringLiteral("UPDATE Import22 SET TRANS = FALSE WHERE LOKNR <> 101001"));
+    delete m_form.data();
+
+    // The next start: the unapproved observations are approved and the window closes.
+    m_prompts.asked.clear();
+    m_form = new TImport22Form(m_local.dm());
+    m_form->show();
+    EXPECT_EQ(
+        m_prompts.texts(),
+        QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 2 observationer, ikke er "
+                    "blevet endeligt gemt. Dette skal gøres før andre data kan konverteres!"});
+    EXPECT_FALSE(m_form->btnBack->isEnabled());
+    QTest::mouseClick(m_form->rbApprove, Qt::LeftButton, {}, QPoint(8, m_form->rbApprove->height() / 2));
+    click(m_form->btnNext);
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("Observationerne er gemt!"));
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_EQ(staged(), 5) << "approving keeps the rows not converted";
+    delete m_form.data();
+
+    // The start after it offers the rows not converted; back on page C they are converted.
+    m_prompts.asked.clear();
+    m_form = new TImport22Form(m_local.dm());
+    m_form->show();
+    EXPECT_EQ(
+        m_prompts.texts(),
+        QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 3 observationer, ikke er "
+                    "blevet konverteret. Denne skal afsluttes før andre data kan konverteres!"});
+    ASSERT_TRUE(m_form->btnBack->isEnabled());
+    click(m_form->btnBack);
+    ASSERT_EQ(m_form->CurrentPage(), TImport22Form::PageConvert);
+    click(m_form->btnNext);
+    ASSERT_EQ(m_form->CurrentPage(), TImport22Form::PageFinish);
+    QTest::mouseClick(m_form->rbApprove, Qt::LeftButton, {}, QPoint(8, m_form->rbApprove->height() / 2));
+    click(m_form->btnNext);
+    EXPECT_FALSE(m_form->isVisible());
+    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT DATO, LOKNR, IFACE FROM turdata_Data ORDER BY DATO")),
+              (QStringList{"2024-05-12|101001|3", "2024-05-13|101002|3"}));
+    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT ANTAL FROM fugledata_Data ORDER BY ANTAL")),
+              (QStringList{"1", "2", "3", "4"}));
+
+    // The row with an unknown locality is still offered, also after the window was closed in this run.
+    m_form->show();
+    click(m_form->btnClose);
+    delete m_form.data();
+    m_prompts.asked.clear();
+    m_form = new TImport22Form(m_local.dm());
+    EXPECT_EQ(
+        m_prompts.texts(),
+        QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 1 observationer, ikke er "
+                    "blevet konverteret. Denne skal afsluttes før andre data kan konverteres!"});
+}
+
 // Pictures of every page at 9 and 12 pt, written when VAK_SCREENSHOT_DIR names a folder.
 TEST_F(Import22FormTest, Pictures) {
     const QString folder = qEnvironmentVariable("VAK_SCREENSHOT_DIR");

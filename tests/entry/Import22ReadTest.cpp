@@ -1,14 +1,17 @@
 // Files in, rows out: small VK3 files and old exports read into the staging table Import22 of a real
 // installation, with the messages and side files of each format.
+#include "core/VakError.h"
 #include "entry/Import22Reader.h"
 #include "entry/Import22Staging.h"
-#include "core/VakError.h"
 #include "platform/settings/IniFile.h"
 #include "tests/exchange/LocalInstallation.h"
+#include "tests/support/FileOpHook.h"
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,11 @@ TEST_F(Import22ReadTest, AVK3FileThatCannotBeReadEndsTheReadWithAMessage) {
          QStringLiteral("Linie 2: \"31-02-2024\" er ikke en gyldig værdi for feltet DATO. Indlæsningen stopper ved "
                         "denne linie!\r31-02-2024;101001;EJ;05110;1"),
          {"01020"}},
+        {"a year with more digits than an int holds",
+         utf8(";VK3\n12-05-2024;101001;EJ;01020;1\n12-05-20240000000000;101001;EJ;05110;1\n;VK3SLUT\n"),
+         QStringLiteral("Linie 2: \"12-05-20240000000000\" er ikke en gyldig værdi for feltet DATO. Indlæsningen "
+                        "stopper ved denne linie!\r12-05-20240000000000;101001;EJ;05110;1"),
+         {"01020"}},
         {"a count that is no number", utf8(";VK3\n12-05-2024;101001;EJ;01020;mange\n;VK3SLUT\n"),
          QStringLiteral("Linie 1: \"mange\" er ikke en gyldig værdi for feltet ANTAL. Indlæsningen stopper ved "
                         "denne linie!\r12-05-2024;101001;EJ;01020;mange"),
@@ -284,3 +292,33 @@ TEST(Import22Fields, LinesAreTrimmedAndEmptyOnesDropped) {
 }
 
 } // namespace
+
+TEST_F(Import22ReadTest, ADatabaseThatCannotBeWrittenEndsTheReadWithItsCauseAndStagesNothing) {
+    // Long lines: the staging table outgrows the page cache, so rows are written before the end.
+    QStringList lines{QStringLiteral(";VK3")};
+    for (int i = 1; i <= 400; ++i)
+        lines << QStringLiteral("12-05-2024;101001;EJ;01020;%1;;;;;;;;;;").arg(i) +
+                     QString(6000, QLatin1Char('n'));
+    lines << QStringLiteral(";VK3SLUT");
+    const QString path = file(QStringLiteral("lang.txt"), lines.join(QLatin1Char('\n')).toUtf8());
+    QString message;
+    vaktest::fileops::onlyFilesNamed("system.db");
+    vaktest::fileops::arm(1, vaktest::fileops::Action::Fail, ENOSPC);
+    try {
+        m_reader.ReadSourceFile(path, path);
+        ADD_FAILURE() << "read on a full disk";
+    } catch (const std::exception& e) {
+        message = ExceptionMessage(e);
+    }
+    vaktest::fileops::disarm();
+    vaktest::fileops::onlyFilesNamed(nullptr);
+    EXPECT_EQ(message,
+              QStringLiteral("Databasefilen kan ikke læses eller skrives (disken kan være fuld eller "
+                             "skrivebeskyttet)."));
+    EXPECT_EQ(m_staging.RowCount(), 0);
+    EXPECT_FALSE(m_local.dm().LocalDatabase.inTransaction());
+
+    // With room again the same file reads whole.
+    m_result = m_reader.ReadSourceFile(path, path);
+    EXPECT_EQ(m_result.Rows, 400);
+}

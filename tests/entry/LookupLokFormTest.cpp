@@ -262,7 +262,7 @@ TEST_F(LookupLokFormTest, TargetsTakeTheNumberAndOtherKindsAreRefused) {
     third->Target = &combo;
     whileModal([&] {
         key(third->Grid, Qt::Key_Return);
-        EXPECT_EQ(fx.prompts.lastText(), QStringLiteral("Invalid class typecast"));
+        EXPECT_EQ(fx.prompts.lastText(), QStringLiteral("Opslaget har et mål af en ukendt type."));
         EXPECT_TRUE(third->isVisible());
         key(third->Grid, Qt::Key_Escape);
     });

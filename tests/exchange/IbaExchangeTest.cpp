@@ -409,6 +409,31 @@ TEST_F(IbaExchangeTest, AFailedServerCommitOrAMissingSnapshotSendsNothing) {
     EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM IBATAELLING WHERE webtid <> 0")), 0);
 }
 
+TEST_F(IbaExchangeTest, ACountMarkedForDeletionAfterALostLocalCommitGoesUnderItsNewId) {
+    const int site = addSite(QStringLiteral("Vejlerne"), true);
+    const int count = addCount(site, QDate(2024, 9, 14), 0, {{Species1, 5}});
+    const qint64 id1 = firstServerId(), id2 = firstServerId() + 1;
+    ASSERT_TRUE(UploadIbaCounts(dm(), idsOf({count}), recorder()));
+
+    // Sent again; the server replaces id1 by id2, but the local commit fails.
+    db().exec(QStringLiteral("UPDATE IBATAELLING SET noter = 'Rettet'"));
+    failCommit(CommitFailure::Local);
+    EXPECT_ANY_THROW(UploadIbaCounts(dm(), idsOf({count}), recorder()));
+    endCommitFailure();
+    EXPECT_EQ(serverCounts(), QStringList{QStringLiteral("%1|%2|Rettet").arg(id2).arg(site)});
+    EXPECT_EQ(m_local.value(QStringLiteral("SELECT webtid FROM IBATAELLING")).toLongLong(), id1);
+    EXPECT_EQ(QDir(snapshotFolder()).entryList(QDir::Files), QStringList{QStringLiteral("%1.bin").arg(id1)});
+
+    // Marked for deletion meanwhile: the next upload deletes what the server holds now.
+    db().exec(QStringLiteral("UPDATE IBATAELLING SET webtid = :W"), {{QStringLiteral("W"), -id1}});
+    ASSERT_TRUE(UploadIbaCounts(dm(), idsOf({count}), recorder()));
+    EXPECT_TRUE(serverCounts().isEmpty());
+    EXPECT_TRUE(serverRows(QStringLiteral("SELECT id FROM IBAOBS")).isEmpty());
+    EXPECT_TRUE(localCounts().isEmpty());
+    // The snapshot took the name of the count's last server id.
+    EXPECT_EQ(QDir(snapshotFolder()).entryList(QDir::Files), QStringList{QStringLiteral("%1.bin").arg(id2)});
+}
+
 TEST_F(IbaExchangeTest, LocalRowHelpers) {
     const int site = addSite(QStringLiteral("Vejlerne"), true);
     const int count = addCount(site, QDate(2024, 9, 14), 0, {{Species1, 5}, {Species2, 1}});

@@ -397,7 +397,7 @@ TEST_F(MaintainaceFormTest, CtrlAltWUploadsTheQueriesForAdministratorsOnly) {
     pressKeys();
     ASSERT_EQ(m_prompts.asked.size(), 2);
     EXPECT_EQ(m_prompts.asked.last().type, vak::DialogType::Error);
-    EXPECT_EQ(m_prompts.asked.last().text, QStringLiteral("'x1' is not a valid integer value"));
+    EXPECT_EQ(m_prompts.asked.last().text, QStringLiteral("'x1' er ikke et gyldigt heltal."));
 
     form.Edit2->setText(QString::number(queryId));
     pressKeys();

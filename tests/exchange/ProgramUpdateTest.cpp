@@ -179,6 +179,14 @@ protected:
     }
 
     QString temp(const QString& name) const { return folder.file(QStringLiteral("Temp/") + name); }
+    // The texts the update wrote to the program's log.
+    QStringList logged() const {
+        QStringList texts;
+        for (const auto& [stamp, text] : vak::IniFile(folder.file(QStringLiteral("Vaktavle3.log")))
+                                             .ReadSectionValues(QStringLiteral("Opdatering")))
+            texts << text;
+        return texts;
+    }
 
     vaktest::ScratchDir folder;
     vaktest::ScriptedPrompts prompts;
@@ -256,7 +264,17 @@ INSTANTIATE_TEST_SUITE_P(
         SilentCase{"TestBuildNewerTest", "3.1.3.71", false, "[TESTEXEFILE]\nVERSION=3.1.3.72\n", true},
         SilentCase{"PaddedLastPart", "3.1.3.7", false, "[TESTEXEFILE]\nVERSION=3.1.3.7\n", false},
         SilentCase{"MissingVersion", "3.1.3.70", false, "[DOWNLOAD]\nREQ_EXEFILE=3.1.3.0\n", false},
-        SilentCase{"Malformed", "3.1.3.70", false, "[EXEFILE]\nVERSION=3.1.x.71\n", false}),
+        SilentCase{"Malformed", "3.1.3.70", false, "[EXEFILE]\nVERSION=3.1.x.71\n", false},
+        // Versions compare part by part, not as their digits joined (309900 against 31307).
+        SilentCase{"OlderWithMoreDigits", "3.1.3.7", false,
+                   "[EXEFILE]\nVERSION=3.0.99.0\n[TESTEXEFILE]\nVERSION=3.0.99.0\n", false},
+        SilentCase{"NewerWithFewerDigits", "3.0.99.0", false,
+                   "[EXEFILE]\nVERSION=3.1.3.7\n[TESTEXEFILE]\nVERSION=3.1.3.7\n", true},
+        SilentCase{"TwoDigitReleaseIsNewer", "3.1.9.9", false,
+                   "[EXEFILE]\nVERSION=3.1.10.0\n[TESTEXEFILE]\nVERSION=3.1.10.0\n", true},
+        SilentCase{"OneDigitReleaseIsOlder", "3.1.10.0", false,
+                   "[EXEFILE]\nVERSION=3.1.9.9\n[TESTEXEFILE]\nVERSION=3.1.9.9\n", false},
+        SilentCase{"EqualParts", "3.1.10.0", false, "[EXEFILE]\nVERSION=3.1.10.0\n", false}),
     [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramUpdateTest, BackgroundThreadPostsOnlyWhenANewerProgramExists) {
@@ -362,6 +380,19 @@ TEST_F(ProgramUpdateTest, FilesThatFailTheirCheckAreNotInstalled) {
     EXPECT_EQ(filesBelow(folder.file(QStringLiteral("Temp"))), QStringList{QStringLiteral("Version.Inf")});
     // The other files still came.
     EXPECT_EQ(readFile(folder.file(QStringLiteral("pktinfo.htm"))), QByteArray("<p>punkter</p>"));
+    // The refused files are logged and shown.
+    const QString helperReason = QStringLiteral("filen er ikke den, manifestet nævner");
+    const QString helpReason = QStringLiteral("manifestet nævner ikke filen til dette formål");
+    EXPECT_EQ(logged(),
+              (QStringList{QStringLiteral("Vaktavle3.chm er ikke installeret: ") + helpReason,
+                           QStringLiteral("vaktavleexec.exe er ikke installeret: ") + helperReason}));
+    ASSERT_EQ(prompts.asked.size(), 1);
+    EXPECT_EQ(prompts.asked[0].type, vak::DialogType::Warning);
+    EXPECT_EQ(prompts.asked[0].text,
+              QStringLiteral(
+                  "Disse filer fra opdateringsserveren er ikke installeret, da de ikke kunne verificeres:\r"
+                  "Vaktavle3.chm (") +
+                  helpReason + QStringLiteral(")\rvaktavleexec.exe (") + helperReason + QStringLiteral(")"));
 }
 
 TEST_F(ProgramUpdateTest, AcceptedUpdateFetchesTheSignedProgramAndStartsTheSwapHelper) {
@@ -439,6 +470,69 @@ TEST_F(ProgramUpdateTest, TestChannelFetchesTheTestProgram) {
     EXPECT_EQ(started.size(), 1);
 }
 
+// The version table through the whole update: a newer signed program is offered and fetched, an
+// older or equal one is neither offered nor taken.
+TEST_F(ProgramUpdateTest, SignedProgramIsTakenOnlyWhenItsPartsAreNewer) {
+    struct Case {
+        const char* own;
+        const char* offered;
+        bool newer;
+    };
+    for (const Case& c : {Case{"3.1.3.7", "3.0.99.0", false}, Case{"3.0.99.0", "3.1.3.7", true},
+                          Case{"3.1.9.9", "3.1.10.0", true}, Case{"3.1.10.0", "3.1.9.9", false},
+                          Case{"3.1.10.0", "3.1.10.0", false}}) {
+        SCOPED_TRACE(std::string(c.own) + " against " + c.offered);
+        setVersion(QString::fromLatin1(c.own));
+        const QString offered = QString::fromLatin1(c.offered);
+        versionInf(QStringLiteral("[EXEFILE]\nVERSION=%1\n[TESTEXEFILE]\nVERSION=%1\n"
+                                  "[DOWNLOAD]\nREQ_EXEFILE=3.0.0.0\nREQ_TESTEXEFILE=3.0.0.0\n")
+                       .arg(offered));
+        signedServerFile(QStringLiteral("Vaktavle3.exe"), "program " + offered.toLatin1());
+        signedServerFile(QStringLiteral("Vaktavle3Test.exe"), "test program " + offered.toLatin1());
+        QFile::remove(temp(QStringLiteral("Vaktavle3.tmp")));
+        prompts.asked.clear();
+        started.clear();
+        prompts.messageAnswers.enqueue(vak::mrYes);
+
+        EXPECT_EQ(CheckForProgramUpdate(dm(), true), c.newer);
+        interactive();
+        EXPECT_EQ(!prompts.asked.isEmpty() && prompts.asked[0].text.startsWith(Question), c.newer);
+        EXPECT_EQ(QFile::exists(temp(QStringLiteral("Vaktavle3.tmp"))), c.newer);
+        EXPECT_EQ(started.size(), c.newer ? 1 : 0);
+        if (!c.newer)
+            prompts.messageAnswers.clear();
+    }
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("Vaktavle3"))), QByteArray("installed program"));
+}
+
+// Below the required version the installer comes, at or above it the program file; the parts decide.
+TEST_F(ProgramUpdateTest, RequiredVersionComparesPartByPart) {
+    struct Case {
+        const char* own;
+        const char* required;
+        bool installer;
+    };
+    for (const Case& c : {Case{"3.2.0.0", "3.1.10.10", false}, Case{"3.1.10.0", "3.2.0.0", true},
+                          Case{"3.2.0.0", "3.2.0.0", false}, Case{"3.2.0.0", "999999.0.0.0", true}}) {
+        SCOPED_TRACE(std::string(c.own) + " against " + c.required);
+        setVersion(QString::fromLatin1(c.own));
+        versionInf(QStringLiteral("[EXEFILE]\nVERSION=3.2.0.20\n[DOWNLOAD]\nREQ_EXEFILE=") +
+                   QString::fromLatin1(c.required) + QStringLiteral("\n"));
+        signedServerFile(QStringLiteral("Vaktavle3.exe"), "new program");
+        signedServerFile(QStringLiteral("upg_32020.exe"), "installer");
+        QFile::remove(temp(QStringLiteral("Vaktavle3.tmp")));
+        QFile::remove(temp(QStringLiteral("Setup.exe")));
+        prompts.asked.clear();
+        prompts.messageAnswers.enqueue(vak::mrYes);
+
+        interactive();
+        EXPECT_EQ(readFile(temp(QStringLiteral("Setup.exe"))),
+                  c.installer ? QByteArray("installer") : QByteArray());
+        EXPECT_EQ(readFile(temp(QStringLiteral("Vaktavle3.tmp"))),
+                  c.installer ? QByteArray() : QByteArray("new program"));
+    }
+}
+
 struct RefusalCase {
     const char* name;
     enum { NoManifest, OtherKey, NoSignature, Changed, OtherRole, Older, OtherVersion, NoPublisherKey } kind;
@@ -495,6 +589,9 @@ TEST_P(RefusedProgram, IsDeletedAndNothingStarts) {
     EXPECT_EQ(terminations, 0);
     EXPECT_EQ(readFile(folder.file(QStringLiteral("Vaktavle3"))), QByteArray("installed program"));
     EXPECT_EQ(readFile(folder.file(QStringLiteral("VaktavleExec"))), QByteArray("installed helper"));
+    // The refusal is in the log as well.
+    EXPECT_EQ(logged(), QStringList{QStringLiteral("Vaktavle3.exe er ikke installeret: ") +
+                                    QString::fromUtf8(c.reason)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -607,6 +704,8 @@ TEST_F(ProgramUpdateTest, NewsDownloadReplacesThePageWhenItsSizeDiffers) {
     EXPECT_EQ(readFile(folder.file(QStringLiteral("WhatsNew.htm"))), QByteArray("<p>nyt</p>"));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("_WhatsNew.htm"))));
     EXPECT_EQ(filesBelow(folder.file(QStringLiteral("Temp"))), QStringList());
+    EXPECT_EQ(logged(), QStringList{QStringLiteral(
+                            "WhatsNew.htm er ikke installeret: filen er ikke den, manifestet nævner")});
 }
 
 TEST_F(ProgramUpdateTest, SingleFilesGoUpAndComeDown) {

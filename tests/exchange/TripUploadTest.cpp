@@ -250,6 +250,35 @@ TEST_F(TripUploadTest, AFailedCommitNeverSendsARowTwice) {
     }
 }
 
+TEST_F(TripUploadTest, WhatALostCommitDeliveredIsNotSentAgainByAnyEngineOfTheNextUpload) {
+    // The breeding engine's local commit fails after the server kept the trip and the record.
+    const qint64 trip = m_local.addTrip({});
+    m_local.addBreedingRecord(trip, Species1, 1, 2);
+    Selection first = select();
+    failCommit(CommitFailure::Local);
+    EXPECT_ANY_THROW(TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::BreedingRecords, progress())
+                         .run(*first.breeding));
+    endCommitFailure();
+    EXPECT_EQ(serverCounts(), QStringLiteral("1/0/1"));
+
+    // The trip's and the record's keys change, an observation joins the trip, and both engines run in
+    // one upload: the observation engine finds what the lost commit delivered, the breeding engine
+    // then leaves the record alone.
+    m_local.dm().LocalDatabase.exec(QStringLiteral("UPDATE turdata_Data SET TIDFRA = '05:30'"));
+    m_local.dm().LocalDatabase.exec(QStringLiteral("UPDATE yngledata_Data SET metode = 3"));
+    m_local.addObservation(trip, {});
+    Selection next = select();
+    EXPECT_EQ(next.breeding->recordCount(), 1);
+    upload(next);
+    EXPECT_EQ(serverCounts(), QStringLiteral("1/1/1"));
+    EXPECT_EQ(serverRowsOfLocalIds(), QStringList({"1", "1"}));
+    EXPECT_EQ(m_local.value(QStringLiteral("SELECT yngleweb_id FROM yngledata_Data")),
+              m_server.value(QStringLiteral("SELECT id FROM YNGLEDATA")));
+    // The trip went again by its id, with the time changed here.
+    EXPECT_EQ(m_server.value(QStringLiteral("SELECT tidfra FROM TURDATA")).toString(),
+              QStringLiteral("05:30"));
+}
+
 TEST_F(TripUploadTest, SomeoneElsesObservationIsSkipped) {
     m_server.sql().exec(QStringLiteral("INSERT INTO TURDATA (dato, loknr, tidfra, tidtil, obserid, metode) VALUES "
                                        "('2024-05-17', :L, '06:00', '09:30', :O, 1)"),

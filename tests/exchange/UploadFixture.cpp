@@ -30,8 +30,10 @@ void UploadFixture::SetUp() {
 
 void UploadFixture::failCommit(CommitFailure side, int commitsFirst) {
     auto remaining = std::make_shared<int>(commitsFirst);
-    UploadTransaction::setBeforeCommitHook([this, side, remaining](vak::RemoteConnection& server, vak::Database& local) {
-        if ((*remaining)-- != 0)
+    UploadTransaction::setCommitHook([this, side, remaining](UploadTransaction::Step step,
+                                                             vak::RemoteConnection& server,
+                                                             vak::Database& local) {
+        if (step != UploadTransaction::Step::ServerCommit || (*remaining)-- != 0)
             return;
         if (side == CommitFailure::Server) {
             const qint64 id = server.query(QStringLiteral("SELECT CONNECTION_ID()")).value(0, 0).toLongLong();
@@ -46,7 +48,7 @@ void UploadFixture::failCommit(CommitFailure side, int commitsFirst) {
 }
 
 void UploadFixture::endCommitFailure() {
-    UploadTransaction::setBeforeCommitHook({});
+    UploadTransaction::setCommitHook({});
     if (m_reader) {
         m_reader->rollback();
         m_reader.reset();
@@ -81,9 +83,12 @@ UploadProgress UploadFixture::progress() {
 }
 
 void UploadFixture::upload(Selection& selection) {
-    EXPECT_EQ(TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::Observations, progress()).run(*selection.observations),
+    RecoveredRows recovered;
+    EXPECT_EQ(TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::Observations, progress(), &recovered)
+                  .run(*selection.observations),
               TripUploadEngine::Outcome::Uploaded);
-    EXPECT_EQ(TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::BreedingRecords, progress()).run(*selection.breeding),
+    EXPECT_EQ(TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::BreedingRecords, progress(), &recovered)
+                  .run(*selection.breeding),
               TripUploadEngine::Outcome::Uploaded);
 }
 

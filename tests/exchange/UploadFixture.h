@@ -35,8 +35,9 @@ protected:
     void TearDown() override;
 
     // Makes an upload commit fail after `commitsFirst` commits went through: on the server side the
-    // upload's connection is killed; on the local side another connection holds a read lock on the
-    // local database, so its commit cannot finish. endCommitFailure() lifts it.
+    // upload's connection is killed before the server's commit; on the local side another connection
+    // holds a read lock on the local database from then on, so the local commit cannot finish.
+    // endCommitFailure() lifts it.
     enum class CommitFailure { Server, Local };
     void failCommit(CommitFailure side, int commitsFirst = 0);
     void endCommitFailure();

@@ -2,8 +2,11 @@
 #include "exchange/RemoteMemQuery.h"
 #include "exchange/UploadFormU.h"
 #include "exchange/UploadStatusFormU.h"
+#include "exchange/UploadTransaction.h"
+#include "platform/settings/IniFile.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
+#include "tests/exchange/AnswerDroppingRelay.h"
 #include "tests/exchange/UploadFixture.h"
 
 #include <QCheckBox>
@@ -202,6 +205,42 @@ TEST_F(UploadFormTest, ErrorLeavesTheStatusWindowOpen) {
     EXPECT_FALSE(m_form->btnUpload->isEnabled());
     click(status->XiButton1);
     EXPECT_TRUE(status->isBeingDestroyed());
+}
+
+TEST_F(UploadFormTest, ALostAnswerToTheCommitIsExplainedAndTheNextUploadSendsNothingTwice) {
+    const auto servers = vaktest::serverSettings();
+    AnswerDroppingRelay relay(servers.value(QStringLiteral("MYSQL_HOST")),
+                              servers.value(QStringLiteral("MYSQL_PORT")).toInt());
+    ASSERT_GT(relay.port(), 0);
+    vak::IniFile(m_local.iniFile())
+        .WriteString(QStringLiteral("SERVER"), QStringLiteral("PORT"), QString::number(relay.port()));
+    UploadTransaction::setCommitHook(
+        [&relay](UploadTransaction::Step step, vak::RemoteConnection&, vak::Database&) {
+            if (step == UploadTransaction::Step::ServerCommit)
+                relay.loseNextAnswer();
+        });
+    click(m_form->btnSearch);
+    click(m_form->btnUpload);
+    UploadTransaction::setCommitHook({});
+    ASSERT_TRUE(relay.answerLost());
+    EXPECT_EQ(m_prompts.texts(),
+              QStringList{QStringLiteral(
+                  "Forbindelsen til den centrale database blev afbrudt, mens data blev gemt. Det er "
+                  "derfor uvist, om de nåede frem. Ved næste upload undersøger programmet, hvad der "
+                  "nåede frem til den centrale database, så intet bliver sendt to gange.")});
+    EXPECT_EQ(m_prompts.asked.last().type, vak::DialogType::Error);
+    // The observations' trip went; nothing here says so yet.
+    EXPECT_EQ(serverCounts(), QStringLiteral("1/2/0"));
+    EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM fugledata_Data WHERE FUGLWEB_ID >= 0")), 0);
+
+    // The same selection once more: what arrived gets its web ids and is not sent again.
+    m_prompts.asked.clear();
+    click(m_form->btnSearch);
+    click(m_form->btnUpload);
+    EXPECT_EQ(m_prompts.texts(), QStringList{QStringLiteral("De ønskede data er uploadet")});
+    EXPECT_EQ(serverCounts(), QStringLiteral("2/2/1"));
+    EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM YNGLEPAR")).toInt(), 1);
+    EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM fugledata_Data WHERE FUGLWEB_ID >= 0")), 2);
 }
 
 TEST_F(UploadFormTest, CaretakerRefusalIsNotReportedAsUploaded) {

@@ -666,6 +666,34 @@ TEST_F(CountWindowTest, SpeciesAreAddedWithTheirSeasonsAndAddedOnlyOnce) {
               QStringLiteral("V"));
 }
 
+// Tab to "&Annulér" in the new-species dialog and Enter: the focused button takes the key, so
+// nothing is added and the species' future seasons stay as they were.
+TEST_F(CountWindowTest, EnterOnTheFocusedCancelButtonOfTheNewSpeciesDialogAddsNothing) {
+    QPointer<TfrmTaelling> w = open(0, fx.Dated);
+    const QStringList before = shown(w->Entry().Species(), QStringLiteral("ArtNavn"));
+    surveytest::whenModal<TLookupForm>([](TLookupForm& lookup) {
+        ASSERT_TRUE(lookup.ShownData()->locate(QStringLiteral("ARTNR"), QStringLiteral("04930")));
+        lookup.Select();
+    });
+    bool cancelFocused = false;
+    surveytest::whenModal<TFrmPktNyArt>([&cancelFocused](TFrmPktNyArt& dialog) {
+        // Winter ticked, which "&OK" would write into the species' seasons.
+        dialog.cbVinter->setFocus();
+        key(dialog.cbVinter, Qt::Key_Space);
+        key(dialog.cbVinter, Qt::Key_Tab);
+        key(QApplication::focusWidget(), Qt::Key_Tab);
+        cancelFocused = QApplication::focusWidget() == dialog.btnAnnuler;
+        key(QApplication::focusWidget(), Qt::Key_Return);
+        if (dialog.isVisible())
+            dialog.close();
+    });
+    w->btnTilfoejArt->click();
+    EXPECT_TRUE(cancelFocused);
+    EXPECT_EQ(shown(w->Entry().Species(), QStringLiteral("ArtNavn")), before);
+    EXPECT_EQ(fx.rows(QStringLiteral("SELECT PKT FROM ARTDATA WHERE ARTNR = '04930'")).value(0).value(QStringLiteral("pkt")).toString(),
+              QStringLiteral("Y"));
+}
+
 TEST_F(CountWindowTest, ConversionAsksForMissingLocalityNumbersFirst) {
     QPointer<TfrmTaelling> w = recordUpToTheLastPage(fx.Open);
     w->btnAccepter->click();

@@ -422,6 +422,83 @@ TEST_F(IbaCountWindowTest, AStoredCountWithoutItsSnapshotSaysSoAndKeepsItsBirds)
     open(id);
     EXPECT_TRUE(fx.prompts.lastText().contains(QStringLiteral("kan ikke læses")));
     EXPECT_TRUE(w->Work().isEmpty());
+
+    // A cut-off one says so in Danish.
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray("VAKMTAB\x1a\x00\x01", 10));
+    damaged.close();
+    w.reset();
+    fx.prompts.asked.clear();
+    open(id);
+    EXPECT_EQ(fx.prompts.lastText(),
+              QStringLiteral(
+                  "Tællingens arbejdsfil %1 kan ikke læses: Tabelfilen %1 er afkortet eller beskadiget.\r"
+                  "Tællingen vises uden ture; dens gemte observationer bevares, medmindre der tilføjes "
+                  "ture og tællingen gemmes.")
+                  .arg(QDir::toNativeSeparators(snapshot(id))));
+}
+
+TEST_F(IbaCountWindowTest, ASnapshotLeftBesideTheCountsFileIsPutInPlaceOrDroppedByWhatIsStored) {
+    buildCount();
+    w->btnSave->click();
+    const int id = w->CountId();
+    w.reset();
+    const QString file = snapshot(id);
+    const QByteArray saved = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // Another version of the work table: one more Vibe than stored.
+    open(id);
+    adjustTotal("04930", "", QStringLiteral("31"));
+    const QByteArray other = vak::MemTableFile::encode(w->Work().SnapshotImage());
+    fx.answer({vak::mrNo});
+    w->Close();
+    w.reset();
+    fx.prompts.asked.clear();
+    const auto put = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    const auto folderFiles = [&] { return QDir(fx.snapshotFolder()).entryList(QDir::Files | QDir::Hidden); };
+    const QString only = QStringLiteral("_%1.bin").arg(id);
+
+    // A save cut short before its commit: the new file goes, the stored birds stay with the old one.
+    put(file + QStringLiteral(".new"), other);
+    open(id);
+    EXPECT_EQ(folderFiles(), QStringList{only});
+    EXPECT_TRUE(fx.prompts.asked.isEmpty()) << fx.prompts.lastText().toStdString();
+    ASSERT_TRUE(work().locate(QStringLiteral("artnr;info"), {QStringLiteral("04930"), QString()}));
+    EXPECT_EQ(work().fieldByName(QStringLiteral("total"))->asInteger(), 30);
+    w.reset();
+
+    // After its commit: the stored birds are those of the new file, which takes the old one's place.
+    fx.dm->LocalDatabase.exec(QStringLiteral("UPDATE IBAOBS SET antal = 31 WHERE artnr = '04930'"));
+    put(file + QStringLiteral(".new"), other);
+    open(id);
+    EXPECT_EQ(folderFiles(), QStringList{only});
+    ASSERT_TRUE(work().locate(QStringLiteral("artnr;info"), {QStringLiteral("04930"), QString()}));
+    EXPECT_EQ(work().fieldByName(QStringLiteral("total"))->asInteger(), 31);
+    w.reset();
+
+    // An older version set the old file aside and was cut short before putting the new one in place.
+    fx.dm->LocalDatabase.exec(QStringLiteral("UPDATE IBAOBS SET antal = 30 WHERE artnr = '04930'"));
+    ASSERT_TRUE(QFile::remove(file));
+    put(file + QStringLiteral(".old"), saved);
+    put(file + QStringLiteral(".new"), other);
+    open(id);
+    EXPECT_EQ(folderFiles(), QStringList{only});
+    EXPECT_TRUE(fx.prompts.asked.isEmpty()) << fx.prompts.lastText().toStdString();
+    ASSERT_TRUE(work().locate(QStringLiteral("artnr;info"), {QStringLiteral("04930"), QString()}));
+    EXPECT_EQ(work().fieldByName(QStringLiteral("total"))->asInteger(), 30);
+    w.reset();
+
+    // Leftovers of a count that is gone are dropped at the next start.
+    put(fx.snapshotFolder() + QStringLiteral("/_99.bin.new"), other);
+    put(fx.snapshotFolder() + QStringLiteral("/_98.bin.old"), saved);
+    IbaCountSnapshot::SettleAllPending(*fx.dm);
+    EXPECT_EQ(folderFiles(), QStringList{only});
 }
 
 TEST_F(IbaCountWindowTest, KeysAndButtonsOfTheWorkGridAndPanels) {

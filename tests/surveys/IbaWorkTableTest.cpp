@@ -1,5 +1,6 @@
 // The IBA count's work table: trip columns added, refreshed and removed, sums, species totals, the
 // inclusion rule, the print class, the snapshot file and the print copy.
+#include "core/VakError.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/MemTableFile.h"
 #include "surveys/IbaWorkTable.h"
@@ -7,6 +8,8 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 inline void PrintTo(const QStringList& texts, std::ostream* os) {
@@ -246,6 +249,26 @@ TEST_F(IbaWorkTableTest, AFileThatHoldsNoWorkTableIsRefused) {
         EXPECT_EQ(work.TripColumns().size(), 2);
         EXPECT_EQ(rows().size(), 4);
     }
+}
+
+// A damaged file's numbers beyond 32 bits would overflow the sums of the trip columns.
+TEST_F(IbaWorkTableTest, NumbersBeyondThirtyTwoBitsAreRefused) {
+    vaktest::ScratchDir dir;
+    addTwoTrips();
+    vak::MemTableImage image = work.SnapshotImage();
+    const int trip = table().fieldByName(QStringLiteral("1"))->index();
+    const QString path = dir.file(QStringLiteral("_1.bin"));
+    TIbaWorkTable reopened(nullptr);
+    for (const qint64 number : {qint64(1) << 62, qint64(std::numeric_limits<qint32>::min()) - 1}) {
+        image.rows[0][trip] = number;
+        vak::MemTableFile::save(path, image);
+        EXPECT_THROW(reopened.LoadSnapshot(path), EVakError) << number;
+        EXPECT_TRUE(reopened.TripColumns().isEmpty());
+    }
+    image.rows[0][trip] = qint64(std::numeric_limits<qint32>::max());
+    vak::MemTableFile::save(path, image);
+    EXPECT_NO_THROW(reopened.LoadSnapshot(path));
+    EXPECT_EQ(reopened.TripColumns().size(), 2);
 }
 
 TEST_F(IbaWorkTableTest, ThePrintCopyNamesTheTripColumnsByPosition) {

@@ -137,7 +137,7 @@ TEST_F(PointCountConversionFormTest, AFailedTransferIsShownAndTheWindowStays) {
     fx.answer({vak::mrYes});
     form.btnTransfer->click();
     EXPECT_EQ(form.ModalResult(), vak::mrNone);
-    EXPECT_EQ(fx.prompts.lastText(), QStringLiteral("'langt' is not a valid integer value"));
+    EXPECT_EQ(fx.prompts.lastText(), QStringLiteral("'langt' er ikke et gyldigt heltal."));
     EXPECT_TRUE(newTripValues("LOKNR").isEmpty());
 }
 

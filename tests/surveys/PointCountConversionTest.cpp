@@ -259,7 +259,7 @@ TEST_F(PointCountConversionTest, ATextInANumberBoxStopsTheTransferBeforeAnything
         conversion.ActTransferExecute();
         FAIL() << "no error";
     } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromStdString(e.what()), QStringLiteral("'mild' is not a valid integer value"));
+        EXPECT_EQ(QString::fromStdString(e.what()), QStringLiteral("'mild' er ikke et gyldigt heltal."));
     }
     EXPECT_TRUE(newTrips().isEmpty());
     EXPECT_FALSE(transferred());

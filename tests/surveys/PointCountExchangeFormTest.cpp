@@ -3,10 +3,12 @@
 // refused connection that claims nothing.
 #include "core/ContextHelp.h"
 #include "core/FormRegistry.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
 #include "surveys/FrmPktUpDownLoadU.h"
 #include "surveys/SurveyForms.h"
+#include "surveys/frmTaellingU.h"
 #include "tests/entry/WindowDriver.h"
 #include "tests/exchange/PointCountFixture.h"
 
@@ -288,6 +290,82 @@ TEST_F(PointCountExchangeFormTest, ARefusedConnectionOrAnErrorClaimsNothingAndKe
         EXPECT_EQ(serverCounts(), QStringLiteral("0/0/0/0/0"));
         EXPECT_EQ(localCounts(), QStringLiteral("1/1/1/0/1"));
     }
+}
+
+// "Upload" in the count window after a change made since "Acceptér": the change is saved first, with
+// the same checks, and sent; the uploaded count is then only shown, and closing the window posts
+// nothing. Local and server copies agree.
+TEST_F(PointCountExchangeFormTest, CountWindowUploadSavesTheChangeMadeAfterAcceptFirst) {
+    const qint64 route = addRoute(QStringLiteral("Søruten"), {{QStringLiteral("Season"), QStringLiteral("Y")},
+                                                              {QStringLiteral("AntalPunkter"), 1}});
+    const qint64 point = addPoint(route, 1, Locality1);
+    const qint64 count = addCount(route, QDate(2024, 5, 10),
+                                  {{QStringLiteral("StartTid"), QTime(6, 30)}, {QStringLiteral("SlutTid"), QTime(7, 30)},
+                                   {QStringLiteral("Skydaekke"), 3}, {QStringLiteral("Nedboer"), 0},
+                                   {QStringLiteral("Sneforhold"), 1}, {QStringLiteral("Vindstyrke"), 2},
+                                   {QStringLiteral("Sigt"), 10}});
+    db().insertRow(QStringLiteral("PKTHABITAT"),
+                   {{QStringLiteral("TaellingID"), count}, {QStringLiteral("PunktID"), point},
+                    {QStringLiteral("HabitatKode1"), 1}, {QStringLiteral("HabitatKode2"), 1},
+                    {QStringLiteral("HabitatKode3"), 2}, {QStringLiteral("HabitatKode4"), 3}});
+    addObservation(count, point, Species1, 4);
+
+    QPointer<TfrmTaelling> w = new TfrmTaelling(m_local.dm());
+    w->OpenCount(int(count), int(route));
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto pages = [&](QWidget* button, int times) {
+        for (int i = 0; i < times; ++i)
+            click(button);
+    };
+    pages(w->btnNaeste, 3);
+    ASSERT_EQ(w->CurrentPage(), int(TfrmTaelling::pgAfslutning));
+    click(w->btnAccepter);
+    ASSERT_TRUE(w->btnUpload->isEnabled());
+
+    pages(w->btnForrige, 3);
+    w->eSkydaekke->setFocus();
+    w->eSkydaekke->selectAll();
+    QTest::keyClick(w->eSkydaekke, Qt::Key_Delete);
+    QTest::keyClicks(w->eSkydaekke, QStringLiteral("7"));
+    QTest::keyClick(w->eSkydaekke, Qt::Key_Tab);
+    pages(w->btnNaeste, 3);
+    ASSERT_EQ(w->CurrentPage(), int(TfrmTaelling::pgAfslutning));
+
+    // The exchange window opens on its upload page; its "Upload" sends.
+    bool uploaded = false;
+    QTimer::singleShot(0, [&] {
+        auto* exchange = qobject_cast<TFrmPktUpDownLoad*>(QApplication::activeModalWidget());
+        if (!exchange)
+            return;
+        EXPECT_EQ(exchange->PageControl->currentIndex(), int(TFrmPktUpDownLoad::UploadPage));
+        uploaded = true;
+        click(exchange->btnUpload);
+        if (exchange->isVisible())
+            exchange->close();
+    });
+    click(w->btnUpload);
+    ASSERT_TRUE(uploaded);
+
+    EXPECT_EQ(m_prompts.texts(), QStringList{Uploaded});
+    EXPECT_EQ(serverRows(QStringLiteral("SELECT skydaekke FROM PKTTAELLING")), QStringList{QStringLiteral("7")});
+    EXPECT_EQ(m_local.value(QStringLiteral("SELECT Skydaekke FROM PKTTAELLING WHERE TaellingID = :T"),
+                            {{QStringLiteral("T"), count}}),
+              7);
+    EXPECT_GT(localWebId(QStringLiteral("PKTTAELLING"), QStringLiteral("TaellingID"), count).toLongLong(), 0);
+    EXPECT_TRUE(w->Entry().ReadOnly());
+    EXPECT_FALSE(w->pnlGenerelt->isEnabled());
+    EXPECT_FALSE(w->btnUpload->isEnabled());
+    EXPECT_FALSE(w->btnAccepter->isEnabled());
+    EXPECT_FALSE(m_local.dm().tblPktTaelling->isEditing());
+
+    w->close();
+    EXPECT_EQ(m_local.value(QStringLiteral("SELECT Skydaekke FROM PKTTAELLING WHERE TaellingID = :T"),
+                            {{QStringLiteral("T"), count}}),
+              7);
+    EXPECT_EQ(serverCounts(), QStringLiteral("1/1/1/1/1"));
+    delete w.data();
 }
 
 } // namespace

@@ -148,7 +148,7 @@ TEST(TrimFile, AFailedWriteLeavesNoFileAndRaises) {
         data.SaveToFile(path);
         FAIL() << "no error";
     } catch (const EVakError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"") + path)) << e.what();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Filen \"") + path + QStringLiteral("\" kan ikke oprettes."))) << e.what();
     }
     EXPECT_FALSE(QFileInfo::exists(path));
 }

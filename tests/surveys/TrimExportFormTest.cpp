@@ -220,7 +220,7 @@ TEST_F(TrimExportFormTest, AFolderThatCannotBeWrittenIsReported) {
     form.edtFolder->setText(m_out + QStringLiteral("/missing"));
     QTest::mouseClick(form.btnUdfor, Qt::LeftButton);
     ASSERT_EQ(m_prompts.asked.size(), 1);
-    EXPECT_TRUE(m_prompts.lastText().startsWith(QStringLiteral("Cannot create file"))) << m_prompts.lastText().toStdString();
+    EXPECT_TRUE(m_prompts.lastText().startsWith(QStringLiteral("Filen \""))) << m_prompts.lastText().toStdString();
     EXPECT_FALSE(QFileInfo::exists(m_out + QStringLiteral("/missing")));
 }
 
@@ -235,7 +235,7 @@ TEST_F(TrimExportFormTest, AYearThatIsNoNumberStopsTheExport) {
     QTest::keyClick(form.edtStartYear, Qt::Key_Delete);
     QTest::mouseClick(form.btnUdfor, Qt::LeftButton);
     ASSERT_EQ(m_prompts.asked.size(), 1);
-    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("'' is not a valid integer value"));
+    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("'' er ikke et gyldigt heltal."));
     EXPECT_EQ(QDir(m_out).entryList(QDir::Files), QStringList());
     EXPECT_EQ(form.StatusPanel1->text(), QStringLiteral(" "));
 }

@@ -165,39 +165,93 @@ TEST_F(MainFormTest, MissingArgumentsOnlyCloseTheWindow) {
     expectUntouched();
 }
 
-// A download that is not the signed manifest's program is neither moved nor started.
-TEST_F(MainFormTest, DownloadThatFailsTheManifestStaysWhereItIs) {
+// A download that is not the signed manifest's program is neither moved nor started, but deleted.
+TEST_F(MainFormTest, DownloadThatFailsTheManifestIsDeleted) {
     const vaktest::SigningKey stranger;
     struct Case {
         const char* name;
         std::function<QString()> manifestArgument;
+        const char* reason;
     };
     const QList<Case> cases{
-        {"no manifest named", [] { return QString(); }},
-        {"manifest missing", [&] { QFile::remove(manifest); return manifest; }},
-        {"signed by another key", [&] { return writeManifest(dir.file(QStringLiteral("Temp")), stranger, source); }},
+        {"no manifest named", [] { return QString(); },
+         "intet opdateringsmanifest er angivet (argumentet Manifest= mangler)"},
+        {"manifest missing",
+         [&] {
+             QFile::remove(manifest);
+             return manifest;
+         },
+         "opdateringsmanifestet mangler på serveren"},
+        {"signed by another key",
+         [&] { return writeManifest(dir.file(QStringLiteral("Temp")), stranger, source); },
+         "opdateringsmanifestets signatur mangler eller passer ikke"},
         {"the file under another role",
-         [&] { return writeManifest(dir.file(QStringLiteral("Temp")), key, source, QStringLiteral("swaphelper")); }},
-        {"the file changed after the check", [&] {
+         [&] {
+             return writeManifest(dir.file(QStringLiteral("Temp")), key, source,
+                                  QStringLiteral("swaphelper"));
+         },
+         "filen er ikke den, manifestet nævner"},
+        {"the file changed after the check",
+         [&] {
              const QString path = writeManifest(dir.file(QStringLiteral("Temp")), key, source);
              writeFile(source, programText(QStringLiteral("evil"), marker));
              return path;
-         }},
+         },
+         "filen er ikke den, manifestet nævner"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(source, programText(QStringLiteral("new"), marker));
         const QString argument = c.manifestArgument();
-        const QByteArray download = readFile(source);
-        TForm1 form({QStringLiteral("Sourcefile=") + source, QStringLiteral("DestFile=") + dest,
-                     QStringLiteral("Manifest=") + argument});
+        QStringList arguments{QStringLiteral("Sourcefile=") + source, QStringLiteral("DestFile=") + dest};
+        if (!argument.isEmpty())
+            arguments << QStringLiteral("Manifest=") + argument;
+        TForm1 form(arguments);
         const QStringList errors = runToEnd(form);
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Unable to verify ") + source)) << errors.first().toStdString();
-        EXPECT_EQ(readFile(source), download);
+        EXPECT_EQ(errors.first(), source + QStringLiteral(" kunne ikke verificeres (") +
+                                      QString::fromUtf8(c.reason) +
+                                      QStringLiteral("). Den hentede fil er slettet."));
+        EXPECT_FALSE(QFile::exists(source));
         EXPECT_EQ(readFile(dest), programText(QStringLiteral("old"), marker));
         QTest::qWait(100);
         EXPECT_FALSE(QFile::exists(marker));
+    }
+}
+
+// The version table: the signed program replaces the installed one only when its parts are newer.
+TEST_F(MainFormTest, SignedProgramReplacesOnlyAnOlderInstalledVersion) {
+    struct Case {
+        const char* installed;
+        const char* signedVersion;
+        bool swapped;
+    };
+    for (const Case& c : {Case{"3.1.3.7", "3.0.99.0", false}, Case{"3.0.99.0", "3.1.3.7", true},
+                          Case{"3.1.9.9", "3.1.10.0", true}, Case{"3.1.10.0", "3.1.9.9", false},
+                          Case{"3.1.3.7", "3.1.3.07", false}, Case{"3.1.10.0", "3.1.10.0", false}}) {
+        SCOPED_TRACE(std::string(c.installed) + " installed, " + c.signedVersion + " signed");
+        if (!writeProgramOfVersion(dest, QString::fromLatin1(c.installed)))
+            GTEST_SKIP() << "no objcopy to give a program its version record";
+        const QByteArray installed = readFile(dest);
+        QFile::remove(marker);
+        writeFile(source, programText(QStringLiteral("new"), marker));
+        const QString signedManifest =
+            writeManifest(dir.file(QStringLiteral("Temp")), key, source, QStringLiteral("program"),
+                          QString::fromLatin1(c.signedVersion));
+        TForm1 form({QStringLiteral("Sourcefile=") + source, QStringLiteral("DestFile=") + dest,
+                     QStringLiteral("Manifest=") + signedManifest});
+        const QStringList errors = runToEnd(form);
+        EXPECT_FALSE(QFile::exists(source));
+        if (c.swapped) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(waitForFile(marker), QByteArray("new"));
+        } else {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(
+                errors.first().contains(QStringLiteral("(versionen er ikke nyere end den installerede)")))
+                << errors.first().toStdString();
+            EXPECT_EQ(readFile(dest), installed);
+        }
     }
 }
 

@@ -1,7 +1,12 @@
 #include "tests/swap/SwapFixtures.h"
 
+#include "platform/util/VersionRecordFormat.h"
+#include "tests/support/TestSupport.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace swaptest {
@@ -11,13 +16,30 @@ void writePublisherKey(const QString& programFolder, const vaktest::SigningKey& 
 }
 
 QString writeManifest(const QString& folder, const vaktest::SigningKey& key, const QString& download,
-                      const QString& role) {
+                      const QString& role, const QString& version) {
     const QByteArray text =
-        vaktest::ManifestText({{role, QStringLiteral("Vaktavle3.exe"), QStringLiteral("3.1.3.80"), readFile(download)}});
+        vaktest::ManifestText({{role, QStringLiteral("Vaktavle3.exe"), version, readFile(download)}});
     const QString manifest = folder + QStringLiteral("/Update.manifest");
     writeFile(manifest, text);
     writeFile(manifest + QStringLiteral(".sig"), key.sign(text));
     return manifest;
+}
+
+bool writeProgramOfVersion(const QString& path, const QString& version) {
+    const QString objcopy = QStandardPaths::findExecutable(QStringLiteral("objcopy"));
+    if (objcopy.isEmpty())
+        return false;
+    const QString record = path + QStringLiteral(".record");
+    writeFile(record,
+              QByteArray(VAK_VERSION_RECORD_MAGIC "\0" VAK_VERSION_RECORD_LANGUAGE "\\FileVersion", 28) +
+                  '\0' + version.toLatin1() + '\0');
+    const bool made =
+        QProcess::execute(objcopy, {QStringLiteral("--remove-section=" VAK_VERSION_RECORD_SECTION),
+                                    QStringLiteral("--add-section"),
+                                    QStringLiteral(VAK_VERSION_RECORD_SECTION "=") + record,
+                                    vaktest::binDir() + QStringLiteral("/VaktavleExec"), path}) == 0;
+    QFile::remove(record);
+    return made;
 }
 
 QByteArray programText(const QString& name, const QString& marker) {

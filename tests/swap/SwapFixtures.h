@@ -25,10 +25,15 @@ bool executableForReaders(const QString& path);
 QByteArray waitForFile(const QString& path, int timeoutMs = 10000);
 
 // The publisher's key in the settings file of the program folder, and a manifest signed with a key
-// (folder/Update.manifest and its signature) that names download as the program of version 3.1.3.80.
+// (folder/Update.manifest and its signature) that names download as the program of the version.
 // Returns the manifest's path.
 void writePublisherKey(const QString& programFolder, const vaktest::SigningKey& key);
 QString writeManifest(const QString& folder, const vaktest::SigningKey& key, const QString& download,
-                      const QString& role = QStringLiteral("program"));
+                      const QString& role = QStringLiteral("program"),
+                      const QString& version = QStringLiteral("3.1.3.80"));
+
+// An installed program whose version record gives the version: a built program with its record
+// replaced (by objcopy). False when that cannot be made here.
+bool writeProgramOfVersion(const QString& path, const QString& version);
 
 } // namespace swaptest

@@ -4,15 +4,18 @@
 //       exit 0 when the demo server serves the folder: its settings name no central server, or still
 //       the one the demo wrote; exit 1 (and say which) when the user has set a server of their own
 //   vak-demo-settings write <program folder> <servers.env> <publisher key>
-//       points the settings at the servers of servers.env: host, ports, accounts and passwords, and
-//       the update publisher's key where none of the user's own is set
+//       points the settings at the servers of servers.env: host, ports, accounts and passwords (kept
+//       in the program's protected store), and the update publisher's key where none of the user's
+//       own is set
 //   vak-demo-settings version <program file>
 //       the program's version as its record holds it and as the program shows it ("3.1.3.7 3.1.3.07")
 //   vak-demo-settings iba-snapshots <folder>
 //       writes the work-table file of each IBA count whose birds come on standard input into the folder
+#include "core/AccountPasswords.h"
 #include "core/ProgramVersion.h"
 #include "platform/db/MemTableFile.h"
 #include "platform/settings/IniFile.h"
+#include "platform/settings/SecretStore.h"
 #include "platform/util/VersionInfo.h"
 #include "surveys/IbaWorkTable.h"
 
@@ -39,6 +42,25 @@ QString iniOf(const QString& folder) {
 bool demoApplies(const vak::IniFile& ini, QString& host) {
     host = ini.ReadString(System, ServerHost, QString()).trimmed();
     return host.isEmpty() || host == ini.ReadString(Demo, ServerHost, QString()).trimmed();
+}
+
+// The account passwords go into the program's protected store, the settings file holding their
+// references, as the program keeps them. Without a store they stay in the file, which then only the
+// user may read, until the program moves them.
+void writePasswords(vak::IniFile& ini, const QString& database, const QString& ftp, QTextStream& err) {
+    try {
+        vak::SecretStore store;
+        StoreAccountPassword(ini, store, akDatabase, database);
+        StoreAccountPassword(ini, store, akFtp, ftp);
+        return;
+    } catch (const vak::SecretStoreError& e) {
+        err << "vak-demo-settings: the passwords stay in the settings file (" << e.message() << ")\n";
+    }
+    const QFileDevice::Permissions userOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile::setPermissions(ini.FileName(), userOnly);
+    ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"), database);
+    ini.WriteString(QStringLiteral("FTP"), QStringLiteral("PASSWORD"), ftp);
+    QFile::setPermissions(ini.FileName(), userOnly);
 }
 
 QMap<QString, QString> readEnv(const QString& path) {
@@ -75,10 +97,10 @@ int write(const QString& folder, const QString& envFile, const QString& publishe
     const QString server = QStringLiteral("SERVER"), ftp = QStringLiteral("FTP");
     ini.WriteString(server, QStringLiteral("PORT"), env.value(QStringLiteral("MYSQL_PORT")));
     ini.WriteString(server, QStringLiteral("ACCOUNT"), env.value(QStringLiteral("MYSQL_USER")));
-    ini.WriteString(server, QStringLiteral("PASSWORD"), env.value(QStringLiteral("MYSQL_PASSWORD")));
     ini.WriteString(ftp, QStringLiteral("PORT"), env.value(QStringLiteral("FTP_PORT")));
     ini.WriteString(ftp, QStringLiteral("ACCOUNT"), env.value(QStringLiteral("FTP_USER")));
-    ini.WriteString(ftp, QStringLiteral("PASSWORD"), env.value(QStringLiteral("FTP_PASSWORD")));
+    writePasswords(ini, env.value(QStringLiteral("MYSQL_PASSWORD")),
+                   env.value(QStringLiteral("FTP_PASSWORD")), err);
     // The demo's publisher key replaces only a key the demo wrote before (or none).
     const QString update = QStringLiteral("UPDATE");
     const QString current = ini.ReadString(update, PublisherKey, QString()).trimmed();

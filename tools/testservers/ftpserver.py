@@ -25,14 +25,19 @@ def main():
     parser.add_argument("-p", "--port", type=int, required=True)
     parser.add_argument("-d", "--directory", required=True)
     parser.add_argument("-u", "--username", required=True)
-    parser.add_argument("-P", "--password", required=True)
+    # The password comes in a file of the user's, never on the command line, where every local user
+    # could read it in the process list.
+    parser.add_argument("--password-file", required=True)
     parser.add_argument("--certfile", required=True)
     parser.add_argument("--keyfile", required=True)
     args = parser.parse_args()
 
+    with open(args.password_file, encoding="utf-8") as f:
+        password = f.read().strip()
+
     logging.basicConfig(level=logging.WARNING)
     authorizer = DummyAuthorizer()
-    authorizer.add_user(args.username, args.password, args.directory, perm="elradfmwMT")
+    authorizer.add_user(args.username, password, args.directory, perm="elradfmwMT")
     handler = TLS_FTPHandler
     handler.authorizer = authorizer
     handler.dtp_handler = DataHandler

@@ -217,12 +217,14 @@ ftp_answers() {
 
 start_ftp() {
   local root=$state/ftp-root
+  # The password reaches the server through a file only the user may read.
+  (umask 077 && printf '%s\n' "$ftp_password" >"$state/ftp.password")
   mkdir -p "$root/web/download/appfiles" "$root/web/download/repfiles" "$root/web/iba_bin"
   local attempt i pid
   for ((attempt = 0; attempt < 5; attempt++)); do
     ftp_port=$(free_port)
     "$python" "$here/ftpserver.py" -i 127.0.0.1 -p "$ftp_port" -d "$root" \
-      -u "$ftp_user" -P "$ftp_password" --certfile "$state/tls/server.pem" --keyfile "$state/tls/server.key" \
+      -u "$ftp_user" --password-file "$state/ftp.password" --certfile "$state/tls/server.pem" --keyfile "$state/tls/server.key" \
       </dev/null >"$state/ftp.log" 2>&1 &
     pid=$!
     echo "$pid" >"$state/ftp.pid"

@@ -295,7 +295,7 @@ TEST(LocalTable, InsertsFollowALayoutChangedWhileOpen) {
         FAIL() << "a value for a dropped column was written";
     } catch (const DbError& e) {
         EXPECT_EQ(e.code(), DbErrorCode::NoSuchColumn);
-        EXPECT_EQ(e.message(), QStringLiteral("Table FUGLEDATA_Test has no field ANTAL"));
+        EXPECT_EQ(e.message(), QStringLiteral("Tabellen FUGLEDATA_Test har intet felt ANTAL."));
     }
     obs->cancel();
     add(1, "00202", QVariant());

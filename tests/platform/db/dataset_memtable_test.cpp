@@ -159,13 +159,14 @@ TEST(MemTableFile, ForeignTruncatedDamagedAndNewerFilesLoadNothing) {
     QByteArray flipped = bytes;
     flipped[bytes.size() / 2] = char(flipped[bytes.size() / 2] ^ 0x5a);
     const QList<QPair<QByteArray, QString>> cases = {
-        {QByteArray("SQLite format 3\0 and more", 25), QStringLiteral("not a memory-table file")},
-        {QByteArray(), QStringLiteral("not a memory-table file")},
-        {bytes.left(bytes.size() - 3), QStringLiteral("truncated or damaged")},
-        {bytes.left(bytes.size() / 2), QStringLiteral("truncated or damaged")},
-        {bytes.left(14), QStringLiteral("truncated or damaged")},
-        {flipped, QStringLiteral("truncated or damaged")},
-        {newer, QStringLiteral("newer program")},
+        {QByteArray("SQLite format 3\0 and more", 25),
+         QStringLiteral("er ikke en tabelfil fra dette program")},
+        {QByteArray(), QStringLiteral("er ikke en tabelfil fra dette program")},
+        {bytes.left(bytes.size() - 3), QStringLiteral("er afkortet eller beskadiget")},
+        {bytes.left(bytes.size() / 2), QStringLiteral("er afkortet eller beskadiget")},
+        {bytes.left(14), QStringLiteral("er afkortet eller beskadiget")},
+        {flipped, QStringLiteral("er afkortet eller beskadiget")},
+        {newer, QStringLiteral("nyere version af programmet")},
     };
     for (const auto& [content, message] : cases) {
         const QString path = dir.file(QStringLiteral("bad.kbm"));

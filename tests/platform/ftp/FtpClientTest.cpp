@@ -155,6 +155,22 @@ TEST_F(FtpClientTest, MissingFolderOrFileLeavesEverythingAsItWas) {
     EXPECT_THROW(m_client.put(target, QStringLiteral("a\r\nDELE x")), FtpError);
 }
 
+TEST_F(FtpClientTest, RemoveDeletesOneFileAndSaysWhenThereWasNone) {
+    const QString folder = setting("FTP_ROOT") + QStringLiteral("/web/download/");
+    writeFile(folder + m_name, "to go");
+    writeFile(folder + m_name + QStringLiteral(".kept"), "stays");
+    FtpLock lock(m_client);
+    m_client.connect();
+    m_client.changeDir(QStringLiteral("web/download"));
+    EXPECT_TRUE(m_client.remove(m_name));
+    EXPECT_FALSE(QFile::exists(folder + m_name));
+    EXPECT_EQ(readFile(folder + m_name + QStringLiteral(".kept")), QByteArray("stays"));
+    EXPECT_FALSE(m_client.remove(m_name));
+    EXPECT_THROW(m_client.remove(QStringLiteral("a\r\nDELE x")), FtpError);
+    EXPECT_THROW(m_client.remove(QStringLiteral("../") + m_name), FtpError);
+    QFile::remove(folder + m_name + QStringLiteral(".kept"));
+}
+
 TEST_F(FtpClientTest, CancelledDownloadLeavesNoFile) {
     const QByteArray content = randomBytes(16 * 1024 * 1024);
     writeFile(setting("FTP_ROOT") + QStringLiteral("/web/download/") + m_name, content);
@@ -193,7 +209,7 @@ TEST_F(FtpClientTest, WrongPasswordGivesAClearError) {
         FAIL() << "logged in";
     } catch (const FtpError& e) {
         EXPECT_EQ(e.kind(), FtpError::Kind::LoginRefused);
-        EXPECT_EQ(e.message(), QStringLiteral("FTP login refused: wrong user name or password"));
+        EXPECT_EQ(e.message(), QStringLiteral("FTP-serveren afviste login: forkert brugernavn eller password."));
         EXPECT_EQ(e.replyCode(), 530);
     }
     EXPECT_FALSE(m_client.isConnected());

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -167,6 +168,38 @@ TEST(ReportDocumentFile, FilesThatAreNoSavedReportAreRefusedWithAMessage) {
         } catch (const ReportError& e) {
             EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.says))) << e.message().toStdString();
         }
+    }
+}
+
+// Sizes no report has (from a damaged or foreign file) are brought within bounds, so the report shows.
+TEST(ReportDocumentFile, SizesOutOfRangeAreBroughtWithinBounds) {
+    const struct {
+        const char* paperWidth;
+        const char* width;
+        const char* fontSize;
+        double paper;
+        double shownWidth;
+        int shownFontSize;
+    } cases[] = {
+        {"1e300", "1e308", "2147483647", 2000, 10000, 1000},
+        {"-5", "-1e308", "-2147483648", 10, -10000, 1},
+        {"nan", "inf", "0", 210, 0, 1},
+        {"297", "80.5", "12", 297, 80.5, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fontSize);
+        const QByteArray xml = QStringLiteral("<VaktavleSavedReport version=\"1\" paperWidth=\"%1\"><Page>"
+                                              "<Item kind=\"text\" x=\"1\" y=\"2\" width=\"%2\" height=\"5\" "
+                                              "fontSize=\"%3\">Grågås</Item></Page></VaktavleSavedReport>")
+                                   .arg(QString::fromLatin1(c.paperWidth), QString::fromLatin1(c.width),
+                                        QString::fromLatin1(c.fontSize))
+                                   .toUtf8();
+        const ReportDocument doc = ReportDocumentFile::fromXml(xml, QStringLiteral("rapport.vrp"));
+        EXPECT_DOUBLE_EQ(doc.paperWidth, c.paper);
+        ASSERT_EQ(doc.pageCount(), 1);
+        EXPECT_DOUBLE_EQ(doc.pages[0].items[0].rect.width(), c.shownWidth);
+        EXPECT_EQ(doc.pages[0].items[0].fontSize, c.shownFontSize);
+        EXPECT_FALSE(doc.renderPage(0, 20).isNull());
     }
 }
 

@@ -168,6 +168,27 @@ TEST_F(SecretStoreTest, SavingAgainKeepsTheReferenceAndForgetRemovesTheEntry) {
     EXPECT_EQ(read(secretsFile()), QByteArray());
 }
 
+// A password moved into the store again and again for one place (a setting) keeps one entry.
+TEST_F(SecretStoreTest, RepeatedMovesForAPlaceKeepOneEntry) {
+    SecretStore s = store();
+    const QString ftp = QStringLiteral("/x/Vaktavle3.ini|FTP/PASSWORD");
+    const QString server = QStringLiteral("/x/Vaktavle3.ini|SERVER/PASSWORD");
+    const QString first = s.protectAt(ftp, QStringLiteral("ftp-1"));
+    EXPECT_TRUE(SecretStore::isProtected(first));
+    EXPECT_NE(s.protectAt(server, QStringLiteral("db-1")), first);
+    for (int round = 2; round <= 4; ++round) {
+        EXPECT_EQ(s.protectAt(ftp, QStringLiteral("ftp-%1").arg(round)), first);
+        s.protectAt(server, QStringLiteral("db-%1").arg(round));
+    }
+    EXPECT_EQ(read(secretsFile()).count('\n'), 2);
+    EXPECT_EQ(store().unprotect(first), QStringLiteral("ftp-4"));
+
+    // An empty password removes the place's entry.
+    EXPECT_EQ(s.protectAt(ftp, QString()), QString());
+    EXPECT_EQ(s.unprotect(first), QString());
+    EXPECT_EQ(read(secretsFile()).count('\n'), 1);
+}
+
 TEST_F(SecretStoreTest, AutomaticChoiceFollowsTheSession) {
     SecretStore automatic(SecretStore::Backend::Automatic, folder());
     const QString stored = automatic.protect(QStringLiteral("hemmelig"));

@@ -1,0 +1,119 @@
+#include "tests/exchange/AnswerDroppingRelay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace exchangetest {
+
+namespace {
+
+bool writeAll(int fd, const char* data, ssize_t size) {
+    while (size > 0) {
+        const ssize_t written = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+AnswerDroppingRelay::AnswerDroppingRelay(const QString& serverHost, int serverPort)
+    : m_serverHost(serverHost), m_serverPort(serverPort) {
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listener, 8) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::pipe(m_wake) != 0)
+        return;
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { run(); });
+}
+
+AnswerDroppingRelay::~AnswerDroppingRelay() {
+    m_stop = true;
+    if (m_thread.joinable()) {
+        const char byte = 0;
+        (void)::write(m_wake[1], &byte, 1);
+        m_thread.join();
+    }
+    for (int fd : {m_listener, m_wake[0], m_wake[1]})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void AnswerDroppingRelay::run() {
+    struct Pair {
+        int client, server;
+    };
+    std::vector<Pair> pairs;
+    char buffer[65536];
+    while (!m_stop) {
+        std::vector<pollfd> fds{{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        for (const Pair& p : pairs) {
+            fds.push_back({p.client, POLLIN, 0});
+            fds.push_back({p.server, POLLIN, 0});
+        }
+        if (::poll(fds.data(), nfds_t(fds.size()), -1) < 0)
+            continue;
+        if (fds[0].revents & POLLIN) {
+            const int client = ::accept(m_listener, nullptr, nullptr);
+            const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(quint16(m_serverPort));
+            ::inet_pton(AF_INET, m_serverHost.toLatin1().constData(), &address.sin_addr);
+            if (client >= 0 && server >= 0 &&
+                ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                pairs.push_back({client, server});
+            } else {
+                for (int fd : {client, server})
+                    if (fd >= 0)
+                        ::close(fd);
+            }
+        }
+        std::vector<Pair> open;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            const Pair p = pairs[i];
+            bool alive = true;
+            const pollfd& fromClient = fds[2 + 2 * i];
+            const pollfd& fromServer = fds[3 + 2 * i];
+            if (fromClient.revents & (POLLIN | POLLHUP | POLLERR)) {
+                const ssize_t n = ::recv(p.client, buffer, sizeof buffer, 0);
+                alive = n > 0 && writeAll(p.server, buffer, n);
+            }
+            if (alive && (fromServer.revents & (POLLIN | POLLHUP | POLLERR))) {
+                const ssize_t n = ::recv(p.server, buffer, sizeof buffer, 0);
+                if (n > 0 && m_armed.exchange(false)) {
+                    m_lost = true;
+                    alive = false;
+                } else {
+                    alive = n > 0 && writeAll(p.client, buffer, n);
+                }
+            }
+            if (alive) {
+                open.push_back(p);
+            } else {
+                ::close(p.client);
+                ::close(p.server);
+            }
+        }
+        pairs = open;
+    }
+    for (const Pair& p : pairs) {
+        ::close(p.client);
+        ::close(p.server);
+    }
+}
+
+} // namespace exchangetest
