@@ -6,19 +6,10 @@
 #include "platform/db/Catalogue.h"
 #include "platform/db/Database.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-#include <memory>
-
 namespace {
 
 const QString BreedingCode = QStringLiteral("YP");
 const QString ObservationCode = QStringLiteral("YF");
-
-QString cleanFolder(const QString& folder) {
-    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-}
 
 // One observation table with its breeding and trip tables ("FUGLEDATA_x", "YNGLEDATA_x", "TURDATA_x").
 class TableConversion {
@@ -130,15 +121,8 @@ void execIgnoringError(vak::Database& db, const QString& sql) {
 } // namespace
 
 QStringList TransferBreedingPairs(TVakDataModule& dataModule, const QString& name) {
-    // The program folder's Data folder, through the program's connection when that is the folder it has open.
-    const QString dataFolder = cleanFolder(dataModule.ProgramFolder + QStringLiteral("Data"));
-    std::unique_ptr<vak::Database> own;
+    // The database the program has open, where the import wrote its observations.
     vak::Database* db = &dataModule.LocalDatabase;
-    if (cleanFolder(db->dataFolder()) != dataFolder) {
-        own = std::make_unique<vak::Database>();
-        own->open(dataFolder, dataModule.ProgramFolder + QStringLiteral("System"));
-        db = own.get();
-    }
 
     const QString mask = name.isEmpty() ? QStringLiteral("FUGLEDATA*.DAT")
                                         : QStringLiteral("FUGLEDATA_") + name + QStringLiteral(".DAT");

@@ -4,6 +4,8 @@
 #include "platform/db/Database.h"
 #include "tests/exchange/LocalInstallation.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace exchangetest;
@@ -122,23 +124,26 @@ TEST_F(BreedingConversionTest, RowsThatCannotBeMovedAreListedOnceUnderOneHeaderA
                                            row(plain, "|YF X|0|0"), row(clash, "|YP X|1|1")}));
 }
 
-TEST_F(BreedingConversionTest, TheProgramFoldersDataFolderIsConvertedWhateverFolderTheProgramHasOpen) {
+TEST_F(BreedingConversionTest, TheDatabaseTheProgramHasOpenIsConverted) {
+    // The observation in the program folder's Data stays as it is when the program works elsewhere.
     const qint64 obsNr = observation(Species1, 3, QStringLiteral("YF B"), 2, 4);
     TVakDataModule& dm = m_local.dm();
     dm.tblSystem->close();
     dm.tblObser->close();
     dm.LocalDatabase.close();
     vaktest::ScratchDir elsewhere;
+    QFile::copy(dm.ProgramFolder + QStringLiteral("Data/vaktavle.db"), elsewhere.path() + QStringLiteral("/vaktavle.db"));
     dm.LocalDatabase.open(elsewhere.path(), dm.ProgramFolder + QStringLiteral("System"));
 
     EXPECT_EQ(TransferBreedingPairs(dm, QString()), QStringList());
-    EXPECT_FALSE(dm.LocalDatabase.catalogue().exists(QStringLiteral("yngledata_Data")));
+    EXPECT_EQ(records().size(), 1);
+    EXPECT_EQ(observations(), QStringList({QString::number(obsNr) + QStringLiteral("|YF B|0|0")}));
 
     dm.LocalDatabase.close();
     dm.LocalDatabase.open(dm.ProgramFolder + QStringLiteral("Data"),
                           dm.ProgramFolder + QStringLiteral("System"));
-    EXPECT_EQ(records().size(), 1);
-    EXPECT_EQ(observations(), QStringList({QString::number(obsNr) + QStringLiteral("|YF B|0|0")}));
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_EQ(observations(), QStringList({QString::number(obsNr) + QStringLiteral("|YF B|2|4")}));
 }
 
 } // namespace
