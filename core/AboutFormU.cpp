@@ -1,8 +1,8 @@
 #include "core/AboutFormU.h"
 
 #include "core/ContextHelp.h"
-#include "core/DataModuleHelpers.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/HouseImages.h"
 #include "core/VakMessages.h"
 #include "platform/ui/GradientButton.h"

@@ -1,7 +1,7 @@
 #include "core/BackupFormU.h"
 
 #include "core/BackupBuilder.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"

@@ -1,6 +1,6 @@
 #include "core/CreateDatabaseFormU.h"
 
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/NamedDatabaseSettings.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"

@@ -1,7 +1,7 @@
 // Binding the rules to the table components; opening, closing, new rows, edits and last values.
 #include "core/FieldRules.h"
 
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
 #include "platform/db/DataSetError.h"
 

@@ -1,8 +1,8 @@
 // Field checks: a value set in a field of the entry tables is refused here when it is not valid.
 #include "core/FieldRules.h"
 
-#include "core/DataModuleHelpers.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
 #include "platform/db/DataSetError.h"
 #include "platform/ui/Prompts.h"

@@ -2,8 +2,8 @@
 // the delete rule of trips.
 #include "core/FieldRules.h"
 
-#include "core/DataModuleHelpers.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/LocalTransaction.h"
 #include "platform/db/DataSetError.h"
 #include "platform/ui/Prompts.h"

@@ -1,6 +1,6 @@
 #include "core/GridUtilsU.h"
 
-#include "core/EntryFieldSetup.h"
+#include "core/datamodule/EntryFieldSetup.h"
 #include "core/VakError.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetError.h"

@@ -1,7 +1,7 @@
 #include "core/IbaCountSnapshot.h"
 
 #include "core/CaseInsensitiveFile.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
 #include "platform/db/MemTableFile.h"
 #include "platform/util/SafeSaveFile.h"

@@ -1,7 +1,7 @@
 // The main window's actions: captions, shortcuts, the windows they open and their guards.
 #include "core/AboutFormU.h"
 #include "core/ContextHelp.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "core/MainFormTexts.h"
 #include "core/MainFormU.h"

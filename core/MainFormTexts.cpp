@@ -1,6 +1,6 @@
 #include "core/MainFormTexts.h"
 
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/settings/IniFile.h"
 
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "core/AboutFormU.h"
 #include "core/AppKeyFilter.h"
 #include "core/ContextHelp.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/DatabaseGrid.h"
 #include "core/FormRegistry.h"
 #include "core/HouseImages.h"

@@ -1,7 +1,7 @@
 #include "core/NewsFormU.h"
 
 #include "core/CaseInsensitiveFile.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "platform/settings/Windows1252.h"
 #include "platform/ui/GradientButton.h"

@@ -1,7 +1,7 @@
 #include "core/SetupFormU.h"
 
 #include "core/CreateDatabaseFormU.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/MemQuery.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"

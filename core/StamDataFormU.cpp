@@ -1,6 +1,6 @@
 #include "core/StamDataFormU.h"
 
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBEdit.h"

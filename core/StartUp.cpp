@@ -3,7 +3,7 @@
 #include "core/AboutFormU.h"
 #include "core/ContextHelp.h"
 #include "core/CoreForms.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"

@@ -1,7 +1,7 @@
 #include "core/SurveyTableRules.h"
 
-#include "core/DataModuleU.h"
-#include "core/EntryFieldSetup.h"
+#include "core/datamodule/DataModuleU.h"
+#include "core/datamodule/EntryFieldSetup.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldValue.h"
 #include "platform/db/LocalTable.h"

@@ -1,7 +1,7 @@
 #include "core/UploadSelection.h"
 
-#include "core/DataModuleHelpers.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/IntList.h"
 #include "core/MemQuery.h"
 #include "core/NamedDatabaseSettings.h"

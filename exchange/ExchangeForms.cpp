@@ -1,17 +1,17 @@
 #include "exchange/ExchangeForms.h"
 
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/FormRegistry.h"
-#include "entry/ImportFormU.h"
-#include "entry/OpenLookupForm.h"
-#include "entry/QueryServerLink.h"
-#include "exchange/DownLoadFormU.h"
-#include "exchange/FtpFileTransfer.h"
-#include "exchange/MaintainaceFormU.h"
-#include "exchange/StoredQueryExchange.h"
-#include "exchange/TripMerge.h"
-#include "exchange/UploadFormU.h"
-#include "exchange/WebDatabase.h"
+#include "entry/import/ImportFormU.h"
+#include "entry/lookup/OpenLookupForm.h"
+#include "entry/query/QueryServerLink.h"
+#include "exchange/download/DownLoadFormU.h"
+#include "exchange/server/FtpFileTransfer.h"
+#include "exchange/server/MaintainaceFormU.h"
+#include "exchange/sync/StoredQueryExchange.h"
+#include "exchange/download/TripMerge.h"
+#include "exchange/upload/UploadFormU.h"
+#include "exchange/server/WebDatabase.h"
 
 #include <QFileInfo>
 

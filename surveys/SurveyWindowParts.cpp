@@ -1,6 +1,6 @@
 #include "surveys/SurveyWindowParts.h"
 
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
 #include "platform/db/DataSetError.h"
 #include "platform/ui/GradientButton.h"

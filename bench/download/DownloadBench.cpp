@@ -7,7 +7,7 @@
 // 30 000 rows/s for the merge alone, peak memory below 200 MB.
 #include "bench/common/BenchCentral.h"
 #include "bench/common/BenchResults.h"
-#include "exchange/ObservationDownload.h"
+#include "exchange/download/ObservationDownload.h"
 #include "platform/db/DanishCollation.h"
 
 #include <QApplication>

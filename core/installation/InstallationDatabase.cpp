@@ -1,7 +1,7 @@
 #include "core/installation/InstallationDatabase.h"
 
 #include "core/DataDictU.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/LocalTransaction.h"
 #include "core/NamedDatabaseSettings.h"
 #include "core/ProgramVersion.h"

@@ -1,5 +1,5 @@
 // Version numbers, named-database table names and the small shared routines.
-#include "core/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleHelpers.h"
 #include "core/NamedDatabaseSettings.h"
 #include "core/ProgramVersion.h"
 

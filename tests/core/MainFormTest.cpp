@@ -1,6 +1,6 @@
 // The main window: database list, opening windows, guards, menus, hints and window messages.
 #include "core/AboutFormU.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/DatabaseGrid.h"
 #include "core/MainFormU.h"
 #include "core/StartUp.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A scratch program folder holding a complete installation, and data modules working on it.
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "tests/support/TestSupport.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The start-up road: splash, data module, local database, start messages and the main window's first show.
 #include "core/StartUp.h"
 #include "core/AboutFormU.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/DatabaseGrid.h"
 #include "core/MainFormU.h"
 #include "core/VakError.h"

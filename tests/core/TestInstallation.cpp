@@ -1,6 +1,6 @@
 #include "tests/core/TestInstallation.h"
 
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/StartUp.h"
 #include "core/installation/InstallationDatabase.h"

@@ -3,14 +3,14 @@
 // the settings file a new program folder gets. Pictures of each window go to VAK_SCREENSHOT_DIR when
 // it names a folder.
 #include "core/AboutFormU.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/StamDataFormU.h"
 #include "core/StartUp.h"
 #include "entry/EntryForms.h"
-#include "entry/IndtastFormMDU.h"
-#include "entry/IndtastOldStyleFormU.h"
-#include "entry/QueryFormU.h"
+#include "entry/entrywindow/IndtastFormMDU.h"
+#include "entry/entrywindow/IndtastOldStyleFormU.h"
+#include "entry/query/QueryFormU.h"
 #include "platform/db/Database.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/DBGrid.h"

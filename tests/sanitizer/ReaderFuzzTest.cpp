@@ -5,8 +5,8 @@
 // input besides. Refusing an input is fine; an overflow or a read out of bounds stops the test.
 #include "core/ProgramVersion.h"
 #include "core/VakError.h"
-#include "entry/Import22Reader.h"
-#include "exchange/UpdateDescription.h"
+#include "entry/import/Import22Reader.h"
+#include "exchange/update/UpdateDescription.h"
 #include "platform/db/Checksum.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/Field.h"
@@ -18,7 +18,7 @@
 #include "platform/settings/IniFile.h"
 #include "platform/util/UpdateManifest.h"
 #include "platform/util/VersionOrder.h"
-#include "surveys/IbaWorkTable.h"
+#include "surveys/iba/IbaWorkTable.h"
 
 #include <QCryptographicHash>
 #include <QDate>

@@ -2,15 +2,15 @@
 // takes Return and the keypad's Enter itself; with the focus anywhere else the default button does.
 #include "core/CreateDatabaseFormU.h"
 #include "core/OptionsFormU.h"
-#include "entry/FrmEditFieldDefU.h"
-#include "entry/VakDateDialogU.h"
+#include "entry/entrywindow/FrmEditFieldDefU.h"
+#include "entry/dialogs/VakDateDialogU.h"
 #include "platform/ui/DefaultButton.h"
 #include "platform/ui/GradientButton.h"
-#include "surveys/FrmPktNyArtU.h"
-#include "surveys/frmPktHabU.h"
-#include "surveys/frmPunktU.h"
+#include "surveys/pointcount/FrmPktNyArtU.h"
+#include "surveys/pointcount/frmPktHabU.h"
+#include "surveys/pointcount/frmPunktU.h"
 #include "tests/entry/WindowDriver.h"
-#include "tests/surveys/AssessmentFixture.h"
+#include "tests/surveys/assessments/AssessmentFixture.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

@@ -5,15 +5,15 @@
 // snapshot file and stored birds agree, with the old or the new content, and nothing is left beside
 // the snapshot.
 #include "core/IbaCountSnapshot.h"
-#include "entry/Import22Staging.h"
-#include "entry/ObservationConversion.h"
+#include "entry/import/Import22Staging.h"
+#include "entry/import/ObservationConversion.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTableFile.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/ListGrid.h"
-#include "surveys/frmIBA_RastU.h"
+#include "surveys/iba/frmIBA_RastU.h"
 #include "tests/support/FileOpHook.h"
-#include "tests/surveys/IbaFixture.h"
+#include "tests/surveys/iba/IbaFixture.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,9 +1,9 @@
 // Pictures of the assessment windows with data, written when VAK_SCREENSHOT_DIR names a folder.
 #include "platform/ui/ListGrid.h"
-#include "surveys/frmYngleparEditU.h"
-#include "surveys/frmYngleparU.h"
+#include "surveys/assessments/frmYngleparEditU.h"
+#include "surveys/assessments/frmYngleparU.h"
 #include "tests/entry/WindowDriver.h"
-#include "tests/surveys/AssessmentFixture.h"
+#include "tests/surveys/assessments/AssessmentFixture.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -3,14 +3,14 @@
 // hook ends the process before operation <n> (0: never); otherwise the operations the job made are
 // printed, one word each (FileOpHook's trace).
 //   kill_point_child convert|count <program folder> <n>
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/IbaCountSnapshot.h"
-#include "entry/Import22Staging.h"
-#include "entry/ObservationConversion.h"
+#include "entry/import/Import22Staging.h"
+#include "entry/import/ObservationConversion.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
-#include "surveys/IbaCountStore.h"
-#include "surveys/IbaWorkTable.h"
+#include "surveys/iba/IbaCountStore.h"
+#include "surveys/iba/IbaWorkTable.h"
 #include "tests/support/FileOpHook.h"
 #include "tests/support/ScriptedPrompts.h"
 

@@ -1,7 +1,7 @@
 #include "tests/upgrader/LayoutCompare.h"
 
 #include "core/DataDictU.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

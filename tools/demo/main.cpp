@@ -17,7 +17,7 @@
 #include "platform/settings/IniFile.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/util/VersionInfo.h"
-#include "surveys/IbaWorkTable.h"
+#include "surveys/iba/IbaWorkTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
