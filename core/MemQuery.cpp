@@ -20,8 +20,8 @@ QString sqlText(const QStringList& lines) {
 } // namespace
 
 TMemQuery::TMemQuery(vak::Database& database, QObject* owner)
-    : QObject(owner), m_local(new vak::LocalQuery(&database, this)),
-      m_result(new vak::MemTable(this)), m_params(*this) {}
+    : QObject(owner), m_local(new vak::LocalQuery(&database, this)), m_result(new vak::MemTable(this)),
+      m_params(*this) {}
 
 TMemQuery::~TMemQuery() = default;
 

@@ -39,8 +39,7 @@ RangeCriteria RangeCriteria::build(QWidget* parent, const QString& lastSpecies, 
     c.btnArt2 = lookupButton(c.eArt2, QStringLiteral("ARTDATA"), QStringLiteral("ARTNR"));
 
     c.layout = new QGridLayout;
-    const auto addRow = [&](int row, const QString& label, QWidget* a, QWidget* aButton, QWidget* b,
-                            QWidget* bButton) {
+    const auto addRow = [&](int row, const QString& label, QWidget* a, QWidget* aButton, QWidget* b, QWidget* bButton) {
         c.layout->addWidget(new QLabel(label, parent), row, 0);
         c.layout->addWidget(a, row, 1);
         if (aButton)

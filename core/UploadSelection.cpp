@@ -1,10 +1,10 @@
 #include "core/UploadSelection.h"
 
-#include "core/datamodule/DataModuleHelpers.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/IntList.h"
 #include "core/MemQuery.h"
 #include "core/NamedDatabaseSettings.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/MemTable.h"
 
@@ -152,9 +152,9 @@ QList<QPair<QString, int>> ListUploadObservers(TVakDataModule& dataModule) {
     q.open();
     QList<QPair<QString, int>> observers;
     for (q.first(); !q.eof(); q.next())
-        observers.append({text(q, "OBSERKODE") + QLatin1Char(' ') + text(q, "FORNAVN") + QLatin1Char(' ') +
-                              text(q, "EFTERNAVN"),
-                          q.fieldByName(QStringLiteral("OBSERID"))->asInteger()});
+        observers.append(
+            {text(q, "OBSERKODE") + QLatin1Char(' ') + text(q, "FORNAVN") + QLatin1Char(' ') + text(q, "EFTERNAVN"),
+             q.fieldByName(QStringLiteral("OBSERID"))->asInteger()});
     return observers;
 }
 
@@ -172,10 +172,10 @@ QStringList ClosedLocalities(TVakDataModule& dataModule, const TIntlist& LokNumb
     if (LokNumbers.Count() == 0)
         return {};
     // The list holds integers only, so the text can carry nothing but digits and commas.
-    std::unique_ptr<TMemQuery> query(dataModule.RunMemQuery(
-        QStringLiteral("SELECT LOKNR FROM LOKALITETER WHERE LOKNR IN(") + LokNumbers.CommaText() +
-            QStringLiteral(") AND vis = 1"),
-        true));
+    std::unique_ptr<TMemQuery> query(
+        dataModule.RunMemQuery(QStringLiteral("SELECT LOKNR FROM LOKALITETER WHERE LOKNR IN(") +
+                                   LokNumbers.CommaText() + QStringLiteral(") AND vis = 1"),
+                               true));
     vak::MemTable& result = *query->ResultTable();
     QStringList closed;
     for (result.first(); !result.eof(); result.next())

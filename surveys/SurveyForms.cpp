@@ -1,18 +1,18 @@
 #include "surveys/SurveyForms.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/FormRegistry.h"
-#include "surveys/pointcount/FrmPktUpDownLoadU.h"
-#include "surveys/pointcount/PktFrmRuteU.h"
+#include "core/datamodule/DataModuleU.h"
+#include "surveys/assessments/frmIBA_YnglU.h"
+#include "surveys/assessments/frmYngleparU.h"
 #include "surveys/iba/frmIBAWebProgressU.h"
 #include "surveys/iba/frmIBA_TaellingerU.h"
 #include "surveys/iba/frmIBA_TraekU.h"
-#include "surveys/assessments/frmIBA_YnglU.h"
 #include "surveys/iba/frmLokGrpU.h"
+#include "surveys/pointcount/FrmPktUpDownLoadU.h"
+#include "surveys/pointcount/PktFrmRuteU.h"
 #include "surveys/pointcount/frmPktRuteLsteU.h"
 #include "surveys/pointcount/frmPktTrimU.h"
 #include "surveys/pointcount/frmTaellingU.h"
-#include "surveys/assessments/frmYngleparU.h"
 
 void RegisterSurveyForms() {
     TFormRegistry& registry = TFormRegistry::instance();

@@ -1,7 +1,7 @@
 // The data module's FTP client and its account, and the central databases' connection settings.
 #include "core/AccountPasswords.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/FtpAccountSettings.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/settings/IniFile.h"
 
 bool TVakDataModule::ApplyFtpAccount() {

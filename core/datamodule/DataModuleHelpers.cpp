@@ -7,7 +7,9 @@
 #include <QLocale>
 #include <cmath>
 
-QString ShortDateFormat() { return QStringLiteral("dd-MM-yyyy"); }
+QString ShortDateFormat() {
+    return QStringLiteral("dd-MM-yyyy");
+}
 
 QString VariantToText(const QVariant& value) {
     if (value.isNull() || !value.isValid())
@@ -50,7 +52,9 @@ bool IsPositiveValue(const QVariant& value) {
     return !value.isNull() && value.isValid() && value.toDouble() > 0;
 }
 
-bool IsTrueValue(const QVariant& value) { return !value.isNull() && value.isValid() && value.toBool(); }
+bool IsTrueValue(const QVariant& value) {
+    return !value.isNull() && value.isValid() && value.toBool();
+}
 
 QString InvalidNoteChar(const QString& text) {
     return text.contains(QLatin1Char('"')) ? QStringLiteral("\"") : QString();
@@ -62,6 +66,10 @@ QVariant NameOrQuestionMark(const QVariant& value) {
     return value;
 }
 
-int GetEdition() { return 3; }
+int GetEdition() {
+    return 3;
+}
 
-QString GetEditionCaption() { return {}; }
+QString GetEditionCaption() {
+    return {};
+}

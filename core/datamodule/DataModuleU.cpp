@@ -1,6 +1,5 @@
 #include "core/datamodule/DataModuleU.h"
 
-#include "core/datamodule/DataModuleHelpers.h"
 #include "core/FieldRules.h"
 #include "core/LocalityLookup.h"
 #include "core/MemQuery.h"
@@ -8,6 +7,7 @@
 #include "core/SurveyTableRules.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"
+#include "core/datamodule/DataModuleHelpers.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/util/VersionInfo.h"
@@ -70,8 +70,9 @@ TVakDataModule::TVakDataModule(const QString& programFile, QObject* parent)
     tblLokGrp = makeTable(this, QStringLiteral("tblLokGrp"), QStringLiteral("LOKGRP"));
 
     // The open-time repairs run before the tables that hold master data and surveys open.
-    for (vak::LocalTable* t : {tblArtData, tblLokalitet, tblObser, tblDragt, tblAlder, tblAdf, tblMetode,
-                               tblYngleMetode, tblSystem, tblYnglepar, tblPktTemp, tblPktTempHab, tblIBATaelling, tblLokGrp})
+    for (vak::LocalTable* t :
+         {tblArtData, tblLokalitet, tblObser, tblDragt, tblAlder, tblAdf, tblMetode, tblYngleMetode, tblSystem,
+          tblYnglepar, tblPktTemp, tblPktTempHab, tblIBATaelling, tblLokGrp})
         t->beforeOpen = [this](vak::DataSet& ds) { OnBeforeTableOpen(ds); };
     ConnectOwnerEvents();
     m_fieldRules = std::make_unique<TFieldRules>(*this);
@@ -109,11 +110,10 @@ TVakDataModule::~TVakDataModule() {
 }
 
 QList<vak::DataSet*> TVakDataModule::SharedTables() const {
-    return {tblSystem,      tblArtData,     tblMetode,    tblAdf,       tblAlder,    tblDragt,
-            tblObser,       tblLokalitet,   tblFugleData, tblTurData,   tblDataEntry, tblYngleData,
-            tblYnglepar,    tblYngleMetode, qryLokLookup,   tblPktRute,   tblPktPunkt,  tblPktTaelling, tblPktObs,
-            tblPktHabitat,  tblPktUnger,    tblPktTemp,   tblPktTempHab,  tblIBATaelling, tblIBAObs,
-            tblIBAYnglePar, tblLokGrp};
+    return {tblSystem,    tblArtData,    tblMetode,      tblAdf,         tblAlder,       tblDragt,      tblObser,
+            tblLokalitet, tblFugleData,  tblTurData,     tblDataEntry,   tblYngleData,   tblYnglepar,   tblYngleMetode,
+            qryLokLookup, tblPktRute,    tblPktPunkt,    tblPktTaelling, tblPktObs,      tblPktHabitat, tblPktUnger,
+            tblPktTemp,   tblPktTempHab, tblIBATaelling, tblIBAObs,      tblIBAYnglePar, tblLokGrp};
 }
 
 void TVakDataModule::DataModuleCreate() {

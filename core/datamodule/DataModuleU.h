@@ -5,10 +5,10 @@
 // own (start-up, settings and owner, dictionary pass, named databases, query helper, ...).
 #include "core/NamedDatabaseSettings.h"
 #include "platform/db/Database.h"
-#include "platform/ftp/FtpClient.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
+#include "platform/ftp/FtpClient.h"
 #include "platform/remote/CentralServerSettings.h"
 #include "platform/remote/RemoteDatabase.h"
 #include "platform/settings/IniFile.h"

@@ -1,7 +1,7 @@
 // The dictionary upgrade pass and the open-time repairs.
 #include "core/DataDictU.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/ProgramVersion.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/Catalogue.h"
 #include "platform/db/SqlTokenizer.h"
 #include "platform/ui/Prompts.h"
@@ -66,8 +66,7 @@ void TVakDataModule::UpgradeFromDictionary() {
     const bool hasShowStatus =
         tblLokalitet->isActive()
             ? tblLokalitet->findField(QStringLiteral("SHOWSTATUS")) != nullptr
-            : LocalDatabase.tableDef(tblLokalitet->tableName()).columnIndex(QStringLiteral("SHOWSTATUS")) >=
-                  0;
+            : LocalDatabase.tableDef(tblLokalitet->tableName()).columnIndex(QStringLiteral("SHOWSTATUS")) >= 0;
     if (!hasShowStatus) {
         tblLokalitet->close();
         ExecLocalSQL(QStringLiteral("ALTER TABLE LOKALITETDATA ADD SHOWSTATUS INT DEFAULT 0"));
@@ -105,19 +104,17 @@ void TVakDataModule::UpgradeTableFromDictionary(const TDictionaryTable& table, b
         for (const TFldDef& field : table.FieldDefs()) {
             if (columns.contains(field.Name, Qt::CaseInsensitive))
                 continue;
-            ExecLocalSQL(QStringLiteral("ALTER TABLE ") + quoted(path) + QStringLiteral(" ADD ") +
-                         ColumnSql(field));
-            WriteLog(QStringLiteral("DB_UPGRADE"), QStringLiteral("Datadictionary caused ") + path +
-                                                       QLatin1Char('.') + field.Name +
-                                                       QStringLiteral(" to be added"));
+            ExecLocalSQL(QStringLiteral("ALTER TABLE ") + quoted(path) + QStringLiteral(" ADD ") + ColumnSql(field));
+            WriteLog(QStringLiteral("DB_UPGRADE"), QStringLiteral("Datadictionary caused ") + path + QLatin1Char('.') +
+                                                       field.Name + QStringLiteral(" to be added"));
         }
 
         if (file.contains(QStringLiteral("FUGLEDATA"), Qt::CaseInsensitive) &&
             ReadIniString(QStringLiteral("DATA_CONVERSION"), QStringLiteral("200702"), QStringLiteral("F")) ==
                 QStringLiteral("T")) {
             for (const auto& [oldNumber, newNumber] : RenumberedSpecies)
-                ExecLocalSQL(QStringLiteral("UPDATE ") + quoted(path) + QStringLiteral(" SET ARTNR = '") +
-                             newNumber + QStringLiteral("' WHERE ARTNR = '") + oldNumber + QLatin1Char('\''));
+                ExecLocalSQL(QStringLiteral("UPDATE ") + quoted(path) + QStringLiteral(" SET ARTNR = '") + newNumber +
+                             QStringLiteral("' WHERE ARTNR = '") + oldNumber + QLatin1Char('\''));
         }
     }
 
@@ -150,8 +147,7 @@ void TVakDataModule::OnBeforeTableOpen(vak::DataSet& dataSet) {
         try {
             vak::TableDef def = LocalDatabase.tableDef(name);
             const int unik = def.indexIndex(QStringLiteral("unik"));
-            if (unik >= 0 &&
-                !def.indexes[unik].fieldList().contains(QStringLiteral("ypyear"), Qt::CaseInsensitive)) {
+            if (unik >= 0 && !def.indexes[unik].fieldList().contains(QStringLiteral("ypyear"), Qt::CaseInsensitive)) {
                 def.indexes[unik].fields =
                     (def.indexes[unik].fieldList() << QStringLiteral("ypyear")).join(QLatin1Char(';'));
                 LocalDatabase.restructure(name, def);
@@ -184,8 +180,8 @@ void TVakDataModule::OnBeforeTableOpen(vak::DataSet& dataSet) {
                 if (fields.contains(QStringLiteral("VIS"), Qt::CaseInsensitive))
                     continue;
                 if (def.columnIndex(QStringLiteral("VIS")) < 0)
-                    def.columns.append(vak::ColumnDef{QStringLiteral("VIS"), vak::FieldType::Boolean, 0,
-                                                      false, QStringLiteral("TRUE")});
+                    def.columns.append(vak::ColumnDef{QStringLiteral("VIS"), vak::FieldType::Boolean, 0, false,
+                                                      QStringLiteral("TRUE")});
                 index.fields = (fields << QStringLiteral("VIS")).join(QLatin1Char(';'));
                 LocalDatabase.restructure(name, def);
             }

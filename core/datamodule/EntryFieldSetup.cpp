@@ -52,8 +52,8 @@ QStringList systemFields(const QString& tableWord) {
                 QStringLiteral("TURID"),    QStringLiteral("YNGLEMIN"), QStringLiteral("YNGLEMAX"),
                 QStringLiteral("MARKERING")};
     if (tableWord == QStringLiteral("YNGLEDATA"))
-        return {QStringLiteral("USERID"), QStringLiteral("ID"), QStringLiteral("YNGLEWEB_ID"),
-                QStringLiteral("TURID"), QStringLiteral("METODE")};
+        return {QStringLiteral("USERID"), QStringLiteral("ID"), QStringLiteral("YNGLEWEB_ID"), QStringLiteral("TURID"),
+                QStringLiteral("METODE")};
     return {};
 }
 
@@ -97,8 +97,7 @@ int NextTabStopColumn(const QList<vak::Field*>& dataColumns, int selected) {
     return -1;
 }
 
-void TVakDataModule::ApplyFieldSetup(vak::DataSet& dataSet, const vak::IniFile& ini,
-                                     const QString& tableWord) {
+void TVakDataModule::ApplyFieldSetup(vak::DataSet& dataSet, const vak::IniFile& ini, const QString& tableWord) {
     const bool shared = isTripOrObservationWord(tableWord);
     const QString prefix = shared ? QString() : tableWord + QLatin1Char('_');
     const bool observations = tableWord.toUpper() == QStringLiteral("FUGLEDATA");

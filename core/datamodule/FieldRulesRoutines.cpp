@@ -1,7 +1,7 @@
 // The data module's routines around the field checks: species and code look-ups, last values,
 // trip times and the trips' date range.
-#include "core/datamodule/DataModuleU.h"
 #include "core/FieldRules.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/ui/Prompts.h"
 
 #include <QRegularExpression>
@@ -56,9 +56,8 @@ QString TVakDataModule::NormalizeTime(const QString& text) {
 
 void TVakDataModule::GetTripDateRange(QDate& firstDate, QDate& lastDate) {
     firstDate = lastDate = vak::Prompts::instance().now().date();
-    const vak::ResultSet result =
-        LocalDatabase.query(QStringLiteral("SELECT MIN(DATO) AS MIN_DATE, MAX(DATO) AS MAX_DATE FROM ") +
-                            QuotedTableName(tkTurData));
+    const vak::ResultSet result = LocalDatabase.query(
+        QStringLiteral("SELECT MIN(DATO) AS MIN_DATE, MAX(DATO) AS MAX_DATE FROM ") + QuotedTableName(tkTurData));
     if (result.rows.isEmpty())
         return;
     const QVariant first = result.rows.first().value(0);
@@ -77,7 +76,6 @@ int TVakDataModule::GetCodeNumber(const QString& tableName, const QString& code)
                                                                 : nullptr;
     if (!table)
         return 1;
-    const QVariant number =
-        TFieldRules::lookupIn(*table, QStringLiteral("KODE"), code, QStringLiteral("KODENR"));
+    const QVariant number = TFieldRules::lookupIn(*table, QStringLiteral("KODE"), code, QStringLiteral("KODENR"));
     return number.isNull() ? 1 : number.toInt();
 }

@@ -2,10 +2,10 @@
 // version stamps, the shared tables and the active named database.
 #include "core/AccountPasswords.h"
 #include "core/DataDictU.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/IbaCountSnapshot.h"
 #include "core/ProgramVersion.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/Catalogue.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqlTokenizer.h"
@@ -42,12 +42,11 @@ void requireDatabaseFile(const QString& path) {
     const QString advice = QStringLiteral("\rGenskab filen fra en sikkerhedskopi, eller geninstallér "
                                           "installationsdatabasen. Programmet har ikke ændret noget.");
     if (!info.exists())
-        throw EVakError(QStringLiteral("Databasefilen \"%1\" mangler.").arg(QDir::toNativeSeparators(path)) +
-                        advice);
+        throw EVakError(QStringLiteral("Databasefilen \"%1\" mangler.").arg(QDir::toNativeSeparators(path)) + advice);
     if (!info.isFile() || info.size() == 0)
-        throw EVakError(QStringLiteral("Databasefilen \"%1\" er tom eller beskadiget.")
-                            .arg(QDir::toNativeSeparators(path)) +
-                        advice);
+        throw EVakError(
+            QStringLiteral("Databasefilen \"%1\" er tom eller beskadiget.").arg(QDir::toNativeSeparators(path)) +
+            advice);
 }
 
 } // namespace
@@ -57,8 +56,7 @@ QString TVakDataModule::TableFileMask(const QString& tableName) {
                                             QStringLiteral("DATAENTRY"), QStringLiteral("YNGLEDATA"),
                                             QStringLiteral("YNGLEPAR")};
     const QString base = QFileInfo(tableName).completeBaseName();
-    return perDatabase.contains(base.toUpper()) ? base + QStringLiteral("*.dat")
-                                                : base + QStringLiteral(".dat");
+    return perDatabase.contains(base.toUpper()) ? base + QStringLiteral("*.dat") : base + QStringLiteral(".dat");
 }
 
 QString TVakDataModule::DataTablePath(const QString& table) const {
@@ -77,10 +75,9 @@ void TVakDataModule::OpenLocalDatabase() {
     AllowTestVersions = ini.ReadBool(QStringLiteral("SYSTEM"), QStringLiteral("ALLOW_TEST_VERSIONS"), false);
 
     if (!QFileInfo(databasePath).isDir())
-        throw EVakError(
-            QStringLiteral("Biblioteket med databasen eksisterer ikke!!!\rProgrammet vil ikke kunne køre "
-                           "korrekt. Kontroller at biblioteket \"") +
-            databasePath + QStringLiteral("\" eksisterer"));
+        throw EVakError(QStringLiteral("Biblioteket med databasen eksisterer ikke!!!\rProgrammet vil ikke kunne køre "
+                                       "korrekt. Kontroller at biblioteket \"") +
+                        databasePath + QStringLiteral("\" eksisterer"));
 
     if (LocalDatabase.isOpen()) {
         CloseAllDataSets();
@@ -100,9 +97,8 @@ void TVakDataModule::OpenLocalDatabase() {
         } catch (const std::exception&) {
             // The damaged file is what the user must hear about.
         }
-        throw EVakError(e.message() +
-                        QStringLiteral("\rGenskab filen fra en sikkerhedskopi, eller geninstallér "
-                                       "installationsdatabasen. Programmet har ikke ændret noget."));
+        throw EVakError(e.message() + QStringLiteral("\rGenskab filen fra en sikkerhedskopi, eller geninstallér "
+                                                     "installationsdatabasen. Programmet har ikke ændret noget."));
     }
     DatabaseAfterConnect();
 
@@ -127,8 +123,8 @@ void TVakDataModule::OpenMasterTables() {
 }
 
 void TVakDataModule::DatabaseAfterConnect() {
-    const QString lastText = ReadIniString(
-        QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"), QStringLiteral("0.0.0.0"));
+    const QString lastText = ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"),
+                                           QStringLiteral("0.0.0.0"));
     // Versions compare part by part; a blank or damaged value is no version: the pass runs and writes
     // it anew.
     const std::optional<int> order = vak::CompareVersions(lastText, ProgramVersion);
@@ -147,8 +143,7 @@ void TVakDataModule::DatabaseAfterConnect() {
     if (ok)
         ok = RepairAndUpgradeTables(tablesOf(vak::DbLocation::Data));
     if (ok)
-        WriteIniString(QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"),
-                       ProgramVersion);
+        WriteIniString(QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"), ProgramVersion);
 }
 
 bool TVakDataModule::RepairAndUpgradeTables(const QStringList& tables) {
@@ -180,8 +175,7 @@ bool TVakDataModule::RepairAndUpgradeTables(const QStringList& tables) {
             emit statusLine(QStringLiteral("Errors on UpgradeTable(first try) ") + fileName);
 
         // The second try decides: a failure fails the pass, a success after a failed first try is reported.
-        auto secondTry = [&](bool first, const QString& sql, const QString& okText,
-                             const QString& errorText) {
+        auto secondTry = [&](bool first, const QString& sql, const QString& okText, const QString& errorText) {
             if (!attempt(sql)) {
                 emit statusLine(errorText + fileName);
                 result = false;

@@ -1,9 +1,9 @@
 // The locality memory table: loaded from its file at start-up, or built from the local database
 // through qryLokLookup and saved to the file.
-#include "core/datamodule/DataModuleU.h"
 #include "core/LocalityLookup.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/ui/WindowMessages.h"
 
 #include <QFileInfo>
@@ -66,8 +66,8 @@ void TVakDataModule::LoadLocalityMemTable() {
         try {
             tblMemLok->loadFromFile(file);
             tblMemLok->open();
-            usable = LocalityLookup::HasLayout(
-                *tblMemLok, LocalDatabase.tableDef(QStringLiteral("LOKALITETDATA")).columnNames());
+            usable = LocalityLookup::HasLayout(*tblMemLok,
+                                               LocalDatabase.tableDef(QStringLiteral("LOKALITETDATA")).columnNames());
         } catch (const std::exception&) {
             // The file only caches the local tables: one that is not ours, damaged or of another
             // layout is built again below.
@@ -80,8 +80,7 @@ void TVakDataModule::LoadLocalityMemTable() {
         tblMemLok->clearFieldDefs();
         tblMemLok->clearIndexDefs();
     }
-    emit statusLine(
-        QStringLiteral("Genopbygger lokalitetstabel. Dette kan tage nogle minutter. Vent venligst..."));
+    emit statusLine(QStringLiteral("Genopbygger lokalitetstabel. Dette kan tage nogle minutter. Vent venligst..."));
     qryLokLookup->open();
     qryLokLookup->close();
 }
@@ -94,9 +93,8 @@ void TVakDataModule::qryLokLookupAfterOpen(vak::DataSet& query) {
         tblMemLok->saveToFile(LocalityMemTableFile());
     } catch (const std::exception& e) {
         try {
-            WriteLog(QStringLiteral("Lokalitetstabel"), QStringLiteral("Kunne ikke gemme ") +
-                                                            LocalityMemTableFile() + QStringLiteral(": ") +
-                                                            ExceptionMessage(e));
+            WriteLog(QStringLiteral("Lokalitetstabel"), QStringLiteral("Kunne ikke gemme ") + LocalityMemTableFile() +
+                                                            QStringLiteral(": ") + ExceptionMessage(e));
         } catch (const std::exception&) {
             // A full disk: neither file can be written, and the run goes on with the table in memory.
         }

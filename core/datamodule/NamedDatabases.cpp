@@ -1,8 +1,8 @@
 // Named local databases: each a set of five tables whose names carry the database's name.
-#include "core/datamodule/DataModuleU.h"
 #include "core/LocalTransaction.h"
 #include "core/ProgramVersion.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/Catalogue.h"
 #include "platform/db/SqlTokenizer.h"
 #include "platform/ui/Prompts.h"
@@ -68,26 +68,23 @@ bool TVakDataModule::ClosePerDatabaseTables() {
 void TVakDataModule::SelectActiveDatabase(const QString& requested) {
     QString name = requested;
     if (name.isEmpty())
-        name =
-            ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
+        name = ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
     if (name.isEmpty())
         name = QStringLiteral("Data");
     const QString fallback = QStringLiteral("Data");
-    QString tablesName =
-        IsStoredDatabaseName(name) ? storedTablesName(LocalDatabase.catalogue(), name) : QString();
+    QString tablesName = IsStoredDatabaseName(name) ? storedTablesName(LocalDatabase.catalogue(), name) : QString();
     if (tablesName.isEmpty() && name != fallback) {
         // A chosen name that cannot be opened is refused; the stored active name gives way to "Data", so
         // the program starts with the standard database.
         if (!requested.isEmpty()) {
             refuseUnusableStoredName(name);
-            throw EVakError(
-                QStringLiteral("Databasen \"%1\" kan ikke åbnes: dens tabeller findes ikke.").arg(name));
+            throw EVakError(QStringLiteral("Databasen \"%1\" kan ikke åbnes: dens tabeller findes ikke.").arg(name));
         }
         const QString why = IsStoredDatabaseName(name) ? QStringLiteral("dens tabeller findes ikke")
                                                        : QStringLiteral("navnet indeholder ugyldige tegn");
-        WriteLog(QStringLiteral("Database"),
-                 QStringLiteral("Den aktive database \"%1\" kan ikke åbnes (%2); \"Data\" åbnes i stedet.")
-                     .arg(name, why));
+        WriteLog(
+            QStringLiteral("Database"),
+            QStringLiteral("Den aktive database \"%1\" kan ikke åbnes (%2); \"Data\" åbnes i stedet.").arg(name, why));
         vak::ShowMessage(QStringLiteral("Den aktive database \"%1\" kan ikke åbnes (%2).\rStandarddatabasen "
                                         "\"Data\" åbnes i stedet.")
                              .arg(name, why));
@@ -127,8 +124,8 @@ void TVakDataModule::CreateDatabase(const QString& name) {
 
 void TVakDataModule::CreateDatabaseTables(const QString& name) {
     refuseInvalidName(name);
-    const QString password = vak::SqlTokenizer::quoteString(
-        ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("TABLE_PASSWORD"), {}));
+    const QString password =
+        vak::SqlTokenizer::quoteString(ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("TABLE_PASSWORD"), {}));
     auto table = [&](const QString& base, const QString& columns, const QString& key, bool encrypted) {
         QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(base + QLatin1Char('_') + name) +
                       QStringLiteral(" (") + columns + QStringLiteral(", PRIMARY KEY (") + quoted(key) +
@@ -139,86 +136,80 @@ void TVakDataModule::CreateDatabaseTables(const QString& name) {
     };
     auto index = [&](const QString& kind, const QString& base, const QString& index, const QString& fields) {
         return QStringLiteral("CREATE ") + kind + QStringLiteral("INDEX IF NOT EXISTS ") + quoted(index) +
-               QStringLiteral(" ON ") + quoted(base + QLatin1Char('_') + name) + QStringLiteral(" (") +
-               fields + QLatin1Char(')');
+               QStringLiteral(" ON ") + quoted(base + QLatin1Char('_') + name) + QStringLiteral(" (") + fields +
+               QLatin1Char(')');
     };
 
     const QStringList statements = {
-        table(QStringLiteral("DATAENTRY"),
-              QStringLiteral(
-                  "\"ID\" AUTOINC, \"DATO\" DATE NOT NULL, \"TIDFRA\" CHARACTER(5), \"TIDTIL\" CHARACTER(5), "
-                  "\"LOKNR\" INTEGER NOT NULL, \"LOKSHORTCOT\" CHARACTER(10), \"OBSERID\" INTEGER NOT NULL, "
-                  "\"OBSER_KODE\" CHARACTER(8) NOT NULL, \"MEDOBSER\" CHARACTER(50), \"METODE\" SMALLINT, "
-                  "\"NOTER\" MEMO, \"ARTNR\" CHARACTER(6) NOT NULL, \"SHORTCUT\" CHARACTER(6), "
-                  "\"ANTAL\" INTEGER NOT NULL, \"SEX\" VARCHAR(1) DEFAULT '-', \"ALDER\" VARCHAR(5) DEFAULT "
-                  "'-', "
-                  "\"DRAGT\" VARCHAR(3) DEFAULT '-', \"ADF\" VARCHAR(10) DEFAULT '-', \"TID\" CHARACTER(5), "
-                  "\"TID2\" CHARACTER(5), \"YNGLEMIN\" INTEGER, \"YNGLEMAX\" INTEGER, "
-                  "\"HEMMELIG\" BOOLEAN DEFAULT 'FALSE', \"MARKERING\" CHARACTER(6) DEFAULT '0'"),
-              QStringLiteral("ID"), true),
+        table(
+            QStringLiteral("DATAENTRY"),
+            QStringLiteral("\"ID\" AUTOINC, \"DATO\" DATE NOT NULL, \"TIDFRA\" CHARACTER(5), \"TIDTIL\" CHARACTER(5), "
+                           "\"LOKNR\" INTEGER NOT NULL, \"LOKSHORTCOT\" CHARACTER(10), \"OBSERID\" INTEGER NOT NULL, "
+                           "\"OBSER_KODE\" CHARACTER(8) NOT NULL, \"MEDOBSER\" CHARACTER(50), \"METODE\" SMALLINT, "
+                           "\"NOTER\" MEMO, \"ARTNR\" CHARACTER(6) NOT NULL, \"SHORTCUT\" CHARACTER(6), "
+                           "\"ANTAL\" INTEGER NOT NULL, \"SEX\" VARCHAR(1) DEFAULT '-', \"ALDER\" VARCHAR(5) DEFAULT "
+                           "'-', "
+                           "\"DRAGT\" VARCHAR(3) DEFAULT '-', \"ADF\" VARCHAR(10) DEFAULT '-', \"TID\" CHARACTER(5), "
+                           "\"TID2\" CHARACTER(5), \"YNGLEMIN\" INTEGER, \"YNGLEMAX\" INTEGER, "
+                           "\"HEMMELIG\" BOOLEAN DEFAULT 'FALSE', \"MARKERING\" CHARACTER(6) DEFAULT '0'"),
+            QStringLiteral("ID"), true),
         index(QStringLiteral("UNIQUE NOCASE "), QStringLiteral("DATAENTRY"), QStringLiteral("UNIK-INDEX"),
-              QStringLiteral(
-                  "\"DATO\", \"TIDFRA\", \"TIDTIL\", \"LOKNR\", \"OBSERID\", \"ARTNR\", \"SEX\", \"ALDER\", "
-                  "\"DRAGT\", \"ADF\", \"TID\"")),
+              QStringLiteral("\"DATO\", \"TIDFRA\", \"TIDTIL\", \"LOKNR\", \"OBSERID\", \"ARTNR\", \"SEX\", \"ALDER\", "
+                             "\"DRAGT\", \"ADF\", \"TID\"")),
         table(
             QStringLiteral("FUGLEDATA"),
-            QStringLiteral(
-                "\"OBSNR\" AUTOINC NOT NULL, \"TURID\" INTEGER NOT NULL, "
-                "\"ARTNR\" CHARACTER(6) NOT NULL CHARCASE UPPER, \"SHORTCUT\" CHARACTER(6) CHARCASE UPPER, "
-                "\"ANTAL\" INTEGER NOT NULL, \"SEX\" VARCHAR(1) DEFAULT '-', "
-                "\"ALDER\" VARCHAR(5) NOT NULL DEFAULT '-', \"DRAGT\" VARCHAR(3) NOT NULL DEFAULT '-', "
-                "\"ADF\" VARCHAR(10) NOT NULL DEFAULT '-', \"TID\" CHARACTER(5), \"TID2\" CHARACTER(5), "
-                "\"YNGLEMIN\" INTEGER, \"YNGLEMAX\" INTEGER, \"HEMMELIG\" BOOLEAN NOT NULL DEFAULT 'FALSE', "
-                "\"MARKERING\" CHARACTER(6) DEFAULT '0', \"NOTER\" MEMO, "
-                "\"KVALITET\" SMALLINT NOT NULL DEFAULT '0', \"USERID\" INTEGER NOT NULL, "
-                "\"fulllist\" INTEGER NOT NULL DEFAULT '0', \"FUGLWEB_ID\" INTEGER DEFAULT '-1'"),
+            QStringLiteral("\"OBSNR\" AUTOINC NOT NULL, \"TURID\" INTEGER NOT NULL, "
+                           "\"ARTNR\" CHARACTER(6) NOT NULL CHARCASE UPPER, \"SHORTCUT\" CHARACTER(6) CHARCASE UPPER, "
+                           "\"ANTAL\" INTEGER NOT NULL, \"SEX\" VARCHAR(1) DEFAULT '-', "
+                           "\"ALDER\" VARCHAR(5) NOT NULL DEFAULT '-', \"DRAGT\" VARCHAR(3) NOT NULL DEFAULT '-', "
+                           "\"ADF\" VARCHAR(10) NOT NULL DEFAULT '-', \"TID\" CHARACTER(5), \"TID2\" CHARACTER(5), "
+                           "\"YNGLEMIN\" INTEGER, \"YNGLEMAX\" INTEGER, \"HEMMELIG\" BOOLEAN NOT NULL DEFAULT 'FALSE', "
+                           "\"MARKERING\" CHARACTER(6) DEFAULT '0', \"NOTER\" MEMO, "
+                           "\"KVALITET\" SMALLINT NOT NULL DEFAULT '0', \"USERID\" INTEGER NOT NULL, "
+                           "\"fulllist\" INTEGER NOT NULL DEFAULT '0', \"FUGLWEB_ID\" INTEGER DEFAULT '-1'"),
             QStringLiteral("OBSNR"), true),
         index(QString(), QStringLiteral("FUGLEDATA"), QStringLiteral("TUR"), QStringLiteral("\"TURID\"")),
         index(QStringLiteral("UNIQUE NOCASE "), QStringLiteral("FUGLEDATA"), QStringLiteral("UNIK-INDEX"),
               QStringLiteral("\"TURID\", \"ARTNR\", \"TID\", \"SEX\", \"ALDER\", \"DRAGT\", \"ADF\"")),
-        index(QString(), QStringLiteral("FUGLEDATA"), QStringLiteral("USER_ID"),
-              QStringLiteral("\"USERID\"")),
-        table(QStringLiteral("TURDATA"),
-              QStringLiteral(
-                  "\"OBSER_KODE\" CHARACTER(8) NOT NULL, \"TURID\" AUTOINC NOT NULL, \"DATO\" DATE NOT NULL, "
-                  "\"TIDFRA\" CHARACTER(5), \"TIDTIL\" CHARACTER(5), \"LOKNR\" INTEGER NOT NULL, "
-                  "\"LOKSHORTCUT\" CHARACTER(10), \"OBSERID\" INTEGER NOT NULL, \"MEDOBSER\" CHARACTER(50), "
-                  "\"METODE\" SMALLINT NOT NULL DEFAULT '1', \"VINDRETNING\" CHARACTER(3), "
-                  "\"VINDSTYRKE\" SMALLINT, \"SKYDAEKKE\" SMALLINT MIN '0' MAX '8', \"TEMPERATUR\" SMALLINT, "
-                  "\"NEDBOERTYPE\" CHARACTER(4), \"NEDBOER\" SMALLINT, \"SIGTBARHED\" INTEGER MAX '99999', "
-                  "\"NOTER\" MEMO, \"IFACE\" INTEGER DEFAULT '1', \"TURWEB_ID\" INTEGER DEFAULT '-1', "
-                  "\"fulllist\" INTEGER DEFAULT '0'"),
-              QStringLiteral("TURID"), true),
+        index(QString(), QStringLiteral("FUGLEDATA"), QStringLiteral("USER_ID"), QStringLiteral("\"USERID\"")),
+        table(
+            QStringLiteral("TURDATA"),
+            QStringLiteral("\"OBSER_KODE\" CHARACTER(8) NOT NULL, \"TURID\" AUTOINC NOT NULL, \"DATO\" DATE NOT NULL, "
+                           "\"TIDFRA\" CHARACTER(5), \"TIDTIL\" CHARACTER(5), \"LOKNR\" INTEGER NOT NULL, "
+                           "\"LOKSHORTCUT\" CHARACTER(10), \"OBSERID\" INTEGER NOT NULL, \"MEDOBSER\" CHARACTER(50), "
+                           "\"METODE\" SMALLINT NOT NULL DEFAULT '1', \"VINDRETNING\" CHARACTER(3), "
+                           "\"VINDSTYRKE\" SMALLINT, \"SKYDAEKKE\" SMALLINT MIN '0' MAX '8', \"TEMPERATUR\" SMALLINT, "
+                           "\"NEDBOERTYPE\" CHARACTER(4), \"NEDBOER\" SMALLINT, \"SIGTBARHED\" INTEGER MAX '99999', "
+                           "\"NOTER\" MEMO, \"IFACE\" INTEGER DEFAULT '1', \"TURWEB_ID\" INTEGER DEFAULT '-1', "
+                           "\"fulllist\" INTEGER DEFAULT '0'"),
+            QStringLiteral("TURID"), true),
         index(QStringLiteral("UNIQUE "), QStringLiteral("TURDATA"), QStringLiteral("UNIK-INDEX"),
               QStringLiteral("\"DATO\", \"TIDFRA\", \"TIDTIL\", \"LOKNR\", \"OBSERID\"")),
         index(QStringLiteral("NOCASE "), QStringLiteral("TURDATA"), QStringLiteral("LOKNR"),
               QStringLiteral("\"LOKNR\"")),
-        table(QStringLiteral("YNGLEPAR"),
-              QStringLiteral(
-                  "\"id\" AUTOINC, \"dbid\" INTEGER, \"datofra\" DATE, \"datotil\" DATE, \"ypyear\" INTEGER, "
-                  "\"loknr\" INTEGER, \"obserkode\" VARCHAR(10), \"userid\" INTEGER, \"metodeid\" INTEGER, "
-                  "\"visits\" INTEGER, \"hemmelig\" BOOLEAN, \"markering\" VARCHAR(6), \"bearbdato\" DATE, "
-                  "\"artnr\" VARCHAR(5), \"ypmin\" INTEGER, \"ypmax\" INTEGER, \"noter\" MEMO, "
-                  "\"createtime\" TIMESTAMP, \"edittime\" TIMESTAMP, \"ypweb_id\" INTEGER DEFAULT 0"),
-              QStringLiteral("id"), false),
+        table(
+            QStringLiteral("YNGLEPAR"),
+            QStringLiteral("\"id\" AUTOINC, \"dbid\" INTEGER, \"datofra\" DATE, \"datotil\" DATE, \"ypyear\" INTEGER, "
+                           "\"loknr\" INTEGER, \"obserkode\" VARCHAR(10), \"userid\" INTEGER, \"metodeid\" INTEGER, "
+                           "\"visits\" INTEGER, \"hemmelig\" BOOLEAN, \"markering\" VARCHAR(6), \"bearbdato\" DATE, "
+                           "\"artnr\" VARCHAR(5), \"ypmin\" INTEGER, \"ypmax\" INTEGER, \"noter\" MEMO, "
+                           "\"createtime\" TIMESTAMP, \"edittime\" TIMESTAMP, \"ypweb_id\" INTEGER DEFAULT 0"),
+            QStringLiteral("id"), false),
         index(QString(), QStringLiteral("YNGLEPAR"), QStringLiteral("lok"), QStringLiteral("\"loknr\"")),
         index(QStringLiteral("UNIQUE "), QStringLiteral("YNGLEPAR"), QStringLiteral("unik"),
-              QStringLiteral(
-                  "\"dbid\", \"datofra\", \"datotil\", \"loknr\", \"obserkode\", \"metodeid\", \"artnr\"")),
+              QStringLiteral("\"dbid\", \"datofra\", \"datotil\", \"loknr\", \"obserkode\", \"metodeid\", \"artnr\"")),
         index(QString(), QStringLiteral("YNGLEPAR"), QStringLiteral("web"), QStringLiteral("\"ypweb_id\"")),
-        table(
-            QStringLiteral("YNGLEDATA"),
-            QStringLiteral(
-                "\"id\" AUTOINC, \"turid\" INTEGER NOT NULL, \"artnr\" VARCHAR(10), \"shortcut\" VARCHAR(6), "
-                "\"ypmin\" INTEGER NOT NULL, \"ypmax\" INTEGER NOT NULL, \"adf\" VARCHAR(10) DEFAULT '-', "
-                "\"noter\" MEMO, \"metode\" INTEGER NOT NULL DEFAULT 0, \"userid\" INTEGER, "
-                "\"yhemmelig\" BOOLEAN NOT NULL DEFAULT FALSE, \"yngleweb_id\" INTEGER DEFAULT -1"),
-            QStringLiteral("id"), false),
+        table(QStringLiteral("YNGLEDATA"),
+              QStringLiteral(
+                  "\"id\" AUTOINC, \"turid\" INTEGER NOT NULL, \"artnr\" VARCHAR(10), \"shortcut\" VARCHAR(6), "
+                  "\"ypmin\" INTEGER NOT NULL, \"ypmax\" INTEGER NOT NULL, \"adf\" VARCHAR(10) DEFAULT '-', "
+                  "\"noter\" MEMO, \"metode\" INTEGER NOT NULL DEFAULT 0, \"userid\" INTEGER, "
+                  "\"yhemmelig\" BOOLEAN NOT NULL DEFAULT FALSE, \"yngleweb_id\" INTEGER DEFAULT -1"),
+              QStringLiteral("id"), false),
         index(QString(), QStringLiteral("YNGLEDATA"), QStringLiteral("tur"), QStringLiteral("\"turid\"")),
         index(QStringLiteral("UNIQUE "), QStringLiteral("YNGLEDATA"), QStringLiteral("art"),
               QStringLiteral("\"turid\", \"artnr\", \"metode\", \"adf\"")),
-        index(QString(), QStringLiteral("YNGLEDATA"), QStringLiteral("web"),
-              QStringLiteral("\"yngleweb_id\"")),
+        index(QString(), QStringLiteral("YNGLEDATA"), QStringLiteral("web"), QStringLiteral("\"yngleweb_id\"")),
     };
 
     LocalTransaction transaction(LocalDatabase);
@@ -227,8 +218,7 @@ void TVakDataModule::CreateDatabaseTables(const QString& name) {
     transaction.commit();
 }
 
-void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newName,
-                                    const QString& description) {
+void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newName, const QString& description) {
     refuseUnusableStoredName(oldName);
     refuseInvalidName(newName);
     vak::WaitCursor busy;
@@ -245,8 +235,7 @@ void TVakDataModule::RenameDatabase(const QString& oldName, const QString& newNa
             oldTables = oldName;
         LocalTransaction transaction(LocalDatabase);
         for (const QString& word : kindWords())
-            LocalDatabase.catalogue().rename(word + QLatin1Char('_') + oldTables,
-                                             word + QLatin1Char('_') + newName);
+            LocalDatabase.catalogue().rename(word + QLatin1Char('_') + oldTables, word + QLatin1Char('_') + newName);
         transaction.commit();
     }
 
@@ -287,11 +276,9 @@ int TVakDataModule::CountObservations(const QString& name) {
     if (!name.isEmpty() && !IsStoredDatabaseName(name))
         return 0;
     const QString tables = name.isEmpty() ? QString() : storedTablesName(LocalDatabase.catalogue(), name);
-    const QString table =
-        name.isEmpty() ? QStringLiteral("FugleData") : QStringLiteral("FugleData_") + tables;
+    const QString table = name.isEmpty() ? QStringLiteral("FugleData") : QStringLiteral("FugleData_") + tables;
     if ((!name.isEmpty() && tables.isEmpty()) || !LocalDatabase.catalogue().exists(table))
         return 0;
-    const vak::ResultSet result =
-        LocalDatabase.query(QStringLiteral("SELECT COUNT(*) as CNT from ") + quoted(table));
+    const vak::ResultSet result = LocalDatabase.query(QStringLiteral("SELECT COUNT(*) as CNT from ") + quoted(table));
     return result.rows.isEmpty() ? 0 : result.rows.first().value(0).toInt();
 }

@@ -1,6 +1,6 @@
 // Query factories, memory-table helpers and the shared result slots of the data module.
-#include "core/datamodule/DataModuleU.h"
 #include "core/MemQuery.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/remote/RemoteQuery.h"
 
 #include <stdexcept>

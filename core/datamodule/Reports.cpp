@@ -1,7 +1,7 @@
 // Reports of the data module: a layout of the System folder loaded by name into one of the two
 // engines, filled from up to three result tables, and shown in a preview or opened in the designer.
-#include "core/datamodule/DataModuleU.h"
 #include "core/ReportPreviewFormU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/DataSet.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDesigner.h"

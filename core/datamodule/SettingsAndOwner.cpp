@@ -19,8 +19,7 @@ vak::IniFile TVakDataModule::GetIniFile() const {
     return vak::IniFile(GetIniFileName());
 }
 
-QString TVakDataModule::ReadIniString(const QString& section, const QString& key,
-                                      const QString& defaultValue) const {
+QString TVakDataModule::ReadIniString(const QString& section, const QString& key, const QString& defaultValue) const {
     return GetIniFile().ReadString(section, key, defaultValue);
 }
 

@@ -1,9 +1,9 @@
 // The data module's small routines of the point-count, IBA and conversion tables, the county list,
 // the key-violation text and the code lookup by number.
-#include "core/datamodule/DataModuleU.h"
 #include "core/LocalTransaction.h"
 #include "core/MemQuery.h"
 #include "core/SurveyTableRules.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/DbError.h"
 
 namespace {
@@ -37,8 +37,7 @@ std::unique_ptr<vak::LocalQuery> TVakDataModule::OpenLatestCountHabitats(int rou
     query->setSql(QStringLiteral("SELECT * FROM PKTTAELLING WHERE RUTEID = :RUTEID ORDER BY DATO DESC"));
     query->setParam(QStringLiteral("RUTEID"), routeId);
     query->open();
-    const qint64 countId =
-        query->isEmpty() ? -1 : query->fieldByName(QStringLiteral("TAELLINGID"))->asLargeInt();
+    const qint64 countId = query->isEmpty() ? -1 : query->fieldByName(QStringLiteral("TAELLINGID"))->asLargeInt();
     query->close();
     query->setSql(QStringLiteral("SELECT H.*, P.Nummer FROM PKTHABITAT H, PKTPUNKT P WHERE (H.TAELLINGID = "
                                  ":TAELLINGID) AND (P.PunktID = H.PunktID) ORDER BY P.Nummer"));
@@ -68,8 +67,7 @@ QList<QPair<QString, int>> TVakDataModule::GetCounties() {
 
 TMemQuery* TVakDataModule::OpenIbaLocalities(QObject* owner) {
     std::unique_ptr<TMemQuery> query(NewMemQuery(owner, false));
-    query->SQL().append(
-        QStringLiteral("SELECT id, refkode, navn from LOKGRP WHERE grptype = 3 ORDER BY navn"));
+    query->SQL().append(QStringLiteral("SELECT id, refkode, navn from LOKGRP WHERE grptype = 3 ORDER BY navn"));
     query->Open();
     return query.release();
 }
@@ -81,8 +79,7 @@ void TVakDataModule::TranslateKeyViolation(std::exception_ptr error) {
         if (e.isKeyViolation())
             throw vak::DbError(
                 e.code(),
-                QStringLiteral(
-                    "Posten kan ikke gemmes, da der findes en post i forvejen med samme værdier! "));
+                QStringLiteral("Posten kan ikke gemmes, da der findes en post i forvejen med samme værdier! "));
         throw;
     }
 }
@@ -104,8 +101,8 @@ void TVakDataModule::ChangeIface(int oldValue, int newValue) {
 // all in one transaction.
 void TVakDataModule::DeleteUnapprovedConversion() {
     const QString trips = QuotedTableName(tkTurData);
-    const QString ofTrips = QStringLiteral(" WHERE TURID IN (SELECT TURID FROM ") + trips + UnapprovedTrips +
-                            QLatin1Char(')');
+    const QString ofTrips =
+        QStringLiteral(" WHERE TURID IN (SELECT TURID FROM ") + trips + UnapprovedTrips + QLatin1Char(')');
     LocalTransaction transaction(LocalDatabase);
     ExecLocalSQL(QStringLiteral("DELETE FROM ") + QuotedTableName(tkFugleData) + ofTrips);
     ExecLocalSQL(QStringLiteral("DELETE FROM ") + QuotedTableName(tkYngleData) + ofTrips);
@@ -114,10 +111,10 @@ void TVakDataModule::DeleteUnapprovedConversion() {
 }
 
 int TVakDataModule::CountUnapprovedConversion() {
-    const vak::ResultSet result = LocalDatabase.query(
-        QStringLiteral("SELECT COUNT(OBSNR) AS CNT FROM ") + QuotedTableName(tkFugleData) +
-        QStringLiteral(" WHERE TURID IN (SELECT TURID FROM ") + QuotedTableName(tkTurData) + UnapprovedTrips +
-        QLatin1Char(')'));
+    const vak::ResultSet result =
+        LocalDatabase.query(QStringLiteral("SELECT COUNT(OBSNR) AS CNT FROM ") + QuotedTableName(tkFugleData) +
+                            QStringLiteral(" WHERE TURID IN (SELECT TURID FROM ") + QuotedTableName(tkTurData) +
+                            UnapprovedTrips + QLatin1Char(')'));
     if (result.rows.isEmpty() || result.rows.first().value(0).isNull())
         return 0;
     return result.rows.first().value(0).toInt();

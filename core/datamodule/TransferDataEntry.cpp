@@ -1,9 +1,9 @@
 // Transfer of the one-line entry rows into trips and observations of the active named database.
-#include "core/datamodule/DataModuleHelpers.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/LocalTransaction.h"
 #include "core/VakError.h"
 #include "core/WarningCapture.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/DataSetError.h"
 
 namespace {
@@ -13,8 +13,8 @@ const char* const GroupFields[] = {"DATO", "TIDFRA", "TIDTIL", "LOKNR", "OBSERID
 // What a new trip takes from the row.
 const char* const TripFields[] = {"DATO", "TIDFRA", "TIDTIL", "LOKNR", "OBSERID", "OBSER_KODE", "MEDOBSER"};
 // What the observation takes from the row.
-const char* const ObservationFields[] = {"ARTNR", "ANTAL",    "ADF",      "SEX",      "ALDER",   "DRAGT",
-                                         "NOTER", "TID",      "YNGLEMIN", "YNGLEMAX", "HEMMELIG", "MARKERING"};
+const char* const ObservationFields[] = {"ARTNR", "ANTAL", "ADF",      "SEX",      "ALDER",    "DRAGT",
+                                         "NOTER", "TID",   "YNGLEMIN", "YNGLEMAX", "HEMMELIG", "MARKERING"};
 
 constexpr int TimeLength = 5; // "hh:mm"
 

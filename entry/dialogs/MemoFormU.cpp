@@ -9,8 +9,8 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
-#include <memory>
 #include <QVBoxLayout>
+#include <memory>
 
 TMemoForm::TMemoForm(QWidget* owner) : vak::Form(owner) {
     setObjectName(QStringLiteral("MemoForm"));

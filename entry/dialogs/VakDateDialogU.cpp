@@ -44,7 +44,9 @@ TVakDateDialog::TVakDateDialog(QWidget* owner) : vak::Form(owner) {
     connect(Calendar, &QCalendarWidget::activated, this, [this] { BtnOK->click(); });
 }
 
-QDate TVakDateDialog::SelectedDate() const { return Calendar->selectedDate(); }
+QDate TVakDateDialog::SelectedDate() const {
+    return Calendar->selectedDate();
+}
 
 void TVakDateDialog::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {

@@ -16,7 +16,7 @@ DataSetNavigator::DataSetNavigator(QWidget* parent) : QWidget(parent) {
     static const EntryIcons::Picture pictures[ButtonCount] = {
         EntryIcons::NavFirst,  EntryIcons::NavPrior,  EntryIcons::NavNext, EntryIcons::NavLast,
         EntryIcons::NavInsert, EntryIcons::NavDelete, EntryIcons::NavPost, EntryIcons::NavCancel};
-    static const char* const names[ButtonCount] = {"nbFirst", "nbPrior",  "nbNext", "nbLast",
+    static const char* const names[ButtonCount] = {"nbFirst",  "nbPrior",  "nbNext", "nbLast",
                                                    "nbInsert", "nbDelete", "nbPost", "nbCancel"};
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -70,20 +70,35 @@ void DataSetNavigator::click(Button which) {
 void DataSetNavigator::run(Button which) {
     DataSet& ds = *m_dataSet;
     switch (which) {
-    case First: ds.first(); break;
-    case Prior: ds.prior(); break;
-    case Next: ds.next(); break;
-    case Last: ds.last(); break;
-    case Insert: ds.insert(); break;
+    case First:
+        ds.first();
+        break;
+    case Prior:
+        ds.prior();
+        break;
+    case Next:
+        ds.next();
+        break;
+    case Last:
+        ds.last();
+        break;
+    case Insert:
+        ds.insert();
+        break;
     case Delete:
         if (onDelete)
             onDelete();
         else
             ds.deleteRecord();
         break;
-    case Post: ds.post(); break;
-    case Cancel: ds.cancel(); break;
-    case ButtonCount: break;
+    case Post:
+        ds.post();
+        break;
+    case Cancel:
+        ds.cancel();
+        break;
+    case ButtonCount:
+        break;
     }
 }
 

@@ -23,8 +23,7 @@ QHash<QString, int> readWidths(const IniFile& ini, const QString& section) {
     return widths;
 }
 
-template <class DefaultWidth>
-void apply(DBGrid& grid, const QHash<QString, int>& widths, DefaultWidth defaultWidth) {
+template <class DefaultWidth> void apply(DBGrid& grid, const QHash<QString, int>& widths, DefaultWidth defaultWidth) {
     for (int column = 0; column < grid.dataColumnCount(); ++column) {
         const Field* field = grid.fieldAt(column);
         const int width = widths.value(field->fieldName().toUpper(), defaultWidth(*field));

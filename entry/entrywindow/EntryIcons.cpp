@@ -85,8 +85,8 @@ void pencil(QPainter& p) {
 void hourglass(QPainter& p) {
     p.setPen(QPen(Slate, 1.0));
     p.setBrush(Paper);
-    p.drawPolygon(QPolygonF({QPointF(4, 2), QPointF(12, 2), QPointF(8, 8), QPointF(12, 14), QPointF(4, 14),
-                             QPointF(8, 8)}));
+    p.drawPolygon(
+        QPolygonF({QPointF(4, 2), QPointF(12, 2), QPointF(8, 8), QPointF(12, 14), QPointF(4, 14), QPointF(8, 8)}));
     p.setPen(Qt::NoPen);
     p.setBrush(Amber);
     p.drawPolygon(QPolygonF({QPointF(5.6, 13.2), QPointF(10.4, 13.2), QPointF(8, 10.2)}));

@@ -11,13 +11,13 @@ public:
         NotUploaded,
         Uploaded,
         UploadAgain,
-        EnteredHere,       // IFACE 1
-        InterfaceZero,     // IFACE 0
-        TextImport,        // IFACE 3: approved text-file import
-        OldVersionImport,  // IFACE 2: approved old-version import
-        AwaitingApproval,  // IFACE 998 or 999
+        EnteredHere,      // IFACE 1
+        InterfaceZero,    // IFACE 0
+        TextImport,       // IFACE 3: approved text-file import
+        OldVersionImport, // IFACE 2: approved old-version import
+        AwaitingApproval, // IFACE 998 or 999
         BreedingMarker,
-        FlagOn,            // a ticked property in a list
+        FlagOn, // a ticked property in a list
         FlagOff,
         NavFirst,
         NavPrior,

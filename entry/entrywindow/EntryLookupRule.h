@@ -9,7 +9,7 @@ struct EntryLookupRule {
     enum Kind { None, Table, Date };
 
     Kind kind = None;
-    QString targetField;  // the field of the same row that receives the picked key
+    QString targetField; // the field of the same row that receives the picked key
     QString tableName;
     QString keyField;
     QString focusField;

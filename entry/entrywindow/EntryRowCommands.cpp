@@ -53,13 +53,20 @@ QStringList EntryRowCommands::dittoRowFields(Grid grid) {
         return {QStringLiteral("DATO"),   QStringLiteral("LOKNR"),  QStringLiteral("OBSERID"),
                 QStringLiteral("TIDFRA"), QStringLiteral("TIDTIL"), QStringLiteral("MEDOBSER")};
     case Grid::Observations:
-        return {QStringLiteral("ARTNR"), QStringLiteral("ANTAL"),    QStringLiteral("ADF"),
-                QStringLiteral("SEX"),   QStringLiteral("ALDER"),    QStringLiteral("DRAGT"),
-                QStringLiteral("TID"),   QStringLiteral("YNGLEMIN"), QStringLiteral("YNGLEMAX"),
-                QStringLiteral("HEMMELIG"), Markering};
+        return {QStringLiteral("ARTNR"),
+                QStringLiteral("ANTAL"),
+                QStringLiteral("ADF"),
+                QStringLiteral("SEX"),
+                QStringLiteral("ALDER"),
+                QStringLiteral("DRAGT"),
+                QStringLiteral("TID"),
+                QStringLiteral("YNGLEMIN"),
+                QStringLiteral("YNGLEMAX"),
+                QStringLiteral("HEMMELIG"),
+                Markering};
     case Grid::Breeding:
-        return {QStringLiteral("ARTNR"), QStringLiteral("YPMIN"),  QStringLiteral("YPMAX"),
-                QStringLiteral("ADF"),   QStringLiteral("NOTER"),  QStringLiteral("METODE"),
+        return {QStringLiteral("ARTNR"),  QStringLiteral("YPMIN"),    QStringLiteral("YPMAX"),
+                QStringLiteral("ADF"),    QStringLiteral("NOTER"),    QStringLiteral("METODE"),
                 QStringLiteral("USERID"), QStringLiteral("YHEMMELIG")};
     }
     return {};

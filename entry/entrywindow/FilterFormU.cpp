@@ -17,7 +17,9 @@
 namespace {
 
 // The chosen entry's id; null for the empty entry.
-QVariant chosenId(const QComboBox* combo) { return combo->currentData(); }
+QVariant chosenId(const QComboBox* combo) {
+    return combo->currentData();
+}
 
 } // namespace
 
@@ -131,4 +133,6 @@ void TFilterForm::FormShow() {
     vak::CentreOnMainWindow(this);
 }
 
-void TFilterForm::FormClose(vak::CloseAction& action) { action = vak::CloseAction::Free; }
+void TFilterForm::FormClose(vak::CloseAction& action) {
+    action = vak::CloseAction::Free;
+}

@@ -3,15 +3,15 @@
 #include "entry/entrywindow/IndtastFormMDU.h"
 
 #include "core/datamodule/DataModuleU.h"
+#include "entry/dialogs/MemoFormU.h"
+#include "entry/dialogs/VakDateDialogU.h"
 #include "entry/entrywindow/EntryLookupRule.h"
 #include "entry/entrywindow/EntryRowCommands.h"
 #include "entry/entrywindow/FocusKeeper.h"
 #include "entry/entrywindow/IndtastSetupFormU.h"
 #include "entry/lookup/LookupTarget.h"
-#include "entry/dialogs/MemoFormU.h"
 #include "entry/lookup/OpslagFrm.h"
 #include "entry/lookup/OpslagLokFrm.h"
-#include "entry/dialogs/VakDateDialogU.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBEdit.h"
@@ -123,7 +123,9 @@ void TIndtastFormMD::ActSearchNextExecute() {
 
 // ---------------------------------------------------------------- notes
 
-void TIndtastFormMD::ActNotesExecute() { OpenNotes(CurrentTable()); }
+void TIndtastFormMD::ActNotesExecute() {
+    OpenNotes(CurrentTable());
+}
 
 void TIndtastFormMD::OpenNotes(vak::DataSet* table) {
     if (!table || !table->isActive() || !CommitEditors())
@@ -282,8 +284,8 @@ void TIndtastFormMD::mnuStandardClick() {
     if (!field || !grid->commitEditor())
         return;
     QString value = field->defaultExpression();
-    if (!vak::Prompts::instance().inputQuery(QStringLiteral("Default Værdi"), QStringLiteral("Indtast ny standard værdi"),
-                                             value))
+    if (!vak::Prompts::instance().inputQuery(QStringLiteral("Default Værdi"),
+                                             QStringLiteral("Indtast ny standard værdi"), value))
         return;
     field->setDefaultExpression(value);
     if (value.isEmpty() || value == field->text() || !field->isDataField())

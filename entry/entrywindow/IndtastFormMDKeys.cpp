@@ -2,9 +2,9 @@
 // lookups and the padding of species numbers when a column is left.
 #include "entry/entrywindow/IndtastFormMDU.h"
 
+#include "core/GridUtilsU.h"
 #include "core/datamodule/DataModuleU.h"
 #include "core/datamodule/EntryFieldSetup.h"
-#include "core/GridUtilsU.h"
 #include "entry/entrywindow/EntryRowCommands.h"
 #include "entry/entrywindow/SpeciesNumberPadding.h"
 #include "platform/db/DataSet.h"
@@ -132,7 +132,8 @@ bool TIndtastFormMD::GridKeyDown(vak::DBGrid* grid, QKeyEvent& event) {
     if (!m_padding.value(grid)->keyPressed(event))
         return true;
 
-    if (event.key() == Qt::Key_Tab && !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+    if (event.key() == Qt::Key_Tab &&
+        !(event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
         if (grid == GridTurData) {
             // The trip's last column goes on to its observations instead of a new trip; a last tab
             // stop elsewhere appends a trip as in the other grids.

@@ -38,7 +38,9 @@ void arrangeColumns(vak::DataSet& table) {
     }
 }
 
-int iconColumnWidth(int icons) { return icons * vak::EntryIcons::Size + 3; }
+int iconColumnWidth(int icons) {
+    return icons * vak::EntryIcons::Size + 3;
+}
 
 } // namespace
 

@@ -1,15 +1,15 @@
 // The entry window's controls, looks, focus handling and the small helpers its commands share.
 #include "entry/entrywindow/IndtastFormMDU.h"
 
+#include "core/MainFormU.h"
 #include "core/datamodule/DataModuleU.h"
 #include "core/datamodule/EntryFieldSetup.h"
-#include "core/MainFormU.h"
-#include "entry/entrywindow/FilterFormU.h"
 #include "entry/entrywindow/DataSetNavigator.h"
 #include "entry/entrywindow/EntryIcons.h"
-#include "entry/lookup/LookupWidgets.h"
+#include "entry/entrywindow/FilterFormU.h"
 #include "entry/entrywindow/SpeciesNumberPadding.h"
 #include "entry/entrywindow/UploadMarks.h"
+#include "entry/lookup/LookupWidgets.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBComboBox.h"
@@ -50,7 +50,9 @@ TIndtastFormMD::ShowFilterHandler& showFilterHandler() {
     return handler;
 }
 
-QColor windowColour() { return QApplication::palette().color(QPalette::Base); }
+QColor windowColour() {
+    return QApplication::palette().color(QPalette::Base);
+}
 
 QLabel* unitLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -60,9 +62,13 @@ QLabel* unitLabel(const QString& text, QWidget* parent) {
 
 } // namespace
 
-void TIndtastFormMD::SetStatusTextHandler(StatusTextHandler handler) { statusTextHandler() = std::move(handler); }
+void TIndtastFormMD::SetStatusTextHandler(StatusTextHandler handler) {
+    statusTextHandler() = std::move(handler);
+}
 
-void TIndtastFormMD::SetShowFilterHandler(ShowFilterHandler handler) { showFilterHandler() = std::move(handler); }
+void TIndtastFormMD::SetShowFilterHandler(ShowFilterHandler handler) {
+    showFilterHandler() = std::move(handler);
+}
 
 TIndtastFormMD::TIndtastFormMD(QWidget* owner) : vak::TfrmVAK(owner) {
     setObjectName(QStringLiteral("ObsForm"));
@@ -204,23 +210,23 @@ QWidget* TIndtastFormMD::CreateWeatherPage() {
         return c;
     };
 
-    CbVindretning = combo("VINDRETNING",
-                          {QString(), QStringLiteral("N"), QStringLiteral("NNØ"), QStringLiteral("NØ"),
-                           QStringLiteral("ØNØ"), QStringLiteral("Ø"), QStringLiteral("ØSØ"), QStringLiteral("SØ"),
-                           QStringLiteral("SSØ"), QStringLiteral("S"), QStringLiteral("SSV"), QStringLiteral("SV"),
-                           QStringLiteral("VSV"), QStringLiteral("V"), QStringLiteral("VNV"), QStringLiteral("NV"),
-                           QStringLiteral("NNV")},
-                          false);
+    CbVindretning =
+        combo("VINDRETNING",
+              {QString(), QStringLiteral("N"), QStringLiteral("NNØ"), QStringLiteral("NØ"), QStringLiteral("ØNØ"),
+               QStringLiteral("Ø"), QStringLiteral("ØSØ"), QStringLiteral("SØ"), QStringLiteral("SSØ"),
+               QStringLiteral("S"), QStringLiteral("SSV"), QStringLiteral("SV"), QStringLiteral("VSV"),
+               QStringLiteral("V"), QStringLiteral("VNV"), QStringLiteral("NV"), QStringLiteral("NNV")},
+              false);
     EdVindstyrke = edit("VINDSTYRKE");
     QStringList eighths{QString()};
     for (int i = 0; i <= 8; ++i)
         eighths << QString::number(i);
     CbSkydaekke = combo("SKYDAEKKE", eighths, false);
     EdTemperatur = edit("TEMPERATUR");
-    CbNedboertype = combo("NEDBOERTYPE",
-                          {QString(), QStringLiteral("Regn"), QStringLiteral("Hagl"), QStringLiteral("Slud"),
-                           QStringLiteral("Sne")},
-                          true);
+    CbNedboertype = combo(
+        "NEDBOERTYPE",
+        {QString(), QStringLiteral("Regn"), QStringLiteral("Hagl"), QStringLiteral("Slud"), QStringLiteral("Sne")},
+        true);
     EdNedboer = edit("NEDBOER");
     EdSigtbarhed = edit("SIGTBARHED");
     MemoNoter = new vak::DBMemo(page);
@@ -348,8 +354,7 @@ void TIndtastFormMD::SetupGrid(vak::DBGrid* grid) {
     grid->setShowErrors(true);
     grid->tabStop = [](const vak::Field& field) { return FieldHasFlags(field, FieldFlagTabStop); };
     grid->onKeyDown = [this, grid](QKeyEvent& event) { return GridKeyDown(grid, event); };
-    grid->setImageField(vak::UploadMarks::FieldName,
-                        [](const QString& mark) { return vak::UploadMarks::icons(mark); });
+    grid->setImageField(vak::UploadMarks::FieldName, [](const QString& mark) { return vak::UploadMarks::icons(mark); });
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this, grid](const QPoint& position) { PopupGridShow(grid, position); });
@@ -359,8 +364,8 @@ void TIndtastFormMD::SetupGrid(vak::DBGrid* grid) {
     m_padding.insert(grid, new vak::SpeciesNumberPadding(
                                grid,
                                [trips](const vak::Field& field) {
-                                   return !trips && field.fieldName().compare(QStringLiteral("ARTNR"),
-                                                                              Qt::CaseInsensitive) == 0;
+                                   return !trips &&
+                                          field.fieldName().compare(QStringLiteral("ARTNR"), Qt::CaseInsensitive) == 0;
                                },
                                [this](const std::function<void()>& action) { return Attempt(action); }));
 }
@@ -386,7 +391,9 @@ vak::DBGrid* TIndtastFormMD::FocusedGrid() const {
     return focus && focus->window() == this ? GridOf(focus) : nullptr;
 }
 
-vak::DataSet* TIndtastFormMD::CurrentTable() const { return Navigator->dataSet(); }
+vak::DataSet* TIndtastFormMD::CurrentTable() const {
+    return Navigator->dataSet();
+}
 
 vak::Field* TIndtastFormMD::FocusedField() const {
     QWidget* focus = QApplication::focusWidget();

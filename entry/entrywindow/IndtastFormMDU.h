@@ -68,23 +68,23 @@ public:
     vak::Field* FocusedField() const;
 
     // --- commands
-    void ActLookupExecute();        // F12, Ctrl+F12
-    void ActSearchExecute();        // Ctrl+F
-    void ActSearchNextExecute();    // F3
-    void ActNotesExecute();         // F4
-    void ActSwitchGridExecute();    // F7
-    void ActSetupExecute();         // F9
-    void ActDeleteExecute();        // Ctrl+Del
-    void ActUndoFieldExecute();     // Esc
-    void ActUndoRecordExecute();    // Alt+Backspace
-    void ActCopyExecute();          // Ctrl+C
-    void ActDittoExecute();         // Ctrl+D
-    void ActDittoRecordExecute();   // Ctrl+Alt+D
-    void ActSetDefaultExecute();    // Ctrl+Alt+S
+    void ActLookupExecute();          // F12, Ctrl+F12
+    void ActSearchExecute();          // Ctrl+F
+    void ActSearchNextExecute();      // F3
+    void ActNotesExecute();           // F4
+    void ActSwitchGridExecute();      // F7
+    void ActSetupExecute();           // F9
+    void ActDeleteExecute();          // Ctrl+Del
+    void ActUndoFieldExecute();       // Esc
+    void ActUndoRecordExecute();      // Alt+Backspace
+    void ActCopyExecute();            // Ctrl+C
+    void ActDittoExecute();           // Ctrl+D
+    void ActDittoRecordExecute();     // Ctrl+Alt+D
+    void ActSetDefaultExecute();      // Ctrl+Alt+S
     void ActShowControlTypeExecute(); // Ctrl+Alt+H
-    void mnuMaskeClick();           // Ctrl+M
-    void mnuStandardClick();        // Ctrl+S
-    void mnuObligatoriskClick();    // Ctrl+O
+    void mnuMaskeClick();             // Ctrl+M
+    void mnuStandardClick();          // Ctrl+S
+    void mnuObligatoriskClick();      // Ctrl+O
     void mnuUploadIgenClick();
     void ComboSorteringChange();
     void BtnFilterClick();

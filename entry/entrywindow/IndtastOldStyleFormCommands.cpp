@@ -2,16 +2,16 @@
 // required flag, the entry set-up, notes and the transfer.
 #include "entry/entrywindow/IndtastOldStyleFormU.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/GridUtilsU.h"
+#include "core/datamodule/DataModuleU.h"
+#include "entry/dialogs/MemoFormU.h"
+#include "entry/dialogs/VakDateDialogU.h"
 #include "entry/entrywindow/EntryLookupRule.h"
 #include "entry/entrywindow/EntryRowCommands.h"
 #include "entry/entrywindow/FocusKeeper.h"
 #include "entry/entrywindow/IndtastSetupFormU.h"
-#include "entry/dialogs/MemoFormU.h"
-#include "entry/lookup/OpenLookupForm.h"
 #include "entry/entrywindow/SpeciesNumberPadding.h"
-#include "entry/dialogs/VakDateDialogU.h"
+#include "entry/lookup/OpenLookupForm.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Prompts.h"
@@ -172,8 +172,8 @@ void TIndtastOldStyleForm::mnuNyStandardClick() {
     if (!field || !GridDataEntry->commitEditor())
         return;
     QString value = field->text();
-    if (!vak::Prompts::instance().inputQuery(QStringLiteral("Default Værdi"), QStringLiteral("Indtast ny standard værdi"),
-                                             value))
+    if (!vak::Prompts::instance().inputQuery(QStringLiteral("Default Værdi"),
+                                             QStringLiteral("Indtast ny standard værdi"), value))
         return;
     field->setDefaultExpression(value);
     if (value.isEmpty() || value == field->text())

@@ -1,12 +1,12 @@
 // The flat entry window's controls, opening and closing, the toggle buttons and the status item.
 #include "entry/entrywindow/IndtastOldStyleFormU.h"
 
+#include "core/MainFormU.h"
 #include "core/datamodule/DataModuleU.h"
 #include "core/datamodule/EntryFieldSetup.h"
-#include "core/MainFormU.h"
-#include "entry/lookup/LookupWidgets.h"
 #include "entry/entrywindow/SpeciesNumberPadding.h"
 #include "entry/entrywindow/WrappingToolBar.h"
+#include "entry/lookup/LookupWidgets.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Prompts.h"
 
@@ -100,8 +100,8 @@ void TIndtastOldStyleForm::CreatePopupMenu() {
         action->setShortcutContext(Qt::WidgetShortcut);
         return action;
     };
-    mnuOverfoer = item("mnuOverfoer", QStringLiteral("Overfør alle data til std. format"),
-                       QKeySequence(Qt::CTRL | Qt::Key_F9));
+    mnuOverfoer =
+        item("mnuOverfoer", QStringLiteral("Overfør alle data til std. format"), QKeySequence(Qt::CTRL | Qt::Key_F9));
     mnuOpsaetning = item("mnuOpsaetning", QStringLiteral("Opsætning"), QKeySequence(Qt::Key_F9));
     mnuAktuelStandard = item("mnuAktuelStandard", QStringLiteral("Aktuelle værdi som standardværdi"),
                              QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));

@@ -33,12 +33,12 @@ public:
     void ShowStatusMessage(const QString& text);
 
     // --- commands
-    void ActOpslagExecute();           // F12: lookup for the selected field
-    void ActDittoExecute();            // Ctrl+D
-    void mnuOverfoerClick();           // Ctrl+F9: transfer all rows
-    void mnuOpsaetningClick();         // F9: entry set-up
-    void mnuAktuelStandardClick();     // Ctrl+Alt+S: current value as default
-    void mnuNyStandardClick();         // Ctrl+S: new default
+    void ActOpslagExecute();             // F12: lookup for the selected field
+    void ActDittoExecute();              // Ctrl+D
+    void mnuOverfoerClick();             // Ctrl+F9: transfer all rows
+    void mnuOpsaetningClick();           // F9: entry set-up
+    void mnuAktuelStandardClick();       // Ctrl+Alt+S: current value as default
+    void mnuNyStandardClick();           // Ctrl+S: new default
     void mnuAutoStopClick(bool fromKey); // Ctrl+A: required flag of the selected field
     void OpenNotes();
 

@@ -19,7 +19,9 @@
 
 namespace {
 
-QIcon flagIcon(bool on) { return vak::EntryIcons::icon(on ? vak::EntryIcons::FlagOn : vak::EntryIcons::FlagOff); }
+QIcon flagIcon(bool on) {
+    return vak::EntryIcons::icon(on ? vak::EntryIcons::FlagOn : vak::EntryIcons::FlagOff);
+}
 
 // The field that changes with a field shown or hidden in the list.
 QString partnerOf(const QString& fieldName) {

@@ -12,8 +12,8 @@ namespace vak {
 
 namespace {
 
-const char* const kHints[RecordNavigator::ButtonCount] = {"Første", "Forrige", "Næste", "Sidste", "Indsæt",
-                                                         "Slet",   "Ret",     "Gem",   "Fortryd", "Opdater"};
+const char* const kHints[RecordNavigator::ButtonCount] = {"Første", "Forrige", "Næste", "Sidste",  "Indsæt",
+                                                          "Slet",   "Ret",     "Gem",   "Fortryd", "Opdater"};
 
 QPainterPath triangle(double tipX, double baseX) {
     QPainterPath path;
@@ -39,8 +39,12 @@ QIcon buttonIcon(int which) {
         p.drawLine(QPointF(4, 3), QPointF(4, 13));
         p.drawPath(triangle(5.5, 12));
         break;
-    case RecordNavigator::Prior: p.drawPath(triangle(4.5, 11)); break;
-    case RecordNavigator::Next: p.drawPath(triangle(11.5, 5)); break;
+    case RecordNavigator::Prior:
+        p.drawPath(triangle(4.5, 11));
+        break;
+    case RecordNavigator::Next:
+        p.drawPath(triangle(11.5, 5));
+        break;
     case RecordNavigator::Last:
         p.drawPath(triangle(10.5, 4));
         p.drawLine(QPointF(12, 3), QPointF(12, 13));
@@ -49,7 +53,9 @@ QIcon buttonIcon(int which) {
         p.drawLine(QPointF(8, 3), QPointF(8, 13));
         p.drawLine(QPointF(3, 8), QPointF(13, 8));
         break;
-    case RecordNavigator::Delete: p.drawLine(QPointF(3, 8), QPointF(13, 8)); break;
+    case RecordNavigator::Delete:
+        p.drawLine(QPointF(3, 8), QPointF(13, 8));
+        break;
     case RecordNavigator::Edit:
         p.setBrush(Qt::NoBrush);
         p.drawLine(QPointF(4, 12), QPointF(12, 4));
@@ -75,7 +81,8 @@ QIcon buttonIcon(int which) {
         p.drawPath(head);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     p.end();
     pixmap.setDevicePixelRatio(2.0);
@@ -121,17 +128,38 @@ void RecordNavigator::click(Button which) {
         return;
     try {
         switch (which) {
-        case First: ds->first(); break;
-        case Prior: ds->prior(); break;
-        case Next: ds->next(); break;
-        case Last: ds->last(); break;
-        case Insert: ds->insert(); break;
-        case Delete: ds->deleteRecord(); break;
-        case Edit: ds->edit(); break;
-        case Post: ds->post(); break;
-        case Cancel: ds->cancel(); break;
-        case Refresh: ds->refresh(); break;
-        case ButtonCount: break;
+        case First:
+            ds->first();
+            break;
+        case Prior:
+            ds->prior();
+            break;
+        case Next:
+            ds->next();
+            break;
+        case Last:
+            ds->last();
+            break;
+        case Insert:
+            ds->insert();
+            break;
+        case Delete:
+            ds->deleteRecord();
+            break;
+        case Edit:
+            ds->edit();
+            break;
+        case Post:
+            ds->post();
+            break;
+        case Cancel:
+            ds->cancel();
+            break;
+        case Refresh:
+            ds->refresh();
+            break;
+        case ButtonCount:
+            break;
         }
     } catch (const std::exception& e) {
         ShowCommandError(e);

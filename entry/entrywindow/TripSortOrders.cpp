@@ -9,8 +9,8 @@ QList<TripSortOrder> TripSortOrder::forTrips(const DataSet& trips) {
     for (const IndexDef& index : trips.indexDefs()) {
         if (index.name.isEmpty() || index.isPrimary())
             continue;
-        orders.append({index.name == QStringLiteral("UNIK-INDEX") ? QStringLiteral("Dato,Tid,Loknr") : index.name,
-                       index.name});
+        orders.append(
+            {index.name == QStringLiteral("UNIK-INDEX") ? QStringLiteral("Dato,Tid,Loknr") : index.name, index.name});
     }
     return orders;
 }

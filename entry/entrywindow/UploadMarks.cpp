@@ -76,21 +76,40 @@ QString UploadMarks::observationMark(const QVariant& webId, const QVariant& mark
     return QString(state);
 }
 
-QString UploadMarks::breedingMark(const QVariant& webId) { return QString(uploadState(webId)); }
+QString UploadMarks::breedingMark(const QVariant& webId) {
+    return QString(uploadState(webId));
+}
 
 QList<QIcon> UploadMarks::icons(const QString& mark) {
     QList<QIcon> result;
     for (const QChar c : mark) {
         switch (c.unicode()) {
-        case 'N': result << EntryIcons::icon(EntryIcons::NotUploaded); break;
-        case 'U': result << EntryIcons::icon(EntryIcons::Uploaded); break;
-        case 'A': result << EntryIcons::icon(EntryIcons::UploadAgain); break;
-        case 'E': result << EntryIcons::icon(EntryIcons::EnteredHere); break;
-        case 'Z': result << EntryIcons::icon(EntryIcons::InterfaceZero); break;
-        case 'T': result << EntryIcons::icon(EntryIcons::TextImport); break;
-        case 'V': result << EntryIcons::icon(EntryIcons::OldVersionImport); break;
-        case 'W': result << EntryIcons::icon(EntryIcons::AwaitingApproval); break;
-        default: break;
+        case 'N':
+            result << EntryIcons::icon(EntryIcons::NotUploaded);
+            break;
+        case 'U':
+            result << EntryIcons::icon(EntryIcons::Uploaded);
+            break;
+        case 'A':
+            result << EntryIcons::icon(EntryIcons::UploadAgain);
+            break;
+        case 'E':
+            result << EntryIcons::icon(EntryIcons::EnteredHere);
+            break;
+        case 'Z':
+            result << EntryIcons::icon(EntryIcons::InterfaceZero);
+            break;
+        case 'T':
+            result << EntryIcons::icon(EntryIcons::TextImport);
+            break;
+        case 'V':
+            result << EntryIcons::icon(EntryIcons::OldVersionImport);
+            break;
+        case 'W':
+            result << EntryIcons::icon(EntryIcons::AwaitingApproval);
+            break;
+        default:
+            break;
         }
     }
     return result;

@@ -91,7 +91,9 @@ void WrappingToolBar::insertButton(int position, QToolButton* button) {
     fitHeight();
 }
 
-int WrappingToolBar::buttonCount() const { return layout()->count(); }
+int WrappingToolBar::buttonCount() const {
+    return layout()->count();
+}
 
 void WrappingToolBar::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

@@ -33,7 +33,7 @@ QString TCsvExporter::RecordLine() const {
             const qsizetype start = line.size();
             line += ValueText(*field, value);
             // Quotes and separators inside a value would break the line apart.
-            for (QChar* c = line.data() + start, *end = line.data() + line.size(); c != end; ++c) {
+            for (QChar *c = line.data() + start, *end = line.data() + line.size(); c != end; ++c) {
                 if (*c == QLatin1Char('"'))
                     *c = QLatin1Char('\'');
                 else if (*c == QLatin1Char(';'))

@@ -11,7 +11,7 @@ public:
     ~TCsvExporter() override;
 
     QStringList Lines;
-    bool FieldNamesInFirstLine = false;  // the header line comes with the first row
+    bool FieldNamesInFirstLine = false; // the header line comes with the first row
 
     // Every line followed by carriage return and line feed, in the system's encoding; replaces
     // the file.

@@ -9,7 +9,7 @@
 
 class TExcelExporter : public TExporter {
 public:
-    static constexpr int GreyColumns = 26;  // A to Z
+    static constexpr int GreyColumns = 26; // A to Z
 
     TExcelExporter();
     ~TExcelExporter() override;
@@ -23,5 +23,5 @@ protected:
 
 private:
     QStringList m_header;
-    QList<QVector<QVariant>> m_rows;  // row n holds record n + 1
+    QList<QVector<QVariant>> m_rows; // row n holds record n + 1
 };

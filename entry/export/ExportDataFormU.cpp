@@ -1,14 +1,14 @@
 #include "entry/export/ExportDataFormU.h"
 
 #include "core/ContextHelp.h"
-#include "core/datamodule/DataModuleU.h"
+#include "core/RangeCriteria.h"
+#include "core/UploadSelection.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/export/ExportDataTable.h"
 #include "entry/export/ExportMemTable.h"
 #include "entry/export/ExportTarget.h"
 #include "entry/lookup/OpenLookupForm.h"
-#include "core/RangeCriteria.h"
-#include "core/UploadSelection.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/DBGrid.h"
@@ -28,7 +28,9 @@
 
 namespace {
 
-void showError(const std::exception& e) { vak::MessageDlg(ExceptionMessage(e), vak::DialogType::Error, vak::mbOK); }
+void showError(const std::exception& e) {
+    vak::MessageDlg(ExceptionMessage(e), vak::DialogType::Error, vak::mbOK);
+}
 
 } // namespace
 
@@ -80,8 +82,8 @@ void TExportDataForm::buildControls() {
         if (bButton)
             criteria->addWidget(bButton, row, 5);
     };
-    addRow(0, QStringLiteral("Eksportér alle observationer, i perioden"), DateTimePicker1, nullptr,
-           QStringLiteral("-"), DateTimePicker2, nullptr);
+    addRow(0, QStringLiteral("Eksportér alle observationer, i perioden"), DateTimePicker1, nullptr, QStringLiteral("-"),
+           DateTimePicker2, nullptr);
     addRow(1, QStringLiteral("hvor lokalitetsnumrene ligger mellem"), eLok1, btnLok1, QStringLiteral("og"), eLok2,
            btnLok2);
     addRow(2, QStringLiteral("og artsnumrene ligger mellem"), eArt1, btnArt1, QStringLiteral("og"), eArt2, btnArt2);
@@ -160,9 +162,9 @@ void TExportDataForm::lookup(QLineEdit* edit, const QString& table, const QStrin
 void TExportDataForm::ActSearchExecute() {
     try {
         vak::WaitCursor hourGlass;
-        SelectUploadData(m_dm, RangeNumber(eLok1), RangeNumber(eLok2), DateTimePicker1->date(),
-                         DateTimePicker2->date(), eArt1->text(), eArt2->text(), nullptr, false,
-                         CheckBox2->isChecked(), true, true, {}, m_observations, m_breeding);
+        SelectUploadData(m_dm, RangeNumber(eLok1), RangeNumber(eLok2), DateTimePicker1->date(), DateTimePicker2->date(),
+                         eArt1->text(), eArt2->text(), nullptr, false, CheckBox2->isChecked(), true, true, {},
+                         m_observations, m_breeding);
         const int observations = m_observations->isActive() ? m_observations->recordCount() : 0;
         const int breedingRecords = m_breeding->isActive() ? m_breeding->recordCount() : 0;
         if (observations > 0)
@@ -207,15 +209,15 @@ bool TExportDataForm::exportTo(const QString& text) {
     }
     const bool csv = cbCsv->isChecked();
     const QString file = target.FileName(csv ? QStringLiteral(".csv") : QStringLiteral(".kbm"));
-    if (QFileInfo::exists(file) &&
-        vak::MessageDlg(QStringLiteral("Filen findes i forvejen. Skal den overskrives?"), vak::DialogType::Confirmation,
-                        vak::mbYesNo) != vak::mrYes)
+    if (QFileInfo::exists(file) && vak::MessageDlg(QStringLiteral("Filen findes i forvejen. Skal den overskrives?"),
+                                                   vak::DialogType::Confirmation, vak::mbYesNo) != vak::mrYes)
         return false;
     if (csv)
         ExportMemTable(*m_table, target.FileName(), cbFieldNames->isChecked(), ekCsv);
     else
         m_table->saveToFile(file);
-    vak::ShowMessage(QStringLiteral("Data er kopieret til ") + target.FileName(csv ? QString() : QStringLiteral(".kbm")));
+    vak::ShowMessage(QStringLiteral("Data er kopieret til ") +
+                     target.FileName(csv ? QString() : QStringLiteral(".kbm")));
     return true;
 }
 

@@ -31,12 +31,12 @@ public:
     QDateEdit *DateTimePicker1, *DateTimePicker2;
     QLineEdit *eLok1, *eLok2, *eArt1, *eArt2;
     vak::GradientButton *btnLok1, *btnLok2, *btnArt1, *btnArt2;
-    QCheckBox* CheckBox1;  // secret observations: always included
-    QCheckBox* CheckBox2;  // only rows the owner changed or entered
+    QCheckBox* CheckBox1; // secret observations: always included
+    QCheckBox* CheckBox2; // only rows the owner changed or entered
     QAction* ActSearch;
     vak::GradientButton* btnSearch;
     vak::DBGrid* DBGrid1;
-    QLineEdit* Edit1;  // target
+    QLineEdit* Edit1; // target
     vak::GradientButton* btnTarget;
     QCheckBox* cbCsv;
     QCheckBox* cbFieldNames;

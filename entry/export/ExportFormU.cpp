@@ -73,7 +73,8 @@ void TExportForm::fillFiles() {
     const QString folder = SelectedFolder();
     if (folder.isEmpty())
         return;
-    QStringList tables = m_database.catalogue().match(folder + QLatin1Char('/') + FilterComboBox1->currentData().toString());
+    QStringList tables =
+        m_database.catalogue().match(folder + QLatin1Char('/') + FilterComboBox1->currentData().toString());
     tables.sort(Qt::CaseInsensitive);
     for (const QString& table : tables)
         FileListBox1->addItem(table + QStringLiteral(".dat"));
@@ -124,4 +125,6 @@ void TExportForm::BitBtn2Click() {
         Edit1->setText(chosen);
 }
 
-void TExportForm::FormClose(vak::CloseAction& action) { action = vak::CloseAction::Hide; }
+void TExportForm::FormClose(vak::CloseAction& action) {
+    action = vak::CloseAction::Hide;
+}

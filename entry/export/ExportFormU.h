@@ -18,13 +18,13 @@ public:
     explicit TExportForm(vak::Database& database, QWidget* owner = nullptr);
     ~TExportForm() override;
 
-    QListWidget* DirectoryListBox1;  // the database folders
-    QListWidget* FileListBox1;       // the tables of the chosen folder as "<name>.dat"
+    QListWidget* DirectoryListBox1; // the database folders
+    QListWidget* FileListBox1;      // the tables of the chosen folder as "<name>.dat"
     QComboBox* FilterComboBox1;
-    QComboBox* ComboBox1;            // format: no choice at start
-    QLineEdit* Edit1;                // target
-    vak::GradientButton* BitBtn1;    // export
-    vak::GradientButton* BitBtn2;    // target
+    QComboBox* ComboBox1;         // format: no choice at start
+    QLineEdit* Edit1;             // target
+    vak::GradientButton* BitBtn1; // export
+    vak::GradientButton* BitBtn2; // target
     vak::GradientProgressBar* ProgressBar1;
 
     void BitBtn1Click();

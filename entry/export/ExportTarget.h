@@ -6,7 +6,7 @@
 
 struct TExportTarget {
     QString Folder;
-    QString BaseName;  // empty: no usable file name
+    QString BaseName; // empty: no usable file name
 
     static TExportTarget Split(const QString& target);
     // Folder + "/" + base name + extension.

@@ -21,7 +21,7 @@ public:
     TExporter(const TExporter&) = delete;
     TExporter& operator=(const TExporter&) = delete;
 
-    int Count = 0;  // rows written so far
+    int Count = 0; // rows written so far
 
     void SetDataSet(vak::DataSet* dataSet) { DataSet = dataSet; }
     void SetOnProgress(TExportProgressEvent handler) { OnProgress = std::move(handler); }
@@ -43,5 +43,5 @@ protected:
     static QString ValueText(const vak::Field& field, const QVariant& value);
 
     TExportProgressEvent OnProgress;
-    vak::DataSet* DataSet = nullptr;  // not owned
+    vak::DataSet* DataSet = nullptr; // not owned
 };

@@ -1,8 +1,8 @@
 #include "entry/import/BreedingRecordConversion.h"
 
+#include "core/LocalTransaction.h"
 #include "core/datamodule/DataModuleHelpers.h"
 #include "core/datamodule/DataModuleU.h"
-#include "core/LocalTransaction.h"
 #include "platform/db/Catalogue.h"
 #include "platform/db/Database.h"
 
@@ -39,8 +39,7 @@ private:
     }
 
     void convertRow(const vak::ResultSet& rows, int row) {
-        if (number(rows, row, QStringLiteral("YNGLEMIN")) == 0 &&
-            number(rows, row, QStringLiteral("YNGLEMAX")) == 0)
+        if (number(rows, row, QStringLiteral("YNGLEMIN")) == 0 && number(rows, row, QStringLiteral("YNGLEMAX")) == 0)
             return;
         const QString adf = rows.value(row, QStringLiteral("ADF")).toString();
         QVariantMap record{{QStringLiteral("turid"), rows.value(row, QStringLiteral("TURID"))},
@@ -85,8 +84,7 @@ private:
 
     void addProblem(const vak::ResultSet& rows, int row) {
         if (m_problems.isEmpty())
-            m_problems << QStringLiteral("Følgende kunne ikke konverteres og bør behandles manuelt:")
-                       << QString();
+            m_problems << QStringLiteral("Følgende kunne ikke konverteres og bør behandles manuelt:") << QString();
         vak::ResultSet trip;
         try {
             trip = m_db.readTable(m_trips, {}, QStringLiteral("TURID = :TURID"),
@@ -98,10 +96,9 @@ private:
             return trip.rowCount() > 0 ? VariantToText(trip.value(0, name)) : QString();
         };
         m_problems << m_observations + QStringLiteral(".dat:    Dato:") + tripText(QStringLiteral("DATO")) +
-                          QStringLiteral(" Loknr:") + tripText(QStringLiteral("LOKNR")) +
-                          QStringLiteral(" Obser:") + tripText(QStringLiteral("OBSER_KODE")) +
-                          QStringLiteral(" Art:") + VariantToText(rows.value(row, QStringLiteral("ARTNR"))) +
-                          QStringLiteral("   id:(") +
+                          QStringLiteral(" Loknr:") + tripText(QStringLiteral("LOKNR")) + QStringLiteral(" Obser:") +
+                          tripText(QStringLiteral("OBSER_KODE")) + QStringLiteral(" Art:") +
+                          VariantToText(rows.value(row, QStringLiteral("ARTNR"))) + QStringLiteral("   id:(") +
                           VariantToText(rows.value(row, QStringLiteral("OBSNR"))) + QLatin1Char(')');
     }
 
@@ -129,8 +126,7 @@ QStringList TransferBreedingPairs(TVakDataModule& dataModule, const QString& nam
     QStringList problems;
     for (const QString& table : db->catalogue().match(mask, vak::DbLocation::Data)) {
         const QString quoted = QLatin1Char('"') + table + QStringLiteral(".dat\"");
-        execIgnoringError(*db,
-                          QStringLiteral("ALTER TABLE ") + quoted + QStringLiteral(" DROP \"OBS_STATUS\";"));
+        execIgnoringError(*db, QStringLiteral("ALTER TABLE ") + quoted + QStringLiteral(" DROP \"OBS_STATUS\";"));
         execIgnoringError(*db, QStringLiteral("ALTER TABLE ") + quoted +
                                    QStringLiteral(" ADD \"YOBS_STATUS\" INTEGER NOT NULL DEFAULT 0;"));
         TableConversion(*db, table, problems).run();

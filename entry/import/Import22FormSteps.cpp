@@ -2,9 +2,9 @@
 // discarding, and correcting a locality from the error list.
 #include "entry/import/Import22FormU.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/LocalTransaction.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/import/Import22ErrorList.h"
 #include "entry/import/ImportErrorLog.h"
 #include "entry/import/ObservationConversion.h"
@@ -56,9 +56,9 @@ public:
 
 private:
     QList<QWidget*> controls() const {
-        return {m_form.btnClose,        m_form.btnBack,          m_form.btnNext,  m_form.btnBrowse,
-                m_form.edtFileName,     m_form.btnEditObserver,  m_form.btnResetObserver,
-                m_form.btnPrint,        m_form.lvObservers,      m_form.ErrorList};
+        return {m_form.btnClose,    m_form.btnBack,         m_form.btnNext,          m_form.btnBrowse,
+                m_form.edtFileName, m_form.btnEditObserver, m_form.btnResetObserver, m_form.btnPrint,
+                m_form.lvObservers, m_form.ErrorList};
     }
     TImport22Form& m_form;
     QList<QWidget*> m_disabled;
@@ -88,9 +88,9 @@ void TImport22Form::edtFileNameExit() {
 }
 
 void TImport22Form::btnBrowseClick() {
-    const QString chosen = vak::Prompts::instance().openFileName(
-        QString(), QFileInfo(edtFileName->text()).absolutePath(),
-        QStringLiteral("Vaktavle filer (*.vak *.VAK);;Andre filer (*)"));
+    const QString chosen =
+        vak::Prompts::instance().openFileName(QString(), QFileInfo(edtFileName->text()).absolutePath(),
+                                              QStringLiteral("Vaktavle filer (*.vak *.VAK);;Andre filer (*)"));
     if (chosen.isEmpty())
         return;
     edtFileName->setText(chosen);
@@ -264,7 +264,7 @@ TImportFileKind TImport22Form::fileKind() {
         if (file.open(QIODevice::ReadOnly)) {
             const QString first = TImport22Reader::LoadLines(file.read(4096)).value(0);
             return first.mid(1, 3).toUpper() == QStringLiteral("VK3") ? TImportFileKind::Vk3
-                                                                       : TImportFileKind::OldExport;
+                                                                      : TImportFileKind::OldExport;
         }
     }
     return m_reader.Kind();

@@ -287,9 +287,8 @@ QWidget* TImport22Form::buildFilePage() {
     const struct {
         const char* text;
         QLineEdit* counter;
-    } counterRows[] = {{"Antal observationer:", edtObservations},
-                       {"Antal arter", edtSpecies},
-                       {"Antal observatører:", edtObservers}};
+    } counterRows[] = {
+        {"Antal observationer:", edtObservations}, {"Antal arter", edtSpecies}, {"Antal observatører:", edtObservers}};
     for (const auto& c : counterRows) {
         if (c.counter != edtObservations)
             counters->addSpacing(16);

@@ -1,8 +1,8 @@
 #include "entry/import/Import22Reader.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/LocalTransaction.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/import/Import22Staging.h"
 #include "entry/import/ImportErrorLog.h"
 #include "platform/db/Database.h"
@@ -44,14 +44,14 @@ TImport22Reader::TImport22Reader(TVakDataModule& dataModule, TImport22Staging& s
 
 const QStringList& TImport22Reader::DefaultColumnOrder() {
     static const QStringList columns{
-        QStringLiteral("DATO"),        QStringLiteral("LOKNR"),      QStringLiteral("OBSER"),
-        QStringLiteral("ARTNR"),       QStringLiteral("ANTAL"),      QStringLiteral("TID1"),
-        QStringLiteral("TID2"),        QStringLiteral("MEDOBSER"),   QStringLiteral("ADF"),
-        QStringLiteral("SEX"),         QStringLiteral("ALDER"),      QStringLiteral("DRAGT"),
-        QStringLiteral("YNGLMIN"),     QStringLiteral("YNGLMAX"),    QStringLiteral("NOTER"),
-        QStringLiteral("VINDRETNING"), QStringLiteral("VINDSTYRKE"), QStringLiteral("SKYDAEKKE"),
+        QStringLiteral("DATO"),        QStringLiteral("LOKNR"),       QStringLiteral("OBSER"),
+        QStringLiteral("ARTNR"),       QStringLiteral("ANTAL"),       QStringLiteral("TID1"),
+        QStringLiteral("TID2"),        QStringLiteral("MEDOBSER"),    QStringLiteral("ADF"),
+        QStringLiteral("SEX"),         QStringLiteral("ALDER"),       QStringLiteral("DRAGT"),
+        QStringLiteral("YNGLMIN"),     QStringLiteral("YNGLMAX"),     QStringLiteral("NOTER"),
+        QStringLiteral("VINDRETNING"), QStringLiteral("VINDSTYRKE"),  QStringLiteral("SKYDAEKKE"),
         QStringLiteral("TEMPERATUR"),  QStringLiteral("NEDBOERTYPE"), QStringLiteral("NEDBOER"),
-        QStringLiteral("SIGTBARHED"),  QStringLiteral("TURNOTER"),   QStringLiteral("METODE"),
+        QStringLiteral("SIGTBARHED"),  QStringLiteral("TURNOTER"),    QStringLiteral("METODE"),
         QStringLiteral("OBSTID1"),     QStringLiteral("OBSTID2")};
     return columns;
 }
@@ -148,16 +148,15 @@ void TImport22Reader::checkOldExportLines(QStringList& lines, const TImportReadE
         step(1, int(lines.size()) - i, QStringLiteral("Kontrollerer linierne. Linie %1").arg(i));
         if (lines.at(i).count(Quote) == OldExportQuotes)
             continue;
-        vak::ShowMessage(QStringLiteral("Filen indeholder ugyldige data. I linie %1 er der for mange ").arg(i) +
-                         Quote + QStringLiteral("-tegn. Linien kan ikke importeres!") + QLatin1Char('\r') +
-                         lines.at(i) + QLatin1Char('\r') +
-                         QStringLiteral("Filen kan muligvis ikke indlæses korrekt!"));
+        vak::ShowMessage(QStringLiteral("Filen indeholder ugyldige data. I linie %1 er der for mange ").arg(i) + Quote +
+                         QStringLiteral("-tegn. Linien kan ikke importeres!") + QLatin1Char('\r') + lines.at(i) +
+                         QLatin1Char('\r') + QStringLiteral("Filen kan muligvis ikke indlæses korrekt!"));
         lines.removeAt(i);
     }
 }
 
-void TImport22Reader::stageLines(const QStringList& lines, const QString& typedName,
-                                 const TImportReadEvents& events, TImportReadResult& result) {
+void TImport22Reader::stageLines(const QStringList& lines, const QString& typedName, const TImportReadEvents& events,
+                                 TImportReadResult& result) {
     // One statement for every row: the line and the distinct columns of the fields (a column a field
     // line names twice takes the later field).
     const vak::TableDef layout = m_staging.Layout();

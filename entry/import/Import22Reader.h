@@ -6,8 +6,8 @@
 
 #include <QDate>
 #include <QList>
-#include <QSet>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 

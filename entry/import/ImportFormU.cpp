@@ -1,8 +1,8 @@
 #include "entry/import/ImportFormU.h"
 
 #include "core/ContextHelp.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/import/ImportSourceDialog.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/MemTable.h"
@@ -199,8 +199,7 @@ void TImportForm::btnImportClick() {
     try {
         vak::WaitCursor wait;
         ControlsDisabled quiet(*source);
-        mergeFunction()(m_dm, *source,
-                        [this](const QString& text, int number) { ShowImportProgress(text, number); });
+        mergeFunction()(m_dm, *source, [this](const QString& text, int number) { ShowImportProgress(text, number); });
     } catch (const vak::SilentAbort&) {
         // The merge has reported its failure.
     } catch (const std::exception& e) {
@@ -225,8 +224,8 @@ void TImportForm::deleteShownRow() {
     vak::DataSet* shown = grdImport->dataSet();
     if (!shown || !shown->isActive() || shown->isEmpty() || !shown->canModify())
         return;
-    if (vak::MessageDlg(QStringLiteral("Slet record?"), vak::DialogType::Confirmation,
-                        vak::mbOK | vak::mbCancel) != vak::mrOk)
+    if (vak::MessageDlg(QStringLiteral("Slet record?"), vak::DialogType::Confirmation, vak::mbOK | vak::mbCancel) !=
+        vak::mrOk)
         return;
     try {
         shown->deleteRecord();

@@ -23,8 +23,7 @@ TImportSourceDialog::TImportSourceDialog(vak::Database& database, const QString&
         QStringList tables = database.catalogue().match(folder + QStringLiteral("/*.dat"));
         tables.sort(Qt::CaseInsensitive);
         for (const QString& table : tables) {
-            auto* item = new QListWidgetItem(folderName + QLatin1Char('/') + table + QStringLiteral(".dat"),
-                                             lstTables);
+            auto* item = new QListWidgetItem(folderName + QLatin1Char('/') + table + QStringLiteral(".dat"), lstTables);
             item->setData(Qt::UserRole, QDir(folder).filePath(table + QStringLiteral(".dat")));
         }
     }
@@ -59,8 +58,8 @@ void TImportSourceDialog::chooseTable() {
 }
 
 void TImportSourceDialog::chooseFile() {
-    const QString chosen = vak::Prompts::instance().openFileName(QString(), m_fileFolder,
-                                                                 QStringLiteral("EXPORT tabeller (*.kbm)"));
+    const QString chosen =
+        vak::Prompts::instance().openFileName(QString(), m_fileFolder, QStringLiteral("EXPORT tabeller (*.kbm)"));
     if (chosen.isEmpty())
         return;
     m_chosen = chosen;

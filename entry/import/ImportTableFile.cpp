@@ -55,8 +55,7 @@ QString ImportTableFile::resolveChosen(const QString& path, Database*& connectio
     const QString table = folder + QLatin1Char('/') + info.fileName();
     connection = &connectionFor(folder);
     if (!connection->catalogue().exists(table))
-        throw DbError(DbErrorCode::NoSuchTable,
-                      QStringLiteral("Tabelfilen %1 findes ikke.").arg(table));
+        throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Tabelfilen %1 findes ikke.").arg(table));
     return table;
 }
 

@@ -1,10 +1,10 @@
 #include "entry/import/ObservationConversion.h"
 
-#include "core/datamodule/DataModuleHelpers.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/IntList.h"
 #include "core/VakError.h"
 #include "core/WarningCapture.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/import/BreedingRecordConversion.h"
 #include "entry/import/Import22Staging.h"
 #include "entry/import/ImportErrorLog.h"
@@ -201,11 +201,10 @@ struct TObservationConversion::Row {
 
 QString TObservationConversion::tripKey(const Row& row) const {
     const QVariant dato = row.value("DATO");
-    return QStringList{dato.toDate().isValid() ? dato.toDate().toString(Qt::ISODate) : dato.toString(),
-                       QString::number(row.value("LOKNR").toLongLong()),
-                       OldTimeToTime(row.value("TID1")).toString().trimmed(),
-                       OldTimeToTime(row.value("TID2")).toString().trimmed(),
-                       MapObserverCode(Mapping, row.text("OBSER"))}
+    return QStringList{
+        dato.toDate().isValid() ? dato.toDate().toString(Qt::ISODate) : dato.toString(),
+        QString::number(row.value("LOKNR").toLongLong()), OldTimeToTime(row.value("TID1")).toString().trimmed(),
+        OldTimeToTime(row.value("TID2")).toString().trimmed(), MapObserverCode(Mapping, row.text("OBSER"))}
         .join(QChar(0x1f));
 }
 
@@ -249,8 +248,7 @@ TConversionEnd TObservationConversion::ConvertObservations(const TConversionEven
             events.Status(row.text("DATO") + QStringLiteral(", ") + row.text("LOKNR") + QStringLiteral(", ") +
                           row.text("ARTNR") + QLatin1Char(' ') + row.text("ANTAL"));
         const QVariant lokNr = row.value("LOKNR");
-        const bool skip = IsTrueValue(row.value("TRANS")) || lokNr.isNull() ||
-                          !localities.contains(lokNr.toLongLong());
+        const bool skip = IsTrueValue(row.value("TRANS")) || lokNr.isNull() || !localities.contains(lokNr.toLongLong());
         if (!skip && batch.full() && tripKey(row) != m_lastTrip)
             batch.commit();
         while (!skip) {
@@ -328,8 +326,7 @@ void TObservationConversion::refreshOpenTables() noexcept {
     }
 }
 
-TObservationConversion::Answer TObservationConversion::askAfterError(const Row& row, const QString& error,
-                                                                      int passed) {
+TObservationConversion::Answer TObservationConversion::askAfterError(const Row& row, const QString& error, int passed) {
     const QString question = QStringLiteral("Der er opdståen en fejl:") + CR + error + CR + CR +
                              QStringLiteral("Skal der fortsættes. (observationen vil ikke blive konverteret)") + CR +
                              CR + QStringLiteral("Art: ") + row.text("ARTNR") + QStringLiteral(" Dato: ") +
@@ -381,10 +378,10 @@ void TObservationConversion::convertRow(const Row& row) {
         qint64 sum = 0;
         const struct {
             const char* column;
-            const char* sex; // null: the row's sex
+            const char* sex;   // null: the row's sex
             const char* alder; // null: the row's age
         } parts[] = {{"ADULTE", nullptr, "AD"}, {"JUVENILE", nullptr, "JUV"}, {"IMMATURE", nullptr, "IMM"},
-                     {"PULL", nullptr, "PULL"}, {"HANNER", "M", nullptr},    {"HUNNER", "F", nullptr}};
+                     {"PULL", nullptr, "PULL"}, {"HANNER", "M", nullptr},     {"HUNNER", "F", nullptr}};
         for (const auto& part : parts) {
             const QVariant number = row.value(part.column);
             if (!IsPositiveValue(number))
@@ -411,8 +408,7 @@ bool TObservationConversion::findTrip(const Row& row) {
     const QVariant to = OldTimeToTime(row.value("TID2"));
     const vak::ResultSet found = m_dm.LocalDatabase.query(
         QStringLiteral("SELECT TURID, TIDFRA, TIDTIL FROM ") + m_dm.QuotedTableName(tkTurData) +
-            QStringLiteral(
-                " WHERE DATO = :DATO AND LOKNR = :LOKNR AND OBSER_KODE = :OBSER AND IFACE IN (%1, %2)")
+            QStringLiteral(" WHERE DATO = :DATO AND LOKNR = :LOKNR AND OBSER_KODE = :OBSER AND IFACE IN (%1, %2)")
                 .arg(VK3Iface)
                 .arg(OldExportIface),
         {{QStringLiteral("DATO"), row.value("DATO")},
@@ -459,8 +455,7 @@ void TObservationConversion::appendObservation(const Row& row, const QVariant& a
     vak::LocalTable& observations = *m_dm.tblFugleData;
     observations.append();
     set(observations, "TURID", m_tripId);
-    set(observations, "ARTNR",
-        m_species.MapSpeciesNumber(row.text("ARTNR"), FileKind == TImportFileKind::OldExport));
+    set(observations, "ARTNR", m_species.MapSpeciesNumber(row.text("ARTNR"), FileKind == TImportFileKind::OldExport));
     set(observations, "ANTAL", antal);
     set(observations, "ADF", adf);
     set(observations, "SEX", sex);
@@ -509,8 +504,7 @@ QString TObservationConversion::TransferBreedingNumbers() {
     for (vak::LocalTable* table : {m_dm.tblFugleData, m_dm.tblYngleData})
         if (table->isActive())
             table->refresh();
-    const QString converted =
-        QStringLiteral("Filen \"") + FileName + QStringLiteral("\" er konverteret!");
+    const QString converted = QStringLiteral("Filen \"") + FileName + QStringLiteral("\" er konverteret!");
     if (problems.isEmpty())
         return converted;
 

@@ -17,8 +17,8 @@ public:
     // (initials, code) in the order of the list.
     QList<QPair<QString, QString>> Rows;
 
-    // One row per initials: the code the file keeps for them (a kept "?" keeps nothing), otherwise the initials themselves when
-    // they are an observer code (observerCodes in upper case), otherwise "?".
+    // One row per initials: the code the file keeps for them (a kept "?" keeps nothing), otherwise the initials
+    // themselves when they are an observer code (observerCodes in upper case), otherwise "?".
     void LoadObserverMapping(const QString& file, const QStringList& initials, const QSet<QString>& observerCodes);
     // Every row's initials and code into the file (rows without initials have no key and are left out).
     void SaveObserverMapping(const QString& file) const;

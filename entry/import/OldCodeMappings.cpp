@@ -48,9 +48,9 @@ QString EmptyToDash(const QString& text) {
 
 QString OldAdfToYfCode(const QString& code) {
     static const QHash<QString, QString> codes{
-        {QStringLiteral("B"), QStringLiteral("YF B")},   {QStringLiteral("K"), QStringLiteral("YF K")},
-        {QStringLiteral("P"), QStringLiteral("YF P")},   {QStringLiteral("AA"), QStringLiteral("YF AA")},
-        {QStringLiteral("EN"), QStringLiteral("YF EN")}, {QStringLiteral("BR"), QStringLiteral("YF BR")},
+        {QStringLiteral("B"), QStringLiteral("YF B")},    {QStringLiteral("K"), QStringLiteral("YF K")},
+        {QStringLiteral("P"), QStringLiteral("YF P")},    {QStringLiteral("AA"), QStringLiteral("YF AA")},
+        {QStringLiteral("EN"), QStringLiteral("YF EN")},  {QStringLiteral("BR"), QStringLiteral("YF BR")},
         {QStringLiteral("YP S"), QStringLiteral("YP SY")}};
     return codes.value(code, code);
 }

@@ -1,9 +1,9 @@
 #include "entry/lookup/LookupBrowseFormU.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
-#include "entry/lookup/LookupWidgets.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/entrywindow/RecordNavigator.h"
+#include "entry/lookup/LookupWidgets.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBGrid.h"
@@ -85,7 +85,9 @@ TLookupBrowseForm::TLookupBrowseForm(QWidget* owner) : TLookupGridForm(owner) {
     connect(BtnLuk, &QPushButton::clicked, this, [this] { Close(); });
 }
 
-TLookupBrowseForm::~TLookupBrowseForm() { Table->onFilterRecord = nullptr; }
+TLookupBrowseForm::~TLookupBrowseForm() {
+    Table->onFilterRecord = nullptr;
+}
 
 void TLookupBrowseForm::OpenTable(const QString& tableName) {
     m_search.clear();

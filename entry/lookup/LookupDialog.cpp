@@ -1,7 +1,7 @@
 #include "entry/lookup/LookupDialog.h"
 
-#include "platform/db/DataSet.h"
 #include "entry/lookup/LookupWidgets.h"
+#include "platform/db/DataSet.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"

@@ -84,7 +84,9 @@ vak::Field* TLookupGridForm::typingColumn() const {
     return m_data && m_data->isActive() ? m_data->findField(m_column) : nullptr;
 }
 
-bool TLookupGridForm::typeIntoCell(const QString&) { return false; }
+bool TLookupGridForm::typeIntoCell(const QString&) {
+    return false;
+}
 
 void TLookupGridForm::TypeKey(const QString& key) {
     if (!typingColumn() || typeIntoCell(key))
@@ -109,7 +111,9 @@ void TLookupGridForm::runTypeAhead() {
     showTypeAhead();
 }
 
-void TLookupGridForm::showTypeAhead() { EditTypeAhead->setText(m_typeAhead.text()); }
+void TLookupGridForm::showTypeAhead() {
+    EditTypeAhead->setText(m_typeAhead.text());
+}
 
 bool TLookupGridForm::enterColumn(vak::Field* field, bool clearTyped) {
     if (!field || field->fieldName() == m_column)

@@ -18,7 +18,9 @@ LookupTarget::LookupTarget(QComboBox* comboBox) : m_kind(comboBox ? Kind::ComboB
 LookupTarget::LookupTarget(Field* field)
     : m_kind(field ? Kind::Field : Kind::None), m_dataSet(field ? field->dataSet() : nullptr), m_field(field) {}
 
-Field* LookupTarget::field() const { return m_dataSet ? m_field : nullptr; }
+Field* LookupTarget::field() const {
+    return m_dataSet ? m_field : nullptr;
+}
 
 void LookupTarget::assign(const Field& keyField) const {
     switch (m_kind) {

@@ -49,7 +49,7 @@ private:
 // What a lookup dialog gives its caller once it has closed. The dialog frees itself afterwards,
 // so callers keep this value rather than the dialog.
 struct LookupResult {
-    int ModalResult = 0;  // vak::mrOk after a pick
+    int ModalResult = 0; // vak::mrOk after a pick
     bool Picked = false;
     QVariant ResultValue; // the picked key value when the target is none
 };

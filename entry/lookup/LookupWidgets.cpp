@@ -182,8 +182,12 @@ void ShowCommandError(const std::exception& error) {
     MessageDlg(ExceptionMessage(error), DialogType::Error, mbOK);
 }
 
-QColor LookupGridColor() { return QColor(0xf0, 0xf0, 0xf0); }
+QColor LookupGridColor() {
+    return QColor(0xf0, 0xf0, 0xf0);
+}
 
-QColor LookupFocusColumnColor() { return Qt::white; }
+QColor LookupFocusColumnColor() {
+    return Qt::white;
+}
 
 } // namespace vak

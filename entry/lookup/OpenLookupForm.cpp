@@ -3,7 +3,8 @@
 #include "entry/lookup/OpslagFrm.h"
 #include "entry/lookup/OpslagLokFrm.h"
 
-vak::LookupResult OpenLookupForm(const vak::LookupTarget& target, const QString& tableName, const QString& keyFieldName) {
+vak::LookupResult OpenLookupForm(const vak::LookupTarget& target, const QString& tableName,
+                                 const QString& keyFieldName) {
     if (tableName == QStringLiteral("LOKALITETDATA")) {
         auto* dialog = new TLookupLokForm;
         dialog->Target = target;

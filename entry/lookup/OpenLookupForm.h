@@ -4,4 +4,5 @@
 // has closed (it frees itself).
 #include "entry/lookup/LookupTarget.h"
 
-vak::LookupResult OpenLookupForm(const vak::LookupTarget& target, const QString& tableName, const QString& keyFieldName);
+vak::LookupResult OpenLookupForm(const vak::LookupTarget& target, const QString& tableName,
+                                 const QString& keyFieldName);

@@ -1,7 +1,7 @@
 #include "entry/lookup/OpslagFrm.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/GridUtilsU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/lookup/LookupWidgets.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -46,7 +46,9 @@ const QHash<QString, QStringList>& columnLists() {
     return lists;
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -139,16 +141,16 @@ vak::LookupResult TLookupForm::ShowLookup(bool modal, const QString& initialKey,
         if (const Field* first = Grid->fieldAt(0); first && m_column.isEmpty())
             m_column = first->fieldName();
         if (isSpeciesTable() && m_data == Table) {
-            const bool byName =
-                VakDataModule->ReadIniString(QStringLiteral("SETUP"), QStringLiteral("SORTING_ART"), QStringLiteral("0")) ==
-                QStringLiteral("1");
+            const bool byName = VakDataModule->ReadIniString(QStringLiteral("SETUP"), QStringLiteral("SORTING_ART"),
+                                                             QStringLiteral("0")) == QStringLiteral("1");
             Table->setIndexName(byName ? QStringLiteral("NAVN") : QStringLiteral("SYS"));
             Table->setRange({0, QStringLiteral("00000"), false, true}, {5, QStringLiteral("øøøøø"), false, true},
                             vak::KeyRange::Composite);
             Table->setFiltered(true);
             StatusPanel2->setText(kSuHidden);
         } else if (m_data == Table) {
-            Table->setIndexName(LookupTableName == QStringLiteral("OBSERDATA") ? QStringLiteral("INITIALER") : QString());
+            Table->setIndexName(LookupTableName == QStringLiteral("OBSERDATA") ? QStringLiteral("INITIALER")
+                                                                               : QString());
         }
     } catch (...) {
         deleteLater(); // never shown, so never closed
@@ -198,7 +200,9 @@ void TLookupForm::narrowToTypedText() {
 
 // ---------------------------------------------------------------- filter and species
 
-bool TLookupForm::isSpeciesTable() const { return LookupTableName == kSpecies; }
+bool TLookupForm::isSpeciesTable() const {
+    return LookupTableName == kSpecies;
+}
 
 bool TLookupForm::showsSpeciesRows() const {
     return m_data == Table && Table->tableName().toUpper() == kSpecies;
@@ -262,4 +266,6 @@ void TLookupForm::Select() {
     finishPick();
 }
 
-void TLookupForm::FormShow() { Grid->setFocus(); }
+void TLookupForm::FormShow() {
+    Grid->setFocus();
+}

@@ -45,8 +45,8 @@ protected:
 
 private:
     bool filterRecord(vak::DataSet& dataSet) const;
-    bool isSpeciesTable() const;      // the species table as the caller spelled it
-    bool showsSpeciesRows() const;    // the table shown is the species table, in any spelling
+    bool isSpeciesTable() const;   // the species table as the caller spelled it
+    bool showsSpeciesRows() const; // the table shown is the species table, in any spelling
     bool isSuSpecies(int row) const;
     void applyColumnList();
 

@@ -1,9 +1,9 @@
 #include "entry/lookup/OpslagLokFrm.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/LocalityLookup.h"
 #include "core/MemQuery.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/lookup/LookupWidgets.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -106,7 +106,8 @@ void TLookupLokForm::buildGroupList() {
     GroupList->addRow({QStringLiteral("<Alle lokaliteter>"), QStringLiteral("-1")});
     GroupList->setRowColors(0, kAllRowColour);
     const int preferred =
-        VakDataModule->ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("PRIMARY_AREA"), QStringLiteral("0")).toInt();
+        VakDataModule->ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("PRIMARY_AREA"), QStringLiteral("0"))
+            .toInt();
     int preferredRow = preferred < 0 ? 0 : -1;
 
     std::unique_ptr<TMemQuery> types(
@@ -121,10 +122,10 @@ void TLookupLokForm::buildGroupList() {
         bold.setBold(true);
         GroupList->topLevelItem(heading)->setFont(0, bold);
 
-        std::unique_ptr<TMemQuery> groups(VakDataModule->RunMemQuery(
-            QStringLiteral("SELECT L.* FROM LOKGRP L WHERE L.GRPTYPE = ") + QString::number(type) +
-                QStringLiteral(" ORDER BY REFKODE"),
-            false));
+        std::unique_ptr<TMemQuery> groups(
+            VakDataModule->RunMemQuery(QStringLiteral("SELECT L.* FROM LOKGRP L WHERE L.GRPTYPE = ") +
+                                           QString::number(type) + QStringLiteral(" ORDER BY REFKODE"),
+                                       false));
         vak::MemTable* groupRows = groups->ResultTable();
         for (groupRows->first(); !groupRows->eof(); groupRows->next()) {
             const int id = groupRows->fieldByName(QStringLiteral("ID"))->asInteger();
@@ -155,7 +156,8 @@ vak::LookupResult TLookupLokForm::ShowLookup(bool modal, const QString& initialK
         runTypeAhead();
     vak::FitGridColumns(Grid);
     // Room for the longer names than the first rows show.
-    for (const auto& [name, width] : {std::pair{QStringLiteral("LOKNAVN"), 240}, std::pair{QStringLiteral("lgname"), 170}})
+    for (const auto& [name, width] :
+         {std::pair{QStringLiteral("LOKNAVN"), 240}, std::pair{QStringLiteral("lgname"), 170}})
         if (Grid->columnWidth(name) < width)
             Grid->setColumnWidth(name, width);
     return showWindow(modal);
@@ -196,7 +198,9 @@ void TLookupLokForm::placeColumns() {
 
 // ---------------------------------------------------------------- typing and ranges
 
-vak::MemTable* TLookupLokForm::localities() const { return static_cast<vak::MemTable*>(m_data); }
+vak::MemTable* TLookupLokForm::localities() const {
+    return static_cast<vak::MemTable*>(m_data);
+}
 
 bool TLookupLokForm::commandKey(const QKeyEvent& event) {
     if (event.key() == Qt::Key_F12) {

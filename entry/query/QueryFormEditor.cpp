@@ -1,10 +1,10 @@
 // The query window's editor mode: the pages "SQL mm." and "Database struktur" and their commands.
-#include "core/datamodule/DataModuleU.h"
 #include "core/MemQuery.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
+#include "entry/entrywindow/RecordNavigator.h"
 #include "entry/query/QueryFormU.h"
 #include "entry/query/QueryServerLink.h"
-#include "entry/entrywindow/RecordNavigator.h"
 #include "entry/query/SqlHighlighter.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/LocalTable.h"
@@ -167,10 +167,12 @@ QWidget* TQueryForm::BuildSqlPage() {
         paramFields->addWidget(control, row, 1);
         ++row;
     };
-    addParamRow(QStringLiteral("RepLabel:"), bound<vak::DBEdit>(EditorPanel, tblQueryParam, QStringLiteral("ReportTitleLabel")));
-    addParamRow(QStringLiteral("RepField:"), bound<vak::DBEdit>(EditorPanel, tblQueryParam, QStringLiteral("ReportTitleField")));
-    for (const QString& field : QStringList{"ReportTitleLeft", "ReportTitleTop", "ControlWidth",
-                                            "ReportTitleFontName", "ReportTitleFontSize"})
+    addParamRow(QStringLiteral("RepLabel:"),
+                bound<vak::DBEdit>(EditorPanel, tblQueryParam, QStringLiteral("ReportTitleLabel")));
+    addParamRow(QStringLiteral("RepField:"),
+                bound<vak::DBEdit>(EditorPanel, tblQueryParam, QStringLiteral("ReportTitleField")));
+    for (const QString& field :
+         QStringList{"ReportTitleLeft", "ReportTitleTop", "ControlWidth", "ReportTitleFontName", "ReportTitleFontSize"})
         addParamRow(field + QLatin1Char(':'), bound<vak::DBEdit>(EditorPanel, tblQueryParam, field));
     auto* align = bound<vak::DBComboBox>(EditorPanel, tblQueryParam, QStringLiteral("ReportTitleAlign"));
     align->setItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
@@ -276,16 +278,15 @@ QWidget* TQueryForm::BuildStructPage() {
     layout->addLayout(middle, 1);
     layout->addWidget(TableList);
 
-    connect(TableList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        runGuarded([this, item] { ShowTableFields(item->text()); });
-    });
+    connect(TableList, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { runGuarded([this, item] { ShowTableFields(item->text()); }); });
     return page;
 }
 
 void TQueryForm::AskEditorPassword() {
     QString answer;
-    if (!vak::Prompts::instance().inputQuery(QStringLiteral("Åbning for QreryEditor"), QStringLiteral("Indtast password"),
-                                             answer))
+    if (!vak::Prompts::instance().inputQuery(QStringLiteral("Åbning for QreryEditor"),
+                                             QStringLiteral("Indtast password"), answer))
         return;
     // An installation without an editor password has no editor mode.
     const QString password = editorPassword();
@@ -314,7 +315,8 @@ void TQueryForm::ChangeSqlFont() {
         return;
     MainQuery->setFont(font);
     VakDataModule->WriteIniString(QStringLiteral("DEBUG"), QStringLiteral("SQLFONTNAME"), font.family());
-    VakDataModule->WriteIniString(QStringLiteral("DEBUG"), QStringLiteral("SQLFONTSIZE"), QString::number(font.pointSize()));
+    VakDataModule->WriteIniString(QStringLiteral("DEBUG"), QStringLiteral("SQLFONTSIZE"),
+                                  QString::number(font.pointSize()));
 }
 
 void TQueryForm::NewQuery() {
@@ -326,7 +328,8 @@ void TQueryForm::NewQuery() {
                        : highest.fieldByName(QStringLiteral("TOPID"))->asInteger() + 1;
     const int group = tblGroups->fieldByName(QStringLiteral("GroupID"))->asInteger();
     QString title = QStringLiteral("<Ny søgning>");
-    vak::Prompts::instance().inputQuery(QStringLiteral("Ny søgning"), QStringLiteral("Indtast navn på ny søgning"), title);
+    vak::Prompts::instance().inputQuery(QStringLiteral("Ny søgning"), QStringLiteral("Indtast navn på ny søgning"),
+                                        title);
     tblQueryData->append();
     tblQueryData->fieldByName(QStringLiteral("ID"))->setAsInteger(id);
     tblQueryData->fieldByName(QStringLiteral("Group"))->setAsInteger(group);

@@ -1,8 +1,8 @@
 // The query window's outputs: the report with the parameters in its titles, the spreadsheet, the
 // pivot table, and the lookups of parameter values.
-#include "core/datamodule/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "core/MemQuery.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/lookup/OpslagFrm.h"
 #include "entry/query/QueryFormU.h"
 #include "entry/query/QuerySpreadsheet.h"
@@ -113,10 +113,12 @@ void TQueryForm::PrintReport(bool& newEngine) {
     // the memos named by the parameters.
     report.clearVariables();
     report.setVariable(QStringLiteral("Title"), query.Title);
-    report.setVariable(QStringLiteral("Date"), vak::Prompts::instance().now().date().toString(QStringLiteral("dd-MM-yyyy")));
+    report.setVariable(QStringLiteral("Date"),
+                       vak::Prompts::instance().now().date().toString(QStringLiteral("dd-MM-yyyy")));
 
     VakDataModule->LoadReport(main->ResultTable(), VakDataModule->GetMemResult2()->ResultTable(),
-                              VakDataModule->GetMemResult3()->ResultTable(), query.RepName, frPreview1, false, newEngine);
+                              VakDataModule->GetMemResult3()->ResultTable(), query.RepName, frPreview1, false,
+                              newEngine);
     if (m_editorMode)
         ResultGrid->setVisible(true);
 }
@@ -132,13 +134,14 @@ void TQueryForm::ActExcelExecute() {
     vak::SpreadsheetJob job;
     job.templateFile = folder + QStringLiteral("Excel/Templates/") + name + QStringLiteral(".xlsx");
     job.outputFile = folder + QStringLiteral("Excel/") +
-                     vak::Prompts::instance().now().toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".xlsx");
+                     vak::Prompts::instance().now().toString(QStringLiteral("yyyyMMddhhmmss")) +
+                     QStringLiteral(".xlsx");
     const QList<TStoredQueryParam> params = CurrentParams();
-    job.values = {{QStringLiteral("Title"), query.Title},
-                  {QStringLiteral("Dato"), vak::Prompts::instance().now().date().toString(QStringLiteral("dd.MM.yyyy"))},
-                  {QStringLiteral("Params"), vak::QuerySpreadsheet::ParamsLine(params, [this](const TStoredQueryParam& p) {
-                       return ValueForTitles(p);
-                   })}};
+    job.values = {
+        {QStringLiteral("Title"), query.Title},
+        {QStringLiteral("Dato"), vak::Prompts::instance().now().date().toString(QStringLiteral("dd.MM.yyyy"))},
+        {QStringLiteral("Params"),
+         vak::QuerySpreadsheet::ParamsLine(params, [this](const TStoredQueryParam& p) { return ValueForTitles(p); })}};
     TMemQuery* parts[] = {VakDataModule->GetMemResult1(), VakDataModule->GetMemResult2(),
                           VakDataModule->GetMemResult3(), VakDataModule->GetMemResult4()};
     for (int i = 0; i < 4; ++i)
@@ -150,8 +153,10 @@ void TQueryForm::ActExcelExecute() {
 
 void TQueryForm::ActPivotExecute() {
     const TStoredQuery query = CurrentQuery();
-    const QVariantMap args = {{QStringLiteral("PIVOT_X1"), query.PivotX1}, {QStringLiteral("PIVOT_X2"), query.PivotX2},
-                              {QStringLiteral("PIVOT_Y1"), query.PivotY1}, {QStringLiteral("PIVOT_Y2"), query.PivotY2},
+    const QVariantMap args = {{QStringLiteral("PIVOT_X1"), query.PivotX1},
+                              {QStringLiteral("PIVOT_X2"), query.PivotX2},
+                              {QStringLiteral("PIVOT_Y1"), query.PivotY1},
+                              {QStringLiteral("PIVOT_Y2"), query.PivotY2},
                               {QStringLiteral("PIVOT_VALUE"), query.PivotValue}};
     ProgressBar1->setValue(0);
     QWidget* window = TFormRegistry::instance().Create(QStringLiteral("TfrmPivot"), this, args);

@@ -1,9 +1,9 @@
 #include "entry/query/QueryFormU.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "core/MemQuery.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/query/StoredQueryRunner.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
@@ -33,27 +33,39 @@ namespace {
 // Background colours of the group nodes, by group number.
 QColor groupColor(int group) {
     switch (group) {
-    case 0: return QColor(0xE0, 0xE0, 0xE0);
-    case 1: return QColor(0xDD, 0xEB, 0xF7);
-    case 3: return QColor(0xE2, 0xEF, 0xDA);
-    case 4: return QColor(0xFF, 0xF2, 0xCC);
-    case 5: return QColor(0xFC, 0xE4, 0xD6);
-    case 7: return QColor(0xD9, 0xF2, 0xEF);
-    case 8: return QColor(0xEA, 0xDF, 0xF4);
-    case 9: return QColor(0xF4, 0xE3, 0xE3);
-    default: return QColor(0xF2, 0xD7, 0xD5);
+    case 0:
+        return QColor(0xE0, 0xE0, 0xE0);
+    case 1:
+        return QColor(0xDD, 0xEB, 0xF7);
+    case 3:
+        return QColor(0xE2, 0xEF, 0xDA);
+    case 4:
+        return QColor(0xFF, 0xF2, 0xCC);
+    case 5:
+        return QColor(0xFC, 0xE4, 0xD6);
+    case 7:
+        return QColor(0xD9, 0xF2, 0xEF);
+    case 8:
+        return QColor(0xEA, 0xDF, 0xF4);
+    case 9:
+        return QColor(0xF4, 0xE3, 0xE3);
+    default:
+        return QColor(0xF2, 0xD7, 0xD5);
     }
 }
 
 } // namespace
 
 const QList<QPair<int, QString>>& TQueryForm::QueryGroups() {
-    static const QList<QPair<int, QString>> groups = {
-        {0, QStringLiteral("System")},        {1, QStringLiteral("Statistiske")},
-        {3, QStringLiteral("Lister")},        {4, QStringLiteral("Oversigter")},
-        {5, QStringLiteral("Opslagslister")}, {7, QStringLiteral("Punkttælling")},
-        {8, QStringLiteral("Krydstabuleringer")}, {9, QStringLiteral("Ynglefugle")},
-        {AdminQueryGroup, QStringLiteral("Websøgninger")}};
+    static const QList<QPair<int, QString>> groups = {{0, QStringLiteral("System")},
+                                                      {1, QStringLiteral("Statistiske")},
+                                                      {3, QStringLiteral("Lister")},
+                                                      {4, QStringLiteral("Oversigter")},
+                                                      {5, QStringLiteral("Opslagslister")},
+                                                      {7, QStringLiteral("Punkttælling")},
+                                                      {8, QStringLiteral("Krydstabuleringer")},
+                                                      {9, QStringLiteral("Ynglefugle")},
+                                                      {AdminQueryGroup, QStringLiteral("Websøgninger")}};
     return groups;
 }
 
@@ -120,8 +132,7 @@ TQueryForm::TQueryForm(QWidget* owner) : vak::Form(owner) {
     tblQueryParam->open();
     FillGroupTable();
 
-    connect(ElTree1, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { TreeItemChanged(item); });
+    connect(ElTree1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { TreeItemChanged(item); });
     connect(BtnReport, &QPushButton::clicked, this, [this] { RunButton(CurrentQuery().RemoteDB, false, false); });
     connect(BtnPivot, &QPushButton::clicked, this, [this] { RunButton(CurrentQuery().RemoteDB, false, true); });
     connect(BtnXi, &QPushButton::clicked, this, [this] { RunButton(CurrentQuery().RemoteDB, true, false); });
@@ -163,7 +174,8 @@ TQueryForm::TQueryForm(QWidget* owner) : vak::Form(owner) {
 
     const QFont current = MainQuery->font();
     QFont font = current;
-    font.setFamily(VakDataModule->ReadIniString(QStringLiteral("DEBUG"), QStringLiteral("SQLFONTNAME"), current.family()));
+    font.setFamily(
+        VakDataModule->ReadIniString(QStringLiteral("DEBUG"), QStringLiteral("SQLFONTNAME"), current.family()));
     const QString size = VakDataModule->ReadIniString(QStringLiteral("DEBUG"), QStringLiteral("SQLFONTSIZE"),
                                                       QString::number(current.pointSize()));
     bool ok = false;

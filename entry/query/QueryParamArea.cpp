@@ -89,17 +89,17 @@ void TQueryParamArea::Build(const QList<TStoredQueryParam>& params, const QDate&
     setVisible(true);
 }
 
-QWidget* TQueryParamArea::CreateControl(const TStoredQueryParam& param, const QDate& firstTrip,
-                                        const QDate& lastTrip, const QDate& today) {
+QWidget* TQueryParamArea::CreateControl(const TStoredQueryParam& param, const QDate& firstTrip, const QDate& lastTrip,
+                                        const QDate& today) {
     const bool hasDefault = !param.ParamDefault.isEmpty();
     QWidget* control = nullptr;
     switch (param.ParamDataType) {
     case pdtInteger: {
         auto* spin = new QSpinBox(m_box);
         spin->setRange(-RangeLimit, RangeLimit);
-        spin->setValue(hasDefault ? param.ParamDefault.trimmed().toInt()
+        spin->setValue(hasDefault                             ? param.ParamDefault.trimmed().toInt()
                        : (param.FUNC == 1 || param.FUNC == 2) ? startYear(param.FUNC, firstTrip, lastTrip)
-                                                               : 0);
+                                                              : 0);
         control = spin;
         break;
     }
@@ -145,7 +145,8 @@ QWidget* TQueryParamArea::CreateControl(const TStoredQueryParam& param, const QD
     control->setObjectName(param.ParamName);
     control->setProperty(kKindProperty, param.ParamDataType);
     control->setToolTip(param.ParamDescription);
-    control->setGeometry(param.ControlLeft, param.ControlTop, qMax(param.ControlWidth, 16), control->sizeHint().height());
+    control->setGeometry(param.ControlLeft, param.ControlTop, qMax(param.ControlWidth, 16),
+                         control->sizeHint().height());
     if (!param.ParamRequired)
         paintSilver(control);
     control->show();

@@ -18,7 +18,8 @@ struct QueryServerLink {
     // (its message has been shown).
     std::function<bool(TVakDataModule&, int queryId)> uploadQuery;
     // Sends a file to a folder of the update server under the given name.
-    std::function<void(TVakDataModule&, const QString& localFile, const QString& remoteFolder, const QString& remoteName)>
+    std::function<void(TVakDataModule&, const QString& localFile, const QString& remoteFolder,
+                       const QString& remoteName)>
         uploadFile;
 
     static QueryServerLink& instance();

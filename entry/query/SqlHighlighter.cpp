@@ -22,11 +22,12 @@ QTextCharFormat coloured(const QColor& color, bool bold = false, bool italic = f
 
 const QList<Rule>& rules() {
     static const QList<Rule> list = {
-        {QRegularExpression(QStringLiteral(
-             "\\b(SELECT|FROM|WHERE|AND|OR|NOT|IN|IS|NULL|AS|ON|JOIN|LEFT|RIGHT|INNER|OUTER|GROUP|BY|ORDER|HAVING|"
-             "DISTINCT|TOP|INTO|UNION|ALL|INSERT|UPDATE|DELETE|SET|VALUES|CREATE|DROP|TABLE|IF|EXISTS|BETWEEN|LIKE|"
-             "CASE|WHEN|THEN|ELSE|END|ASC|DESC|COUNT|SUM|MIN|MAX|AVG|EXTRACT|CAST|TRUE|FALSE)\\b"),
-                            QRegularExpression::CaseInsensitiveOption),
+        {QRegularExpression(
+             QStringLiteral(
+                 "\\b(SELECT|FROM|WHERE|AND|OR|NOT|IN|IS|NULL|AS|ON|JOIN|LEFT|RIGHT|INNER|OUTER|GROUP|BY|ORDER|HAVING|"
+                 "DISTINCT|TOP|INTO|UNION|ALL|INSERT|UPDATE|DELETE|SET|VALUES|CREATE|DROP|TABLE|IF|EXISTS|BETWEEN|LIKE|"
+                 "CASE|WHEN|THEN|ELSE|END|ASC|DESC|COUNT|SUM|MIN|MAX|AVG|EXTRACT|CAST|TRUE|FALSE)\\b"),
+             QRegularExpression::CaseInsensitiveOption),
          coloured(QColor(0x00, 0x00, 0x80), true)},
         {QRegularExpression(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*")), coloured(QColor(0x80, 0x00, 0x80), true)},
         {QRegularExpression(QStringLiteral("\\[[^\\]]*\\]|\\{..:|\\}")), coloured(QColor(0xA0, 0x50, 0x00), true)},

@@ -11,11 +11,11 @@ class Database;
 
 // Kinds of parameter control (QueryParam.ParamDataType).
 enum TParamDataType : int {
-    pdtInteger = 1,  // spin edit
-    pdtString = 2,   // edit box
-    pdtDate = 3,     // date picker
-    pdtBoolean = 4,  // check box
-    pdtRadio = 5,    // radio button
+    pdtInteger = 1, // spin edit
+    pdtString = 2,  // edit box
+    pdtDate = 3,    // date picker
+    pdtBoolean = 4, // check box
+    pdtRadio = 5,   // radio button
 };
 
 // The query group of administrators' queries.

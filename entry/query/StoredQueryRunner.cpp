@@ -1,8 +1,8 @@
 #include "entry/query/StoredQueryRunner.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/MemQuery.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/query/QueryParamValues.h"
 #include "entry/query/QueryServerLink.h"
 #include "platform/db/LocalQuery.h"
@@ -32,9 +32,15 @@ void bindDate(TMemQuery& query, const QString& name, const QDate& date) {
 
 void bindValue(TMemQuery& query, const QString& name, const QVariant& value) {
     switch (value.typeId()) {
-    case QMetaType::QDate: bindDate(query, name, value.toDate()); break;
-    case QMetaType::Bool: query.Params().SetBoolean(name, value.toBool()); break;
-    default: query.Params().SetString(name, value.toString()); break;
+    case QMetaType::QDate:
+        bindDate(query, name, value.toDate());
+        break;
+    case QMetaType::Bool:
+        query.Params().SetBoolean(name, value.toBool());
+        break;
+    default:
+        query.Params().SetString(name, value.toString());
+        break;
     }
 }
 
@@ -76,10 +82,14 @@ QString StoredQueryRunner::RefusalText() {
 
 TMemQuery* StoredQueryRunner::Part(int part) const {
     switch (part) {
-    case 0: return m_dm.GetMemResult1();
-    case 1: return m_dm.GetMemResult2();
-    case 2: return m_dm.GetMemResult3();
-    default: return m_dm.GetMemResult4();
+    case 0:
+        return m_dm.GetMemResult1();
+    case 1:
+        return m_dm.GetMemResult2();
+    case 2:
+        return m_dm.GetMemResult3();
+    default:
+        return m_dm.GetMemResult4();
     }
 }
 
@@ -90,8 +100,7 @@ QString StoredQueryRunner::RewritePart(int part, bool remote, QList<GeneratedPar
     QStringList lines = stored.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     QueryRewriter::RemoveOptionalSegments(lines, m_values);
     QueryRewriter::RemoveComments(lines);
-    QueryRewriter::SubstituteParameters(lines, m_params, m_values, generated,
-                                        QStringLiteral("VAKIN%1_").arg(part));
+    QueryRewriter::SubstituteParameters(lines, m_params, m_values, generated, QStringLiteral("VAKIN%1_").arg(part));
     QString text = lines.join(QLatin1Char('\n'));
     if (!remote) {
         QStringList names;

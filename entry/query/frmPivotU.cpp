@@ -1,10 +1,10 @@
 #include "entry/query/frmPivotU.h"
 
 #include "core/ContextHelp.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "core/MemQuery.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/MemTable.h"
 #include "platform/pivot/PivotCube.h"
@@ -55,12 +55,9 @@ TfrmPivot::TfrmPivot(QWidget* owner) : vak::TfrmVAK(owner) {
     PivotCube1->setCubeName(QStringLiteral("cb1"));
     PivotMap1 = new vak::PivotMap(PivotCube1, this);
 
-    BarFelter =
-        new vak::PivotFieldBar(vak::PivotFieldBar::Available, vak::PivotTexts::PanelAvailableCaption(), this);
-    BarMeasures =
-        new vak::PivotFieldBar(vak::PivotFieldBar::Measures, vak::PivotTexts::PanelMeasuresCaption(), this);
-    BarKolonner =
-        new vak::PivotFieldBar(vak::PivotFieldBar::Columns, vak::PivotTexts::PanelColumnsCaption(), this);
+    BarFelter = new vak::PivotFieldBar(vak::PivotFieldBar::Available, vak::PivotTexts::PanelAvailableCaption(), this);
+    BarMeasures = new vak::PivotFieldBar(vak::PivotFieldBar::Measures, vak::PivotTexts::PanelMeasuresCaption(), this);
+    BarKolonner = new vak::PivotFieldBar(vak::PivotFieldBar::Columns, vak::PivotTexts::PanelColumnsCaption(), this);
     BarRaekker = new vak::PivotFieldBar(vak::PivotFieldBar::Rows, vak::PivotTexts::PanelRowsCaption(), this);
     for (vak::PivotFieldBar* bar : {BarFelter, BarMeasures, BarKolonner, BarRaekker})
         bar->setMap(PivotMap1);
@@ -145,11 +142,10 @@ QPrinter& TfrmPivot::Printer() {
 }
 
 void TfrmPivot::BtnExportClick() {
-    const QString folder =
-        VakDataModule ? VakDataModule->ProgramFolder : QCoreApplication::applicationDirPath();
+    const QString folder = VakDataModule ? VakDataModule->ProgramFolder : QCoreApplication::applicationDirPath();
     int kind = ExportHtml;
-    const QString name = vak::Prompts::instance().saveFileNameAndFilter(QStringLiteral("Export"), folder,
-                                                                        ExportFilter(), kind);
+    const QString name =
+        vak::Prompts::instance().saveFileNameAndFilter(QStringLiteral("Export"), folder, ExportFilter(), kind);
     if (name.isEmpty())
         return;
     // The entry's extension is added to the chosen name as it stands.

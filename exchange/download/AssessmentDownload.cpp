@@ -1,9 +1,9 @@
 #include "exchange/download/AssessmentDownload.h"
 
-#include "core/datamodule/DataModuleHelpers.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/LocalTransaction.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/download/DownloadSql.h"
 #include "exchange/server/UserLevels.h"
 #include "exchange/server/WebDatabase.h"
@@ -31,8 +31,8 @@ class AssessmentChoice {
 public:
     AssessmentChoice(TVakDataModule& dm, const TDownloadCriteria& c, int lok1, int lok2, const QString& art1,
                      const QString& art2, const QDate& date1, const QDate& date2)
-        : m_c(c), m_levels(GetUserLevels(dm)), m_owner(dm.GetUserId()), m_lok1(lok1), m_lok2(lok2),
-          m_art1(art1), m_art2(art2), m_year1(date1.year()), m_year2(date2.year()) {
+        : m_c(c), m_levels(GetUserLevels(dm)), m_owner(dm.GetUserId()), m_lok1(lok1), m_lok2(lok2), m_art1(art1),
+          m_art2(art2), m_year1(date1.year()), m_year2(date2.year()) {
         if (c.CaretakerObservations || c.CaretakerAssessments)
             for (qint64 number : CaretakerLocalityNumbers(dm, c.IbaGroupId))
                 m_caretaker.insert(number);
@@ -45,8 +45,7 @@ public:
             for (links->first(); !links->eof(); links->next())
                 m_county.insert(links->field(0)->asLargeInt());
         }
-        m_wholeCountry =
-            c.CountyAssessments && c.CountyGroupId >= WholeCountryGroupId && m_levels->HasLevel(3, 5);
+        m_wholeCountry = c.CountyAssessments && c.CountyGroupId >= WholeCountryGroupId && m_levels->HasLevel(3, 5);
     }
 
     // An administrator who asked for everything may take every row, secret ones of others included.
@@ -89,17 +88,14 @@ void writeAssessment(vak::LocalTable& local, const vak::DataSet& row) {
         local.deleteRecord();
     local.append();
     try {
-        for (const char* name :
-             {"datofra", "datotil", "ypyear", "loknr", "userid", "obserkode", "metodeid", "visits",
-              "markering", "bearbdato", "artnr", "ypmin", "ypmax", "edittime", "createtime"})
+        for (const char* name : {"datofra", "datotil", "ypyear", "loknr", "userid", "obserkode", "metodeid", "visits",
+                                 "markering", "bearbdato", "artnr", "ypmin", "ypmax", "edittime", "createtime"})
             local.fieldByName(QLatin1String(name))->setValue(row.fieldByName(QLatin1String(name))->value());
         local.fieldByName(QStringLiteral("hemmelig"))
             ->setValue(IsPositiveValue(row.fieldByName(QStringLiteral("hemmelig"))->value()));
         const QVariant notes = row.fieldByName(QStringLiteral("noter"))->value();
         local.fieldByName(QStringLiteral("noter"))
-            ->setValue(notes.isNull()
-                           ? notes
-                           : QVariant(notes.toString().replace(QLatin1Char('"'), QLatin1Char('*'))));
+            ->setValue(notes.isNull() ? notes : QVariant(notes.toString().replace(QLatin1Char('"'), QLatin1Char('*'))));
         local.fieldByName(QStringLiteral("ypweb_id"))->setValue(webId);
         local.post();
     } catch (const std::exception& e) {
@@ -110,9 +106,8 @@ void writeAssessment(vak::LocalTable& local, const vak::DataSet& row) {
 
 } // namespace
 
-int CountDownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2,
-                               const TDownloadCriteria& Criteria, const QString& Art1, const QString& Art2,
-                               const QDate& Date1, const QDate& Date2) {
+int CountDownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2, const TDownloadCriteria& Criteria,
+                               const QString& Art1, const QString& Art2, const QDate& Date1, const QDate& Date2) {
     const std::unique_ptr<TUserLevels> levels = StartDownload(dataModule);
     if (!levels)
         return 0;
@@ -126,10 +121,8 @@ int CountDownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2,
         QStringLiteral("SELECT COUNT(*) AS CNT FROM YNGLEPAR T, ARTDATA A, LOKGRP LG, LOKALITETER L left "
                        "join LOKGRPLINK LGL on (L.loknr = LGL.loknr) WHERE \n") +
         (fragment.isEmpty() ? QString() : fragment + QStringLiteral(" AND \n")) +
-        QStringLiteral("(T.loknr = L.loknr) AND \n") +
-        QStringLiteral("(T.loknr BETWEEN :L1 AND :L2) AND \n") +
-        QStringLiteral("(T.ypyear BETWEEN :y1 AND :y2) AND \n") +
-        QStringLiteral("(T.artnr = A.artnr) AND \n") +
+        QStringLiteral("(T.loknr = L.loknr) AND \n") + QStringLiteral("(T.loknr BETWEEN :L1 AND :L2) AND \n") +
+        QStringLiteral("(T.ypyear BETWEEN :y1 AND :y2) AND \n") + QStringLiteral("(T.artnr = A.artnr) AND \n") +
         QStringLiteral("((LGL.grpid = LG.id) and (LG.grptype = :lgtype)) and \n") +
         QStringLiteral("(T.artnr BETWEEN :A1 AND :A2) "));
     query->setParam(QStringLiteral("lgtype"), AssessmentGroupType);
@@ -144,9 +137,9 @@ int CountDownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2,
     return query->fieldByName(QStringLiteral("CNT"))->asInteger();
 }
 
-void DownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2,
-                           const TMergeProgressEvent& Progress, const TDownloadCriteria& Criteria,
-                           const QString& Art1, const QString& Art2, const QDate& Date1, const QDate& Date2) {
+void DownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2, const TMergeProgressEvent& Progress,
+                           const TDownloadCriteria& Criteria, const QString& Art1, const QString& Art2,
+                           const QDate& Date1, const QDate& Date2) {
     auto report = [&Progress](const QString& text, int number) {
         if (Progress)
             Progress(text, number);
@@ -160,9 +153,11 @@ void DownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2,
     const std::unique_ptr<vak::RemoteQuery> server(dataModule.NewRemoteQuery());
     // Secret assessments come down only to those the rules may give them to: their own observer, the
     // species' coordinator, an administrator who asked for everything.
-    QString sql = QStringLiteral("SELECT Y.*, A.koordinatorid, A.rarsy FROM YNGLEPAR Y, ARTDATA A WHERE A.ARTNR = Y.ARTNR");
+    QString sql =
+        QStringLiteral("SELECT Y.*, A.koordinatorid, A.rarsy FROM YNGLEPAR Y, ARTDATA A WHERE A.ARTNR = Y.ARTNR");
     if (!choice.takesAll()) {
-        sql += QStringLiteral(" AND ((COALESCE(Y.hemmelig, 0) = 0) OR (Y.userid = :OWNER) OR (A.koordinatorid = :OWNER))");
+        sql +=
+            QStringLiteral(" AND ((COALESCE(Y.hemmelig, 0) = 0) OR (Y.userid = :OWNER) OR (A.koordinatorid = :OWNER))");
         server->setSql(sql);
         server->setParam(QStringLiteral("OWNER"), dataModule.GetUserId());
     } else {
@@ -182,8 +177,8 @@ void DownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2,
         if (!choice.takes(*server))
             continue;
         writeAssessment(local, *server);
-        report(server->fieldByName(QStringLiteral("datofra"))->asDate().toString(ShortDateFormat()) +
-                   QLatin1Char(';') + server->fieldByName(QStringLiteral("artnr"))->asString(),
+        report(server->fieldByName(QStringLiteral("datofra"))->asDate().toString(ShortDateFormat()) + QLatin1Char(';') +
+                   server->fieldByName(QStringLiteral("artnr"))->asString(),
                0);
     }
     transaction.commit();

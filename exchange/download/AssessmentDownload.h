@@ -15,12 +15,11 @@ class TVakDataModule;
 
 // Assessments within the ranges (years of the period) that the criteria give; 0 when the connection
 // answered false. Leaves the observation database connected.
-int CountDownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2,
-                               const TDownloadCriteria& Criteria, const QString& Art1, const QString& Art2,
-                               const QDate& Date1, const QDate& Date2);
+int CountDownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2, const TDownloadCriteria& Criteria,
+                               const QString& Art1, const QString& Art2, const QDate& Date1, const QDate& Date2);
 
 // Runs on the connection the count opened. A failing local write raises its error with "  ID:" and
 // the server id appended.
-void DownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2,
-                           const TMergeProgressEvent& Progress, const TDownloadCriteria& Criteria,
-                           const QString& Art1, const QString& Art2, const QDate& Date1, const QDate& Date2);
+void DownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2, const TMergeProgressEvent& Progress,
+                           const TDownloadCriteria& Criteria, const QString& Art1, const QString& Art2,
+                           const QDate& Date1, const QDate& Date2);

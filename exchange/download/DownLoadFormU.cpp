@@ -1,12 +1,12 @@
 #include "exchange/download/DownLoadFormU.h"
 
 #include "core/ContextHelp.h"
-#include "core/datamodule/DataModuleU.h"
-#include "core/VakError.h"
-#include "exchange/download/AssessmentDownload.h"
-#include "exchange/server/FrmMySqlU.h"
-#include "exchange/download/ObservationDownload.h"
 #include "core/RangeCriteria.h"
+#include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
+#include "exchange/download/AssessmentDownload.h"
+#include "exchange/download/ObservationDownload.h"
+#include "exchange/server/FrmMySqlU.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/FieldValue.h"
 #include "platform/ui/GradientButton.h"
@@ -52,8 +52,7 @@ void TDownloadForm::SetLookupFunction(LookupFunction lookup) {
     lookupFunction() = std::move(lookup);
 }
 
-TDownloadForm::TDownloadForm(TVakDataModule& dataModule, QWidget* owner)
-    : vak::TfrmVAK(owner), m_dm(dataModule) {
+TDownloadForm::TDownloadForm(TVakDataModule& dataModule, QWidget* owner) : vak::TfrmVAK(owner), m_dm(dataModule) {
     setObjectName(QStringLiteral("DownloadForm"));
     setCaption(QStringLiteral("Download"));
     SetHelpContext(this, HelpContext);
@@ -74,8 +73,7 @@ void TDownloadForm::buildControls() {
         QStringLiteral("Overskriv eksisterende ture (benyttes først og fremmest, hvis men henter egne obs)"),
         GroupBox3);
     rbAppend = new QRadioButton(
-        QStringLiteral(
-            "Tilføj til eksisterende ture (benyttes først og fremmest, når udvalgte obs/arter hentes)"),
+        QStringLiteral("Tilføj til eksisterende ture (benyttes først og fremmest, når udvalgte obs/arter hentes)"),
         GroupBox3);
     rbAppend->setChecked(true);
     auto* update = new QVBoxLayout(GroupBox3);
@@ -144,20 +142,18 @@ QWidget* TDownloadForm::buildSources() {
     cbLokGrp = comboBox();
     lblPrivate = new QLabel(QStringLiteral("Egne data (observeret / indtastet af %s)"), GroupBox2);
     addSource(lblPrivate, cbPrivate, cbPrivateY, nullptr);
-    addSource(new QLabel(QStringLiteral("Rars&y-data (kun for Rarsy-koordinatorer)"), GroupBox2), cbRarsy,
-              cbRarsyY, nullptr);
-    addSource(new QLabel(QStringLiteral("&IBA-data (for Caretakere)"), GroupBox2), cbCaretaker, cbCaretakerY,
-              cbIBA);
+    addSource(new QLabel(QStringLiteral("Rars&y-data (kun for Rarsy-koordinatorer)"), GroupBox2), cbRarsy, cbRarsyY,
+              nullptr);
+    addSource(new QLabel(QStringLiteral("&IBA-data (for Caretakere)"), GroupBox2), cbCaretaker, cbCaretakerY, cbIBA);
     addSource(new QLabel(QStringLiteral("Anden geografisk afgrænsning (for lokalkoord. og skribenter på "
                                         "lokal-/landsrapporter)"),
                          GroupBox2),
               cbCounty, cbCountyY, cbLokGrp);
-    addSource(new QLabel(QStringLiteral("Alle observationer/bestandsvurderinger"), GroupBox2), cbAdmin,
-              cbAdminY, nullptr);
-    auto* note =
-        new QLabel(QStringLiteral("OBS: Programmet kontrollerer inden download om der er rettigheder til at "
-                                  "hente de observationer, som ovenstående markeringer angiver."),
-                   GroupBox2);
+    addSource(new QLabel(QStringLiteral("Alle observationer/bestandsvurderinger"), GroupBox2), cbAdmin, cbAdminY,
+              nullptr);
+    auto* note = new QLabel(QStringLiteral("OBS: Programmet kontrollerer inden download om der er rettigheder til at "
+                                           "hente de observationer, som ovenstående markeringer angiver."),
+                            GroupBox2);
     note->setWordWrap(true);
     grid->addWidget(note, row, 0, 1, 4);
     grid->setColumnMinimumWidth(0, 360);
@@ -179,9 +175,8 @@ void TDownloadForm::FormCreate() {
     for (const auto& site : m_dm.GetLocalityGroups(3))
         if (std::none_of(sites.cbegin(), sites.cend(), [&](const auto& s) { return s.first == site.first; }))
             sites.append(site);
-    std::stable_sort(sites.begin(), sites.end(), [](const auto& a, const auto& b) {
-        return vak::compareText(a.first, b.first, true) < 0;
-    });
+    std::stable_sort(sites.begin(), sites.end(),
+                     [](const auto& a, const auto& b) { return vak::compareText(a.first, b.first, true) < 0; });
     cbIBA->addItem(Choose, 0);
     for (const auto& [name, id] : sites)
         cbIBA->addItem(name, id);
@@ -207,8 +202,7 @@ void TDownloadForm::cbAdminClick() {
 void TDownloadForm::sourceBoxClick() {
     const QCheckBox* boxes[] = {cbCounty,  cbRarsy,  cbCaretaker,  cbPrivate,
                                 cbCountyY, cbRarsyY, cbCaretakerY, cbPrivateY};
-    if (std::any_of(std::begin(boxes), std::end(boxes),
-                    [](const QCheckBox* box) { return box->isChecked(); }))
+    if (std::any_of(std::begin(boxes), std::end(boxes), [](const QCheckBox* box) { return box->isChecked(); }))
         cbAdmin->setChecked(false);
     cbIBA->setEnabled(cbCaretaker->isChecked() || cbCaretakerY->isChecked());
     cbLokGrp->setEnabled(cbCounty->isChecked() || cbCountyY->isChecked());
@@ -245,8 +239,7 @@ void TDownloadForm::ActCalcAmmountExecute() {
         focus->setFocus();
     };
     if (!criteria.ObservationsWanted() && !criteria.AssessmentsWanted())
-        return refuse(QStringLiteral("Der er ikke markeret hvilke observationer, der skal hentes!"),
-                      GroupBox2);
+        return refuse(QStringLiteral("Der er ikke markeret hvilke observationer, der skal hentes!"), GroupBox2);
     if (cbCounty->isChecked() && criteria.CountyGroupId < 1)
         return refuse(QStringLiteral("Der er ikke valgt en \"geografisk afgrænsning\"!"), cbLokGrp);
     if (cbCaretaker->isChecked() && criteria.IbaGroupId < 1)
@@ -274,26 +267,22 @@ void TDownloadForm::countAndDownload(const TDownloadCriteria& criteria) {
     }
     ProgressBar1->setRange(0, std::max(observations, 1));
     if (observations == 0 && assessments == 0) {
-        vak::ShowMessage(
-            QStringLiteral("Der er ikke fundet nogen observationer, udfra de angivne kriterier!"));
+        vak::ShowMessage(QStringLiteral("Der er ikke fundet nogen observationer, udfra de angivne kriterier!"));
         return;
     }
     struct Disconnect {
         TVakDataModule& dm;
         ~Disconnect() { dm.mySQLDatabase1.close(); }
     } disconnect{m_dm};
-    if (vak::MessageDlg(
-            QStringLiteral("Der er fundet ") + QString::number(observations) +
-                QStringLiteral(" observationer og ") + QString::number(assessments) +
-                QStringLiteral(" bestandsvurderinger. Skal disse indsættes i den aktive database?"),
-            vak::DialogType::Confirmation, vak::mbYesNo) != vak::mrYes)
+    if (vak::MessageDlg(QStringLiteral("Der er fundet ") + QString::number(observations) +
+                            QStringLiteral(" observationer og ") + QString::number(assessments) +
+                            QStringLiteral(" bestandsvurderinger. Skal disse indsættes i den aktive database?"),
+                        vak::DialogType::Confirmation, vak::mbYesNo) != vak::mrYes)
         return;
     {
         vak::WaitCursor hourGlass;
         ProgressBar1->show();
-        const TMergeProgressEvent progress = [this](const QString& text, int number) {
-            ShowProgress(text, number);
-        };
+        const TMergeProgressEvent progress = [this](const QString& text, int number) { ShowProgress(text, number); };
         if (observations > 0)
             DownloadObservations(m_dm, lok1, lok2, date1, date2, art1, art2, criteria, progress);
         if (assessments > 0)

@@ -18,12 +18,10 @@ struct TDownloadCriteria {
     int CountyGroupId = 0; // LOKGRP id of a county group, WholeCountryGroupId, or 0: none chosen
 
     bool ObservationsWanted() const {
-        return OwnObservations || RarsyObservations || CaretakerObservations || CountyObservations ||
-               AllObservations;
+        return OwnObservations || RarsyObservations || CaretakerObservations || CountyObservations || AllObservations;
     }
     bool AssessmentsWanted() const {
-        return OwnAssessments || RarsyAssessments || CaretakerAssessments || CountyAssessments ||
-               AllAssessments;
+        return OwnAssessments || RarsyAssessments || CaretakerAssessments || CountyAssessments || AllAssessments;
     }
 };
 

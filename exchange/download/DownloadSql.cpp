@@ -1,7 +1,7 @@
 #include "exchange/download/DownloadSql.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/server/UserLevels.h"
 #include "exchange/server/WebDatabase.h"
 #include "platform/remote/RemoteQuery.h"
@@ -31,10 +31,9 @@ std::unique_ptr<TUserLevels> StartDownload(TVakDataModule& dataModule) {
     query->setParam(QStringLiteral("OBSER"), dataModule.GetUserId());
     query->open();
     if (query->isEmpty())
-        throw EVakError(
-            QStringLiteral("Aktuelle bruger har ikke rettigheder til at downloade data!!. Prøv at "
-                           "synkronisere opslagstabeller. Er der stadig problemer skal lokalkoordinator "
-                           "kontaktes"));
+        throw EVakError(QStringLiteral("Aktuelle bruger har ikke rettigheder til at downloade data!!. Prøv at "
+                                       "synkronisere opslagstabeller. Er der stadig problemer skal lokalkoordinator "
+                                       "kontaktes"));
     return GetUserLevels(dataModule);
 }
 
@@ -69,8 +68,8 @@ QString GetCaretakerLocalityText(TVakDataModule& dataModule, int ibaGroupId) {
     return texts.join(QLatin1Char(','));
 }
 
-QString BuildDownloadCriteria(TVakDataModule& dataModule, const TUserLevels& levels,
-                              const TDownloadCriteria& c, bool forObservations) {
+QString BuildDownloadCriteria(TVakDataModule& dataModule, const TUserLevels& levels, const TDownloadCriteria& c,
+                              bool forObservations) {
     const bool caretaker = c.CaretakerObservations || c.CaretakerAssessments;
     const bool county = c.CountyGroupId > 0;
     const bool rarsy = c.RarsyObservations || c.RarsyAssessments;
@@ -82,8 +81,7 @@ QString BuildDownloadCriteria(TVakDataModule& dataModule, const TUserLevels& lev
     if (caretaker) {
         const QString localities = GetCaretakerLocalityText(dataModule, c.IbaGroupId);
         area = !localities.isEmpty();
-        w = QStringLiteral(" ((L.LOKNR IN (") + (area ? localities : QStringLiteral("0")) +
-            QStringLiteral(")) ");
+        w = QStringLiteral(" ((L.LOKNR IN (") + (area ? localities : QStringLiteral("0")) + QStringLiteral(")) ");
     }
     if (county) {
         QString condition;
@@ -103,12 +101,11 @@ QString BuildDownloadCriteria(TVakDataModule& dataModule, const TUserLevels& lev
     if (!isAdministrator(levels) && (area || rarsy)) {
         QString r;
         if (area)
-            r = forObservations
-                    ? QStringLiteral(" ((F.hemmelig <> 1) AND ") +
-                          QStringLiteral(" NOT (((A.rarsy = 2) OR (A.rarsy = 3)) AND (F.adf in (") +
-                          BreedingBehaviourCodes + QStringLiteral("))))")
-                    : QStringLiteral(" ((Y.hemmelig <> 1) AND ") +
-                          QStringLiteral(" NOT ((A.rarsy = 2) OR (A.rarsy = 3)))");
+            r = forObservations ? QStringLiteral(" ((F.hemmelig <> 1) AND ") +
+                                      QStringLiteral(" NOT (((A.rarsy = 2) OR (A.rarsy = 3)) AND (F.adf in (") +
+                                      BreedingBehaviourCodes + QStringLiteral("))))")
+                                : QStringLiteral(" ((Y.hemmelig <> 1) AND ") +
+                                      QStringLiteral(" NOT ((A.rarsy = 2) OR (A.rarsy = 3)))");
         if (rarsy)
             r = area ? QStringLiteral("(") + r + QStringLiteral(" OR ") +
                            QStringLiteral(" (A.koordinatorid = :OBSER2) ") + QStringLiteral(")")
@@ -139,14 +136,13 @@ DownloadBinding AssessmentBinding(const TDownloadCriteria& c) {
     return {c.OwnAssessments, c.RarsyAssessments, c.CountyAssessments};
 }
 
-void BindDownloadParams(vak::RemoteQuery& query, int ownerId, const TUserLevels& levels,
-                        const TDownloadCriteria& c, DownloadBinding binding) {
+void BindDownloadParams(vak::RemoteQuery& query, int ownerId, const TUserLevels& levels, const TDownloadCriteria& c,
+                        DownloadBinding binding) {
     auto bind = [&query](const QString& name, const QVariant& value) {
         if (query.paramIndex(name) >= 0)
             query.setParam(name, value);
     };
-    const QString obser = QStringLiteral("OBSER"), obser2 = QStringLiteral("OBSER2"),
-                  amt = QStringLiteral("AMT");
+    const QString obser = QStringLiteral("OBSER"), obser2 = QStringLiteral("OBSER2"), amt = QStringLiteral("AMT");
     bind(obser, binding.own ? QVariant(ownerId) : QVariant());
     bind(obser2, binding.rarsy ? QVariant(ownerId) : QVariant());
     bind(amt, binding.county ? QVariant(mayChooseCounty(levels) ? c.CountyGroupId : 0) : QVariant());

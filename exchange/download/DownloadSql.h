@@ -23,8 +23,8 @@ std::unique_ptr<TUserLevels> StartDownload(TVakDataModule& dataModule);
 // The WHERE fragment (empty when nothing restricts). It names the parameters OBSER and OBSER2 (the
 // owner's user id) and AMT (the county group id). forObservations picks the observation table's
 // secret-row filter, otherwise the breeding records' one.
-QString BuildDownloadCriteria(TVakDataModule& dataModule, const TUserLevels& levels,
-                              const TDownloadCriteria& criteria, bool forObservations);
+QString BuildDownloadCriteria(TVakDataModule& dataModule, const TUserLevels& levels, const TDownloadCriteria& criteria,
+                              bool forObservations);
 
 // The locality numbers of the owner's caretaker IBA sites (of one site when the id is above 0).
 QList<qint64> CaretakerLocalityNumbers(TVakDataModule& dataModule, int ibaGroupId);

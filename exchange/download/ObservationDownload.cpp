@@ -45,16 +45,14 @@ void prepare(vak::RemoteQuery& query, const QString& sql, TVakDataModule& dm, co
 
 } // namespace
 
-int CountDownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const QDate& Date1,
-                              const QDate& Date2, const QString& Art1, const QString& Art2,
-                              const TDownloadCriteria& Criteria) {
+int CountDownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const QDate& Date1, const QDate& Date2,
+                              const QString& Art1, const QString& Art2, const TDownloadCriteria& Criteria) {
     const std::unique_ptr<TUserLevels> levels = StartDownload(dataModule);
     if (!levels)
         return 0;
     const QString sql = QStringLiteral("SELECT COUNT(*) AS CNT") + Joins +
                         fragmentAnd(BuildDownloadCriteria(dataModule, *levels, Criteria, true)) +
-                        QStringLiteral("(T.turid = F.turid) AND ") +
-                        QStringLiteral("(F.artnr = A.artnr) AND ") +
+                        QStringLiteral("(T.turid = F.turid) AND ") + QStringLiteral("(F.artnr = A.artnr) AND ") +
                         QStringLiteral("(T.loknr = L.loknr) AND ") + InCountyGroup +
                         QStringLiteral("(T.loknr BETWEEN :L1 AND :L2) AND ") +
                         QStringLiteral("(T.dato BETWEEN :D1 AND :D2) AND ") +
@@ -65,9 +63,9 @@ int CountDownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, co
     return query->fieldByName(QStringLiteral("CNT"))->asInteger();
 }
 
-void DownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const QDate& Date1,
-                          const QDate& Date2, const QString& Art1, const QString& Art2,
-                          const TDownloadCriteria& Criteria, const TMergeProgressEvent& Progress) {
+void DownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const QDate& Date1, const QDate& Date2,
+                          const QString& Art1, const QString& Art2, const TDownloadCriteria& Criteria,
+                          const TMergeProgressEvent& Progress) {
     dataModule.tblTurData->close();
     dataModule.tblFugleData->close();
     const std::unique_ptr<TUserLevels> levels = StartDownload(dataModule);
@@ -79,8 +77,7 @@ void DownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const 
     prepare(*observations,
             QStringLiteral("SELECT *") + Joins +
                 fragmentAnd(BuildDownloadCriteria(dataModule, *levels, Criteria, true)) +
-                QStringLiteral("(T.turid = F.turid) AND ") +
-                QStringLiteral("(T.loknr BETWEEN :L1 AND :L2) AND ") +
+                QStringLiteral("(T.turid = F.turid) AND ") + QStringLiteral("(T.loknr BETWEEN :L1 AND :L2) AND ") +
                 QStringLiteral("(T.loknr = L.loknr) AND ") + QStringLiteral("(F.artnr = A.artnr) AND ") +
                 QStringLiteral("(T.dato BETWEEN :D1 AND :D2) AND ") + InCountyGroup +
                 QStringLiteral("(F.artnr BETWEEN :A1 AND :A2) ") + QStringLiteral("GROUP BY F.obsid ") +
@@ -91,8 +88,7 @@ void DownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const 
     prepare(*breeding,
             QStringLiteral("SELECT T.*, Y.*, Y.id as ypid") + BreedingJoins +
                 fragmentAnd(BuildDownloadCriteria(dataModule, *levels, Criteria, false)) +
-                QStringLiteral("(T.turid = Y.turid) AND ") +
-                QStringLiteral("(T.loknr BETWEEN :L1 AND :L2) AND ") +
+                QStringLiteral("(T.turid = Y.turid) AND ") + QStringLiteral("(T.loknr BETWEEN :L1 AND :L2) AND ") +
                 QStringLiteral("(T.loknr = L.loknr) AND ") + QStringLiteral("(Y.artnr = A.artnr) AND ") +
                 QStringLiteral("(T.dato BETWEEN :D1 AND :D2) AND ") + InCountyGroup +
                 QStringLiteral("(Y.artnr BETWEEN :A1 AND :A2) ") + QStringLiteral("GROUP BY Y.id ") +

@@ -13,11 +13,10 @@
 class TVakDataModule;
 
 // Observation rows the download would fetch; 0 when the connection answered false.
-int CountDownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const QDate& Date1,
-                              const QDate& Date2, const QString& Art1, const QString& Art2,
-                              const TDownloadCriteria& Criteria);
+int CountDownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const QDate& Date1, const QDate& Date2,
+                              const QString& Art1, const QString& Art2, const TDownloadCriteria& Criteria);
 
 // Fetches and merges (MergeTrips). A merge failure has been shown and ends in vak::SilentAbort.
-void DownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const QDate& Date1,
-                          const QDate& Date2, const QString& Art1, const QString& Art2,
-                          const TDownloadCriteria& Criteria, const TMergeProgressEvent& Progress);
+void DownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const QDate& Date1, const QDate& Date2,
+                          const QString& Art1, const QString& Art2, const TDownloadCriteria& Criteria,
+                          const TMergeProgressEvent& Progress);

@@ -1,10 +1,10 @@
 #include "exchange/download/TripMerge.h"
 
-#include "core/datamodule/DataModuleHelpers.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/LocalTransaction.h"
 #include "core/NamedDatabaseSettings.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/FieldValue.h"
 #include "platform/remote/RemoteQuery.h"
@@ -48,30 +48,25 @@ struct SourceColumns {
     explicit SourceColumns(vak::DataSet& s) {
         auto f = [&s](const char* name) { return s.findField(QLatin1String(name)); };
         turId = f("TURID"), dato = f("dato"), tidFra = f("tidfra"), tidTil = f("tidtil"), lokNr = f("loknr");
-        obserId = f("obserid"), medObser = f("medobser"), metode = f("metode"),
-        vindRetning = f("vindretning");
+        obserId = f("obserid"), medObser = f("medobser"), metode = f("metode"), vindRetning = f("vindretning");
         vindStyrke = f("vindstyrke"), skyDaekke = f("skydaekke"), temperatur = f("temperatur");
         nedboerType = f("nedboertype"), nedboer = f("nedboer"), sigtbarhed = f("sigtbarhed");
-        turNoter = f("turnoter"), fullList = f("fulllist"), iface = f("iface"),
-        interfaceColumn = f("interface");
+        turNoter = f("turnoter"), fullList = f("fulllist"), iface = f("iface"), interfaceColumn = f("interface");
         uploadet = f("UPLOADET"), turWebId = f("turweb_id");
         artNr = f("ARTNR"), antal = f("ANTAL"), sex = f("SEX"), adf = f("ADF"), alder = f("ALDER");
-        dragt = f("DRAGT"), tid = f("TID"), tid2 = f("TID2"), yngleMin = f("YNGLEMIN"),
-        yngleMax = f("YNGLEMAX");
-        hemmelig = f("HEMMELIG"), markering = f("MARKERING"), fuglNoter = f("FUGLNOTER"),
-        userId = f("USERID");
+        dragt = f("DRAGT"), tid = f("TID"), tid2 = f("TID2"), yngleMin = f("YNGLEMIN"), yngleMax = f("YNGLEMAX");
+        hemmelig = f("HEMMELIG"), markering = f("MARKERING"), fuglNoter = f("FUGLNOTER"), userId = f("USERID");
         obsId = f("OBSID"), fuglWebId = f("FUGLWEB_ID");
-        yid = f("yid"), yAdf = f("YADF"), ypMin = f("YPMIN"), ypMax = f("YPMAX"),
-        yngleNoter = f("YNGLENOTER");
+        yid = f("yid"), yAdf = f("YADF"), ypMin = f("YPMIN"), ypMax = f("YPMAX"), yngleNoter = f("YNGLENOTER");
         yUserId = f("YUSERID"), yngleWebId = f("YNGLEWEB_ID");
         id = f("id"), ynglNoter = f("YNGLNOTER"), recordMetode = f("metode_1"), ypId = f("YPID");
     }
 
-    vak::Field *turId, *dato, *tidFra, *tidTil, *lokNr, *obserId, *medObser, *metode, *vindRetning,
-        *vindStyrke, *skyDaekke, *temperatur, *nedboerType, *nedboer, *sigtbarhed, *turNoter, *fullList,
-        *iface, *interfaceColumn, *uploadet, *turWebId;
-    vak::Field *artNr, *antal, *sex, *adf, *alder, *dragt, *tid, *tid2, *yngleMin, *yngleMax, *hemmelig,
-        *markering, *fuglNoter, *userId, *obsId, *fuglWebId;
+    vak::Field *turId, *dato, *tidFra, *tidTil, *lokNr, *obserId, *medObser, *metode, *vindRetning, *vindStyrke,
+        *skyDaekke, *temperatur, *nedboerType, *nedboer, *sigtbarhed, *turNoter, *fullList, *iface, *interfaceColumn,
+        *uploadet, *turWebId;
+    vak::Field *artNr, *antal, *sex, *adf, *alder, *dragt, *tid, *tid2, *yngleMin, *yngleMax, *hemmelig, *markering,
+        *fuglNoter, *userId, *obsId, *fuglWebId;
     vak::Field *yid, *yAdf, *ypMin, *ypMax, *yngleNoter, *yUserId, *yngleWebId;
     vak::Field *id, *ynglNoter, *recordMetode, *ypId;
 };
@@ -134,9 +129,9 @@ public:
         if (!m_usable)
             return;
         for (int row = 0; row < trips.viewCount(); ++row)
-            addKey({trips.valueAt(row, *m_fields[0]), trips.valueAt(row, *m_fields[1]),
-                    trips.valueAt(row, *m_fields[2])},
-                   false);
+            addKey(
+                {trips.valueAt(row, *m_fields[0]), trips.valueAt(row, *m_fields[1]), trips.valueAt(row, *m_fields[2])},
+                false);
     }
     // The trips table's current values (the row being edited, or the row posted).
     void addCurrent() {
@@ -146,8 +141,7 @@ public:
     // False when no trip has the date, locality and observer (as a locate compares them).
     bool mayHold(const QVariant& date, const QVariant& locality, const QVariant& observer) const {
         Key key;
-        return !m_usable || m_odd || keyOf({date, locality, observer}, true, key) != Taken::Yes ||
-               m_keys.contains(key);
+        return !m_usable || m_odd || keyOf({date, locality, observer}, true, key) != Taken::Yes || m_keys.contains(key);
     }
 
 private:
@@ -159,7 +153,7 @@ private:
         case Taken::Yes:
             m_keys.insert(key);
             break;
-        case Taken::Null:   // a row with a null value is found by no key without one
+        case Taken::Null: // a row with a null value is found by no key without one
             break;
         case Taken::Odd:
             m_odd = true;
@@ -188,7 +182,7 @@ private:
 
     std::array<const vak::Field*, 3> m_fields{};
     bool m_usable = false;
-    bool m_odd = false;   // a row whose values could not be taken: every locate is made
+    bool m_odd = false; // a row whose values could not be taken: every locate is made
     QSet<Key> m_keys;
 };
 
@@ -224,7 +218,9 @@ private:
     QVariant webId(const vak::Field* serverId, const vak::Field* fileWebId) const;
     QString code(const char* table, const vak::Field* number);
     QString observerCode(const QVariant& observerId);
-    void set(vak::DataSet& table, const char* field, const QVariant& value) { this->field(table, field)->setValue(value); }
+    void set(vak::DataSet& table, const char* field, const QVariant& value) {
+        this->field(table, field)->setValue(value);
+    }
     // A local table's field, found by name at its first use (the tables stay open while merging).
     vak::Field* field(vak::DataSet& table, const char* name) {
         vak::Field*& found = m_fields[{&table, name}];
@@ -248,15 +244,14 @@ private:
     int m_rowNumber = 0;
     QHash<qint64, QString> m_observerCodes;
     QHash<QPair<const vak::DataSet*, const char*>, vak::Field*> m_fields;
-    QHash<QPair<const char*, int>, QString> m_codes;   // by code table and number
+    QHash<QPair<const char*, int>, QString> m_codes; // by code table and number
     TripKeys m_tripKeys;
 };
 
 void TripMerger::reportRow() {
     ++m_rowNumber;
     if (m_progress)
-        m_progress(QStringLiteral("Dato:") + textOf(m_c.dato) + QStringLiteral(", Artnr:") +
-                       textOf(m_c.artNr),
+        m_progress(QStringLiteral("Dato:") + textOf(m_c.dato) + QStringLiteral(", Artnr:") + textOf(m_c.artNr),
                    m_rowNumber);
     if (m_rowNumber % RowsBetweenRepaints == 0)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -284,14 +279,13 @@ void TripMerger::mergeRows(bool breedingPass) {
 bool TripMerger::locateTrip() {
     vak::LocalTable& trips = *m_dm.tblTurData;
     if (!m_tripKeys.mayHold(valueOf(m_c.dato), valueOf(m_c.lokNr), valueOf(m_c.obserId)))
-        return false;   // neither locate below could find a trip
-    if (trips.locate(TripKey, {valueOf(m_c.dato), valueOf(m_c.tidFra), valueOf(m_c.tidTil),
-                               valueOf(m_c.lokNr), valueOf(m_c.obserId)}))
+        return false; // neither locate below could find a trip
+    if (trips.locate(TripKey, {valueOf(m_c.dato), valueOf(m_c.tidFra), valueOf(m_c.tidTil), valueOf(m_c.lokNr),
+                               valueOf(m_c.obserId)}))
         return true;
     if (textOf(m_c.tidFra) + textOf(m_c.tidTil) != NoTime + NoTime)
         return false;
-    return trips.locate(
-        TripKey, {valueOf(m_c.dato), QVariant(), QVariant(), valueOf(m_c.lokNr), valueOf(m_c.obserId)});
+    return trips.locate(TripKey, {valueOf(m_c.dato), QVariant(), QVariant(), valueOf(m_c.lokNr), valueOf(m_c.obserId)});
 }
 
 void TripMerger::deleteTripRows(int tableKind, const QVariant& localTripId) {
@@ -387,9 +381,8 @@ QString TripMerger::observerCode(const QVariant& observerId) {
     const vak::ResultSet result = m_dm.LocalDatabase.query(
         QStringLiteral("SELECT OBSERKODE FROM OBSERDATA WHERE OBSERID = :ID"), {{QStringLiteral("ID"), id}});
     if (result.rows.isEmpty())
-        throw EVakError(
-            QStringLiteral("Observatøren med ID:") + observerId.toString() +
-            QStringLiteral(" findes ikke lokalt. Prøv at synkronisere databasen inden der downloades."));
+        throw EVakError(QStringLiteral("Observatøren med ID:") + observerId.toString() +
+                        QStringLiteral(" findes ikke lokalt. Prøv at synkronisere databasen inden der downloades."));
     const QString code = result.rows.first().value(0).toString();
     m_observerCodes.insert(id, code);
     return code;
@@ -437,15 +430,14 @@ void TripMerger::mergeObservation(bool tripKept) {
         }
     } else if (tripKept) {
         const QVariant artNr = valueOf(m_c.artNr);
-        found = observations.locate(ObservationKey,
-                                    {tripId, artNr, adf, valueOf(m_c.sex), alder, dragt, tid, tid2});
+        found = observations.locate(ObservationKey, {tripId, artNr, adf, valueOf(m_c.sex), alder, dragt, tid, tid2});
         if (!found && textOf(m_c.tid) == NoTime && textOf(m_c.tid2) == NoTime)
-            found = observations.locate(
-                ObservationKey, {tripId, artNr, adf, valueOf(m_c.sex), alder, dragt, QVariant(), QVariant()});
+            found = observations.locate(ObservationKey,
+                                        {tripId, artNr, adf, valueOf(m_c.sex), alder, dragt, QVariant(), QVariant()});
         // The row as an earlier merge stored it (sex and times normalised).
         if (!found)
-            found = observations.locate(
-                ObservationKey, {tripId, artNr, adf, sex, alder, dragt, storedTime(tid), storedTime(tid2)});
+            found = observations.locate(ObservationKey,
+                                        {tripId, artNr, adf, sex, alder, dragt, storedTime(tid), storedTime(tid2)});
     }
     if (found) {
         observations.edit();
@@ -498,8 +490,7 @@ void TripMerger::mergeBreedingRecord(bool tripKept) {
     if (tripKept || m_tripFolded) {
         found = m_c.id && !m_c.id->isNull() && records.locate(QStringLiteral("yngleweb_id"), m_c.id->value());
         if (!found && tripKept)
-            found = records.locate(QStringLiteral("turid;artnr;adf;metode"),
-                                   {tripId, valueOf(m_c.artNr), adf, method});
+            found = records.locate(QStringLiteral("turid;artnr;adf;metode"), {tripId, valueOf(m_c.artNr), adf, method});
     }
     writeRecord(found, tripId, adf, m_c.ynglNoter, m_c.userId);
     set(records, "yngleweb_id", webId(m_c.ypId, m_c.yngleWebId));
@@ -528,9 +519,8 @@ void TripMerger::writeRecord(bool found, const QVariant& tripId, const QString& 
 }
 
 QString TripMerger::failureText(const std::exception& error, bool withKeys) const {
-    QString text = QStringLiteral("   DATABASEFEJL ved obs fra datoen ") + textOf(m_c.dato) +
-                   QLatin1Char('\r') + QStringLiteral("Alle hentede data er annulleret. ") +
-                   QLatin1Char('\r');
+    QString text = QStringLiteral("   DATABASEFEJL ved obs fra datoen ") + textOf(m_c.dato) + QLatin1Char('\r') +
+                   QStringLiteral("Alle hentede data er annulleret. ") + QLatin1Char('\r');
     if (withKeys) {
         QStringList keys;
         const std::pair<const char*, const vak::Field*> parts[] = {{"turid", m_c.turId},
@@ -556,8 +546,8 @@ void mergeBreedingRecords(TVakDataModule& dataModule, vak::DataSet& source, cons
 // One pass over the source in a local transaction of its own, with the merge mode on: the trips with
 // their observations (and the breeding records of a file), or (breedingPass) with their breeding
 // records. The failure text, null when the pass went through; a failure is rolled back.
-QString mergePass(TVakDataModule& dataModule, vak::DataSet& source, const TMergeProgressEvent& progress,
-                  bool overWrite, QSet<qint64>& folded, int& clashes, bool breedingPass) {
+QString mergePass(TVakDataModule& dataModule, vak::DataSet& source, const TMergeProgressEvent& progress, bool overWrite,
+                  QSet<qint64>& folded, int& clashes, bool breedingPass) {
     TripMerger merger(dataModule, source, progress, overWrite, folded, clashes);
     QString failure;
     {
@@ -594,8 +584,8 @@ void tellFolded(const QSet<qint64>& folded, int clashes) {
 
 } // namespace
 
-void MergeTrips(TVakDataModule& dataModule, vak::DataSet& source, const TMergeProgressEvent& progress,
-                bool overWrite, vak::DataSet* breedingSource) {
+void MergeTrips(TVakDataModule& dataModule, vak::DataSet& source, const TMergeProgressEvent& progress, bool overWrite,
+                vak::DataSet* breedingSource) {
     source.first();
     if (source.eof())
         return;
@@ -611,8 +601,8 @@ void MergeTrips(TVakDataModule& dataModule, vak::DataSet& source, const TMergePr
     tellFolded(folded, clashes);
 }
 
-void MergeBreedingRecords(TVakDataModule& dataModule, vak::DataSet& source,
-                          const TMergeProgressEvent& progress, bool overWrite) {
+void MergeBreedingRecords(TVakDataModule& dataModule, vak::DataSet& source, const TMergeProgressEvent& progress,
+                          bool overWrite) {
     QSet<qint64> folded;
     int clashes = 0;
     mergeBreedingRecords(dataModule, source, progress, overWrite, folded, clashes);

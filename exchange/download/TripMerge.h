@@ -19,10 +19,10 @@ class DataSet;
 // breeding source). A failure is shown in an error box, everything is rolled back, and the merge
 // ends with vak::SilentAbort. The breeding source, when given, is merged afterwards by
 // MergeBreedingRecords.
-void MergeTrips(TVakDataModule& dataModule, vak::DataSet& source, const TMergeProgressEvent& progress,
-                bool overWrite, vak::DataSet* breedingSource = nullptr);
+void MergeTrips(TVakDataModule& dataModule, vak::DataSet& source, const TMergeProgressEvent& progress, bool overWrite,
+                vak::DataSet* breedingSource = nullptr);
 
 // Breeding records with their trips' columns. A failure rolls back this merge only and raises
 // EVakError with the row's date; trips and observations merged before stay.
-void MergeBreedingRecords(TVakDataModule& dataModule, vak::DataSet& source,
-                          const TMergeProgressEvent& progress, bool overWrite);
+void MergeBreedingRecords(TVakDataModule& dataModule, vak::DataSet& source, const TMergeProgressEvent& progress,
+                          bool overWrite);

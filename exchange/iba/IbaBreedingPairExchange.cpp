@@ -1,10 +1,9 @@
 // IBA breeding-pair assessments: upload, the server's list and download.
-#include "core/datamodule/DataModuleU.h"
 #include "core/IntList.h"
 #include "core/LocalTransaction.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/iba/IbaExchange.h"
 #include "exchange/iba/IbaExchangeSupport.h"
-#include "platform/ui/WaitCursor.h"
 #include "exchange/upload/UploadRecord.h"
 #include "exchange/upload/UploadTransaction.h"
 #include "exchange/upload/UploadValues.h"
@@ -13,6 +12,7 @@
 #include "platform/remote/RemoteConnection.h"
 #include "platform/remote/RemoteQuery.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <memory>
 
@@ -66,8 +66,7 @@ void uploadAssessment(TVakDataModule& dm, vak::RemoteConnection& server, vak::Da
                                 {QStringLiteral("noter"), UploadValue(*field("noter"))},
                                 {QStringLiteral("createtime"), UploadValue(*field("createtime"))},
                                 {QStringLiteral("edittime"), UploadValue(*field("edittime"))}});
-        record.setWebId(UploadTarget::IbaAssessment, id,
-                        server.query(LastInsertIdSql).value(0, 0).toLongLong(), true);
+        record.setWebId(UploadTarget::IbaAssessment, id, server.query(LastInsertIdSql).value(0, 0).toLongLong(), true);
     }
     transaction.commit();
 }
@@ -79,9 +78,10 @@ bool clearLocalCopies(TVakDataModule& dm, const vak::RemoteResult& server, int r
     const qint64 serverId = value("id").toLongLong();
     const vak::ResultSet local = dm.LocalDatabase.query(
         QStringLiteral("SELECT Y.*, ") + LocalSiteNameSql(QStringLiteral("Y.ibaid")) +
-            QStringLiteral(" AS sitename, (SELECT MIN(A.ARTNAVN) FROM ARTDATA A WHERE A.ARTNR = Y.artnr) AS speciesname "
-                           "FROM IBAYNGLEPAR Y WHERE (Y.web_id = :W) OR (Y.web_id = :NW) OR ((Y.ibaid = :I) AND "
-                           "(Y.artnr = :A) AND (Y.ypyear = :Y)) ORDER BY Y.id"),
+            QStringLiteral(
+                " AS sitename, (SELECT MIN(A.ARTNAVN) FROM ARTDATA A WHERE A.ARTNR = Y.artnr) AS speciesname "
+                "FROM IBAYNGLEPAR Y WHERE (Y.web_id = :W) OR (Y.web_id = :NW) OR ((Y.ibaid = :I) AND "
+                "(Y.artnr = :A) AND (Y.ypyear = :Y)) ORDER BY Y.id"),
         {{QStringLiteral("W"), serverId},
          {QStringLiteral("NW"), -serverId},
          {QStringLiteral("I"), value("ibaid")},
@@ -156,11 +156,11 @@ bool UploadIbaBreedingPairs(TVakDataModule& dataModule, const TIntlist& ids, con
     Report(progress, QStringLiteral("Forbereder upload..."), ipkStatus);
     vak::WaitCursor wait;
     // An earlier upload whose outcome was unknown first: assessments it delivered are not sent again.
-    const RecoveredRows recovered =
-        ResolveSavedUploads(dataModule.LocalDatabase, connection.observations(), UploadKind::IbaAssessments,
-                            dataModule.DatabaseSettings.Name());
+    const RecoveredRows recovered = ResolveSavedUploads(dataModule.LocalDatabase, connection.observations(),
+                                                        UploadKind::IbaAssessments, dataModule.DatabaseSettings.Name());
     const std::unique_ptr<vak::LocalQuery> rows(dataModule.NewLocalQuery());
-    rows->setSql(QStringLiteral("SELECT * FROM IBAYNGLEPAR WHERE id IN (") + IdList(ids) + QStringLiteral(") ORDER BY id"));
+    rows->setSql(QStringLiteral("SELECT * FROM IBAYNGLEPAR WHERE id IN (") + IdList(ids) +
+                 QStringLiteral(") ORDER BY id"));
     rows->open();
     Report(progress, QString(), ipkItemCount, rows->recordCount());
     Report(progress, QString(), ipkObservationCount, rows->recordCount());
@@ -174,9 +174,9 @@ bool UploadIbaBreedingPairs(TVakDataModule& dataModule, const TIntlist& ids, con
     }
     for (rows->first(); !rows->eof(); rows->next()) {
         // Delivered by an earlier upload, unless marked for deletion since.
-        const bool delivered = rows->fieldByName(QStringLiteral("web_id"))->asLargeInt() >= 0 &&
-                               recovered.contains(UploadTarget::IbaAssessment,
-                                                  rows->fieldByName(QStringLiteral("id"))->asLargeInt());
+        const bool delivered =
+            rows->fieldByName(QStringLiteral("web_id"))->asLargeInt() >= 0 &&
+            recovered.contains(UploadTarget::IbaAssessment, rows->fieldByName(QStringLiteral("id"))->asLargeInt());
         if (!delivered)
             uploadAssessment(dataModule, connection.observations(), *rows);
         Report(progress, rows->fieldByName(QStringLiteral("artnr"))->asString(), ipkItemDone);

@@ -1,19 +1,19 @@
 // The server's IBA counts at the owner's caretaker sites: the list and the download with birds and
 // snapshot files.
-#include "core/datamodule/DataModuleHelpers.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/IbaCountSnapshot.h"
 #include "core/IntList.h"
 #include "core/LocalTransaction.h"
 #include "core/VakError.h"
-#include "exchange/server/FtpFileTransfer.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/iba/IbaExchange.h"
 #include "exchange/iba/IbaExchangeSupport.h"
-#include "platform/ui/WaitCursor.h"
+#include "exchange/server/FtpFileTransfer.h"
 #include "platform/db/MemTable.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/remote/RemoteQuery.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,9 +28,9 @@ const QString ListSql = QStringLiteral(
     "SELECT T.*, I.navn FROM IBATAELLING T, vaktavlen_dk_iba.LOK_CAR C, vaktavlen_dk_iba.IBA I WHERE (C.carid = "
     ":userid) AND (T.ibalok = I.lokid) AND (C.lokid = T.ibalok) AND (T.dato BETWEEN :D1 AND :D2) ");
 const QString ServerFolder = QStringLiteral("iba_bin");
-const char* const CountColumns[] = {"dato",       "tidfra",      "tidtil",  "ibalok",     "obserid", "metode",
-                                    "vindretning", "vindstyrke", "skydaekke", "temperatur", "nedboertype",
-                                    "nedboer",     "sigtbarhed", "noter",   "createtime", "edittime"};
+const char* const CountColumns[] = {"dato",        "tidfra",     "tidtil",     "ibalok",     "obserid",     "metode",
+                                    "vindretning", "vindstyrke", "skydaekke",  "temperatur", "nedboertype", "nedboer",
+                                    "sigtbarhed",  "noter",      "createtime", "edittime"};
 const char* const ObservationColumns[] = {"artnr", "antal", "adf", "sex", "alder", "dragt", "noter", "kvalitet"};
 
 QString insertSql(const QString& table, const QStringList& columns) {
@@ -101,7 +101,9 @@ void IbaCountDownload::clearLocalCopies(qint64 serverId, const QVariant& site, c
         QStringLiteral("SELECT T.id, T.webtid, ") + LocalSiteNameSql(QStringLiteral("T.ibalok")) +
             QStringLiteral(" AS sitename FROM IBATAELLING T WHERE ((T.ibalok = :L) AND (T.dato = :D)) OR "
                            "(T.webtid = :W) OR (T.webtid = :NW) ORDER BY T.id"),
-        {{QStringLiteral("L"), site}, {QStringLiteral("D"), date}, {QStringLiteral("W"), serverId},
+        {{QStringLiteral("L"), site},
+         {QStringLiteral("D"), date},
+         {QStringLiteral("W"), serverId},
          {QStringLiteral("NW"), -serverId}});
     for (int row = 0; row < local.rowCount(); ++row) {
         const int id = local.value(row, QStringLiteral("id")).toInt();
@@ -144,8 +146,9 @@ void IbaCountDownload::storeObservations(const vak::RemoteResult& observations, 
     for (int row = 0; row < observations.rowCount(); ++row) {
         if (observations.value(row, QStringLiteral("ibaturid")).toLongLong() != serverId)
             continue;
-        vak::Params values{{QStringLiteral("ibaturid"), countId},
-                           {QStringLiteral("hemmelig"), observations.value(row, QStringLiteral("hemmelig")).toInt() > 0}};
+        vak::Params values{
+            {QStringLiteral("ibaturid"), countId},
+            {QStringLiteral("hemmelig"), observations.value(row, QStringLiteral("hemmelig")).toInt() > 0}};
         for (const char* column : ObservationColumns)
             values.set(QString::fromLatin1(column), observations.value(row, QString::fromLatin1(column)));
         m_dm.LocalDatabase.exec(sql, values);

@@ -4,16 +4,15 @@
 // new web id). A count whose outcome was unknown is finished by the next upload from its saved
 // record: its snapshot is renamed then, or the file put on the FTP server for a count the server
 // never committed is removed.
-#include "core/datamodule/DataModuleHelpers.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/IbaCountSnapshot.h"
 #include "core/IntList.h"
 #include "core/LocalTransaction.h"
 #include "core/VakError.h"
-#include "exchange/server/FtpFileTransfer.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/iba/IbaExchange.h"
 #include "exchange/iba/IbaExchangeSupport.h"
-#include "platform/ui/WaitCursor.h"
+#include "exchange/server/FtpFileTransfer.h"
 #include "exchange/upload/UploadRecord.h"
 #include "exchange/upload/UploadTransaction.h"
 #include "exchange/upload/UploadValues.h"
@@ -21,6 +20,7 @@
 #include "platform/db/LocalQuery.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,8 +45,7 @@ const QString ServerFolder = QStringLiteral("iba_bin");
 class SnapshotRename {
 public:
     SnapshotRename(const QString& from, const QString& to) : m_from(from), m_to(to) {
-        if (QFileInfo(m_from).absoluteFilePath() == QFileInfo(m_to).absoluteFilePath() ||
-            !QFile::exists(m_from))
+        if (QFileInfo(m_from).absoluteFilePath() == QFileInfo(m_to).absoluteFilePath() || !QFile::exists(m_from))
             return;
         if (QFile::exists(m_to)) {
             // A file of that name can only be left over from an earlier run: set aside, back on undo.
@@ -177,8 +176,7 @@ void IbaCountUpload::resolveSaved() {
             // The server never had these counts: the snapshots put for them go.
             for (const UploadRecord::Entry& e : record.entries())
                 if (e.inserted)
-                    FtpDeleteFile(m_dm, ServerFolder,
-                                  IbaCountSnapshot::FileName(int(e.localKey), int(e.serverId)));
+                    FtpDeleteFile(m_dm, ServerFolder, IbaCountSnapshot::FileName(int(e.localKey), int(e.serverId)));
             LocalTransaction transaction(local);
             record.dropSaved(local);
             transaction.commit();
@@ -189,16 +187,15 @@ void IbaCountUpload::resolveSaved() {
         for (const UploadRecord::Entry& e : record.entries()) {
             if (e.deletion || !e.onServer)
                 continue;
-            const vak::ResultSet row =
-                local.query(QStringLiteral("SELECT webtid FROM IBATAELLING WHERE id = :ID"),
-                            {{QStringLiteral("ID"), e.localKey}});
+            const vak::ResultSet row = local.query(QStringLiteral("SELECT webtid FROM IBATAELLING WHERE id = :ID"),
+                                                   {{QStringLiteral("ID"), e.localKey}});
             if (row.rows.isEmpty())
                 continue;
             const int webId = qAbs(row.rows.first().value(0).toInt());
             const QFileInfo snapshot(IbaCountSnapshot::FilePath(m_dm.ProgramFolder, int(e.localKey), webId));
             renames.push_back(std::make_unique<SnapshotRename>(
-                snapshot.filePath(), snapshot.path() + QLatin1Char('/') +
-                                         IbaCountSnapshot::FileName(int(e.localKey), int(e.serverId))));
+                snapshot.filePath(),
+                snapshot.path() + QLatin1Char('/') + IbaCountSnapshot::FileName(int(e.localKey), int(e.serverId))));
             m_recovered.add(e.target, e.localKey, e.serverId);
         }
         record.apply(local);
@@ -211,8 +208,8 @@ void IbaCountUpload::resolveSaved() {
 void IbaCountUpload::checkSnapshots(vak::DataSet& counts) {
     for (counts.first(); !counts.eof(); counts.next()) {
         const int webId = webIdOf(counts);
-        if (webId < 0 || m_recovered.contains(UploadTarget::IbaCount,
-                                              counts.fieldByName(QStringLiteral("id"))->asInteger()))
+        if (webId < 0 ||
+            m_recovered.contains(UploadTarget::IbaCount, counts.fieldByName(QStringLiteral("id"))->asInteger()))
             continue;
         const QString file = IbaCountSnapshot::FilePath(m_dm.ProgramFolder,
                                                         counts.fieldByName(QStringLiteral("id"))->asInteger(), webId);

@@ -1,7 +1,7 @@
 #include "exchange/iba/IbaExchangeSupport.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/IntList.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/server/WebDatabase.h"
 #include "platform/remote/RemoteQuery.h"
 

@@ -1,6 +1,6 @@
 // The local-table helpers of the IBA exchange.
-#include "core/datamodule/DataModuleU.h"
 #include "core/LocalTransaction.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/iba/IbaExchange.h"
 #include "platform/db/TableDef.h"
 

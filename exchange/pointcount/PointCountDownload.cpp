@@ -1,13 +1,13 @@
 #include "exchange/pointcount/PointCountDownload.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/pointcount/PointCountTables.h"
-#include "platform/ui/WaitCursor.h"
 #include "exchange/server/WebDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -101,18 +101,13 @@ void PointCountDownload::downloadAll(int owner, bool deleteAll) {
 qint64 PointCountDownload::storeRoute(const vak::RemoteResult& routes, int row) {
     auto route = [&](const char* column) { return routes.value(row, QString::fromLatin1(column)); };
     const QVariant rid = route("rid");
-    vak::Params values{{QStringLiteral("RuteNavn"), route("navn")},
-                       {QStringLiteral("ObserID"), route("oid")},
-                       {QStringLiteral("Season"), route("season")},
-                       {QStringLiteral("FoersteDato"), route("firstdate")},
-                       {QStringLiteral("LastYear"), route("lastyear")},
-                       {QStringLiteral("AntalPunkter"), route("pkt")},
-                       {QStringLiteral("Kommentar"), route("komment")},
-                       {QStringLiteral("KortFindes"), route("map").toInt() == 1},
-                       {QStringLiteral("Northing"), route("northing")},
-                       {QStringLiteral("Easting"), route("easting")},
-                       {QStringLiteral("GlRuteNr"), route("old_rutenr")},
-                       {QStringLiteral("WebID"), rid}};
+    vak::Params values{
+        {QStringLiteral("RuteNavn"), route("navn")},       {QStringLiteral("ObserID"), route("oid")},
+        {QStringLiteral("Season"), route("season")},       {QStringLiteral("FoersteDato"), route("firstdate")},
+        {QStringLiteral("LastYear"), route("lastyear")},   {QStringLiteral("AntalPunkter"), route("pkt")},
+        {QStringLiteral("Kommentar"), route("komment")},   {QStringLiteral("KortFindes"), route("map").toInt() == 1},
+        {QStringLiteral("Northing"), route("northing")},   {QStringLiteral("Easting"), route("easting")},
+        {QStringLiteral("GlRuteNr"), route("old_rutenr")}, {QStringLiteral("WebID"), rid}};
     QString columns = QStringLiteral("RuteNavn, ObserID, Season, FoersteDato, LastYear, AntalPunkter, Kommentar, "
                                      "KortFindes, Northing, Easting, GlRuteNr, WebID");
     if (!route("firsttime").toString().isEmpty()) {
@@ -261,13 +256,14 @@ void PointCountDownload::init(int routes, int points, int counts, int habitats, 
     }
 }
 
-void PointCountDownload::step(const QString& text, int routes, int points, int counts, int habitats,
-                              int observations) {
+void PointCountDownload::step(const QString& text, int routes, int points, int counts, int habitats, int observations) {
     if (m_step)
         m_step(text, routes, points, counts, habitats, observations);
 }
 
-QString PointCountDownload::summary() const { return PointCountSummary(m_routes, m_counts, m_observations); }
+QString PointCountDownload::summary() const {
+    return PointCountSummary(m_routes, m_counts, m_observations);
+}
 
 void DeleteDownloadedPointCounts(TVakDataModule& dataModule) {
     for (const char* sql :

@@ -7,8 +7,8 @@
 
 // Per number: below 0 leaves that bar, 0 steps it by one, above 0 sets its position. A non-empty text
 // becomes the status text.
-using TPktStepEvent = std::function<void(const QString& text, int routes, int points, int counts, int habitats,
-                                         int observations)>;
+using TPktStepEvent =
+    std::function<void(const QString& text, int routes, int points, int counts, int habitats, int observations)>;
 
 // Per number not below 0: that bar's maximum becomes the number and its position 0. A non-empty text
 // becomes the status text. stop answers true once the user has asked to cancel.

@@ -1,15 +1,15 @@
 #include "exchange/pointcount/PointCountUpload.h"
 
+#include "core/VakError.h"
 #include "core/datamodule/DataModuleHelpers.h"
 #include "core/datamodule/DataModuleU.h"
-#include "core/VakError.h"
 #include "exchange/pointcount/PointCountTables.h"
-#include "platform/ui/WaitCursor.h"
-#include "exchange/upload/UploadTransaction.h"
 #include "exchange/server/WebDatabase.h"
+#include "exchange/upload/UploadTransaction.h"
 #include "platform/db/Database.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QDate>
 #include <QLocale>
@@ -43,9 +43,9 @@ const QString RouteByKeySql = QStringLiteral(
     "SELECT rid FROM PKTRUTE WHERE (oid <=> :oid) AND (navn <=> :navn) AND (season <=> :season) ORDER BY rid");
 const QString PointByKeySql =
     QStringLiteral("SELECT pid FROM PKTPUNKT WHERE (rid = :rid) AND (pktnr <=> :pktnr) ORDER BY pid");
-const QString CountByKeySql = QStringLiteral(
-    "SELECT tid FROM PKTTAELLING WHERE (rid = :rid) AND (tdate <=> :tdate) AND (time1 <=> :time1) AND "
-    "(time2 <=> :time2) ORDER BY tid");
+const QString CountByKeySql =
+    QStringLiteral("SELECT tid FROM PKTTAELLING WHERE (rid = :rid) AND (tdate <=> :tdate) AND (time1 <=> :time1) AND "
+                   "(time2 <=> :time2) ORDER BY tid");
 const QString HabitatByKeySql =
     QStringLiteral("SELECT hid FROM PKTHABITAT WHERE (tid = :tid) AND (pid <=> :pid) ORDER BY hid");
 const QString ObservationByKeySql = QStringLiteral(
@@ -82,7 +82,9 @@ vak::RemoteParams serverValues(const vak::RemoteParams& values) {
     return bound;
 }
 
-qint64 webIdOf(const QVariant& value) { return value.isNull() ? 0 : value.toLongLong(); }
+qint64 webIdOf(const QVariant& value) {
+    return value.isNull() ? 0 : value.toLongLong();
+}
 
 QString localTableOf(UploadTarget target) {
     switch (target) {
@@ -116,8 +118,7 @@ bool PointCountUpload::run() {
             checkRights();
             // An earlier upload whose outcome was unknown first: the rows it delivered get their web
             // ids, and the run below sends only what still has none.
-            ResolveSavedUploads(m_dm.LocalDatabase, *m_server, UploadKind::PointCounts,
-                                m_dm.DatabaseSettings.Name());
+            ResolveSavedUploads(m_dm.LocalDatabase, *m_server, UploadKind::PointCounts, m_dm.DatabaseSettings.Name());
             uploadAll();
         } catch (...) {
             m_dm.mySQLDatabase1.close();
@@ -146,8 +147,7 @@ void PointCountUpload::skip(const QString& what, const std::exception& error) {
 }
 
 void PointCountUpload::uploadAll() {
-    const vak::ResultSet routes =
-        m_dm.LocalDatabase.query(QStringLiteral("SELECT * FROM PKTRUTE ORDER BY RuteID"));
+    const vak::ResultSet routes = m_dm.LocalDatabase.query(QStringLiteral("SELECT * FROM PKTRUTE ORDER BY RuteID"));
     m_stop = false;
     if (m_init)
         m_init(QString(), routes.rowCount(), -1, -1, -1, -1, m_stop);
@@ -222,8 +222,8 @@ PointCountUpload::Route PointCountUpload::uploadRoute(const vak::ResultSet& rout
         for (int p = 0; p < points.rowCount(); ++p) {
             result.points.insert(point(p, "PunktID").toLongLong(), webIdOf(point(p, "WebID")));
             if (!point(p, "WebID").isNull())
-                m_server->exec(PointLocalitySql,
-                               {{QStringLiteral("loknr"), point(p, "LokNr")}, {QStringLiteral("pid"), point(p, "WebID")}});
+                m_server->exec(PointLocalitySql, {{QStringLiteral("loknr"), point(p, "LokNr")},
+                                                  {QStringLiteral("pid"), point(p, "WebID")}});
         }
         return result;
     }
@@ -258,13 +258,13 @@ PointCountUpload::Route PointCountUpload::uploadRoute(const vak::ResultSet& rout
     for (int p = 0; p < points.rowCount(); ++p) {
         qint64 pid = 0;
         if (result.sentBefore)
-            pid = findUnlinked(
-                PointByKeySql,
-                {{QStringLiteral("rid"), result.webId}, {QStringLiteral("pktnr"), point(p, "Nummer")}},
-                UploadTarget::Point);
+            pid = findUnlinked(PointByKeySql,
+                               {{QStringLiteral("rid"), result.webId}, {QStringLiteral("pktnr"), point(p, "Nummer")}},
+                               UploadTarget::Point);
         const bool inserted = pid < 1;
         if (!inserted)
-            m_server->exec(PointLocalitySql, {{QStringLiteral("loknr"), point(p, "LokNr")}, {QStringLiteral("pid"), pid}});
+            m_server->exec(PointLocalitySql,
+                           {{QStringLiteral("loknr"), point(p, "LokNr")}, {QStringLiteral("pid"), pid}});
         else
             pid = insertAndReadId(PointInsertSql, {{QStringLiteral("rid"), result.webId},
                                                    {QStringLiteral("pktnr"), point(p, "Nummer")},
@@ -295,18 +295,19 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
                            UploadTarget::PointCount);
     const bool countOnServer = tid > 0;
     if (!countOnServer)
-        tid = insertAndReadId(CountInsertSql, {{QStringLiteral("rid"), route.webId},
-                                               {QStringLiteral("tdate"), count("Dato")},
-                                               {QStringLiteral("tyear"), date.isValid() ? QVariant(date.year()) : QVariant()},
-                                               {QStringLiteral("time1"), time1},
-                                               {QStringLiteral("time2"), time2},
-                                               {QStringLiteral("skydaekke"), count("Skydaekke")},
-                                               {QStringLiteral("rain"), count("Nedboer")},
-                                               {QStringLiteral("snow"), count("Sneforhold")},
-                                               {QStringLiteral("wind"), count("Vindstyrke")},
-                                               {QStringLiteral("sigt"), count("Sigt")},
-                                               {QStringLiteral("kommentar"), count("Kommentar")},
-                                               {QStringLiteral("transferred"), count("Transfered").toBool() ? 1 : 0}});
+        tid = insertAndReadId(CountInsertSql,
+                              {{QStringLiteral("rid"), route.webId},
+                               {QStringLiteral("tdate"), count("Dato")},
+                               {QStringLiteral("tyear"), date.isValid() ? QVariant(date.year()) : QVariant()},
+                               {QStringLiteral("time1"), time1},
+                               {QStringLiteral("time2"), time2},
+                               {QStringLiteral("skydaekke"), count("Skydaekke")},
+                               {QStringLiteral("rain"), count("Nedboer")},
+                               {QStringLiteral("snow"), count("Sneforhold")},
+                               {QStringLiteral("wind"), count("Vindstyrke")},
+                               {QStringLiteral("sigt"), count("Sigt")},
+                               {QStringLiteral("kommentar"), count("Kommentar")},
+                               {QStringLiteral("transferred"), count("Transfered").toBool() ? 1 : 0}});
     m_record->setWebId(UploadTarget::PointCount, countId.toLongLong(), tid, !countOnServer);
 
     // The web id of a habitat's or observation's point; 0 when the point is not one of the route's.
@@ -314,8 +315,9 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
         return punktId.isNull() ? 0 : route.points.value(punktId.toLongLong());
     };
     int problem = 0;
-    const vak::ResultSet habitats = m_dm.LocalDatabase.query(
-        QStringLiteral("SELECT * FROM PKTHABITAT WHERE TaellingID = :T ORDER BY HabitatID"), {{QStringLiteral("T"), countId}});
+    const vak::ResultSet habitats =
+        m_dm.LocalDatabase.query(QStringLiteral("SELECT * FROM PKTHABITAT WHERE TaellingID = :T ORDER BY HabitatID"),
+                                 {{QStringLiteral("T"), countId}});
     for (int h = 0; h < habitats.rowCount(); ++h) {
         auto habitat = [&](const char* column) { return habitats.value(h, QString::fromLatin1(column)); };
         const qint64 pid = pointWebId(habitat("PunktID"));
@@ -351,13 +353,11 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
                                        {QStringLiteral("pid"), pid},
                                        {QStringLiteral("artnr"), observation("ArtNr")},
                                        {QStringLiteral("antal"), observation("Antal")}};
-        qint64 obsid =
-            countOnServer ? findUnlinked(ObservationByKeySql, values, UploadTarget::PointObservation) : 0;
+        qint64 obsid = countOnServer ? findUnlinked(ObservationByKeySql, values, UploadTarget::PointObservation) : 0;
         const bool inserted = obsid < 1;
         if (inserted)
             obsid = insertAndReadId(ObservationInsertSql, values);
-        m_record->setWebId(UploadTarget::PointObservation, observation("ObsID").toLongLong(), obsid,
-                           inserted);
+        m_record->setWebId(UploadTarget::PointObservation, observation("ObsID").toLongLong(), obsid, inserted);
         ++m_observations;
     }
     if (problem != 0)

@@ -44,8 +44,8 @@ public:
 private:
     struct Route {
         qint64 webId = 0;
-        bool sentBefore = false;        // on the server before this run: its rows may be there already
-        QHash<qint64, qint64> points;   // the points' web ids by local PunktID
+        bool sentBefore = false;      // on the server before this run: its rows may be there already
+        QHash<qint64, qint64> points; // the points' web ids by local PunktID
     };
 
     void checkRights();

@@ -1,7 +1,7 @@
 #include "exchange/server/FrmMySqlU.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/server/WebDatabase.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/ui/GradientButton.h"
@@ -80,4 +80,6 @@ void TFrmMySql::btnOpenClick() {
     }
 }
 
-void TFrmMySql::FormClose(vak::CloseAction& action) { action = vak::CloseAction::Free; }
+void TFrmMySql::FormClose(vak::CloseAction& action) {
+    action = vak::CloseAction::Free;
+}

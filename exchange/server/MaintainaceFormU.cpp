@@ -1,14 +1,14 @@
 #include "exchange/server/MaintainaceFormU.h"
 
 #include "core/ContextHelp.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/server/AdminUsers.h"
-#include "exchange/sync/MasterDataSync.h"
-#include "exchange/update/ProgramUpdate.h"
-#include "exchange/sync/StoredQueryExchange.h"
 #include "exchange/server/WebDatabase.h"
+#include "exchange/sync/MasterDataSync.h"
+#include "exchange/sync/StoredQueryExchange.h"
+#include "exchange/update/ProgramUpdate.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
 #include "platform/ui/GradientProgressBar.h"
@@ -40,8 +40,7 @@ constexpr int RepaintIntervalMs = 30;
 
 } // namespace
 
-TMaintainaceForm::TMaintainaceForm(TVakDataModule& dataModule, QWidget* owner)
-    : vak::Form(owner), m_dm(dataModule) {
+TMaintainaceForm::TMaintainaceForm(TVakDataModule& dataModule, QWidget* owner) : vak::Form(owner), m_dm(dataModule) {
     setObjectName(QStringLiteral("MaintainaceForm"));
     setCaption(QStringLiteral("Synkronisering af databasen"));
     SetHelpContext(this, HelpContext);
@@ -269,8 +268,7 @@ void TMaintainaceForm::RunStep(QCheckBox* box, const std::function<void()>& step
 }
 
 QList<QAbstractButton*> TMaintainaceForm::stepControls() const {
-    return {CheckBox1, cbLokGrp,  CheckBox2,    CheckBox3,   CheckBox6,
-            CheckBox4, CheckBox5, RadioButton1, RadioButton2};
+    return {CheckBox1, cbLokGrp, CheckBox2, CheckBox3, CheckBox6, CheckBox4, CheckBox5, RadioButton1, RadioButton2};
 }
 
 void TMaintainaceForm::RunSteps() {

@@ -54,7 +54,7 @@ public:
     QProgressBar* Animate1; // busy while a run goes on
     QPlainTextEdit* PlusMemo1;
     QStatusBar* StatusBar1;
-    QLabel* StatusPanel;    // the status bar's one panel
+    QLabel* StatusPanel; // the status bar's one panel
     vak::GradientProgressBar* ProgressBar1;
     vak::GradientButton* XiButton1;
     vak::GradientButton* XiButton2;

@@ -6,8 +6,8 @@
 class TVakDataModule;
 
 struct OwnerLogin {
-    QVariant userId;   // null when the owner row has none (or there is no owner row)
-    QString password;  // in the clear, from its protected form; a null text when the owner row has none
+    QVariant userId;  // null when the owner row has none (or there is no owner row)
+    QString password; // in the clear, from its protected form; a null text when the owner row has none
 
     static OwnerLogin read(TVakDataModule& dataModule);
     // Both values are present.

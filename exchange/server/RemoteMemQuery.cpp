@@ -1,7 +1,7 @@
 #include "exchange/server/RemoteMemQuery.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 
 namespace vak {
 

@@ -1,7 +1,7 @@
 #include "exchange/server/WebDatabase.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/server/OwnerLogin.h"
 #include "platform/remote/CentralServerSettings.h"
 #include "platform/remote/RemoteQuery.h"
@@ -18,8 +18,7 @@ const char* const FeatureDigits = "123450";
     throw EVakError(QStringLiteral("Tilslutning til internet-databasen mislykkedes! :: ::  ") + ExceptionMessage(e));
 }
 
-template <typename Work>
-auto wrapConnectionErrors(Work work) {
+template <typename Work> auto wrapConnectionErrors(Work work) {
     try {
         return work();
     } catch (const EVakError&) {
@@ -70,10 +69,11 @@ bool ConnectWebDatabase(TVakDataModule& dataModule, bool CheckLogin, bool CheckV
 
         if (CheckLogin) {
             // Only the owner's own row can match; no password leaves the server.
-            const vak::RemoteResult match = connection.query(
-                QStringLiteral("SELECT id FROM OBSERDATA WHERE (id = :ID) AND "
-                               "(BINARY TRIM(password) = BINARY :PASSWORD)"),
-                {{QStringLiteral("ID"), owner.userId.toInt()}, {QStringLiteral("PASSWORD"), trimBlanks(owner.password)}});
+            const vak::RemoteResult match =
+                connection.query(QStringLiteral("SELECT id FROM OBSERDATA WHERE (id = :ID) AND "
+                                                "(BINARY TRIM(password) = BINARY :PASSWORD)"),
+                                 {{QStringLiteral("ID"), owner.userId.toInt()},
+                                  {QStringLiteral("PASSWORD"), trimBlanks(owner.password)}});
             if (match.isEmpty()) {
                 loginRefused = true;
                 return false;
@@ -110,8 +110,8 @@ bool ConnectWebDatabase(TVakDataModule& dataModule, bool CheckLogin, bool CheckV
 
     if (loginRefused) {
         database.close();
-        throw EVakError(
-            QStringLiteral("Ugyldigt bruger/password angivet i programmets stamdata. Adgang til web-databasen nægtet!!"));
+        throw EVakError(QStringLiteral(
+            "Ugyldigt bruger/password angivet i programmets stamdata. Adgang til web-databasen nægtet!!"));
     }
     if (versionRefused) {
         database.close();
@@ -158,9 +158,9 @@ QStringList GetCaretakerLocalities(TVakDataModule& dataModule) {
     return wrapConnectionErrors([&] {
         const std::unique_ptr<vak::RemoteQuery> query(dataModule.NewRemoteQuery(nullptr, &dataModule.mySQLDatabase2));
         query->setSql(QStringLiteral("SELECT GL.loknr FROM LOK_CAR C, vaktavlen_dk001.LOKGRPLINK GL, "
-                                    "vaktavlen_dk001.LOKGRP G \n"
-                                    "WHERE (carid = :userid) and (G.refkode = C.lokid) and (G.grptype = 3) and "
-                                    "(G.id = GL.grpid)"));
+                                     "vaktavlen_dk001.LOKGRP G \n"
+                                     "WHERE (carid = :userid) and (G.refkode = C.lokid) and (G.grptype = 3) and "
+                                     "(G.id = GL.grpid)"));
         query->setParam(QStringLiteral("userid"), dataModule.GetUserId());
         query->open();
         QStringList localities;

@@ -2,8 +2,8 @@
 #include "exchange/sync/MasterDataSync.h"
 
 #include "core/datamodule/DataModuleU.h"
-#include "exchange/sync/SyncSupport.h"
 #include "exchange/server/WebDatabase.h"
+#include "exchange/sync/SyncSupport.h"
 
 using vak::Quoted;
 using vak::ServerRow;
@@ -13,40 +13,37 @@ namespace {
 using vak::ColumnCopy;
 using vak::ServerValue;
 
-const QList<ColumnCopy> LocalityColumns = {
-    {QStringLiteral("LOKNR"), QStringLiteral("loknr")},
-    {QStringLiteral("LOKNAVN"), QStringLiteral("loknavn")},
-    {QStringLiteral("KOMMUNE"), QStringLiteral("kommune")},
-    {QStringLiteral("UTM32NORD"), QStringLiteral("utm32nord")},
-    {QStringLiteral("UTM32OST"), QStringLiteral("utm32ost")},
-    {QStringLiteral("LOKTYPE1"), QStringLiteral("loktype1")},
-    {QStringLiteral("LOKTYPE2"), QStringLiteral("loktype2")},
-    {QStringLiteral("LOKTYPE3"), QStringLiteral("loktype3")},
-    {QStringLiteral("LOKTYPE4"), QStringLiteral("loktype4")},
-    {QStringLiteral("FREDET"), QStringLiteral("fredet")},
-    {QStringLiteral("BESKRIVELSE"), QStringLiteral("beskrivelse")},
-    {QStringLiteral("BESKREVET_AF"), QStringLiteral("beskrevet_af")},
-    {QStringLiteral("BESKREVET_DATO"), QStringLiteral("beskrevet_tid")},
-    {QStringLiteral("EUOMRAADE"), QStringLiteral("eu")},
-    {QStringLiteral("BRUGERDEF"), QStringLiteral("brugerdef")},
-    {QStringLiteral("AMTSKODE"), QStringLiteral("amtskode")},
-    {QStringLiteral("SHOWSTATUS"), QStringLiteral("VIS")},
-    // A new row: its shortcut is always the number.
-    {QStringLiteral("SHORTCUT"), QStringLiteral("loknr")}};
+const QList<ColumnCopy> LocalityColumns = {{QStringLiteral("LOKNR"), QStringLiteral("loknr")},
+                                           {QStringLiteral("LOKNAVN"), QStringLiteral("loknavn")},
+                                           {QStringLiteral("KOMMUNE"), QStringLiteral("kommune")},
+                                           {QStringLiteral("UTM32NORD"), QStringLiteral("utm32nord")},
+                                           {QStringLiteral("UTM32OST"), QStringLiteral("utm32ost")},
+                                           {QStringLiteral("LOKTYPE1"), QStringLiteral("loktype1")},
+                                           {QStringLiteral("LOKTYPE2"), QStringLiteral("loktype2")},
+                                           {QStringLiteral("LOKTYPE3"), QStringLiteral("loktype3")},
+                                           {QStringLiteral("LOKTYPE4"), QStringLiteral("loktype4")},
+                                           {QStringLiteral("FREDET"), QStringLiteral("fredet")},
+                                           {QStringLiteral("BESKRIVELSE"), QStringLiteral("beskrivelse")},
+                                           {QStringLiteral("BESKREVET_AF"), QStringLiteral("beskrevet_af")},
+                                           {QStringLiteral("BESKREVET_DATO"), QStringLiteral("beskrevet_tid")},
+                                           {QStringLiteral("EUOMRAADE"), QStringLiteral("eu")},
+                                           {QStringLiteral("BRUGERDEF"), QStringLiteral("brugerdef")},
+                                           {QStringLiteral("AMTSKODE"), QStringLiteral("amtskode")},
+                                           {QStringLiteral("SHOWSTATUS"), QStringLiteral("VIS")},
+                                           // A new row: its shortcut is always the number.
+                                           {QStringLiteral("SHORTCUT"), QStringLiteral("loknr")}};
 
-const QList<ColumnCopy> GroupColumns = {
-    {QStringLiteral("id"), QStringLiteral("id")},
-    {QStringLiteral("navn"), QStringLiteral("navn")},
-    {QStringLiteral("grptype"), QStringLiteral("grptype")},
-    {QStringLiteral("refkode"), QStringLiteral("refkode")},
-    {QStringLiteral("utm32nord"), QStringLiteral("utm32nord")},
-    {QStringLiteral("utm32ost"), QStringLiteral("utm32ost")}};
+const QList<ColumnCopy> GroupColumns = {{QStringLiteral("id"), QStringLiteral("id")},
+                                        {QStringLiteral("navn"), QStringLiteral("navn")},
+                                        {QStringLiteral("grptype"), QStringLiteral("grptype")},
+                                        {QStringLiteral("refkode"), QStringLiteral("refkode")},
+                                        {QStringLiteral("utm32nord"), QStringLiteral("utm32nord")},
+                                        {QStringLiteral("utm32ost"), QStringLiteral("utm32ost")}};
 
-const QList<ColumnCopy> GroupLinkColumns = {
-    {QStringLiteral("id"), QStringLiteral("id")},
-    {QStringLiteral("grpid"), QStringLiteral("grpid")},
-    {QStringLiteral("loknr"), QStringLiteral("loknr")},
-    {QStringLiteral("linktype"), QStringLiteral("linktype")}};
+const QList<ColumnCopy> GroupLinkColumns = {{QStringLiteral("id"), QStringLiteral("id")},
+                                            {QStringLiteral("grpid"), QStringLiteral("grpid")},
+                                            {QStringLiteral("loknr"), QStringLiteral("loknr")},
+                                            {QStringLiteral("linktype"), QStringLiteral("linktype")}};
 
 const QList<ColumnCopy> GroupTypeColumns = {{QStringLiteral("id"), QStringLiteral("id")},
                                             {QStringLiteral("navn"), QStringLiteral("navn")}};
@@ -104,20 +101,22 @@ void UpdateLocalities(TVakDataModule& dm, const TSyncProgressEvent& progress) {
     const bool localitiesOpen = dm.tblLokalitet->isActive();
     dm.tblLokalitet->close();
     vak::CopyRows(dm,
-                   {QStringLiteral("LOKALITETDATA"), {}, LocalityColumns,
-                    [&](int rowCount) {
-                        ReportProgress(progress, QStringLiteral("Opdaterer lokal lokalitsliste..."), spLog);
-                        vak::PingServer(dm);
-                        ReportProgress(progress, QString(), spMaximum, rowCount);
-                    },
-                    [&, count = 0](const ServerRow& r) mutable {
-                        if (progress)
-                            ReportProgress(progress,
-                                           QStringLiteral("Opdaterer lokal lokalitsliste (") +
-                                               r[QStringLiteral("loknavn")].toString() + QLatin1Char(')'),
-                                           spStatus, count++);
-                    }},
-                   localities);
+                  {QStringLiteral("LOKALITETDATA"),
+                   {},
+                   LocalityColumns,
+                   [&](int rowCount) {
+                       ReportProgress(progress, QStringLiteral("Opdaterer lokal lokalitsliste..."), spLog);
+                       vak::PingServer(dm);
+                       ReportProgress(progress, QString(), spMaximum, rowCount);
+                   },
+                   [&, count = 0](const ServerRow& r) mutable {
+                       if (progress)
+                           ReportProgress(progress,
+                                          QStringLiteral("Opdaterer lokal lokalitsliste (") +
+                                              r[QStringLiteral("loknavn")].toString() + QLatin1Char(')'),
+                                          spStatus, count++);
+                   }},
+                  localities);
     if (localitiesOpen)
         dm.tblLokalitet->open();
 
@@ -128,38 +127,47 @@ void UpdateLocalities(TVakDataModule& dm, const TSyncProgressEvent& progress) {
             return {};
         return [&, text](const ServerRow& r) { status(text(r)); };
     };
-    vak::CopyTable(dm, {QStringLiteral("LOKTYPE"), QStringLiteral("SELECT * FROM LOKTYPE"),
-                         {{QStringLiteral("ID"), QStringLiteral("ID")},
-                          {QStringLiteral("TYPENAVN"), QStringLiteral("TYPENAVN")}},
-                         {},
-                         statusOf([](const ServerRow& r) {
-                             return QStringLiteral("Opdaterer lokal lokalitsliste (") +
-                                    r[QStringLiteral("TYPENAVN")].toString() + QLatin1Char(')');
-                         })});
-    vak::CopyTable(dm, {QStringLiteral("LOKGRP"), QStringLiteral("SELECT * FROM LOKGRP"), GroupColumns, {},
-                         statusOf([](const ServerRow& r) {
-                             return QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("lokgrp")) +
-                                    QStringLiteral(" (") + r[QStringLiteral("navn")].toString() + QLatin1Char(')');
-                         })});
-    vak::CopyTable(dm, {QStringLiteral("LOKGRPLINK"), QStringLiteral("SELECT * FROM LOKGRPLINK"), GroupLinkColumns,
-                         {},
-                         statusOf([](const ServerRow& r) {
-                             return QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("lokgrplink")) +
-                                    QStringLiteral(" (") + numberText(r[QStringLiteral("loknr")]) + QLatin1Char(')');
-                         })});
-    vak::CopyTable(dm, {QStringLiteral("LOKGRPTYPE"), QStringLiteral("SELECT * FROM LOKGRPTYPE"), GroupTypeColumns,
-                         {},
-                         statusOf([](const ServerRow& r) {
-                             return QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("lokgrptype")) +
-                                    QStringLiteral(" (") + r[QStringLiteral("navn")].toString() + QLatin1Char(')');
-                         })});
-    vak::CopyTable(dm, {QStringLiteral("LOKAL_KOMMUNE"), QStringLiteral("SELECT * FROM LOKAL_KOMMUNE"),
-                         {{QStringLiteral("afdnr"), QStringLiteral("afdnr")},
-                          {QStringLiteral("kommune"), QStringLiteral("kommunenr")}},
-                         {},
-                         statusOf([](const ServerRow&) {
-                             return QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("LOKAL_KOMMUNE"));
-                         })});
+    vak::CopyTable(
+        dm, {QStringLiteral("LOKTYPE"),
+             QStringLiteral("SELECT * FROM LOKTYPE"),
+             {{QStringLiteral("ID"), QStringLiteral("ID")}, {QStringLiteral("TYPENAVN"), QStringLiteral("TYPENAVN")}},
+             {},
+             statusOf([](const ServerRow& r) {
+                 return QStringLiteral("Opdaterer lokal lokalitsliste (") + r[QStringLiteral("TYPENAVN")].toString() +
+                        QLatin1Char(')');
+             })});
+    vak::CopyTable(dm, {QStringLiteral("LOKGRP"),
+                        QStringLiteral("SELECT * FROM LOKGRP"),
+                        GroupColumns,
+                        {},
+                        statusOf([](const ServerRow& r) {
+                            return QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("lokgrp")) +
+                                   QStringLiteral(" (") + r[QStringLiteral("navn")].toString() + QLatin1Char(')');
+                        })});
+    vak::CopyTable(dm, {QStringLiteral("LOKGRPLINK"),
+                        QStringLiteral("SELECT * FROM LOKGRPLINK"),
+                        GroupLinkColumns,
+                        {},
+                        statusOf([](const ServerRow& r) {
+                            return QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("lokgrplink")) +
+                                   QStringLiteral(" (") + numberText(r[QStringLiteral("loknr")]) + QLatin1Char(')');
+                        })});
+    vak::CopyTable(dm, {QStringLiteral("LOKGRPTYPE"),
+                        QStringLiteral("SELECT * FROM LOKGRPTYPE"),
+                        GroupTypeColumns,
+                        {},
+                        statusOf([](const ServerRow& r) {
+                            return QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("lokgrptype")) +
+                                   QStringLiteral(" (") + r[QStringLiteral("navn")].toString() + QLatin1Char(')');
+                        })});
+    vak::CopyTable(dm, {QStringLiteral("LOKAL_KOMMUNE"),
+                        QStringLiteral("SELECT * FROM LOKAL_KOMMUNE"),
+                        {{QStringLiteral("afdnr"), QStringLiteral("afdnr")},
+                         {QStringLiteral("kommune"), QStringLiteral("kommunenr")}},
+                        {},
+                        statusOf([](const ServerRow&) {
+                            return QStringLiteral("Opdaterer ") + Quoted(QStringLiteral("LOKAL_KOMMUNE"));
+                        })});
 
     ReportProgress(progress, QStringLiteral("lokal lokalitsliste er opdateret"), spLog);
     vak::PingServer(dm);
@@ -180,19 +188,21 @@ void UpdateObservers(TVakDataModule& dm, const TSyncProgressEvent& progress) {
     bool ownerMayTest = false;
     vak::ReopenAtEnd reopen(dm.tblObser);
     vak::CopyRows(dm,
-                   {QStringLiteral("OBSERDATA"), {}, ObserverColumns,
-                    [&](int) { ReportProgress(progress, QStringLiteral("Opdaterer lokal observatørliste..."), spLog); },
-                    [&](const ServerRow& r) {
-                        if (progress)
-                            ReportProgress(progress,
-                                           QStringLiteral("Opdaterer lokal observatørliste (") +
-                                               r.nameOrQuestionMark(QStringLiteral("initialer")).toString() +
-                                               QLatin1Char(')'),
-                                           spStatus, 0);
-                        if (tester && r[QStringLiteral("id")].toInt() == owner)
-                            ownerMayTest = true;
-                    }},
-                   observers);
+                  {QStringLiteral("OBSERDATA"),
+                   {},
+                   ObserverColumns,
+                   [&](int) { ReportProgress(progress, QStringLiteral("Opdaterer lokal observatørliste..."), spLog); },
+                   [&](const ServerRow& r) {
+                       if (progress)
+                           ReportProgress(progress,
+                                          QStringLiteral("Opdaterer lokal observatørliste (") +
+                                              r.nameOrQuestionMark(QStringLiteral("initialer")).toString() +
+                                              QLatin1Char(')'),
+                                          spStatus, 0);
+                       if (tester && r[QStringLiteral("id")].toInt() == owner)
+                           ownerMayTest = true;
+                   }},
+                  observers);
     reopen.finish();
     if (ownerMayTest) {
         dm.AllowTestVersions = true;
@@ -213,27 +223,29 @@ void UpdateLocalityGroups(TVakDataModule& dm, const TSyncProgressEvent& progress
     // One running position over the groups and then their links.
     int counter = 0;
     vak::CopyTable(dm, {QStringLiteral("LOKGRP"), QStringLiteral("SELECT * FROM LOKGRP"), GroupColumns,
-                         [&](int rowCount) {
-                             ReportProgress(progress, QStringLiteral("Opdaterer lokale Overlokaliteter..."), spLog);
-                             vak::PingServer(dm);
-                             ReportProgress(progress, QString(), spMaximum, rowCount);
-                         },
-                         [&](const ServerRow& r) {
-                             ReportProgress(progress,
-                                            QStringLiteral("Opdaterer lokale Overlokaliter (") +
-                                                r[QStringLiteral("navn")].toString() + QLatin1Char(')'),
-                                            spStatus, counter++);
-                         }});
-    vak::CopyTable(dm, {QStringLiteral("LOKGRPLINK"), QStringLiteral("SELECT * FROM LOKGRPLINK"), GroupLinkColumns,
-                         {},
-                         [&](const ServerRow& r) {
-                             ReportProgress(progress,
-                                            QStringLiteral("Opdaterer lokale lokalitetsgrupper (") +
-                                                numberText(r[QStringLiteral("loknr")]) + QLatin1Char(')'),
-                                            spStatus, counter++);
-                         }});
-    vak::CopyTable(dm, {QStringLiteral("LOKGRPTYPE"), QStringLiteral("SELECT * FROM LOKGRPTYPE"), GroupTypeColumns,
-                         {}, {}});
+                        [&](int rowCount) {
+                            ReportProgress(progress, QStringLiteral("Opdaterer lokale Overlokaliteter..."), spLog);
+                            vak::PingServer(dm);
+                            ReportProgress(progress, QString(), spMaximum, rowCount);
+                        },
+                        [&](const ServerRow& r) {
+                            ReportProgress(progress,
+                                           QStringLiteral("Opdaterer lokale Overlokaliter (") +
+                                               r[QStringLiteral("navn")].toString() + QLatin1Char(')'),
+                                           spStatus, counter++);
+                        }});
+    vak::CopyTable(dm, {QStringLiteral("LOKGRPLINK"),
+                        QStringLiteral("SELECT * FROM LOKGRPLINK"),
+                        GroupLinkColumns,
+                        {},
+                        [&](const ServerRow& r) {
+                            ReportProgress(progress,
+                                           QStringLiteral("Opdaterer lokale lokalitetsgrupper (") +
+                                               numberText(r[QStringLiteral("loknr")]) + QLatin1Char(')'),
+                                           spStatus, counter++);
+                        }});
+    vak::CopyTable(
+        dm, {QStringLiteral("LOKGRPTYPE"), QStringLiteral("SELECT * FROM LOKGRPTYPE"), GroupTypeColumns, {}, {}});
     ReportProgress(progress, QStringLiteral("lokale overlokaliteter"), spLog);
     vak::PingServer(dm);
 }

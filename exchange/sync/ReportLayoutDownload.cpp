@@ -1,7 +1,7 @@
 // The report layouts of the stored queries, from the update server's folder web/download/repfiles.
 #include "core/datamodule/DataModuleU.h"
-#include "exchange/sync/StoredQueryExchange.h"
 #include "exchange/server/FtpSession.h"
+#include "exchange/sync/StoredQueryExchange.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ void DownloadReportLayouts(TVakDataModule& dm, const TSyncProgressEvent& progres
             if (!isLayoutName(name, extension))
                 continue;
             ftp.get(name, systemFolder + name);
-            ReportProgress(progress,
-                           QStringLiteral("Rapporten \"") + name + QStringLiteral("\" er downloadet"), spStatus, 0);
+            ReportProgress(progress, QStringLiteral("Rapporten \"") + name + QStringLiteral("\" er downloadet"),
+                           spStatus, 0);
         }
     }
 }

@@ -1,7 +1,7 @@
 // The species merge and the code tables of the synchronisation.
+#include "core/LocalTransaction.h"
 #include "core/datamodule/DataModuleHelpers.h"
 #include "core/datamodule/DataModuleU.h"
-#include "core/LocalTransaction.h"
 #include "exchange/sync/MasterDataSync.h"
 #include "exchange/sync/SyncSupport.h"
 #include "platform/db/DbError.h"
@@ -188,17 +188,17 @@ void updateCodeList(TVakDataModule& dm, const CodeList& list, const TSyncProgres
         const bool method = table == QLatin1String("METODE");
         const QString codeColumn = table.toLower() + QStringLiteral("kode");
         vak::CopyTable(dm, {table, QStringLiteral("SELECT * FROM ") + table, codeColumns(table),
-                             [&](int) { ReportProgress(progress, QString::fromUtf8(list.refillText), spLog); },
-                             [&](const ServerRow& r) {
-                                 if (!progress)
-                                     return;
-                                 const QString code = method ? r[QStringLiteral("metodekode")].toString()
-                                                             : VariantToText(r[codeColumn]);
-                                 ReportProgress(progress,
-                                                QStringLiteral("Opdaterer lokal ") + word + QStringLiteral(" (") +
-                                                    code + QLatin1Char(')'),
-                                                spStatus, 0);
-                             }});
+                            [&](int) { ReportProgress(progress, QString::fromUtf8(list.refillText), spLog); },
+                            [&](const ServerRow& r) {
+                                if (!progress)
+                                    return;
+                                const QString code =
+                                    method ? r[QStringLiteral("metodekode")].toString() : VariantToText(r[codeColumn]);
+                                ReportProgress(progress,
+                                               QStringLiteral("Opdaterer lokal ") + word + QStringLiteral(" (") + code +
+                                                   QLatin1Char(')'),
+                                               spStatus, 0);
+                            }});
         ReportProgress(progress, QStringLiteral("lokal ") + word + QStringLiteral(" er opdateret"), spLog);
     }
     reopen.finish();

@@ -2,11 +2,11 @@
 // SYS_QUERYDATA/SYS_QUERYPARAM.
 #include "exchange/sync/StoredQueryExchange.h"
 
+#include "core/LocalTransaction.h"
 #include "core/datamodule/DataModuleHelpers.h"
 #include "core/datamodule/DataModuleU.h"
-#include "core/LocalTransaction.h"
-#include "exchange/sync/LocalTableRefill.h"
 #include "exchange/server/WebDatabase.h"
+#include "exchange/sync/LocalTableRefill.h"
 #include "platform/db/DbError.h"
 
 using vak::ServerRow;
@@ -107,8 +107,8 @@ public:
             const qint64 id = query(row, QStringLiteral("ID")).toLongLong();
             if (!IsTrueValue(query(row, QStringLiteral("UserDefined"))) && (m_queryId == 0 || id == m_queryId))
                 send(row, id);
-            ReportProgress(m_progress, VariantToText(query(row, QStringLiteral("Title"))) + QStringLiteral(" oprettet..."),
-                           spLog);
+            ReportProgress(m_progress,
+                           VariantToText(query(row, QStringLiteral("Title"))) + QStringLiteral(" oprettet..."), spLog);
         }
     }
 
@@ -141,27 +141,27 @@ private:
     void send(int row, qint64 localId) {
         const auto text = [&](const char* column) { return VariantToText(query(row, QString::fromLatin1(column))); };
         const auto raw = [&](const char* column) { return query(row, QString::fromLatin1(column)); };
-        const qint64 qid = insertServerRow(
-            m_server, QStringLiteral("SYS_QUERYDATA"),
-            {{QStringLiteral("USRLEVEL"), raw("USRLEVEL")},
-             {QStringLiteral("QGROUP"), raw("Group")},
-             {QStringLiteral("QTITLE"), text("Title")},
-             {QStringLiteral("QUERYSTRING"), text("QueryString")},
-             {QStringLiteral("QUERYSTRING1"), text("QueryStringSub1")},
-             {QStringLiteral("QUERYSTRING2"), text("QueryStringSub2")},
-             {QStringLiteral("QUERYSTRING3"), text("QueryStringSub3")},
-             {QStringLiteral("DESCRIPT"), text("Descript")},
-             {QStringLiteral("REPNAME"), raw("RepName")},
-             {QStringLiteral("EXCELTEMPLATE"), raw("ExcelTemplate")},
-             {QStringLiteral("REPPaperFormat"), raw("RepPaperFormat")},
-             {QStringLiteral("RepOrientationPortrait"), boolAsNumber(raw("RepOrientationPortrait"))},
-             {QStringLiteral("remotedb"), flag(raw("RemoteDB"))},
-             {QStringLiteral("pivot_x1"), raw("PIVOT_X1")},
-             {QStringLiteral("pivot_x2"), raw("PIVOT_X2")},
-             {QStringLiteral("pivot_y1"), raw("PIVOT_Y1")},
-             {QStringLiteral("pivot_y2"), raw("PIVOT_Y2")},
-             {QStringLiteral("pivot_value"), raw("PIVOT_VALUE")},
-             {QStringLiteral("USERDEFINED"), 0}});
+        const qint64 qid =
+            insertServerRow(m_server, QStringLiteral("SYS_QUERYDATA"),
+                            {{QStringLiteral("USRLEVEL"), raw("USRLEVEL")},
+                             {QStringLiteral("QGROUP"), raw("Group")},
+                             {QStringLiteral("QTITLE"), text("Title")},
+                             {QStringLiteral("QUERYSTRING"), text("QueryString")},
+                             {QStringLiteral("QUERYSTRING1"), text("QueryStringSub1")},
+                             {QStringLiteral("QUERYSTRING2"), text("QueryStringSub2")},
+                             {QStringLiteral("QUERYSTRING3"), text("QueryStringSub3")},
+                             {QStringLiteral("DESCRIPT"), text("Descript")},
+                             {QStringLiteral("REPNAME"), raw("RepName")},
+                             {QStringLiteral("EXCELTEMPLATE"), raw("ExcelTemplate")},
+                             {QStringLiteral("REPPaperFormat"), raw("RepPaperFormat")},
+                             {QStringLiteral("RepOrientationPortrait"), boolAsNumber(raw("RepOrientationPortrait"))},
+                             {QStringLiteral("remotedb"), flag(raw("RemoteDB"))},
+                             {QStringLiteral("pivot_x1"), raw("PIVOT_X1")},
+                             {QStringLiteral("pivot_x2"), raw("PIVOT_X2")},
+                             {QStringLiteral("pivot_y1"), raw("PIVOT_Y1")},
+                             {QStringLiteral("pivot_y2"), raw("PIVOT_Y2")},
+                             {QStringLiteral("pivot_value"), raw("PIVOT_VALUE")},
+                             {QStringLiteral("USERDEFINED"), 0}});
 
         const int queryColumn = m_params.columnIndex(QStringLiteral("QueryID"));
         for (const QVector<QVariant>& param : m_params.rows) {
@@ -172,7 +172,8 @@ private:
                 const vak::ColumnDef& field = m_params.columns[c];
                 if (c == queryColumn || field.name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
                     continue;
-                values.append({field.name, field.type == vak::FieldType::Boolean ? flag(param.value(c)) : param.value(c)});
+                values.append(
+                    {field.name, field.type == vak::FieldType::Boolean ? flag(param.value(c)) : param.value(c)});
             }
             insertServerRow(m_server, QStringLiteral("SYS_QUERYPARAM"), values);
         }
@@ -210,8 +211,8 @@ void UpdateQueries(TVakDataModule& dm, const TSyncProgressEvent& progress) {
         const QVariantMap values = localQueryValues(r);
         const qint64 id = insertedQueryId(db, db.insertRow(QueryTable, values));
         ReportProgress(progress,
-                       QStringLiteral("Opdaterer lokal søgninger (") + values.value(QStringLiteral("Title")).toString() +
-                           QLatin1Char(')'),
+                       QStringLiteral("Opdaterer lokal søgninger (") +
+                           values.value(QStringLiteral("Title")).toString() + QLatin1Char(')'),
                        spStatus, 0);
         const vak::RemoteResult params =
             server.query(QStringLiteral("SELECT * FROM SYS_QUERYPARAM WHERE SYS_QUERYPARAM.QID = :QID"),

@@ -40,9 +40,15 @@ void CopyRows(TVakDataModule& dataModule, const TableCopy& copy, const vak::Remo
         for (qsizetype c = 0; c < copy.columns.size(); ++c) {
             const QVariant& value = rows.row(i).at(serverColumns[c]);
             switch (copy.columns[c].form) {
-            case ServerValue::AsIs: values[c] = value; break;
-            case ServerValue::Text: values[c] = VariantToText(value); break;
-            case ServerValue::NameOrQuestionMark: values[c] = NameOrQuestionMark(value); break;
+            case ServerValue::AsIs:
+                values[c] = value;
+                break;
+            case ServerValue::Text:
+                values[c] = VariantToText(value);
+                break;
+            case ServerValue::NameOrQuestionMark:
+                values[c] = NameOrQuestionMark(value);
+                break;
             }
         }
         refill.append(values);

@@ -23,8 +23,8 @@ void PingServer(TVakDataModule& dataModule);
 // How a local column takes its value from the server column.
 enum class ServerValue {
     AsIs,
-    Text,                // VariantToText: the value as text, empty for null
-    NameOrQuestionMark,  // the value, or "?" when it is null or empty
+    Text,               // VariantToText: the value as text, empty for null
+    NameOrQuestionMark, // the value, or "?" when it is null or empty
 };
 
 // One local column and the server column (by name) it is filled from.

@@ -1,7 +1,7 @@
 #include "exchange/sync/VAKAppSyncronizerU.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/VakMessages.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/update/ProgramUpdate.h"
 
 TVAKAppSyncronizer::TVAKAppSyncronizer(TVakDataModule& dataModule, QObject* target, QObject* parent)
@@ -22,8 +22,8 @@ void TVAKAppSyncronizer::run() {
 void TVAKAppSyncronizer::Execute() {
     try {
         if (CheckForProgramUpdate(m_dm, true) && !isInterruptionRequested())
-            vak::PostMessage(m_target, WM_VAK_UPDATE_AVAILABLE,
-                             reinterpret_cast<qintptr>(static_cast<QThread*>(this)), 0);
+            vak::PostMessage(m_target, WM_VAK_UPDATE_AVAILABLE, reinterpret_cast<qintptr>(static_cast<QThread*>(this)),
+                             0);
     } catch (...) {
         // The background check reports nothing but a newer program.
     }

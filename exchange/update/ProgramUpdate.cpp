@@ -1,16 +1,16 @@
 #include "exchange/update/ProgramUpdate.h"
 
 #include "core/CaseInsensitiveFile.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/server/FtpSession.h"
+#include "exchange/server/WebDatabase.h"
 #include "exchange/update/ProgramRestart.h"
 #include "exchange/update/UpdateDescription.h"
-#include "exchange/server/WebDatabase.h"
 #include "platform/ftp/FtpError.h"
 #include "platform/settings/IniFile.h"
-#include "platform/util/UpdateManifest.h"
 #include "platform/ui/Prompts.h"
+#include "platform/util/UpdateManifest.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -37,14 +37,12 @@ bool stopping() {
 // Moves a file over another in one step (the target is replaced).
 bool moveOver(const QString& from, const QString& to) {
     std::error_code error;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
-                            error);
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), error);
     return !error;
 }
 
 bool makeExecutable(const QString& path) {
-    QFileDevice::Permissions permissions =
-        QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    QFileDevice::Permissions permissions = QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser;
     if (permissions & QFileDevice::ReadGroup)
         permissions |= QFileDevice::ExeGroup;
     if (permissions & QFileDevice::ReadOther)
@@ -62,8 +60,8 @@ QString refusalText(Verdict verdict) {
 
 // A downloaded file that failed its check, in the log.
 void logRefusal(const TVakDataModule& dm, const QString& serverName, Verdict verdict) {
-    dm.WriteLog(QStringLiteral("Opdatering"), serverName + QStringLiteral(" er ikke installeret: ") +
-                                                  vak::UpdateManifest::ReasonText(verdict));
+    dm.WriteLog(QStringLiteral("Opdatering"),
+                serverName + QStringLiteral(" er ikke installeret: ") + vak::UpdateManifest::ReasonText(verdict));
 }
 
 // What each file of the update server is for, as the signed manifest names it.
@@ -84,8 +82,7 @@ QString appFileRole(const QString& name) {
 class ManifestCopy {
 public:
     ManifestCopy(TVakDataModule& dm, vak::FtpClient& ftp, const QString& folder)
-        : m_file(folder + vak::UpdateManifest::FileName),
-          m_signature(folder + vak::UpdateManifest::SignatureFileName) {
+        : m_file(folder + vak::UpdateManifest::FileName), m_signature(folder + vak::UpdateManifest::SignatureFileName) {
         QFile::remove(m_file);
         QFile::remove(m_signature);
         for (const auto& [server, local] : {std::pair{vak::UpdateManifest::FileName, m_file},
@@ -179,19 +176,17 @@ bool UpdateRun::Run(const QString& versionFile) {
 
 bool UpdateRun::Ask(const TUpdateDescription& offer) const {
     const QString host = ServerHost(m_dm);
-    const QString text =
-        QStringLiteral("Der findes en nyere version af Vaktavlen. Din nuværende version er ") +
-        m_dm.ProgramVersion + CR + QStringLiteral("Den nye version er ") + offer.version +
-        QStringLiteral(". Dateret ") + offer.date + CR +
-        QStringLiteral("Den nye version kan downloades nu eller senere via fra ") + host +
-        QStringLiteral(".") + CR + CR + QStringLiteral("Skal den nye version downloades nu?") + CR + CR +
-        QStringLiteral("(Versionsinfo:") + CR + offer.description + QStringLiteral(")");
+    const QString text = QStringLiteral("Der findes en nyere version af Vaktavlen. Din nuværende version er ") +
+                         m_dm.ProgramVersion + CR + QStringLiteral("Den nye version er ") + offer.version +
+                         QStringLiteral(". Dateret ") + offer.date + CR +
+                         QStringLiteral("Den nye version kan downloades nu eller senere via fra ") + host +
+                         QStringLiteral(".") + CR + CR + QStringLiteral("Skal den nye version downloades nu?") + CR +
+                         CR + QStringLiteral("(Versionsinfo:") + CR + offer.description + QStringLiteral(")");
     return vak::MessageDlg(text, vak::DialogType::Information, vak::mbYesNo) == vak::mrYes;
 }
 
 void UpdateRun::RefreshAppFiles() {
-    for (const char* name :
-         {"Vaktavle3.chm", "Vaktavle3.pdf", "pktinfo.htm", "vaktavleexec.exe", "Whatsnew.htm"}) {
+    for (const char* name : {"Vaktavle3.chm", "Vaktavle3.pdf", "pktinfo.htm", "vaktavleexec.exe", "Whatsnew.htm"}) {
         try {
             RefreshAppFile(QString::fromLatin1(name));
         } catch (...) {
@@ -199,11 +194,10 @@ void UpdateRun::RefreshAppFiles() {
         }
     }
     if (!m_refusedAppFiles.isEmpty())
-        vak::MessageDlg(
-            QStringLiteral("Disse filer fra opdateringsserveren er ikke installeret, da de ikke kunne "
-                           "verificeres:") +
-                CR + m_refusedAppFiles.join(CR),
-            vak::DialogType::Warning, vak::mbOK);
+        vak::MessageDlg(QStringLiteral("Disse filer fra opdateringsserveren er ikke installeret, da de ikke kunne "
+                                       "verificeres:") +
+                            CR + m_refusedAppFiles.join(CR),
+                        vak::DialogType::Warning, vak::mbOK);
 }
 
 void UpdateRun::RefreshAppFile(const QString& name) {
@@ -267,16 +261,14 @@ void UpdateRun::RefuseProgram(const QString& serverName, const QString& localFil
     logRefusal(m_dm, serverName, verdict);
 }
 
-void UpdateRun::FetchAccepted(const TUpdateDescription& offer, const QString& remoteDigits,
-                              bool belowRequired) {
+void UpdateRun::FetchAccepted(const TUpdateDescription& offer, const QString& remoteDigits, bool belowRequired) {
     const QString installer = QStringLiteral("upg_") + remoteDigits + QStringLiteral(".exe");
     if (m_ftp.size(installer) <= 0 && m_ftp.size(QStringLiteral("Vaktavle3.exe")) <= 0)
         return;
     if (belowRequired)
         FetchInstaller(installer, offer);
     else
-        FetchProgram(offer.testChannel ? QStringLiteral("Vaktavle3Test.exe") : QStringLiteral("Vaktavle3.exe"),
-                     offer);
+        FetchProgram(offer.testChannel ? QStringLiteral("Vaktavle3Test.exe") : QStringLiteral("Vaktavle3.exe"), offer);
 }
 
 void UpdateRun::FetchInstaller(const QString& serverName, const TUpdateDescription& offer) {
@@ -305,8 +297,7 @@ void UpdateRun::FetchProgram(const QString& serverName, const TUpdateDescription
         return;
     }
     makeExecutable(download);
-    vak::ShowMessage(
-        QStringLiteral("Opgraderingen er hentet. Vaktavlen genstartes for at fuldbyrde opdateringen"));
+    vak::ShowMessage(QStringLiteral("Opgraderingen er hentet. Vaktavlen genstartes for at fuldbyrde opdateringen"));
     const QString helper = vak::ExistingFileIgnoringCase(m_dm.ProgramFolder + QStringLiteral("VaktavleExec"));
     // The helper checks the file against the same manifest before it moves it.
     const QStringList arguments = {QStringLiteral("Sourcefile=") + QFileInfo(download).absoluteFilePath(),
@@ -325,8 +316,7 @@ void UpdateRun::FetchProgram(const QString& serverName, const TUpdateDescription
 } // namespace
 
 bool CheckForProgramUpdate(TVakDataModule& dataModule, bool silent, const vak::FtpClient::WorkEvent& onWork,
-                           const vak::FtpClient::WorkBeginEvent& onWorkBegin,
-                           const TSyncProgressEvent& progress) {
+                           const vak::FtpClient::WorkBeginEvent& onWorkBegin, const TSyncProgressEvent& progress) {
     TFtpSession session(dataModule);
     if (!session.HasHost())
         return false;

@@ -23,8 +23,7 @@ class TVakDataModule;
 // accepted program (then starts the swap helper and ends the program) or installer; returns false.
 // No FTP host: false at once. Errors of the FTP client (vak::FtpError) reach the caller; others are
 // swallowed.
-bool CheckForProgramUpdate(TVakDataModule& dataModule, bool silent,
-                           const vak::FtpClient::WorkEvent& onWork = {},
+bool CheckForProgramUpdate(TVakDataModule& dataModule, bool silent, const vak::FtpClient::WorkEvent& onWork = {},
                            const vak::FtpClient::WorkBeginEvent& onWorkBegin = {},
                            const TSyncProgressEvent& progress = {});
 

@@ -1,10 +1,10 @@
 #include "exchange/update/ProgramUpdateSetup.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/VakError.h"
-#include "exchange/update/ProgramUpdate.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/sync/VAKAppSyncronizerU.h"
+#include "exchange/update/ProgramUpdate.h"
 
 void InstallProgramUpdate() {
     TMainForm::SetUpdateCheckStarter([](TMainForm& form) {
@@ -19,12 +19,9 @@ void InstallProgramUpdate() {
             return;
         try {
             CheckForProgramUpdate(
-                *VakDataModule, false,
-                [&form](vak::FtpDirection, qint64 done, qint64) { form.ShowUpdateBytes(done); },
+                *VakDataModule, false, [&form](vak::FtpDirection, qint64 done, qint64) { form.ShowUpdateBytes(done); },
                 [&form](vak::FtpDirection, qint64) { form.ShowUpdateProgress(); },
-                [&form](const QString& text, int kind, int number) {
-                    form.ShowUpdateStatus(text, kind, number);
-                });
+                [&form](const QString& text, int kind, int number) { form.ShowUpdateStatus(text, kind, number); });
         } catch (...) {
             ShowDefaultErrorDialog();
         }

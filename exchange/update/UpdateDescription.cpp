@@ -27,12 +27,10 @@ TUpdateDescription TUpdateDescription::Read(const vak::IniFile& ini, bool testCh
     d.testChannel = testChannel;
     d.version = ini.ReadString(section, QStringLiteral("VERSION"), QStringLiteral("0.0.0.0"));
     d.date = ini.ReadString(section, QStringLiteral("DATE"), QStringLiteral("0001.01.01"));
-    d.description =
-        ini.ReadString(section, QStringLiteral("DESCRIPTION"), QStringLiteral("<ingen beskrivelse>"));
-    d.requiredVersion =
-        ini.ReadString(QStringLiteral("DOWNLOAD"),
-                       testChannel ? QStringLiteral("REQ_TESTEXEFILE") : QStringLiteral("REQ_EXEFILE"),
-                       QStringLiteral("9.99.99.99"));
+    d.description = ini.ReadString(section, QStringLiteral("DESCRIPTION"), QStringLiteral("<ingen beskrivelse>"));
+    d.requiredVersion = ini.ReadString(QStringLiteral("DOWNLOAD"),
+                                       testChannel ? QStringLiteral("REQ_TESTEXEFILE") : QStringLiteral("REQ_EXEFILE"),
+                                       QStringLiteral("9.99.99.99"));
     return d;
 }
 

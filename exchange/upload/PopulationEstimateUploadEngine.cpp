@@ -1,10 +1,10 @@
 #include "exchange/upload/PopulationEstimateUploadEngine.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/NamedDatabaseSettings.h"
 #include "core/VakError.h"
-#include "exchange/upload/UploadTransaction.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/server/WebDatabase.h"
+#include "exchange/upload/UploadTransaction.h"
 #include "platform/db/DataSet.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/ui/Prompts.h"
@@ -27,7 +27,9 @@ const QString UpdateSql = QStringLiteral(
 const QString DeleteSql = QStringLiteral("DELETE FROM YNGLEPAR WHERE ID = :ID");
 const QString LastInsertIdSql = QStringLiteral("SELECT LAST_INSERT_ID() AS LastInsertID");
 
-QVariant orNull(const vak::Field* field) { return field->isNull() ? QVariant() : field->value(); }
+QVariant orNull(const vak::Field* field) {
+    return field->isNull() ? QVariant() : field->value();
+}
 
 } // namespace
 
@@ -116,8 +118,8 @@ void PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows, UploadRecord&
         if (!m_claimed.contains(found.value(row, idColumn).toLongLong()))
             serverId = found.value(row, idColumn).toLongLong();
 
-    const QVariant editTime = field("edittime")->isNull() ? QVariant(vak::Prompts::instance().now())
-                                                          : field("edittime")->value();
+    const QVariant editTime =
+        field("edittime")->isNull() ? QVariant(vak::Prompts::instance().now()) : field("edittime")->value();
     vak::RemoteParams values{{QStringLiteral("yr"), required(rows, "ypyear").toLongLong()},
                              {QStringLiteral("usr"), required(rows, "userid").toLongLong()},
                              {QStringLiteral("vis"), required(rows, "visits").toLongLong()},
@@ -132,7 +134,8 @@ void PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows, UploadRecord&
     if (inserted) {
         values.set(QStringLiteral("d1"), field("datofra")->value());
         values.set(QStringLiteral("d2"), field("datotil")->value());
-        values.set(QStringLiteral("lok"), field("loknr")->isNull() ? QVariant() : QVariant(field("loknr")->asLargeInt()));
+        values.set(QStringLiteral("lok"),
+                   field("loknr")->isNull() ? QVariant() : QVariant(field("loknr")->asLargeInt()));
         values.set(QStringLiteral("obs"), orNull(field("obserkode")));
         values.set(QStringLiteral("met"), orNull(field("metodeid")));
         values.set(QStringLiteral("art"), orNull(field("artnr")));

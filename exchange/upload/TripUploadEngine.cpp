@@ -1,12 +1,12 @@
 #include "exchange/upload/TripUploadEngine.h"
 
-#include "core/datamodule/DataModuleHelpers.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/NamedDatabaseSettings.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
+#include "exchange/server/WebDatabase.h"
 #include "exchange/upload/UploadTransaction.h"
 #include "exchange/upload/UploadValues.h"
-#include "exchange/server/WebDatabase.h"
 #include "platform/db/DataSet.h"
 #include "platform/remote/RemoteQuery.h"
 #include "platform/ui/Prompts.h"
@@ -14,7 +14,8 @@
 namespace {
 
 const QString LastInsertIdSql = QStringLiteral("SELECT LAST_INSERT_ID() AS LastInsertID");
-const QString TripColumns = QStringLiteral("SELECT turid, dato, loknr, tidfra, tidtil, obserid, metode FROM TURDATA WHERE ");
+const QString TripColumns =
+    QStringLiteral("SELECT turid, dato, loknr, tidfra, tidtil, obserid, metode FROM TURDATA WHERE ");
 const QString TripByIdSql = TripColumns + QStringLiteral("TURID = :ID");
 // Natural keys compare null-safely with the values as the inserts send them, so a row the server kept
 // when the local commit failed is found again.
@@ -34,7 +35,9 @@ const QString LastContributionSql = QStringLiteral("UPDATE OBSERDATA SET SIDSTEB
 
 constexpr int IbaCountMethod = 9;
 
-QString dateText(const vak::Field* field) { return field->asDate().toString(ShortDateFormat()); }
+QString dateText(const vak::Field* field) {
+    return field->asDate().toString(ShortDateFormat());
+}
 
 } // namespace
 
@@ -163,8 +166,8 @@ TripUploadEngine::Outcome TripUploadEngine::run(vak::DataSet& rows) {
         try {
             m_server = &m_dm.mySQLDatabase1.connection();
             // An earlier upload whose outcome was unknown first: rows it delivered are not sent again.
-            m_recovered->add(ResolveSavedUploads(m_dm.LocalDatabase, *m_server, UploadKind::Trips,
-                                                 m_dm.DatabaseSettings.Name()));
+            m_recovered->add(
+                ResolveSavedUploads(m_dm.LocalDatabase, *m_server, UploadKind::Trips, m_dm.DatabaseSettings.Name()));
             for (const qint64 id : m_recovered->serverIds(UploadTarget::Trip))
                 m_claimedTrips.insert(id);
             for (const qint64 id : m_recovered->serverIds(m_sql.localTarget))
@@ -181,9 +184,9 @@ TripUploadEngine::Outcome TripUploadEngine::run(vak::DataSet& rows) {
         }
         m_record = nullptr;
         // The shared tables show the new web ids.
-        for (vak::DataSet* table : {static_cast<vak::DataSet*>(m_dm.tblTurData),
-                                    static_cast<vak::DataSet*>(m_kind == Kind::Observations ? m_dm.tblFugleData
-                                                                                            : m_dm.tblYngleData)})
+        for (vak::DataSet* table :
+             {static_cast<vak::DataSet*>(m_dm.tblTurData),
+              static_cast<vak::DataSet*>(m_kind == Kind::Observations ? m_dm.tblFugleData : m_dm.tblYngleData)})
             if (table->isActive())
                 table->refresh();
     }
@@ -206,7 +209,8 @@ bool TripUploadEngine::caretakerCheckPasses(vak::DataSet& rows, const Columns& c
             caretakerRead = true;
         }
         if (!caretaker.contains(c.lokNr->asString()))
-            lines.append(QStringLiteral("Dato: ") + dateText(c.dato) + QStringLiteral(", Loknr: ") + c.lokNr->asString());
+            lines.append(QStringLiteral("Dato: ") + dateText(c.dato) + QStringLiteral(", Loknr: ") +
+                         c.lokNr->asString());
     }
     if (lines.isEmpty())
         return true;
@@ -227,7 +231,7 @@ void TripUploadEngine::uploadRows(vak::DataSet& rows, const Columns& c) {
             tripWebId = uploadTrip(c, tripInserted);
             if (previousTrip == 0)
                 m_server->exec(LastContributionSql, {{QStringLiteral("DATE"), vak::Prompts::instance().now().date()},
-                                                    {QStringLiteral("ID"), m_ownerId}});
+                                                     {QStringLiteral("ID"), m_ownerId}});
             previousTrip = trip;
         }
         if (uploadRecord(c, tripWebId, tripInserted))
@@ -256,9 +260,9 @@ qint64 TripUploadEngine::uploadTrip(const Columns& c, bool& inserted) {
     const qint64 trip = c.turId->asLargeInt();
     const QString turData = m_dm.QuotedTableName(tkTurData);
     // The local table holds the trip's web id as an earlier engine of this upload may have set it.
-    const vak::ResultSet local = m_dm.LocalDatabase.query(
-        QStringLiteral("SELECT TURWEB_ID FROM ") + turData + QStringLiteral(" WHERE TURID = :TURID"),
-        {{QStringLiteral("TURID"), trip}});
+    const vak::ResultSet local = m_dm.LocalDatabase.query(QStringLiteral("SELECT TURWEB_ID FROM ") + turData +
+                                                              QStringLiteral(" WHERE TURID = :TURID"),
+                                                          {{QStringLiteral("TURID"), trip}});
     if (local.rows.isEmpty())
         throw EVakError(QStringLiteral("Turen med TURID %1 findes ikke længere i databasen").arg(trip));
     const QVariant storedWebId = local.rows.first().value(0);

@@ -26,9 +26,9 @@ class TripUploadEngine {
 public:
     enum class Kind { Observations, BreedingRecords };
     enum class Outcome {
-        Uploaded,          // every row went through (or there were none)
-        NotConnected,      // the login did not start (no owner): nothing sent
-        CaretakerRefused,  // IBA counts at localities the owner is not caretaker for: nothing sent
+        Uploaded,         // every row went through (or there were none)
+        NotConnected,     // the login did not start (no owner): nothing sent
+        CaretakerRefused, // IBA counts at localities the owner is not caretaker for: nothing sent
     };
 
     // uploadRecovered: shared by the engines of one upload, so that rows an earlier engine's

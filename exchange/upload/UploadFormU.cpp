@@ -1,11 +1,11 @@
 #include "exchange/upload/UploadFormU.h"
 
 #include "core/ContextHelp.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/IntList.h"
-#include "core/VakError.h"
 #include "core/RangeCriteria.h"
 #include "core/UploadSelection.h"
+#include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/upload/UploadStatusFormU.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/ui/GradientButton.h"
@@ -46,7 +46,9 @@ void showError(const std::exception& e) {
 
 } // namespace
 
-void TUploadForm::SetLookupFunction(LookupFunction lookup) { lookupFunction() = std::move(lookup); }
+void TUploadForm::SetLookupFunction(LookupFunction lookup) {
+    lookupFunction() = std::move(lookup);
+}
 
 TUploadForm::TUploadForm(TVakDataModule& dataModule, QWidget* owner) : vak::Form(owner), m_dm(dataModule) {
     setObjectName(QStringLiteral("UploadForm"));
@@ -147,8 +149,8 @@ bool TUploadForm::acceptClosedLocalities(const TIntlist& localities, const QStri
     const QStringList closed = ClosedLocalities(m_dm, localities);
     if (closed.isEmpty())
         return true;
-    if (vak::MessageDlg(question.arg(closed.join(QLatin1Char(','))), vak::DialogType::Confirmation,
-                        vak::mbOKCancel) == vak::mrOk)
+    if (vak::MessageDlg(question.arg(closed.join(QLatin1Char(','))), vak::DialogType::Confirmation, vak::mbOKCancel) ==
+        vak::mrOk)
         return true;
     Close();
     return false;
@@ -178,9 +180,9 @@ void TUploadForm::btnSearchClick() {
         }
         vak::WaitCursor hourGlass;
         const QStringList lines = SelectUploadData(
-            m_dm, RangeNumber(eLok1), RangeNumber(eLok2), DateTimePicker1->date(), DateTimePicker2->date(), eArt1->text(),
-            eArt2->text(), &observers, CheckBox2->isChecked(), CheckBox3->isChecked(), CheckBox4->isChecked(),
-            CheckBox5->isChecked(),
+            m_dm, RangeNumber(eLok1), RangeNumber(eLok2), DateTimePicker1->date(), DateTimePicker2->date(),
+            eArt1->text(), eArt2->text(), &observers, CheckBox2->isChecked(), CheckBox3->isChecked(),
+            CheckBox4->isChecked(), CheckBox5->isChecked(),
             [this](int percent) {
                 ProgressBar1->setValue(percent);
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -31,7 +31,8 @@ public:
 
     // The lookup dialog for a number field: table, key field and the field's text (changed when a
     // row is picked). Installed by the entry windows' lookups; without it the lookup buttons are off.
-    using LookupFunction = std::function<bool(QWidget* owner, const QString& table, const QString& keyField, QString& value)>;
+    using LookupFunction =
+        std::function<bool(QWidget* owner, const QString& table, const QString& keyField, QString& value)>;
     static void SetLookupFunction(LookupFunction lookup);
 
     QDateEdit *DateTimePicker1, *DateTimePicker2;

@@ -40,14 +40,13 @@ struct TargetTables {
 const TargetTables* tablesOf(UploadTarget target) {
     static const TargetTables tables[] = {
         {tkTurData, nullptr, "TURID", "TURWEB_ID", "", false, nullptr, nullptr, "TURDATA", "turid"},
-        {tkFugleData, nullptr, "OBSNR", "FUGLWEB_ID", ", MARKERING = ''", false, nullptr, nullptr,
-         "FUGLEDATA", "obsid"},
+        {tkFugleData, nullptr, "OBSNR", "FUGLWEB_ID", ", MARKERING = ''", false, nullptr, nullptr, "FUGLEDATA",
+         "obsid"},
         {tkYngleData, nullptr, "id", "YNGLEWEB_ID", "", false, nullptr, nullptr, "YNGLEDATA", "id"},
         {tkYnglePar, nullptr, "ID", "ypweb_id", "", true, nullptr, nullptr, "YNGLEPAR", "id"},
         {0, "PKTRUTE", "RuteID", "WebID", "", false, nullptr, nullptr, "PKTRUTE", "rid"},
         {0, "PKTPUNKT", "PunktID", "WebID", "", false, nullptr, nullptr, "PKTPUNKT", "pid"},
-        {0, "PKTTAELLING", "TaellingID", "WebID", ", Uploadet = :U", false, nullptr, nullptr, "PKTTAELLING",
-         "tid"},
+        {0, "PKTTAELLING", "TaellingID", "WebID", ", Uploadet = :U", false, nullptr, nullptr, "PKTTAELLING", "tid"},
         {0, "PKTHABITAT", "HabitatID", "WebID", "", false, nullptr, nullptr, "PKTHABITAT", "hid"},
         {0, "PKTOBS", "ObsID", "WebID", "", false, nullptr, nullptr, "PKTOBS", "obsid"},
         {0, "IBATAELLING", "id", "webtid", "", true, "IBAOBS", "ibaturid", "IBATAELLING", "id"},
@@ -106,8 +105,7 @@ QString encode(const QList<UploadRecord::Entry>& entries) {
 
 } // namespace
 
-UploadRecord::UploadRecord(UploadKind kind, const QString& databaseName)
-    : m_kind(kind), m_databaseName(databaseName) {}
+UploadRecord::UploadRecord(UploadKind kind, const QString& databaseName) : m_kind(kind), m_databaseName(databaseName) {}
 
 void UploadRecord::setWebId(UploadTarget target, qint64 localKey, qint64 serverId, bool inserted) {
     m_entries.append({target, localKey, serverId, inserted, false, true});
@@ -152,9 +150,8 @@ void UploadRecord::apply(vak::Database& local) const {
         auto it = tables.find(t.databaseKind);
         if (it == tables.end()) {
             const QString name = TVaktavleDatabaseSettings::TableNameFor(t.databaseKind, m_databaseName);
-            it = tables.insert(t.databaseKind, local.catalogue().exists(name)
-                                                   ? vak::SqlTokenizer::quoteName(name)
-                                                   : QString());
+            it = tables.insert(t.databaseKind,
+                               local.catalogue().exists(name) ? vak::SqlTokenizer::quoteName(name) : QString());
         }
         return *it;
     };
@@ -173,8 +170,7 @@ void UploadRecord::apply(vak::Database& local) const {
                        {{QStringLiteral("K"), e.localKey}});
             if (t->detailTable)
                 local.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t->detailTable) +
-                               QStringLiteral(" WHERE ") + QString::fromLatin1(t->detailKey) +
-                               QStringLiteral(" = :K"),
+                               QStringLiteral(" WHERE ") + QString::fromLatin1(t->detailKey) + QStringLiteral(" = :K"),
                            {{QStringLiteral("K"), e.localKey}});
             continue;
         }
@@ -182,8 +178,8 @@ void UploadRecord::apply(vak::Database& local) const {
         if (QLatin1String(t->extraSet).contains(QLatin1String(":U")))
             params.set(QStringLiteral("U"), today);
         const QString set = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + webId +
-                            QStringLiteral(" = :W") + QString::fromLatin1(t->extraSet) +
-                            QStringLiteral(" WHERE (") + key + QStringLiteral(" = :K)");
+                            QStringLiteral(" = :W") + QString::fromLatin1(t->extraSet) + QStringLiteral(" WHERE (") +
+                            key + QStringLiteral(" = :K)");
         if (!t->signedWebId) {
             local.exec(set, params);
             continue;
@@ -216,11 +212,10 @@ bool UploadRecord::confirm(vak::RemoteConnection& server) {
             for (qsizetype i = first; i < qMin(ids.size(), first + IdsPerQuery); ++i)
                 list << QString::number(ids[i]);
             // Built from integers and this file's names only.
-            const vak::RemoteResult result =
-                server.query(QStringLiteral("SELECT ") + QString::fromLatin1(t->serverId) +
-                             QStringLiteral(" FROM ") + QString::fromLatin1(t->serverTable) +
-                             QStringLiteral(" WHERE ") + QString::fromLatin1(t->serverId) +
-                             QStringLiteral(" IN (") + list.join(QLatin1Char(',')) + QLatin1Char(')'));
+            const vak::RemoteResult result = server.query(
+                QStringLiteral("SELECT ") + QString::fromLatin1(t->serverId) + QStringLiteral(" FROM ") +
+                QString::fromLatin1(t->serverTable) + QStringLiteral(" WHERE ") + QString::fromLatin1(t->serverId) +
+                QStringLiteral(" IN (") + list.join(QLatin1Char(',')) + QLatin1Char(')'));
             for (int row = 0; row < result.rowCount(); ++row)
                 found[it.key()].insert(result.value(row, 0).toLongLong());
         }
@@ -239,9 +234,9 @@ QList<UploadRecord> UploadRecord::loadSaved(vak::Database& local, UploadKind kin
     QList<UploadRecord> records;
     if (!local.catalogue().exists(RecordTable))
         return records;
-    const vak::ResultSet saved = local.query(
-        QStringLiteral("SELECT ID, DBNAME, ENTRIES FROM UPLOADRECORD WHERE KIND = :K ORDER BY ID"),
-        {{QStringLiteral("K"), kindName(kind)}});
+    const vak::ResultSet saved =
+        local.query(QStringLiteral("SELECT ID, DBNAME, ENTRIES FROM UPLOADRECORD WHERE KIND = :K ORDER BY ID"),
+                    {{QStringLiteral("K"), kindName(kind)}});
     for (int row = 0; row < saved.rowCount(); ++row) {
         UploadRecord record(kind, saved.value(row, QStringLiteral("DBNAME")).toString());
         record.m_savedId = saved.value(row, QStringLiteral("ID")).toLongLong();
@@ -269,8 +264,7 @@ QList<UploadRecord> UploadRecord::loadSaved(vak::Database& local, UploadKind kin
 
 void UploadRecord::dropSaved(vak::Database& local) const {
     if (m_savedId > 0)
-        local.exec(QStringLiteral("DELETE FROM UPLOADRECORD WHERE ID = :ID"),
-                   {{QStringLiteral("ID"), m_savedId}});
+        local.exec(QStringLiteral("DELETE FROM UPLOADRECORD WHERE ID = :ID"), {{QStringLiteral("ID"), m_savedId}});
 }
 
 void RecoveredRows::add(UploadTarget target, qint64 localKey, qint64 serverId) {

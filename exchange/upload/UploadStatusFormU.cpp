@@ -13,7 +13,9 @@
 
 namespace {
 
-void letWindowRepaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void letWindowRepaint() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 } // namespace
 
@@ -70,8 +72,7 @@ UploadProgress TUploadStatusForm::progress() {
     return p;
 }
 
-template <typename Work>
-auto TUploadStatusForm::running(Work work) {
+template <typename Work> auto TUploadStatusForm::running(Work work) {
     m_running = true;
     XiButton1->setText(QStringLiteral("&Afbryd"));
     XiButton1->setEnabled(false);
@@ -87,15 +88,13 @@ auto TUploadStatusForm::running(Work work) {
 
 TripUploadEngine::Outcome TUploadStatusForm::UploadObservations(vak::DataSet& rows) {
     return running([&] {
-        return TripUploadEngine(m_dm, TripUploadEngine::Kind::Observations, progress(), &m_recovered)
-            .run(rows);
+        return TripUploadEngine(m_dm, TripUploadEngine::Kind::Observations, progress(), &m_recovered).run(rows);
     });
 }
 
 TripUploadEngine::Outcome TUploadStatusForm::UploadBreedingObservations(vak::DataSet& rows) {
     return running([&] {
-        return TripUploadEngine(m_dm, TripUploadEngine::Kind::BreedingRecords, progress(), &m_recovered)
-            .run(rows);
+        return TripUploadEngine(m_dm, TripUploadEngine::Kind::BreedingRecords, progress(), &m_recovered).run(rows);
     });
 }
 
@@ -103,6 +102,10 @@ PopulationEstimateUploadEngine::Outcome TUploadStatusForm::UploadPopulationEstim
     return running([&] { return PopulationEstimateUploadEngine(m_dm, progress()).run(rows); });
 }
 
-void TUploadStatusForm::FormCloseQuery(bool& canClose) { canClose = !m_running; }
+void TUploadStatusForm::FormCloseQuery(bool& canClose) {
+    canClose = !m_running;
+}
 
-void TUploadStatusForm::FormClose(vak::CloseAction& action) { action = vak::CloseAction::Free; }
+void TUploadStatusForm::FormClose(vak::CloseAction& action) {
+    action = vak::CloseAction::Free;
+}

@@ -28,7 +28,7 @@ public:
 
     QLineEdit* Edit1;
     vak::GradientProgressBar* ProgressBar1;
-    QProgressBar* Animate1;  // busy while an engine talks to the server
+    QProgressBar* Animate1; // busy while an engine talks to the server
     QPlainTextEdit* PlusMemo1;
     vak::GradientButton* XiButton1;
 

@@ -24,8 +24,7 @@ QString UploadTransaction::lostCommitText() {
         "database, så intet bliver sendt to gange.");
 }
 
-UploadTransaction::UploadTransaction(vak::RemoteConnection& server, vak::Database& local,
-                                     UploadRecord& record)
+UploadTransaction::UploadTransaction(vak::RemoteConnection& server, vak::Database& local, UploadRecord& record)
     : m_server(server), m_local(local), m_record(record) {
     m_server.startTransaction();
     m_serverOpen = true;

@@ -1,14 +1,14 @@
 #include "surveys/assessments/AssessmentEditorParts.h"
 
-#include "core/datamodule/DataModuleHelpers.h"
 #include "core/VakError.h"
-#include "entry/lookup/OpslagFrm.h"
+#include "core/datamodule/DataModuleHelpers.h"
 #include "entry/dialogs/VakDateDialogU.h"
+#include "entry/lookup/OpslagFrm.h"
 #include "platform/ui/EditMask.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/ListGrid.h"
-#include "surveys/assessments/EmptyDateU.h"
 #include "surveys/SurveyWindowParts.h"
+#include "surveys/assessments/EmptyDateU.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -81,8 +81,8 @@ QDate ReadAssessmentDate(const QLineEdit* box) {
 
 void ShowAssessmentDateState(QLineEdit* box) {
     QPalette colours = box->palette();
-    colours.setColor(QPalette::Text, IsEmptyDateText(box->text()) ? QColor(Qt::gray)
-                                                                   : QApplication::palette().color(QPalette::Text));
+    colours.setColor(QPalette::Text,
+                     IsEmptyDateText(box->text()) ? QColor(Qt::gray) : QApplication::palette().color(QPalette::Text));
     box->setPalette(colours);
 }
 
@@ -224,8 +224,7 @@ void LayOutAssessmentBoxes(QGridLayout* grid, const TAssessmentBoxes& b) {
 
 TAssessmentFoot NewAssessmentFoot(QWidget* editor, QAction* save, QAction* close) {
     TAssessmentFoot foot;
-    foot.continueBox =
-        new QCheckBox(QStringLiteral("Fortsæt registrering af ynglepar på samme lokalitet"), editor);
+    foot.continueBox = new QCheckBox(QStringLiteral("Fortsæt registrering af ynglepar på samme lokalitet"), editor);
     foot.saveButton = NewActionButton(editor, save);
     foot.closeButton = NewActionButton(editor, close);
     foot.layout = new QHBoxLayout;

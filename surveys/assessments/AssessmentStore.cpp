@@ -92,8 +92,7 @@ std::optional<TAssessmentEntry> TAssessmentStore::Load(int id) const {
         QStringLiteral("SELECT * FROM ") + table() + QStringLiteral(" WHERE id = :id"), {{QStringLiteral("id"), id}});
     if (rows.rows.isEmpty())
         return std::nullopt;
-    return AssessmentFromRow([&](const char* column) { return rows.value(0, QString::fromLatin1(column)); },
-                             "loknr");
+    return AssessmentFromRow([&](const char* column) { return rows.value(0, QString::fromLatin1(column)); }, "loknr");
 }
 
 bool TAssessmentStore::HasDuplicate(const TAssessmentEntry& entry, int id) const {
@@ -142,10 +141,9 @@ QString TAssessmentStore::LocalityName(int localityNumber) const {
         .toString();
 }
 
-QList<TSupportingObservation> TAssessmentStore::SupportingObservations(int localityNumber,
-                                                                       const QString& speciesNumber,
-                                                                       const QDate& firstDate,
-                                                                       const QDate& lastDate, int year) const {
+QList<TSupportingObservation> TAssessmentStore::SupportingObservations(int localityNumber, const QString& speciesNumber,
+                                                                       const QDate& firstDate, const QDate& lastDate,
+                                                                       int year) const {
     QString sql = QStringLiteral("select t.dato, t.loknr, t.obser_kode, l.loknavn, y.ypmin, y.ypmax, y.adf, "
                                  "t.metode, y.noter from ") +
                   m_dm.QuotedTableName(tkTurData) + QStringLiteral(" t, lokalitetdata l, ") +

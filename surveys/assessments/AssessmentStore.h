@@ -61,8 +61,7 @@ public:
     // The breeding records of the species on the locality's trips within the period (both dates
     // given) or else within the year, by date.
     QList<TSupportingObservation> SupportingObservations(int localityNumber, const QString& speciesNumber,
-                                                         const QDate& firstDate, const QDate& lastDate,
-                                                         int year) const;
+                                                         const QDate& firstDate, const QDate& lastDate, int year) const;
 
 private:
     QString table() const;

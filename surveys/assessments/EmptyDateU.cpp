@@ -15,8 +15,8 @@ QChar dateSeparator() {
 } // namespace
 
 const QString& EmptyDateText() {
-    static const QString text = QStringLiteral("00") + dateSeparator() + QStringLiteral("00") + dateSeparator() +
-                                QStringLiteral("0000");
+    static const QString text =
+        QStringLiteral("00") + dateSeparator() + QStringLiteral("00") + dateSeparator() + QStringLiteral("0000");
     return text;
 }
 

@@ -1,7 +1,7 @@
 #include "surveys/assessments/IbaAssessmentStore.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/LocalTable.h"
 
 namespace {
@@ -45,22 +45,21 @@ int TIbaAssessmentStore::Save(const TAssessmentEntry& entry, int id) const {
         table.fieldByName(QStringLiteral("web_id"))->setValue(0);
     }
     try {
-        const QList<std::pair<const char*, QVariant>> values = {
-            {"datofra", AssessmentStoredDate(entry.firstDate)},
-            {"datotil", AssessmentStoredDate(entry.lastDate)},
-            {"ypyear", entry.year},
-            {"ibaid", entry.localityNumber},
-            {"obserkode", entry.observerCode},
-            {"userid", m_dm.GetUserId()},
-            {"metodeid", 0},
-            {"visits", entry.visits},
-            {"hemmelig", entry.secret},
-            {"markering", QString()},
-            {"bearbdato", entry.processingDate},
-            {"artnr", entry.speciesNumber},
-            {"ypmin", entry.minimum},
-            {"ypmax", entry.maximum},
-            {"noter", entry.notes}};
+        const QList<std::pair<const char*, QVariant>> values = {{"datofra", AssessmentStoredDate(entry.firstDate)},
+                                                                {"datotil", AssessmentStoredDate(entry.lastDate)},
+                                                                {"ypyear", entry.year},
+                                                                {"ibaid", entry.localityNumber},
+                                                                {"obserkode", entry.observerCode},
+                                                                {"userid", m_dm.GetUserId()},
+                                                                {"metodeid", 0},
+                                                                {"visits", entry.visits},
+                                                                {"hemmelig", entry.secret},
+                                                                {"markering", QString()},
+                                                                {"bearbdato", entry.processingDate},
+                                                                {"artnr", entry.speciesNumber},
+                                                                {"ypmin", entry.minimum},
+                                                                {"ypmax", entry.maximum},
+                                                                {"noter", entry.notes}};
         for (const auto& [field, value] : values)
             table.fieldByName(QString::fromLatin1(field))->setValue(value);
         table.post();
@@ -73,14 +72,12 @@ int TIbaAssessmentStore::Save(const TAssessmentEntry& entry, int id) const {
     return id > 0 ? id : int(m_dm.LocalDatabase.lastInsertRowId());
 }
 
-QList<TSupportingObservation> TIbaAssessmentStore::SupportingObservations(int siteGroupId,
-                                                                          const QString& speciesNumber, bool ibaOnly,
-                                                                          const QDate& firstDate,
+QList<TSupportingObservation> TIbaAssessmentStore::SupportingObservations(int siteGroupId, const QString& speciesNumber,
+                                                                          bool ibaOnly, const QDate& firstDate,
                                                                           const QDate& lastDate, int year) const {
     QString sql = QStringLiteral("select t.dato, t.loknr, l.loknavn, t.obser_kode, y.ypmin, y.ypmax, y.adf, t.metode, "
                                  "y.noter from ") +
-                  m_dm.QuotedTableName(tkTurData) +
-                  QStringLiteral(" t, lokgrp g, lokgrplink ll, lokalitetdata l, ") +
+                  m_dm.QuotedTableName(tkTurData) + QStringLiteral(" t, lokgrp g, lokgrplink ll, lokalitetdata l, ") +
                   m_dm.QuotedTableName(tkYngleData) + QStringLiteral(" y where (t.loknr = ll.loknr) and ");
     if (ibaOnly)
         sql += QStringLiteral("(t.metode = 9) and ");

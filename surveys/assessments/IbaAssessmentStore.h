@@ -39,12 +39,11 @@ public:
     // Breeding records of the species at the site's localities (site: its locality group's id), in the
     // period when both dates are given, else in the year; only method-9 trips when ibaOnly.
     QList<TSupportingObservation> SupportingObservations(int siteGroupId, const QString& speciesNumber, bool ibaOnly,
-                                                         const QDate& firstDate, const QDate& lastDate,
-                                                         int year) const;
+                                                         const QDate& firstDate, const QDate& lastDate, int year) const;
     // Locality assessments of the species at the site's localities in the two dates' years (both given)
     // or in the year.
-    QList<TSubsiteAssessment> SubsiteAssessments(int siteGroupId, const QString& speciesNumber,
-                                                 const QDate& firstDate, const QDate& lastDate, int year) const;
+    QList<TSubsiteAssessment> SubsiteAssessments(int siteGroupId, const QString& speciesNumber, const QDate& firstDate,
+                                                 const QDate& lastDate, int year) const;
 
 private:
     TVakDataModule& m_dm;

@@ -1,16 +1,16 @@
 #include "surveys/assessments/frmIBA_YnglEditU.h"
 
-#include "core/datamodule/DataModuleHelpers.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/MemQuery.h"
 #include "core/SurveyTableRules.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/ListGrid.h"
+#include "surveys/SurveyWindowParts.h"
 #include "surveys/assessments/AssessmentEditorParts.h"
 #include "surveys/assessments/EmptyDateU.h"
-#include "surveys/SurveyWindowParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,9 +47,10 @@ TfrmIBA_YnglEdit::TfrmIBA_YnglEdit(TVakDataModule& dataModule, QWidget* owner)
 
 void TfrmIBA_YnglEdit::buildControls() {
     Action1 = NewWindowAction(this, QStringLiteral("&Gem"), QString(), [this] { SaveIbaAssessment(); });
-    Action2 = NewWindowAction(this, QStringLiteral("&Afslut"), QString(), [this] { Close(); },
-                              QKeySequence(Qt::Key_Escape));
-    ActLookup = NewWindowAction(this, QString(), QString(), [this] { ActLookupExecute(); }, QKeySequence(Qt::Key_F12));
+    Action2 = NewWindowAction(
+        this, QStringLiteral("&Afslut"), QString(), [this] { Close(); }, QKeySequence(Qt::Key_Escape));
+    ActLookup = NewWindowAction(
+        this, QString(), QString(), [this] { ActLookupExecute(); }, QKeySequence(Qt::Key_F12));
 
     lblObs = new QLabel(QStringLiteral(" Evt. obs af ynglepar:"), this);
     gvObs = NewSupportingGrid(this);
@@ -98,9 +99,8 @@ QWidget* TfrmIBA_YnglEdit::buildEntries() {
     auto* panel = new QWidget(this);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
-    const TAssessmentBoxes boxes{eArt,   btnArt,     eArtnavn,   eDate1,     btnDate1,
-                                 eDate2, btnDate2,   eYear,      eVisits,    eYpMin,
-                                 eYpMax, eBearbDate, eObserkode, cbHemmelig, eMemo};
+    const TAssessmentBoxes boxes{eArt,    btnArt, eArtnavn, eDate1,     btnDate1,   eDate2,     btnDate2, eYear,
+                                 eVisits, eYpMin, eYpMax,   eBearbDate, eObserkode, cbHemmelig, eMemo};
 
     cbIBA = new QComboBox(panel);
     cbIBA->setToolTip(QStringLiteral("Vælg her hvilken IBA-lokalitet, der skal bearbejdes"));
@@ -260,11 +260,11 @@ void TfrmIBA_YnglEdit::LoadIbaSupportingObservations() {
     if (cbIBA->currentIndex() < 0 || eArtnavn->text().isEmpty())
         return;
     RunShowingErrors([this] {
-        ShowSupportingObservations(
-            gvObs,
-            m_store.SupportingObservations(siteGroupId(), eArt->text(), cbIBAOnly->isChecked(),
-                                           AssessmentBoxDate(eDate1), AssessmentBoxDate(eDate2), eYear->text().toInt()),
-            eYpMin, eYpMax);
+        ShowSupportingObservations(gvObs,
+                                   m_store.SupportingObservations(siteGroupId(), eArt->text(), cbIBAOnly->isChecked(),
+                                                                  AssessmentBoxDate(eDate1), AssessmentBoxDate(eDate2),
+                                                                  eYear->text().toInt()),
+                                   eYpMin, eYpMax);
     });
 }
 
@@ -321,8 +321,7 @@ void TfrmIBA_YnglEdit::SaveIbaAssessment() {
         if (!ValidateIbaAssessment())
             return;
         const TAssessmentEntry entry = ReadEntry();
-        if (m_store.HasDuplicate(entry, m_id) &&
-            ConfirmYesNo(DuplicateAssessmentQuestion(entry)) != vak::mrYes)
+        if (m_store.HasDuplicate(entry, m_id) && ConfirmYesNo(DuplicateAssessmentQuestion(entry)) != vak::mrYes)
             throw EVakError(TIbaAssessmentStore::NotSavedMessage());
         const int savedId = m_store.Save(entry, m_id);
         if (chbContinue->isChecked())

@@ -1,13 +1,13 @@
 #include "surveys/assessments/frmIBA_YnglU.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/VakMessages.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
+#include "surveys/SurveyWindowParts.h"
 #include "surveys/assessments/AssessmentEntry.h"
 #include "surveys/assessments/AssessmentFilterPanel.h"
-#include "surveys/SurveyWindowParts.h"
 #include "surveys/assessments/frmIBA_YnglEditU.h"
 
 #include <QAction>
@@ -21,9 +21,9 @@ namespace {
 
 // The list's columns with their titles, in order.
 const QList<QPair<const char*, const char*>> Columns = {
-    {"ypyear", "Årstal"},       {"IBANavn", "IBA"},        {"artnr", "artnr"},          {"Artsnavn", "Artsnavn"},
-    {"ypmin", "Min."},          {"ypmax", "Max."},         {"obserkode", "Obserkode"},  {"bearbdato", "Bearbejdet"},
-    {"Upl", "Upl"}};
+    {"ypyear", "Årstal"},       {"IBANavn", "IBA"},          {"artnr", "artnr"},
+    {"Artsnavn", "Artsnavn"},   {"ypmin", "Min."},           {"ypmax", "Max."},
+    {"obserkode", "Obserkode"}, {"bearbdato", "Bearbejdet"}, {"Upl", "Upl"}};
 
 const QString SiteField = QStringLiteral("ibaid");
 
@@ -51,8 +51,8 @@ void TfrmIBA_Yngl::buildControls() {
                               [this] { Action1Execute(); });
     Action2 = NewWindowAction(this, QStringLiteral("&Åben"), QString(), [this] { Action2Execute(); });
     Action3 = NewWindowAction(this, QStringLiteral("&Slet"), QString(), [this] { Action3Execute(); });
-    Action4 = NewWindowAction(this, QStringLiteral("&Afslut"), QString(), [this] { Close(); },
-                              QKeySequence(Qt::Key_Escape));
+    Action4 = NewWindowAction(
+        this, QStringLiteral("&Afslut"), QString(), [this] { Close(); }, QKeySequence(Qt::Key_Escape));
     Action5 = NewWindowAction(this, QStringLiteral("Filtrér"),
                               QStringLiteral("Vis/Skjul muligheder for at filtrere på bearbejdningerne"),
                               [this] { Action5Execute(); });
@@ -75,7 +75,9 @@ void TfrmIBA_Yngl::buildControls() {
         if (field.fieldName().compare(QStringLiteral("Upl"), Qt::CaseInsensitive) != 0 && isMarkedForDeletion(row))
             look.font.setStrikeOut(true);
     };
-    Grid->onDrawCell = [this](const vak::GridCellPaint& cell) { return cell.field && drawsEmpty(*cell.field, cell.row); };
+    Grid->onDrawCell = [this](const vak::GridCellPaint& cell) {
+        return cell.field && drawsEmpty(*cell.field, cell.row);
+    };
     const int letter = QFontMetrics(Grid->font()).horizontalAdvance(QLatin1Char('x'));
     Grid->setColumnWidth(QStringLiteral("IBANavn"), letter * 26);
     Grid->setColumnWidth(QStringLiteral("Artsnavn"), letter * 22);
@@ -112,7 +114,9 @@ void TfrmIBA_Yngl::arrangeFields() {
     }
     // Labels of the fields shown on request.
     for (const auto& [name, title] : {std::pair<const char*, const char*>{"datofra", "Dato fra"},
-                                      {"datotil", "Dato til"}, {"visits", "Besøg"}, {"noter", "Noter"}})
+                                      {"datotil", "Dato til"},
+                                      {"visits", "Besøg"},
+                                      {"noter", "Noter"}})
         m_table->fieldByName(QString::fromLatin1(name))->setDisplayLabel(QString::fromUtf8(title));
 }
 

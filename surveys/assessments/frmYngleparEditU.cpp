@@ -1,15 +1,15 @@
 #include "surveys/assessments/frmYngleparEditU.h"
 
-#include "core/datamodule/DataModuleHelpers.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/lookup/OpslagLokFrm.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/ListGrid.h"
+#include "surveys/SurveyWindowParts.h"
 #include "surveys/assessments/AssessmentEditorParts.h"
 #include "surveys/assessments/EmptyDateU.h"
-#include "surveys/SurveyWindowParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,12 +29,13 @@ TfrmYngleparEdit::TfrmYngleparEdit(TVakDataModule& dataModule, QWidget* owner)
 }
 
 void TfrmYngleparEdit::buildControls() {
-    Action1 = NewWindowAction(this, QStringLiteral("&Gem"), QStringLiteral("Gem vurderingen"),
-                              [this] { Action1Execute(); });
-    Action2 = NewWindowAction(this, QStringLiteral("&Afslut"), QStringLiteral("Afslut uden at gemme"),
-                              [this] { Close(); }, QKeySequence(Qt::Key_Escape));
-    ActLookup = NewWindowAction(this, QString(), QString(), [this] { ActLookupExecute(); },
-                                QKeySequence(Qt::Key_F12));
+    Action1 =
+        NewWindowAction(this, QStringLiteral("&Gem"), QStringLiteral("Gem vurderingen"), [this] { Action1Execute(); });
+    Action2 = NewWindowAction(
+        this, QStringLiteral("&Afslut"), QStringLiteral("Afslut uden at gemme"), [this] { Close(); },
+        QKeySequence(Qt::Key_Escape));
+    ActLookup = NewWindowAction(
+        this, QString(), QString(), [this] { ActLookupExecute(); }, QKeySequence(Qt::Key_F12));
 
     lblObs = new QLabel(QStringLiteral(" Evt. obs af ynglepar:"), this);
     Grid = NewSupportingGrid(this);
@@ -57,9 +58,8 @@ QWidget* TfrmYngleparEdit::buildEntries() {
     auto* panel = new QWidget(this);
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
-    const TAssessmentBoxes boxes{eArtnr,   btnArt,      eArtnavn,   eDatoFra,   btnDatoFra,
-                                 eDatoTil, btnDatoTil,  eYear,      eVisits,    eMin,
-                                 eMax,     dtBearbDato, eObserkode, cbHemmelig, mNoter};
+    const TAssessmentBoxes boxes{eArtnr,  btnArt, eArtnavn, eDatoFra,    btnDatoFra, eDatoTil,   btnDatoTil, eYear,
+                                 eVisits, eMin,   eMax,     dtBearbDato, eObserkode, cbHemmelig, mNoter};
 
     eLoknr = NewAssessmentNumberBox(panel, QStringLiteral("\\d{0,9}"), 90);
     btnLok = NewAssessmentLookupButton(panel);
@@ -242,8 +242,7 @@ void TfrmYngleparEdit::Action1Execute() {
         if (!ValidateAssessment())
             return;
         const TAssessmentEntry entry = ReadEntry();
-        if (m_store.HasDuplicate(entry, m_id) &&
-            ConfirmYesNo(DuplicateAssessmentQuestion(entry)) != vak::mrYes)
+        if (m_store.HasDuplicate(entry, m_id) && ConfirmYesNo(DuplicateAssessmentQuestion(entry)) != vak::mrYes)
             return;
         const int savedId = m_store.Save(entry, m_id);
         if (cbFortsaet->isChecked())

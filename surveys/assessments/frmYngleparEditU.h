@@ -3,9 +3,9 @@
 // secrecy, processing date and observer, with the trips' breeding records that support it. Saves by
 // statement; in continue mode it stays open for the next species on the same locality and tells the
 // window that opened it which row was saved. Modal; frees itself when closed.
+#include "platform/ui/frmVAK.h"
 #include "surveys/assessments/AssessmentEntry.h"
 #include "surveys/assessments/AssessmentStore.h"
-#include "platform/ui/frmVAK.h"
 
 class QAction;
 class QCheckBox;

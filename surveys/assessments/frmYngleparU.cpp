@@ -1,8 +1,8 @@
 #include "surveys/assessments/frmYngleparU.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
@@ -19,12 +19,11 @@
 
 namespace {
 
-
 // Display labels of the list's fields.
 const QList<QPair<const char*, const char*>> Labels = {
-    {"ypyear", "Årstal"},        {"ypmin", "Yp-min"},        {"ypmax", "Yp-max"},   {"bearbdato", "Bearb. dato"},
-    {"obserkode", "Observatør"}, {"datofra", "Dato fra"},    {"datotil", "Dato til"}, {"visits", "Besøg"},
-    {"noter", "Noter"},          {"artnavn", "Art"},         {"loknavn", "Lokalitet"}};
+    {"ypyear", "Årstal"},        {"ypmin", "Yp-min"},     {"ypmax", "Yp-max"},     {"bearbdato", "Bearb. dato"},
+    {"obserkode", "Observatør"}, {"datofra", "Dato fra"}, {"datotil", "Dato til"}, {"visits", "Besøg"},
+    {"noter", "Noter"},          {"artnavn", "Art"},      {"loknavn", "Lokalitet"}};
 
 } // namespace
 
@@ -64,7 +63,9 @@ void TfrmYnglepar::buildControls() {
     Grid->setRowSelect(true);
     Grid->setBooleanCheckBoxes(true);
     Grid->setDataSet(m_table);
-    Grid->onDrawCell = [this](const vak::GridCellPaint& cell) { return cell.field && drawsEmpty(*cell.field, cell.row); };
+    Grid->onDrawCell = [this](const vak::GridCellPaint& cell) {
+        return cell.field && drawsEmpty(*cell.field, cell.row);
+    };
     Grid->viewport()->installEventFilter(this);
     Grid->setColumnWidth(QStringLiteral("artnavn"), 160);
     Grid->setColumnWidth(QStringLiteral("loknavn"), 160);

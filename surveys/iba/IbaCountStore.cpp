@@ -1,9 +1,9 @@
 #include "surveys/iba/IbaCountStore.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/IbaCountSnapshot.h"
 #include "core/LocalTransaction.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/MemTableFile.h"
 #include "platform/ui/Prompts.h"

@@ -36,10 +36,10 @@ QList<vak::ColumnDef> leadingColumns() {
 
 QList<vak::ColumnDef> trailingColumns() {
     using vak::FieldType;
-    return {column("Ialt", FieldType::Integer),          column("total", FieldType::Integer),
-            column("noter", FieldType::Memo),            column("rectype", FieldType::Integer, 0, "1"),
-            column("adf", FieldType::String, 10, "-"),   column("sex", FieldType::String, 1, "-"),
-            column("alder", FieldType::String, 5, "-"),  column("dragt", FieldType::String, 5, "-"),
+    return {column("Ialt", FieldType::Integer),         column("total", FieldType::Integer),
+            column("noter", FieldType::Memo),           column("rectype", FieldType::Integer, 0, "1"),
+            column("adf", FieldType::String, 10, "-"),  column("sex", FieldType::String, 1, "-"),
+            column("alder", FieldType::String, 5, "-"), column("dragt", FieldType::String, 5, "-"),
             column("updcols", FieldType::String, 300)};
 }
 
@@ -349,8 +349,7 @@ void TIbaWorkTable::ExcludeOtherRowTypes() {
     const vak::Bookmark mark = m_table->bookmark();
     m_table->disableControls();
     for (m_table->first(); !m_table->eof(); m_table->next()) {
-        if (species->asString() != clicked || (type->asInteger() == TotalRow) == clickedTotal ||
-            !included->asBoolean())
+        if (species->asString() != clicked || (type->asInteger() == TotalRow) == clickedTotal || !included->asBoolean())
             continue;
         m_table->edit();
         included->setValue(false);
@@ -440,9 +439,7 @@ std::unique_ptr<vak::MemTable> TIbaWorkTable::PrintCopy(QObject* owner) {
     const int included = fieldPosition(image, QStringLiteral("medtag"));
     const int total = fieldPosition(image, TotalField);
     for (QVector<QVariant>& row : image.rows) {
-        const int rowClass = !row[included].toBool()           ? ExcludedClass
-                             : row[after] != row[total]        ? AdjustedClass
-                                                               : 0;
+        const int rowClass = !row[included].toBool() ? ExcludedClass : row[after] != row[total] ? AdjustedClass : 0;
         row[printClass] = qint64(rowClass);
     }
     auto copy = std::make_unique<vak::MemTable>(owner);

@@ -1,16 +1,16 @@
 #include "surveys/iba/frmIBAWebProgressU.h"
 
 #include "core/ContextHelp.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/IntList.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/iba/IbaExchange.h"
-#include "platform/ui/WaitCursor.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
 #include "platform/ui/Prompts.h"
-#include "surveys/iba/IbaExchangeRows.h"
+#include "platform/ui/WaitCursor.h"
 #include "surveys/SurveyWindowParts.h"
+#include "surveys/iba/IbaExchangeRows.h"
 #include "surveys/iba/TickGrid.h"
 
 #include <QAction>
@@ -59,8 +59,8 @@ TfrmIBAWebProgress::~TfrmIBAWebProgress() = default;
 
 void TfrmIBAWebProgress::buildControls() {
     ActStart = NewWindowAction(this, QStringLiteral("Start"), QString(), [this] { ActStartExecute(); });
-    ActClose = NewWindowAction(this, QStringLiteral("Afslut"), QString(), [this] { Close(); },
-                               QKeySequence(Qt::Key_Escape));
+    ActClose = NewWindowAction(
+        this, QStringLiteral("Afslut"), QString(), [this] { Close(); }, QKeySequence(Qt::Key_Escape));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildRastSection(), 1);
     layout->addWidget(buildYnglSection(), 1);
@@ -103,8 +103,8 @@ QWidget* TfrmIBAWebProgress::buildRastSection() {
 
 QWidget* TfrmIBAWebProgress::buildYnglSection() {
     auto* section = new QWidget(this);
-    GridView2 = new TickGrid({QStringLiteral("Årstal"), QStringLiteral("Art"), QStringLiteral("IBA-lokalitet")}, 2,
-                             section);
+    GridView2 =
+        new TickGrid({QStringLiteral("Årstal"), QStringLiteral("Art"), QStringLiteral("IBA-lokalitet")}, 2, section);
     GridView2->setObjectName(QStringLiteral("GridView2"));
     GridView2->setColumnWidth(1, GridView2->fontMetrics().horizontalAdvance(QStringLiteral("Årstal")) + 20);
     GridView2->setColumnWidth(2, GridView2->fontMetrics().averageCharWidth() * 26);
@@ -296,9 +296,8 @@ void TfrmIBAWebProgress::downloadCounts() {
     if (ids.Count() == 0 || !m_rastResult)
         return;
     vak::WaitCursor wait(Qt::BusyCursor);
-    DownloadIbaCounts(m_dm, ids, *m_rastResult, [this](const QString& text, int kind, int number) {
-        ShowIbaProgress(text, kind, number);
-    });
+    DownloadIbaCounts(m_dm, ids, *m_rastResult,
+                      [this](const QString& text, int kind, int number) { ShowIbaProgress(text, kind, number); });
 }
 
 void TfrmIBAWebProgress::downloadAssessments() {
@@ -306,25 +305,22 @@ void TfrmIBAWebProgress::downloadAssessments() {
     if (ids.Count() == 0)
         return;
     vak::WaitCursor wait(Qt::BusyCursor);
-    DownloadIbaBreedingPairs(m_dm, ids, [this](const QString& text, int kind, int number) {
-        ShowIbaProgress(text, kind, number);
-    });
+    DownloadIbaBreedingPairs(
+        m_dm, ids, [this](const QString& text, int kind, int number) { ShowIbaProgress(text, kind, number); });
 }
 
 void TfrmIBAWebProgress::uploadCounts() {
     const TIntlist ids = tickedIds(GridView1);
     if (ids.Count() > 0)
-        UploadIbaCounts(m_dm, ids, [this](const QString& text, int kind, int number) {
-            ShowIbaProgress(text, kind, number);
-        });
+        UploadIbaCounts(m_dm, ids,
+                        [this](const QString& text, int kind, int number) { ShowIbaProgress(text, kind, number); });
 }
 
 void TfrmIBAWebProgress::uploadAssessments() {
     const TIntlist ids = tickedIds(GridView2);
     if (ids.Count() > 0)
-        UploadIbaBreedingPairs(m_dm, ids, [this](const QString& text, int kind, int number) {
-            ShowIbaProgress(text, kind, number);
-        });
+        UploadIbaBreedingPairs(
+            m_dm, ids, [this](const QString& text, int kind, int number) { ShowIbaProgress(text, kind, number); });
 }
 
 void TfrmIBAWebProgress::ShowIbaProgress(const QString& text, int kind, int number) {

@@ -1,17 +1,17 @@
 // The IBA count window: saving, closing, notes and the print.
-#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/dialogs/MemoFormU.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
 #include "platform/report/Report.h"
-#include "platform/ui/DBGrid.h"
-#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/ListGrid.h"
-#include "surveys/iba/IbaCountStore.h"
 #include "surveys/SurveyWindowParts.h"
+#include "surveys/iba/IbaCountStore.h"
 #include "surveys/iba/frmIBA_RastU.h"
 #include "surveys/iba/frmReport3PreviewU.h"
 
@@ -149,8 +149,9 @@ void TfrmIBA_Rast::Action8Execute() {
                 memo->text = QString(titles[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         const vak::DataSet* counts = m_dm.tblIBATaelling;
         report.setVariable(QStringLiteral("IbaLokalitet"), eIbaLok->text());
-        report.setVariable(QStringLiteral("Taelledato"),
-                           counts->fieldByName(QStringLiteral("dato"))->asDate().toString(QStringLiteral("dd-MM-yyyy")));
+        report.setVariable(
+            QStringLiteral("Taelledato"),
+            counts->fieldByName(QStringLiteral("dato"))->asDate().toString(QStringLiteral("dd-MM-yyyy")));
         const vak::ReportDocument document = m_dm.PrepareReport(m_printCopy.get(), newEngine);
         m_preview = new TfrmReport3Preview(this);
         m_preview->ShowReport(document);

@@ -1,7 +1,7 @@
 // The IBA count window: candidate sites and dates, taking trips into the work table and taking
 // them out, and the work grid's looks.
-#include "core/datamodule/DataModuleU.h"
 #include "core/SurveyTableRules.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/DBGrid.h"
@@ -70,11 +70,10 @@ void TfrmIBA_Rast::SelectCandidate(int row) {
         localities << QString::number(link.value(0).toLongLong());
     const QDate date = QDate::fromString(lvIBA->cell(row, colDato), DateFormat);
     // A site without member localities has no trips.
-    QString filter = localities.isEmpty()
-                         ? QStringLiteral("loknr = -1")
-                         : QStringLiteral("loknr in (") + localities.join(QLatin1Char(',')) +
-                               QStringLiteral(") and dato = '") + date.toString(QStringLiteral("yyyy-MM-dd")) +
-                               QLatin1Char('\'');
+    QString filter = localities.isEmpty() ? QStringLiteral("loknr = -1")
+                                          : QStringLiteral("loknr in (") + localities.join(QLatin1Char(',')) +
+                                                QStringLiteral(") and dato = '") +
+                                                date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
     if (cbIBAOnly->isChecked() && !localities.isEmpty())
         filter += QStringLiteral(" AND metode = %1").arg(IbaMethod);
     RunShowingErrors([&] {
@@ -240,8 +239,8 @@ void TfrmIBA_Rast::FormatWorkGrid() {
         const QString name = field->fieldName();
         if (name == QStringLiteral("Ialt"))
             beforeSum = false;
-        XDBGrid1->setColumnReadOnly(name, beforeSum || name == QStringLiteral("Ialt") ||
-                                              name == QStringLiteral("medtag"));
+        XDBGrid1->setColumnReadOnly(name,
+                                    beforeSum || name == QStringLiteral("Ialt") || name == QStringLiteral("medtag"));
         if (m_work.IsTripField(*field)) {
             // As wide as the longer line of the trip's title.
             int width = metrics.horizontalAdvance(QStringLiteral("00000"));

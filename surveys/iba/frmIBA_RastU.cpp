@@ -2,9 +2,9 @@
 #include "surveys/iba/frmIBA_RastU.h"
 
 #include "core/ContextHelp.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/IbaCountSnapshot.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/dialogs/VakDateDialogU.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
@@ -125,19 +125,20 @@ void TfrmIBA_Rast::buildActions() {
     Action4 = NewWindowAction(this, QStringLiteral("<<<"), QStringLiteral("Fjern alle fra IBA-tælling"),
                               [this] { Action4Execute(); });
     ActSave = NewWindowAction(this, QStringLiteral("&Gem"), QString(), [this] { ActSaveExecute(); });
-    ActClose = NewWindowAction(this, QStringLiteral("&Afslut"), QString(), [this] { ActCloseExecute(); },
-                               QKeySequence(Qt::Key_Escape));
-    ActHelp = NewWindowAction(this, QStringLiteral("&Hjælp"), QString(),
-                              [this] { ShowHelp(this, QApplication::focusWidget()); },
-                              QKeySequence(Qt::Key_F1));
-    Action5 = NewWindowAction(this, QStringLiteral("Dato"), QString(), [this] { Action5Execute(); },
-                              QKeySequence(Qt::Key_F12));
-    Action6 = NewWindowAction(this, QStringLiteral("Dato/vejr"), WeatherHint, [this] { Action6Execute(); },
-                              QKeySequence(Qt::CTRL | Qt::Key_T));
-    Action7 = NewWindowAction(this, QStringLiteral("Note"), QString(), [this] { Action7Execute(); },
-                              QKeySequence(Qt::Key_F4));
-    Action8 = NewWindowAction(this, QStringLiteral("Udskriv"), QString(), [this] { Action8Execute(); },
-                              QKeySequence(Qt::CTRL | Qt::Key_P));
+    ActClose = NewWindowAction(
+        this, QStringLiteral("&Afslut"), QString(), [this] { ActCloseExecute(); }, QKeySequence(Qt::Key_Escape));
+    ActHelp = NewWindowAction(
+        this, QStringLiteral("&Hjælp"), QString(), [this] { ShowHelp(this, QApplication::focusWidget()); },
+        QKeySequence(Qt::Key_F1));
+    Action5 = NewWindowAction(
+        this, QStringLiteral("Dato"), QString(), [this] { Action5Execute(); }, QKeySequence(Qt::Key_F12));
+    Action6 = NewWindowAction(
+        this, QStringLiteral("Dato/vejr"), WeatherHint, [this] { Action6Execute(); },
+        QKeySequence(Qt::CTRL | Qt::Key_T));
+    Action7 = NewWindowAction(
+        this, QStringLiteral("Note"), QString(), [this] { Action7Execute(); }, QKeySequence(Qt::Key_F4));
+    Action8 = NewWindowAction(
+        this, QStringLiteral("Udskriv"), QString(), [this] { Action8Execute(); }, QKeySequence(Qt::CTRL | Qt::Key_P));
 
     btnAdd = NewActionButton(this, Action1);
     btnAddAll = NewActionButton(this, Action3);
@@ -194,12 +195,12 @@ QWidget* TfrmIBA_Rast::buildWeatherPanel() {
     eIbaLok->setFocusPolicy(Qt::NoFocus);
     eTidFra = edit("tidfra", QStringLiteral("00:000"));
     eTidTil = edit("tidtil", QStringLiteral("00:000"));
-    cbVindretning = combo("vindretning", {QString(), QStringLiteral("N"), QStringLiteral("NNØ"), QStringLiteral("NØ"),
-                                          QStringLiteral("ØNØ"), QStringLiteral("Ø"), QStringLiteral("ØSØ"),
-                                          QStringLiteral("SØ"), QStringLiteral("SSØ"), QStringLiteral("S"),
-                                          QStringLiteral("SSV"), QStringLiteral("SV"), QStringLiteral("VSV"),
-                                          QStringLiteral("V"), QStringLiteral("VNV"), QStringLiteral("NV"),
-                                          QStringLiteral("NNV")});
+    cbVindretning =
+        combo("vindretning",
+              {QString(), QStringLiteral("N"), QStringLiteral("NNØ"), QStringLiteral("NØ"), QStringLiteral("ØNØ"),
+               QStringLiteral("Ø"), QStringLiteral("ØSØ"), QStringLiteral("SØ"), QStringLiteral("SSØ"),
+               QStringLiteral("S"), QStringLiteral("SSV"), QStringLiteral("SV"), QStringLiteral("VSV"),
+               QStringLiteral("V"), QStringLiteral("VNV"), QStringLiteral("NV"), QStringLiteral("NNV")});
     eVindstyrke = edit("vindstyrke", QStringLiteral("0000"));
     QStringList cover{QString()};
     for (int eighths = 0; eighths <= 8; ++eighths)
@@ -352,26 +353,26 @@ void TfrmIBA_Rast::LoadIbaCount() {
         }
     }
     eIbaLok->setText(counts->fieldByName(QStringLiteral("ibaloknavn"))->asString());
-    const QString snapshot =
-        IbaCountSnapshot::FilePath(m_dm.ProgramFolder, m_id, counts->fieldByName(QStringLiteral("webtid"))->asInteger());
+    const QString snapshot = IbaCountSnapshot::FilePath(m_dm.ProgramFolder, m_id,
+                                                        counts->fieldByName(QStringLiteral("webtid"))->asInteger());
     IbaCountSnapshot::SettlePending(m_dm, snapshot);
     const QString keeps = QStringLiteral("Tællingen vises uden ture; dens gemte observationer bevares, medmindre der "
                                          "tilføjes ture og tællingen gemmes.");
     if (!QFile::exists(snapshot)) {
         m_snapshotMissing = true;
-        ShowMessageBox(vak::DialogType::Warning, QStringLiteral("Tællingens arbejdsfil %1 findes ikke.\r")
-                                                         .arg(QDir::toNativeSeparators(snapshot)) +
-                                                     keeps);
+        ShowMessageBox(
+            vak::DialogType::Warning,
+            QStringLiteral("Tællingens arbejdsfil %1 findes ikke.\r").arg(QDir::toNativeSeparators(snapshot)) + keeps);
     } else {
         try {
             m_work.LoadSnapshot(snapshot);
         } catch (const std::exception& e) {
             m_snapshotMissing = true;
             m_work.Clear();
-            ShowMessageBox(vak::DialogType::Warning, QStringLiteral("Tællingens arbejdsfil %1 kan ikke læses: %2\r")
-                                                             .arg(QDir::toNativeSeparators(snapshot),
-                                                                  ExceptionMessage(e)) +
-                                                         keeps);
+            ShowMessageBox(vak::DialogType::Warning,
+                           QStringLiteral("Tællingens arbejdsfil %1 kan ikke læses: %2\r")
+                                   .arg(QDir::toNativeSeparators(snapshot), ExceptionMessage(e)) +
+                               keeps);
         }
     }
     FormatWorkGrid();

@@ -5,8 +5,8 @@
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
-#include "surveys/iba/IbaCountStore.h"
 #include "surveys/SurveyWindowParts.h"
+#include "surveys/iba/IbaCountStore.h"
 #include "surveys/iba/frmIBA_RastU.h"
 
 #include <QAction>
@@ -22,8 +22,8 @@ namespace {
 
 // The list's columns with their titles, in order; the site name keeps its field name.
 const QList<QPair<const char*, const char*>> Columns = {
-    {"dato", "Dato"},   {"tidfra", "Tid fra"},      {"tidtil", "Tid til"},    {"ibaloknavn", "ibaloknavn"},
-    {"noter", "Noter"}, {"createtime", "Oprettet"}, {"edittime", "Ændret"},   {"upl", "Uploadet"}};
+    {"dato", "Dato"},   {"tidfra", "Tid fra"},      {"tidtil", "Tid til"},  {"ibaloknavn", "ibaloknavn"},
+    {"noter", "Noter"}, {"createtime", "Oprettet"}, {"edittime", "Ændret"}, {"upl", "Uploadet"}};
 
 } // namespace
 
@@ -46,12 +46,12 @@ TfrmIBA_Taellinger::~TfrmIBA_Taellinger() {
 void TfrmIBA_Taellinger::buildControls() {
     Action1 = NewWindowAction(this, QStringLiteral("Opret"), QStringLiteral("Opret en ny IBA-bearbejdning"),
                               [this] { Action1Execute(); });
-    Action2 = NewWindowAction(this, QStringLiteral("Ret / Vis"), QStringLiteral("Ret eller vis den valgte bearbejdning"),
-                              [this] { Action2Execute(); });
+    Action2 = NewWindowAction(this, QStringLiteral("Ret / Vis"),
+                              QStringLiteral("Ret eller vis den valgte bearbejdning"), [this] { Action2Execute(); });
     Action3 = NewWindowAction(this, QStringLiteral("Slet"), QStringLiteral("Slet den valgte bearbejdning"),
                               [this] { Action3Execute(); });
-    Action4 = NewWindowAction(this, QStringLiteral("Afslut"), QString(), [this] { Close(); },
-                              QKeySequence(Qt::Key_Escape));
+    Action4 = NewWindowAction(
+        this, QStringLiteral("Afslut"), QString(), [this] { Close(); }, QKeySequence(Qt::Key_Escape));
 
     Grid = new vak::DBGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
@@ -147,8 +147,9 @@ void TfrmIBA_Taellinger::Action3Execute() {
     const int id = table->fieldByName(QStringLiteral("id"))->asInteger();
     const int webId = table->fieldByName(QStringLiteral("webtid"))->asInteger();
     if (webId < 0) {
-        ShowMessageBox(vak::DialogType::Information,
-                       QStringLiteral("Tællingen er markeret som klar til sletning. Det vil ske næste gang der uploades!"));
+        ShowMessageBox(
+            vak::DialogType::Information,
+            QStringLiteral("Tællingen er markeret som klar til sletning. Det vil ske næste gang der uploades!"));
         return;
     }
     RunShowingErrors([&] {

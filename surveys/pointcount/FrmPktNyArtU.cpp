@@ -12,9 +12,10 @@
 TFrmPktNyArt::TFrmPktNyArt(QWidget* owner) : vak::TfrmVAK(owner) {
     setObjectName(QStringLiteral("FrmPktNyArt"));
     setCaption(QStringLiteral("Ny art"));
-    lblText = new QLabel(QStringLiteral("Skal arten automatisk medtages i fremtidige indtastninger af punkttællinger, så "
-                                        "marker herunder ved hvilke tællinger arten skal benyttes."),
-                         this);
+    lblText =
+        new QLabel(QStringLiteral("Skal arten automatisk medtages i fremtidige indtastninger af punkttællinger, så "
+                                  "marker herunder ved hvilke tællinger arten skal benyttes."),
+                   this);
     lblText->setWordWrap(true);
     lblText->setMinimumWidth(lblText->fontMetrics().averageCharWidth() * 48);
     cbYngle = new QCheckBox(QStringLiteral("Ynglesæson"), this);

@@ -1,16 +1,16 @@
 #include "surveys/pointcount/FrmPktUpDownLoadU.h"
 
 #include "core/ContextHelp.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/pointcount/PointCountDownload.h"
 #include "exchange/pointcount/PointCountUpload.h"
-#include "platform/ui/WaitCursor.h"
 #include "platform/ui/EditMask.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
 #include "platform/ui/GradientProgressBar.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -148,11 +148,12 @@ QWidget* TFrmPktUpDownLoad::buildDownloadPage() {
 QWidget* TFrmPktUpDownLoad::buildProgressPanel() {
     auto* panel = new vak::GradientPanel(this);
     auto* grid = new QGridLayout(panel);
-    const QList<QPair<QString, vak::GradientProgressBar**>> rows = {{QStringLiteral("Ruter"), &pbRuter},
-                                                                     {QStringLiteral("Punkter"), &pbPunkter},
-                                                                     {QStringLiteral("Tællinger"), &pbTaellinger},
-                                                                     {QStringLiteral("Habitater"), &pbHabitater},
-                                                                     {QStringLiteral("Observationer"), &pbObservationer}};
+    const QList<QPair<QString, vak::GradientProgressBar**>> rows = {
+        {QStringLiteral("Ruter"), &pbRuter},
+        {QStringLiteral("Punkter"), &pbPunkter},
+        {QStringLiteral("Tællinger"), &pbTaellinger},
+        {QStringLiteral("Habitater"), &pbHabitater},
+        {QStringLiteral("Observationer"), &pbObservationer}};
     int row = 0;
     for (const auto& [caption, bar] : rows) {
         *bar = new vak::GradientProgressBar(panel);
@@ -317,8 +318,8 @@ void TFrmPktUpDownLoad::askCancel() {
 }
 
 bool TFrmPktUpDownLoad::confirmDeleteAll() {
-    const int counts = localCount(m_dm, QStringLiteral(
-                                            "SELECT COUNT(*) FROM PKTTAELLING WHERE (WEBID IS NULL) OR (WEBID < 1)"));
+    const int counts =
+        localCount(m_dm, QStringLiteral("SELECT COUNT(*) FROM PKTTAELLING WHERE (WEBID IS NULL) OR (WEBID < 1)"));
     const int routes = localCount(m_dm, QStringLiteral("SELECT COUNT(*) FROM PKTRUTE WHERE WEBID IS NULL"));
     if (counts == 0 && routes == 0)
         return true;

@@ -1,8 +1,8 @@
 #include "surveys/pointcount/PktFrmRuteU.h"
 
+#include "core/VakError.h"
 #include "core/datamodule/DataModuleHelpers.h"
 #include "core/datamodule/DataModuleU.h"
-#include "core/VakError.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/GradientButton.h"
@@ -54,8 +54,8 @@ TPktFrmRute::TPktFrmRute(TVakDataModule& dataModule, QWidget* owner) : vak::Tfrm
     PointList = new vak::ListGrid(this);
     PointList->setColumns({QStringLiteral("Nr."), QStringLiteral("Northing"), QStringLiteral("Easting"),
                            QStringLiteral("Loknr"), QStringLiteral("Lok. navn")});
-    for (const auto& [column, width] : QList<QPair<int, int>>{{colNr, 40}, {colNorthing, 80}, {colEasting, 80},
-                                                              {colLoknr, 70}})
+    for (const auto& [column, width] :
+         QList<QPair<int, int>>{{colNr, 40}, {colNorthing, 80}, {colEasting, 80}, {colLoknr, 70}})
         PointList->setColumnWidth(column, width);
     for (int column : {colNr, colNorthing, colEasting, colLoknr})
         PointList->setColumnAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
@@ -384,8 +384,7 @@ void TPktFrmRute::EditPoint() {
 
 void TPktFrmRute::DeletePoint() {
     const int row = PointList->currentRow();
-    if (row >= 0 && row < m_points.size() &&
-        ConfirmYesNo(QStringLiteral("Skal pukktet slettes ?")) == vak::mrYes) {
+    if (row >= 0 && row < m_points.size() && ConfirmYesNo(QStringLiteral("Skal pukktet slettes ?")) == vak::mrYes) {
         removeRow(row);
         showPoints(std::min(row, int(m_points.size()) - 1));
     }

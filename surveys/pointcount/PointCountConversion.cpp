@@ -1,9 +1,9 @@
 #include "surveys/pointcount/PointCountConversion.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/LocalTransaction.h"
 #include "core/MainFormU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/entrywindow/IndtastFormMDU.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/Prompts.h"
@@ -48,16 +48,28 @@ void setValue(vak::DataSet& dataSet, const char* name, const QVariant& value) {
 } // namespace
 
 const QStringList& TPktTransferWeather::WindDirections() {
-    static const QStringList entries{
-        QString(),         QStringLiteral("N"),   QStringLiteral("NNØ"), QStringLiteral("NØ"), QStringLiteral("ØNØ"),
-        QStringLiteral("Ø"), QStringLiteral("ØSØ"), QStringLiteral("SØ"), QStringLiteral("SSØ"), QStringLiteral("S"),
-        QStringLiteral("SSV"), QStringLiteral("SV"), QStringLiteral("VSV"), QStringLiteral("V"), QStringLiteral("VNV"),
-        QStringLiteral("NV"), QStringLiteral("NNV")};
+    static const QStringList entries{QString(),
+                                     QStringLiteral("N"),
+                                     QStringLiteral("NNØ"),
+                                     QStringLiteral("NØ"),
+                                     QStringLiteral("ØNØ"),
+                                     QStringLiteral("Ø"),
+                                     QStringLiteral("ØSØ"),
+                                     QStringLiteral("SØ"),
+                                     QStringLiteral("SSØ"),
+                                     QStringLiteral("S"),
+                                     QStringLiteral("SSV"),
+                                     QStringLiteral("SV"),
+                                     QStringLiteral("VSV"),
+                                     QStringLiteral("V"),
+                                     QStringLiteral("VNV"),
+                                     QStringLiteral("NV"),
+                                     QStringLiteral("NNV")};
     return entries;
 }
 
 const QStringList& TPktTransferWeather::CloudCovers() {
-    static const QStringList entries{QString(),          QStringLiteral("1"), QStringLiteral("2"),
+    static const QStringList entries{QString(),           QStringLiteral("1"), QStringLiteral("2"),
                                      QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
                                      QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8")};
     return entries;
@@ -127,8 +139,8 @@ void TPktConversion::buildTable(int countId) {
         previous = row.value(Locality);
         const QString locality = numberText(previous);
         m_table->addFieldDef(locality, vak::FieldType::Integer);
-        m_table->addFieldDef(locality + QLatin1Char('_') + row.value(LocalityName).toString(),
-                             vak::FieldType::String, 100);
+        m_table->addFieldDef(locality + QLatin1Char('_') + row.value(LocalityName).toString(), vak::FieldType::String,
+                             100);
     }
     m_table->addFieldDef(TotalName, vak::FieldType::Integer);
     m_table->createTable();

@@ -1,9 +1,9 @@
 #include "surveys/pointcount/PointCountEntry.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/LocalTransaction.h"
 #include "core/MemQuery.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/Prompts.h"
@@ -15,25 +15,39 @@ const QString CountIdField = QStringLiteral("TaellingID");
 const QString PointNumber = QStringLiteral("PktNr");
 const QString UploadedMessage = QStringLiteral("Der kan ikke rettes i en allerede uploadet tælling!");
 
-QString antal(int point) { return QStringLiteral("Antal%1").arg(point); }
-QString hab(int habitat) { return QStringLiteral("Hab%1").arg(habitat); }
+QString antal(int point) {
+    return QStringLiteral("Antal%1").arg(point);
+}
+QString hab(int habitat) {
+    return QStringLiteral("Hab%1").arg(habitat);
+}
 
 // A cell's text as the count's work tables hold it: null for none.
-QVariant cellValue(const QString& cell) { return cell.isEmpty() ? QVariant() : QVariant(cell); }
+QVariant cellValue(const QString& cell) {
+    return cell.isEmpty() ? QVariant() : QVariant(cell);
+}
 
 } // namespace
 
 TPktCountEntry::TPktCountEntry(TVakDataModule& dataModule, QObject* parent) : QObject(parent), m_dm(dataModule) {}
 
-vak::LocalTable& TPktCountEntry::Count() const { return *m_dm.tblPktTaelling; }
-vak::LocalTable& TPktCountEntry::Species() const { return *m_dm.tblPktTemp; }
-vak::LocalTable& TPktCountEntry::HabitatTable() const { return *m_dm.tblPktTempHab; }
+vak::LocalTable& TPktCountEntry::Count() const {
+    return *m_dm.tblPktTaelling;
+}
+vak::LocalTable& TPktCountEntry::Species() const {
+    return *m_dm.tblPktTemp;
+}
+vak::LocalTable& TPktCountEntry::HabitatTable() const {
+    return *m_dm.tblPktTempHab;
+}
 
 int TPktCountEntry::CountWebId() const {
     return Count().isActive() && !Count().isEmpty() ? Count().fieldByName(QStringLiteral("WebID"))->asInteger() : 0;
 }
 
-bool TPktCountEntry::CountEditing() const { return Count().isActive() && Count().isEditing(); }
+bool TPktCountEntry::CountEditing() const {
+    return Count().isActive() && Count().isEditing();
+}
 
 bool TPktCountEntry::FollowUpload() {
     if (!m_readOnly && m_countId > 0 && Count().isActive() && !Count().isEditing() &&
@@ -108,7 +122,8 @@ void TPktCountEntry::LoadCount() {
         } else {
             species.append();
             species.fieldByName(QStringLiteral("ArtNr"))->setValue(number);
-            species.fieldByName(QStringLiteral("ArtNavn"))->setValue(observations.value(row, QStringLiteral("ARTNAVN")));
+            species.fieldByName(QStringLiteral("ArtNavn"))
+                ->setValue(observations.value(row, QStringLiteral("ARTNAVN")));
         }
         const QVariant point = observations.value(row, QStringLiteral("Nummer"));
         if (point.isNull() || point.toInt() < 1 || point.toInt() > MaxPoints) {
@@ -162,8 +177,9 @@ void TPktCountEntry::NewCount() {
 
 void TPktCountEntry::ListPoints() {
     m_habitats.clear();
-    const vak::ResultSet points = m_dm.LocalDatabase.query(
-        QStringLiteral("SELECT * FROM PKTPUNKT WHERE RUTEID = :RUTE ORDER BY NUMMER"), {{QStringLiteral("RUTE"), m_routeId}});
+    const vak::ResultSet points =
+        m_dm.LocalDatabase.query(QStringLiteral("SELECT * FROM PKTPUNKT WHERE RUTEID = :RUTE ORDER BY NUMMER"),
+                                 {{QStringLiteral("RUTE"), m_routeId}});
     for (int row = 0; row < points.rowCount(); ++row) {
         const int point = points.value(row, QStringLiteral("NUMMER")).toInt();
         AddHabitatCross(point, -1);
@@ -187,8 +203,9 @@ void TPktCountEntry::PreloadHabitats(vak::LocalQuery& latest) {
 
 void TPktCountEntry::addMissingPoints() {
     // Points added to the route after the latest count get their row, so they are counted too.
-    const vak::ResultSet points = m_dm.LocalDatabase.query(
-        QStringLiteral("SELECT NUMMER FROM PKTPUNKT WHERE RUTEID = :RUTE ORDER BY NUMMER"), {{QStringLiteral("RUTE"), m_routeId}});
+    const vak::ResultSet points =
+        m_dm.LocalDatabase.query(QStringLiteral("SELECT NUMMER FROM PKTPUNKT WHERE RUTEID = :RUTE ORDER BY NUMMER"),
+                                 {{QStringLiteral("RUTE"), m_routeId}});
     bool added = false;
     for (int row = 0; row < points.rowCount(); ++row) {
         const int point = points.value(row, QStringLiteral("NUMMER")).toInt();
@@ -267,11 +284,11 @@ int TPktCountEntry::PointNumberForId(int pointId) const {
 
 QHash<int, qint64> TPktCountEntry::routePointIds() const {
     QHash<int, qint64> ids;
-    const vak::ResultSet points =
-        m_dm.LocalDatabase.query(QStringLiteral("SELECT PUNKTID, NUMMER FROM PKTPUNKT WHERE RUTEID = :R"),
-                                 {{QStringLiteral("R"), m_routeId}});
+    const vak::ResultSet points = m_dm.LocalDatabase.query(
+        QStringLiteral("SELECT PUNKTID, NUMMER FROM PKTPUNKT WHERE RUTEID = :R"), {{QStringLiteral("R"), m_routeId}});
     for (int row = 0; row < points.rowCount(); ++row)
-        ids.insert(points.value(row, QStringLiteral("NUMMER")).toInt(), points.value(row, QStringLiteral("PUNKTID")).toLongLong());
+        ids.insert(points.value(row, QStringLiteral("NUMMER")).toInt(),
+                   points.value(row, QStringLiteral("PUNKTID")).toLongLong());
     return ids;
 }
 
@@ -382,8 +399,8 @@ void TPktCountEntry::AddSpecies(const QString& number, const QString& name, bool
         TVakDataModule::TranslateKeyViolation(std::current_exception());
     }
     if (breeding || winter)
-        setSpeciesFlag(number, QString((breeding ? QStringLiteral("Y") : QString()) +
-                                       (winter ? QStringLiteral("V") : QString())));
+        setSpeciesFlag(
+            number, QString((breeding ? QStringLiteral("Y") : QString()) + (winter ? QStringLiteral("V") : QString())));
 }
 
 bool TPktCountEntry::CurrentSpeciesHasNumbers() const {
@@ -437,9 +454,11 @@ QString TPktCountEntry::WeatherMessages(const QDate& today) const {
     if (date.isValid()) {
         const int month = date.month();
         if (m_season == QStringLiteral("V") && month != 12 && month != 1)
-            add(QStringLiteral("Du har forsøgt at oprette en %1tælling uden for den tilladte periode").arg(QStringLiteral("vinter")));
+            add(QStringLiteral("Du har forsøgt at oprette en %1tælling uden for den tilladte periode")
+                    .arg(QStringLiteral("vinter")));
         else if (m_season == QStringLiteral("Y") && month != 5 && month != 6)
-            add(QStringLiteral("Du har forsøgt at oprette en %1tælling uden for den tilladte periode").arg(QStringLiteral("yngle")));
+            add(QStringLiteral("Du har forsøgt at oprette en %1tælling uden for den tilladte periode")
+                    .arg(QStringLiteral("yngle")));
         if (date.year() > today.year())
             add(QStringLiteral("Der er indtastet en fremtidig [Dato]"));
     }
@@ -476,8 +495,8 @@ void TPktCountEntry::restoreCountValues(const QVariantMap& values, bool wasNew) 
 
 void TPktCountEntry::SaveCount(const Progress& progress) {
     // Every check comes before anything is written.
-    if (m_dm.LocalDatabase.query(QStringLiteral("SELECT RUTEID FROM PKTRUTE WHERE RUTEID = :ID"),
-                                 {{QStringLiteral("ID"), m_routeId}})
+    if (m_dm.LocalDatabase
+            .query(QStringLiteral("SELECT RUTEID FROM PKTRUTE WHERE RUTEID = :ID"), {{QStringLiteral("ID"), m_routeId}})
             .rows.isEmpty())
         throw EVakError(QStringLiteral("Integritetsfejl!. Ruten blev ikke fundet!"));
     Species().checkBrowseMode();
@@ -489,19 +508,22 @@ void TPktCountEntry::SaveCount(const Progress& progress) {
     for (int row = 0; row < species.viewCount(); ++row)
         for (int point = 1; point <= MaxPoints; ++point)
             if (!species.valueAt(row, *species.fieldByName(antal(point))).isNull() && !points.contains(point))
-                throw EVakError(QStringLiteral("Antallet af %1 ved punkt %2 kan ikke gemmes: ruten har intet punkt %2.")
-                                    .arg(species.valueAt(row, *species.fieldByName(QStringLiteral("ArtNavn"))).toString())
-                                    .arg(point));
+                throw EVakError(
+                    QStringLiteral("Antallet af %1 ved punkt %2 kan ikke gemmes: ruten har intet punkt %2.")
+                        .arg(species.valueAt(row, *species.fieldByName(QStringLiteral("ArtNavn"))).toString())
+                        .arg(point));
     vak::LocalTable& habitats = HabitatTable();
     for (int row = 0; row < habitats.viewCount(); ++row) {
         const int point = habitats.valueAt(row, *habitats.fieldByName(PointNumber)).toInt();
         if (!points.contains(point))
-            throw EVakError(QStringLiteral("Naturtyperne ved punkt %1 kan ikke gemmes: ruten har intet punkt %1.").arg(point));
+            throw EVakError(
+                QStringLiteral("Naturtyperne ved punkt %1 kan ikke gemmes: ruten har intet punkt %1.").arg(point));
         int crosses = 0;
         for (int habitat = 1; habitat <= 10; ++habitat)
             crosses += int(habitats.valueAt(row, *habitats.fieldByName(hab(habitat))).toString().size());
         if (crosses > PktHabitats::Quarters)
-            throw EVakError(QStringLiteral("Punkt %1 har mere end %2 naturtyper.").arg(point).arg(PktHabitats::Quarters));
+            throw EVakError(
+                QStringLiteral("Punkt %1 har mere end %2 naturtyper.").arg(point).arg(PktHabitats::Quarters));
     }
 
     vak::LocalTable& count = Count();
@@ -538,8 +560,8 @@ void TPktCountEntry::writeObservations(int countId, const QHash<int, qint64>& po
     // The stored rows by point and species; what the work table no longer holds goes.
     QHash<QPair<qint64, QString>, qint64> stored;
     QList<qint64> surplus;
-    const vak::ResultSet rows =
-        db.query(QStringLiteral("SELECT ObsID, PunktID, ArtNr FROM PKTOBS WHERE TaellingID = :T ORDER BY ObsID"), count);
+    const vak::ResultSet rows = db.query(
+        QStringLiteral("SELECT ObsID, PunktID, ArtNr FROM PKTOBS WHERE TaellingID = :T ORDER BY ObsID"), count);
     for (int row = 0; row < rows.rowCount(); ++row) {
         const QPair<qint64, QString> key{rows.value(row, QStringLiteral("PunktID")).toLongLong(),
                                          rows.value(row, QStringLiteral("ArtNr")).toString()};
@@ -565,7 +587,8 @@ void TPktCountEntry::writeObservations(int countId, const QHash<int, qint64>& po
                     db.exec(QStringLiteral("UPDATE PKTOBS SET Antal = :A WHERE ObsID = :O"),
                             {{QStringLiteral("A"), value}, {QStringLiteral("O"), stored.take(key)}});
                 else
-                    db.exec(QStringLiteral("INSERT INTO PKTOBS (PunktID, TaellingID, ArtNr, Antal) VALUES (:P, :T, :N, :A)"),
+                    db.exec(QStringLiteral(
+                                "INSERT INTO PKTOBS (PunktID, TaellingID, ArtNr, Antal) VALUES (:P, :T, :N, :A)"),
                             {{QStringLiteral("P"), pointId},
                              {QStringLiteral("T"), countId},
                              {QStringLiteral("N"), number},
@@ -611,13 +634,15 @@ void TPktCountEntry::writeHabitats(int countId, const QHash<int, qint64>& points
             values.set(QStringLiteral("K%1").arg(slot), slot <= codes.size() ? QVariant(codes[slot - 1]) : QVariant());
         if (stored.contains(pointId)) {
             values.set(QStringLiteral("H"), stored.value(pointId));
-            db.exec(QStringLiteral("UPDATE PKTHABITAT SET HABITATKODE1 = :K1, HABITATKODE2 = :K2, HABITATKODE3 = :K3, "
-                                   "HABITATKODE4 = :K4 WHERE (HabitatID = :H) AND (PunktID = :P) AND (TaellingID = :T)"),
-                    values);
+            db.exec(
+                QStringLiteral("UPDATE PKTHABITAT SET HABITATKODE1 = :K1, HABITATKODE2 = :K2, HABITATKODE3 = :K3, "
+                               "HABITATKODE4 = :K4 WHERE (HabitatID = :H) AND (PunktID = :P) AND (TaellingID = :T)"),
+                values);
         } else {
-            db.exec(QStringLiteral("INSERT INTO PKTHABITAT (PunktID, TaellingID, HABITATKODE1, HABITATKODE2, HABITATKODE3, "
-                                   "HABITATKODE4) VALUES (:P, :T, :K1, :K2, :K3, :K4)"),
-                    values);
+            db.exec(
+                QStringLiteral("INSERT INTO PKTHABITAT (PunktID, TaellingID, HABITATKODE1, HABITATKODE2, HABITATKODE3, "
+                               "HABITATKODE4) VALUES (:P, :T, :K1, :K2, :K3, :K4)"),
+                values);
         }
     }
 }

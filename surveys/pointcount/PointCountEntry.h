@@ -62,7 +62,7 @@ public:
 
     // --- habitats
     const QList<TPktHabitatRow>& HabitatRows() const { return m_habitats; }
-    int HabitatRowOf(int point) const;  // -1 when the point has no row
+    int HabitatRowOf(int point) const; // -1 when the point has no row
     // The point's list row (made when missing); a code of 1 or more adds a cross to the list only.
     void AddHabitatCross(int point, int code);
     // Adds (at most four in all) or removes one cross of the code at the point and writes the point's

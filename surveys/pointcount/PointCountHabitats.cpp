@@ -3,10 +3,15 @@
 namespace PktHabitats {
 
 const QStringList& Names() {
-    static const QStringList names = {
-        QStringLiteral("Nåleskov"), QStringLiteral("Løvskov"),     QStringLiteral("Agerland"),
-        QStringLiteral("Mose/Kær"), QStringLiteral("Hede"),        QStringLiteral("Klit/Strand"),
-        QStringLiteral("Bymæssig bebyggelse"), QStringLiteral("Sø"), QStringLiteral("Eng")};
+    static const QStringList names = {QStringLiteral("Nåleskov"),
+                                      QStringLiteral("Løvskov"),
+                                      QStringLiteral("Agerland"),
+                                      QStringLiteral("Mose/Kær"),
+                                      QStringLiteral("Hede"),
+                                      QStringLiteral("Klit/Strand"),
+                                      QStringLiteral("Bymæssig bebyggelse"),
+                                      QStringLiteral("Sø"),
+                                      QStringLiteral("Eng")};
     return names;
 }
 

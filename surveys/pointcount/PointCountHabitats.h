@@ -8,8 +8,8 @@
 
 namespace PktHabitats {
 
-inline constexpr int Kinds = 9;      // habitat codes 1 to 9
-inline constexpr int Quarters = 4;   // crosses a point needs, and the most it can take
+inline constexpr int Kinds = 9;    // habitat codes 1 to 9
+inline constexpr int Quarters = 4; // crosses a point needs, and the most it can take
 inline const QString Cross = QStringLiteral("X");
 
 // "Nåleskov", "Løvskov", ... "Eng": the name of code n at position n - 1.

@@ -41,8 +41,8 @@ void TTrimData::LoadFromTable(vak::DataSet& table) {
 }
 
 void TTrimData::SaveToFile(const QString& fileName) const {
-    const QString path = fileName.isEmpty() ? QCoreApplication::applicationFilePath() + QStringLiteral(".trm")
-                                            : fileName;
+    const QString path =
+        fileName.isEmpty() ? QCoreApplication::applicationFilePath() + QStringLiteral(".trm") : fileName;
     QByteArray text;
     for (const auto& record : m_records)
         text += record.TrimLine().toLatin1() + "\r\n";

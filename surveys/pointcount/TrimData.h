@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 
-
 namespace vak {
 class DataSet;
 }

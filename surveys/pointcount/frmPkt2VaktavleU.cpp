@@ -15,9 +15,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
-#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -222,11 +222,10 @@ void TfrmPkt2Vaktavle::ActTransferExecute() {
     // The mask asks for every digit of the minutes; a time left half typed is not transferred.
     for (QLineEdit* time : {eTidFra, eTidTil}) {
         if (!vak::EditMask(TimeMask).isComplete(time->displayText())) {
-            vak::MessageDlg(
-                QStringLiteral("Klokkeslættet \"%1\" er ikke udfyldt helt. Angiv tiden som tt:mm, "
-                               "f.eks. 08:30.")
-                    .arg(time->displayText()),
-                vak::DialogType::Warning, vak::mbOK);
+            vak::MessageDlg(QStringLiteral("Klokkeslættet \"%1\" er ikke udfyldt helt. Angiv tiden som tt:mm, "
+                                           "f.eks. 08:30.")
+                                .arg(time->displayText()),
+                            vak::DialogType::Warning, vak::mbOK);
             time->setFocus();
             return;
         }

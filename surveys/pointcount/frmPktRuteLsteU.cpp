@@ -1,11 +1,11 @@
 #include "surveys/pointcount/frmPktRuteLsteU.h"
 
 #include "core/ContextHelp.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "core/MainFormU.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/query/QueryFormU.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBGrid.h"
@@ -16,8 +16,8 @@
 #include "surveys/pointcount/PktFrmRuteU.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,14 +37,14 @@ const QString ViewCaption = QStringLiteral("&Vis");
 
 // Shown fields of the two grids with their titles, in column order.
 const QList<QPair<const char*, const char*>> RouteColumns = {
-    {"RuteNavn", "Navn"},           {"AmtNavn", "Amt"},           {"Kommune", "Kommune"},
-    {"Season_Str", "Season"},       {"FoersteDato", "Første dato"}, {"FoersteTid", "Første tid"},
+    {"RuteNavn", "Navn"},           {"AmtNavn", "Amt"},
+    {"Kommune", "Kommune"},         {"Season_Str", "Season"},
+    {"FoersteDato", "Første dato"}, {"FoersteTid", "Første tid"},
     {"LastYear", "Senest talt"},    {"AntalPunkter", "Punkter"}};
 const QList<QPair<const char*, const char*>> CountColumns = {
-    {"Dato", "Dato"},        {"StartTid", "StartTid"},       {"SlutTid", "SlutTid"},
-    {"Skydaekke", "Skydække"}, {"Nedboer", "Nedbør"},        {"Sneforhold", "Sneforhold"},
-    {"Vindstyrke", "Vind (m/s)"}, {"Sigt", "Sigt (km)"},     {"Uploadet", "Uploadet"},
-    {"Transfered", "Overf."}};
+    {"Dato", "Dato"},         {"StartTid", "StartTid"},     {"SlutTid", "SlutTid"},       {"Skydaekke", "Skydække"},
+    {"Nedboer", "Nedbør"},    {"Sneforhold", "Sneforhold"}, {"Vindstyrke", "Vind (m/s)"}, {"Sigt", "Sigt (km)"},
+    {"Uploadet", "Uploadet"}, {"Transfered", "Overf."}};
 
 void showColumns(vak::DataSet& table, const QList<QPair<const char*, const char*>>& columns) {
     for (vak::Field* field : table.fields())
@@ -76,8 +76,7 @@ QPixmap transferPicture(int index) {
 
 } // namespace
 
-TfrmPktRuteLste::TfrmPktRuteLste(TVakDataModule& dataModule, QWidget* owner)
-    : vak::TfrmVAK(owner), m_dm(dataModule) {
+TfrmPktRuteLste::TfrmPktRuteLste(TVakDataModule& dataModule, QWidget* owner) : vak::TfrmVAK(owner), m_dm(dataModule) {
     setObjectName(QStringLiteral("frmPktRuteLste"));
     setCaption(QStringLiteral("Oversigt over punkttællinger"));
     SetHelpContext(this, HelpContext);
@@ -119,8 +118,7 @@ TfrmPktRuteLste::~TfrmPktRuteLste() {
     m_dm.tblPktRute->close();
 }
 
-QAction* TfrmPktRuteLste::newAction(const QString& caption, const QString& hint,
-                                    void (TfrmPktRuteLste::*execute)()) {
+QAction* TfrmPktRuteLste::newAction(const QString& caption, const QString& hint, void (TfrmPktRuteLste::*execute)()) {
     auto* action = new QAction(caption, this);
     action->setToolTip(hint);
     connect(action, &QAction::triggered, this, execute);
@@ -150,8 +148,9 @@ void TfrmPktRuteLste::buildControls() {
         newAction(QStringLiteral("R&et"), QStringLiteral("Ret den valgte tælling"), &Self::ActRetTaellingExecute);
     ActSletTaelling =
         newAction(QStringLiteral("S&let"), QStringLiteral("Slet den valgte tælling"), &Self::ActSletTaellingExecute);
-    ActStatistik = newAction(QStringLiteral("Stat&istik..."),
-                             QStringLiteral("statistik og grafer over fuglene på din rute"), &Self::ActStatistikExecute);
+    ActStatistik =
+        newAction(QStringLiteral("Stat&istik..."), QStringLiteral("statistik og grafer over fuglene på din rute"),
+                  &Self::ActStatistikExecute);
     ActUpDown = newAction(QStringLiteral("Upload / Download"), QString(), &Self::ActUpDownExecute);
     ActAfslut = new QAction(QStringLiteral("&Afslut"), this);
     ActAfslut->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -234,8 +233,8 @@ void TfrmPktRuteLste::buildControls() {
     HelpPanel->setFixedHeight(70);
     auto* helpLines = new QVBoxLayout(HelpPanel);
     lblHelp = new QLabel(QStringLiteral("Tryk F1 for at få vejledning i brugen af punkttællingsmodulet."), HelpPanel);
-    lblKontakt = new QLabel(
-        m_dm.ReadIniString(QStringLiteral("SETUP"), QString::fromLatin1(ContactKey), QString()), HelpPanel);
+    lblKontakt =
+        new QLabel(m_dm.ReadIniString(QStringLiteral("SETUP"), QString::fromLatin1(ContactKey), QString()), HelpPanel);
     lblKontakt->setTextInteractionFlags(Qt::TextSelectableByMouse);
     helpLines->addWidget(lblHelp);
     helpLines->addWidget(lblKontakt);
@@ -326,8 +325,8 @@ void TfrmPktRuteLste::UpdateRouteCaption() {
 
 void TfrmPktRuteLste::UpdateCountCaption() {
     vak::LocalTable* counts = m_dm.tblPktTaelling;
-    const bool uploaded = counts->isActive() && !counts->isEmpty() &&
-                          counts->fieldByName(QStringLiteral("WebID"))->asInteger() >= 1;
+    const bool uploaded =
+        counts->isActive() && !counts->isEmpty() && counts->fieldByName(QStringLiteral("WebID"))->asInteger() >= 1;
     ActRetTaelling->setText(uploaded ? ViewCaption : EditCaption);
 }
 
@@ -378,9 +377,8 @@ bool TfrmPktRuteLste::showModalByClass(const QString& className, const QVariantM
 }
 
 void TfrmPktRuteLste::OpenCount(int countId) {
-    showModalByClass(CountWindow,
-                     {{QStringLiteral("countId"), countId},
-                      {QStringLiteral("routeId"), m_dm.tblPktRute->fieldByName(RouteId)->asInteger()}});
+    showModalByClass(CountWindow, {{QStringLiteral("countId"), countId},
+                                   {QStringLiteral("routeId"), m_dm.tblPktRute->fieldByName(RouteId)->asInteger()}});
 }
 
 void TfrmPktRuteLste::ActOpretTaellingExecute() {

@@ -59,8 +59,8 @@ public:
     vak::DBMemo* mKommentar;
     QAction *ActOpretRute, *ActRetRute, *ActSletRute, *ActOpretTaelling, *ActRetTaelling, *ActSletTaelling,
         *ActStatistik, *ActUpDown, *ActAfslut;
-    vak::GradientButton *btnOpretRute, *btnRetRute, *btnSletRute, *btnOpretTaelling, *btnRetTaelling,
-        *btnSletTaelling, *btnStatistik, *btnUpDown, *btnAfslut;
+    vak::GradientButton *btnOpretRute, *btnRetRute, *btnSletRute, *btnOpretTaelling, *btnRetTaelling, *btnSletTaelling,
+        *btnStatistik, *btnUpDown, *btnAfslut;
     QToolButton* btnHjaelp;
     QFrame* HelpPanel;
     QLabel *lblHelp, *lblKontakt;

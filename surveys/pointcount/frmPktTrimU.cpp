@@ -1,8 +1,8 @@
 #include "surveys/pointcount/frmPktTrimU.h"
 
-#include "core/datamodule/DataModuleU.h"
 #include "core/MemQuery.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/MemTable.h"

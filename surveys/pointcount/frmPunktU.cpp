@@ -118,7 +118,15 @@ void TfrmPunkt::FormClose(vak::CloseAction& action) {
     action = vak::CloseAction::Hide;
 }
 
-QString TfrmPunkt::Northing() const { return eNorthing->text().trimmed(); }
-QString TfrmPunkt::Easting() const { return eEasting->text().trimmed(); }
-QString TfrmPunkt::LocalityNumber() const { return eLoknr->text().trimmed(); }
-QString TfrmPunkt::LocalityName() const { return lblLoknavn->text(); }
+QString TfrmPunkt::Northing() const {
+    return eNorthing->text().trimmed();
+}
+QString TfrmPunkt::Easting() const {
+    return eEasting->text().trimmed();
+}
+QString TfrmPunkt::LocalityNumber() const {
+    return eLoknr->text().trimmed();
+}
+QString TfrmPunkt::LocalityName() const {
+    return lblLoknavn->text();
+}

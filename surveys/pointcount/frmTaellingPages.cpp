@@ -16,8 +16,8 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -86,8 +86,7 @@ protected:
         // Only a move on inside the window is a leave; closing the window is none, and a text the
         // field refused has been reported already.
         QWidget* next = QApplication::focusWidget();
-        if (m_closing || m_refusing || !next || next->window() != window() || !isVisible() || isDirty() ||
-            isReadOnly())
+        if (m_closing || m_refusing || !next || next->window() != window() || !isVisible() || isDirty() || isReadOnly())
             return;
         refuse(Message(typed));
     }
@@ -108,7 +107,9 @@ private:
     bool& m_refusing;
 };
 
-QLabel* unitLabel(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
+QLabel* unitLabel(const QString& text, QWidget* parent) {
+    return new QLabel(text, parent);
+}
 
 QWidget* boxWithUnit(QWidget* box, QWidget* unit, QWidget* parent) {
     auto* row = new QWidget(parent);
@@ -228,14 +229,13 @@ QWidget* TfrmTaelling::buildGeneralPage() {
     eDato = edit(page, 11);
     eStartTid = edit(page, 6);
     eSlutTid = edit(page, 6);
-    eSkydaekke = weather(4, [](int n) {
-        return n < 0 || n > 8 ? QStringLiteral("Skydække skal være mellem 0 og 8") : QString();
-    });
+    eSkydaekke = weather(
+        4, [](int n) { return n < 0 || n > 8 ? QStringLiteral("Skydække skal være mellem 0 og 8") : QString(); });
     eNedboer = weather(5, [](int n) { return n < 0 ? QStringLiteral("Nedbør må ikke være negativ") : QString(); });
-    eSneforhold = weather(4, [](int n) {
-        return n < 1 || n > 3 ? QStringLiteral("Sneforhold skal være mellem 1 og 3") : QString();
-    });
-    eVindstyrke = weather(5, [](int n) { return n < 0 ? QStringLiteral("Vindstyrke må ikke være negativ") : QString(); });
+    eSneforhold = weather(
+        4, [](int n) { return n < 1 || n > 3 ? QStringLiteral("Sneforhold skal være mellem 1 og 3") : QString(); });
+    eVindstyrke =
+        weather(5, [](int n) { return n < 0 ? QStringLiteral("Vindstyrke må ikke være negativ") : QString(); });
     eSigt = weather(6, [](int n) { return n < 0 ? QStringLiteral("Sigt må ikke være negativ") : QString(); });
     mKommentar = new vak::DBMemo(page);
     mKommentar->setTabChangesFocus(true);
@@ -361,9 +361,7 @@ QWidget* TfrmTaelling::buildSpeciesPage() {
     auto* sortLayout = new QVBoxLayout(sortBox);
     sortLayout->addWidget(rbAlfabetisk);
     sortLayout->addWidget(rbSystematisk);
-    auto sortBy = [this](const QString& index) {
-        attempt([this, index] { m_entry.Species().setIndexName(index); });
-    };
+    auto sortBy = [this](const QString& index) { attempt([this, index] { m_entry.Species().setIndexName(index); }); };
     connect(rbAlfabetisk, &QRadioButton::toggled, this, [sortBy](bool on) {
         if (on)
             sortBy(QStringLiteral("ArtNavn"));
@@ -413,7 +411,8 @@ QWidget* TfrmTaelling::buildFinishPage() {
         grid->addWidget(text, row, 1);
         return button;
     };
-    btnAccepter = task(QStringLiteral("Acceptér"), QStringLiteral("Tællingen gemmes, og kan efterfølgende uploades."), 0);
+    btnAccepter =
+        task(QStringLiteral("Acceptér"), QStringLiteral("Tællingen gemmes, og kan efterfølgende uploades."), 0);
     btnUdskriv = task(QStringLiteral("Udskriv"), QStringLiteral("Tællingen udskrives."), 1);
     btnUpload = task(QStringLiteral("Upload"),
                      QStringLiteral("Indsend tællingen til VAK via Internettet, (Observationerne kan ikke ændres "

@@ -1,12 +1,12 @@
 #include "surveys/pointcount/frmTaellingU.h"
 
 #include "core/ContextHelp.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "core/MemQuery.h"
 #include "core/VakError.h"
-#include "entry/lookup/OpslagFrm.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/dialogs/VakDateDialogU.h"
+#include "entry/lookup/OpslagFrm.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -54,7 +54,9 @@ TfrmTaelling::~TfrmTaelling() {
     mKommentar->setDataSet(nullptr);
 }
 
-int TfrmTaelling::CurrentPage() const { return Pages->currentIndex(); }
+int TfrmTaelling::CurrentPage() const {
+    return Pages->currentIndex();
+}
 
 bool TfrmTaelling::attempt(const std::function<void()>& action) {
     try {
@@ -99,9 +101,8 @@ void TfrmTaelling::bindCountFields() {
     count.fieldByName(QStringLiteral("StartTid"))->setEditMask(TimeMask);
     count.fieldByName(QStringLiteral("SlutTid"))->setEditMask(TimeMask);
     const QList<QPair<vak::DBEdit*, const char*>> boxes = {
-        {eDato, "Dato"},       {eStartTid, "StartTid"},     {eSlutTid, "SlutTid"},
-        {eSkydaekke, "Skydaekke"}, {eNedboer, "Nedboer"},   {eSneforhold, "Sneforhold"},
-        {eVindstyrke, "Vindstyrke"}, {eSigt, "Sigt"}};
+        {eDato, "Dato"},       {eStartTid, "StartTid"},     {eSlutTid, "SlutTid"},       {eSkydaekke, "Skydaekke"},
+        {eNedboer, "Nedboer"}, {eSneforhold, "Sneforhold"}, {eVindstyrke, "Vindstyrke"}, {eSigt, "Sigt"}};
     for (const auto& [box, field] : boxes) {
         box->setDataSet(&count);
         box->setDataField(QString::fromLatin1(field));
@@ -111,9 +112,9 @@ void TfrmTaelling::bindCountFields() {
 }
 
 void TfrmTaelling::showRoute() {
-    const vak::ResultSet route =
-        m_dm.LocalDatabase.query(QStringLiteral("SELECT RUTENAVN, FOERSTEDATO, FOERSTETID FROM PKTRUTE WHERE RUTEID = :ID"),
-                                 {{QStringLiteral("ID"), m_entry.RouteId()}});
+    const vak::ResultSet route = m_dm.LocalDatabase.query(
+        QStringLiteral("SELECT RUTENAVN, FOERSTEDATO, FOERSTETID FROM PKTRUTE WHERE RUTEID = :ID"),
+        {{QStringLiteral("ID"), m_entry.RouteId()}});
     eRuteNavn->setText(route.value(0, QStringLiteral("RUTENAVN")).toString());
     const QDate first = route.value(0, QStringLiteral("FOERSTEDATO")).toDate();
     eFoersteDato->setText(first.isValid() ? first.toString(QStringLiteral("dd-MM-yyyy")) : QString());
@@ -133,7 +134,8 @@ void TfrmTaelling::prepareSpeciesGrid() {
     for (int point = 1; point <= TPktCountEntry::MaxPoints; ++point)
         species.fieldByName(QStringLiteral("Antal%1").arg(point))->setDisplayLabel(QString::number(point));
     dbgArter->setDataSet(&species);
-    dbgArter->setColumnWidth(QStringLiteral("ArtNr"), dbgArter->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 10);
+    dbgArter->setColumnWidth(QStringLiteral("ArtNr"),
+                             dbgArter->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 10);
     dbgArter->setColumnWidth(QStringLiteral("ArtNavn"),
                              dbgArter->fontMetrics().horizontalAdvance(QStringLiteral("Almindelig Ryle xxxx")) + 10);
     for (int point = 1; point <= TPktCountEntry::MaxPoints; ++point)
@@ -333,17 +335,15 @@ void TfrmTaelling::ActTilfoejArtExecute() {
     if (!form->ShowLookup(true).Picked || eNyArt->text().isEmpty())
         return;
     const QString number = eNyArt->text();
-    const QString name = m_dm.LocalDatabase
-                             .query(QStringLiteral("SELECT ARTNAVN FROM ARTDATA WHERE ARTNR = :A"),
-                                    {{QStringLiteral("A"), number}})
-                             .value(0, QStringLiteral("ARTNAVN"))
-                             .toString();
+    const QString name =
+        m_dm.LocalDatabase
+            .query(QStringLiteral("SELECT ARTNAVN FROM ARTDATA WHERE ARTNR = :A"), {{QStringLiteral("A"), number}})
+            .value(0, QStringLiteral("ARTNAVN"))
+            .toString();
     TFrmPktNyArt dialog(this);
     if (dialog.ShowModal() != vak::mrOk)
         return;
-    if (attempt([&] {
-            m_entry.AddSpecies(number, name, dialog.cbYngle->isChecked(), dialog.cbVinter->isChecked());
-        }))
+    if (attempt([&] { m_entry.AddSpecies(number, name, dialog.cbYngle->isChecked(), dialog.cbVinter->isChecked()); }))
         m_entry.Species().locate(QStringLiteral("ArtNr"), number);
     dbgArter->setFocus();
 }
@@ -352,9 +352,10 @@ void TfrmTaelling::ActFjernArtExecute() {
     vak::LocalTable& species = m_entry.Species();
     if (!species.isActive() || species.isEmpty())
         return;
-    const QString question = m_entry.CurrentSpeciesHasNumbers()
-                                 ? QStringLiteral("Fjern arten fra denne tælling selvom der er registreret observationer?")
-                                 : QStringLiteral("Fjern arten fra denne tælling");
+    const QString question =
+        m_entry.CurrentSpeciesHasNumbers()
+            ? QStringLiteral("Fjern arten fra denne tælling selvom der er registreret observationer?")
+            : QStringLiteral("Fjern arten fra denne tælling");
     if (ConfirmYesNo(question) != vak::mrYes)
         return;
     const bool future = ConfirmYesNo(QStringLiteral("Skal arten også fjernes fra fremtidige tællinger? (Den kan senere "
@@ -405,8 +406,8 @@ void TfrmTaelling::btnUploadClick() {
     // checks, and nothing is sent when that fails.
     if (!m_entry.ReadOnly() && m_entry.CountWebId() <= 0 && !saveCount())
         return;
-    QPointer<QWidget> window = TFormRegistry::instance().Create(QStringLiteral("TFrmPktUpDownLoad"), this,
-                                                                {{QStringLiteral("page"), 0}});
+    QPointer<QWidget> window =
+        TFormRegistry::instance().Create(QStringLiteral("TFrmPktUpDownLoad"), this, {{QStringLiteral("page"), 0}});
     if (auto* form = qobject_cast<vak::Form*>(window))
         form->ShowModal();
     delete window;

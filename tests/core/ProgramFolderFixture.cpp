@@ -24,8 +24,7 @@ std::unique_ptr<TVakDataModule> ProgramFolder::connectedDataModule() const {
     return dm;
 }
 
-QString ProgramFolder::readSetting(const QString& section, const QString& key,
-                                   const QString& defaultValue) const {
+QString ProgramFolder::readSetting(const QString& section, const QString& key, const QString& defaultValue) const {
     return vak::IniFile(file(QStringLiteral("Vaktavle3.ini"))).ReadString(section, key, defaultValue);
 }
 
@@ -35,8 +34,7 @@ void ProgramFolder::writeSetting(const QString& section, const QString& key, con
 
 QStringList ProgramFolder::logTexts(const QString& event) const {
     QStringList texts;
-    for (const auto& [key, value] :
-         vak::IniFile(file(QStringLiteral("Vaktavle3.log"))).ReadSectionValues(event))
+    for (const auto& [key, value] : vak::IniFile(file(QStringLiteral("Vaktavle3.log"))).ReadSectionValues(event))
         texts << value;
     return texts;
 }

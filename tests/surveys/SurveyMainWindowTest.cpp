@@ -1,7 +1,7 @@
 // The assessment list in the running program: opened modally by the main window's breeding-pair action.
-#include "core/datamodule/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/StartUp.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/GradientButton.h"
 #include "surveys/SurveyForms.h"

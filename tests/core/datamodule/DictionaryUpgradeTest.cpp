@@ -17,8 +17,7 @@ class DictionaryUpgrade : public ::testing::Test {
 protected:
     void SetUp() override {
         dm = folder.connectedDataModule();
-        QObject::connect(dm.get(), &TVakDataModule::statusLine,
-                         [this](const QString& line) { statusLines << line; });
+        QObject::connect(dm.get(), &TVakDataModule::statusLine, [this](const QString& line) { statusLines << line; });
     }
 
     vak::Database& db() { return dm->LocalDatabase; }
@@ -63,8 +62,7 @@ TEST_F(DictionaryUpgrade, TripTablesOfTwoDatabasesGetTheMissingColumnAndAreStamp
     }
     EXPECT_TRUE(statusLines.contains(QStringLiteral("Validerer tabellen TURDATA_DATA.DAT")));
     EXPECT_TRUE(statusLines.contains(QStringLiteral("Validerer tabellen TURDATA_FELT.DAT")));
-    EXPECT_EQ(folder.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Data")),
-              QStringLiteral("31307"));
+    EXPECT_EQ(folder.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Data")), QStringLiteral("31307"));
 
     const vak::TableDef before = db().tableDef(QStringLiteral("TURDATA_FELT"));
     runFullPass();
@@ -78,8 +76,7 @@ TEST_F(DictionaryUpgrade, ObservationTableWithoutSmallintColumnFailsTheUnstamped
         runFullPass();
         FAIL() << "the pass went through";
     } catch (const std::exception& e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()),
-                  QStringLiteral("Unsupporten fieldtype for field \"KVALITET\""));
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Unsupporten fieldtype for field \"KVALITET\""));
     }
     EXPECT_EQ(catalogue().userMajorVersion(QStringLiteral("fugledata_Data")), 1u);
     EXPECT_FALSE(hasColumn(QStringLiteral("fugledata_Data"), QStringLiteral("KVALITET")));
@@ -94,12 +91,10 @@ TEST_F(DictionaryUpgrade, MissingTableIsCreatedWithItsKey) {
     EXPECT_EQ(def.column(QStringLiteral("kommune"))->type, vak::FieldType::Integer);
     const int primary = def.indexIndex(QString());
     ASSERT_GE(primary, 0);
-    EXPECT_EQ(def.indexes[primary].fieldList(),
-              (QStringList{QStringLiteral("afdnr"), QStringLiteral("kommune")}));
+    EXPECT_EQ(def.indexes[primary].fieldList(), (QStringList{QStringLiteral("afdnr"), QStringLiteral("kommune")}));
     EXPECT_EQ(def.userMajorVersion, 1u);
     db().exec(QStringLiteral("INSERT INTO LOKAL_KOMMUNE (afdnr, kommune) VALUES (1, 2)"));
-    EXPECT_THROW(db().exec(QStringLiteral("INSERT INTO LOKAL_KOMMUNE (afdnr, kommune) VALUES (1, 2)")),
-                 vak::DbError);
+    EXPECT_THROW(db().exec(QStringLiteral("INSERT INTO LOKAL_KOMMUNE (afdnr, kommune) VALUES (1, 2)")), vak::DbError);
 }
 
 TEST_F(DictionaryUpgrade, StartUpPassWithoutActiveDatabaseStopsAfterTheFirstPass) {
@@ -111,8 +106,7 @@ TEST_F(DictionaryUpgrade, StartUpPassWithoutActiveDatabaseStopsAfterTheFirstPass
     EXPECT_TRUE(hasColumn(QStringLiteral("turdata_Data"), QStringLiteral("fulllist")));
     EXPECT_EQ(catalogue().userMajorVersion(QStringLiteral("turdata_Data")), 1u);
     EXPECT_FALSE(hasColumn(QStringLiteral("ibataelling"), QStringLiteral("edittime")));
-    EXPECT_EQ(folder.readSetting(QStringLiteral("DATA_CONVERSION"), QStringLiteral("200702")),
-              QStringLiteral("T"));
+    EXPECT_EQ(folder.readSetting(QStringLiteral("DATA_CONVERSION"), QStringLiteral("200702")), QStringLiteral("T"));
     EXPECT_TRUE(vak::IniFile(folder.file(QStringLiteral("Vaktavle3.ini")))
                     .ReadSection(QStringLiteral("DATABSEVERSION"))
                     .isEmpty());
@@ -120,8 +114,7 @@ TEST_F(DictionaryUpgrade, StartUpPassWithoutActiveDatabaseStopsAfterTheFirstPass
 
     runFullPass();
     EXPECT_TRUE(hasColumn(QStringLiteral("ibataelling"), QStringLiteral("edittime")));
-    EXPECT_EQ(folder.logTexts(QStringLiteral("DB_UPGRADE IBATAELLING")),
-              QStringList{QStringLiteral("3.1.3.07")});
+    EXPECT_EQ(folder.logTexts(QStringLiteral("DB_UPGRADE IBATAELLING")), QStringList{QStringLiteral("3.1.3.07")});
     EXPECT_EQ(catalogue().userMajorVersion(QStringLiteral("turdata_Data")), quint32(InstalledVersionNumber));
 }
 
@@ -129,13 +122,11 @@ TEST_F(DictionaryUpgrade, SpeciesRenumberingRunsOncePassesHaveMarkedTheConversio
     const QStringList numbers = {QStringLiteral("12011"), QStringLiteral("13071"), QStringLiteral("16631"),
                                  QStringLiteral("02942")};
     for (const QString& number : numbers)
-        db().exec(QStringLiteral(
-                      "INSERT INTO \"fugledata_Data\" (TURID, ARTNR, ANTAL, USERID) VALUES (1, :A, 1, 1)"),
+        db().exec(QStringLiteral("INSERT INTO \"fugledata_Data\" (TURID, ARTNR, ANTAL, USERID) VALUES (1, :A, 1, 1)"),
                   vak::Params().set(QStringLiteral("A"), number));
     auto speciesNumbers = [this] {
         QStringList result;
-        for (const auto& row :
-             db().query(QStringLiteral("SELECT ARTNR FROM \"fugledata_Data\" ORDER BY OBSNR")).rows)
+        for (const auto& row : db().query(QStringLiteral("SELECT ARTNR FROM \"fugledata_Data\" ORDER BY OBSNR")).rows)
             result << row.value(0).toString();
         return result;
     };
@@ -146,8 +137,8 @@ TEST_F(DictionaryUpgrade, SpeciesRenumberingRunsOncePassesHaveMarkedTheConversio
 
     catalogue().setUserMajorVersion(QStringLiteral("fugledata_Data"), 1);
     runFullPass();
-    EXPECT_EQ(speciesNumbers(), (QStringList{QStringLiteral("12010"), QStringLiteral("13070"),
-                                             QStringLiteral("16634"), QStringLiteral("02942")}));
+    EXPECT_EQ(speciesNumbers(), (QStringList{QStringLiteral("12010"), QStringLiteral("13070"), QStringLiteral("16634"),
+                                             QStringLiteral("02942")}));
 }
 
 TEST_F(DictionaryUpgrade, OldDatabaseGetsTheTripLocalityIndex) {
@@ -156,8 +147,7 @@ TEST_F(DictionaryUpgrade, OldDatabaseGetsTheTripLocalityIndex) {
     runFullPass();
     const vak::TableDef trips = db().tableDef(QStringLiteral("turdata_Data"));
     ASSERT_GE(trips.indexIndex(QStringLiteral("LOKNR")), 0);
-    EXPECT_EQ(trips.indexes[trips.indexIndex(QStringLiteral("LOKNR"))].options &
-                  vak::IndexOption::CaseInsensitive,
+    EXPECT_EQ(trips.indexes[trips.indexIndex(QStringLiteral("LOKNR"))].options & vak::IndexOption::CaseInsensitive,
               vak::IndexOption::CaseInsensitive);
 
     db().exec(QStringLiteral("DROP INDEX \"turdata_Data\".\"LOKNR\""));
@@ -172,8 +162,7 @@ TEST_F(DictionaryUpgrade, DatabaseVersionIsCurrentOnlyForTheSameDigits) {
         const char* stored;
         bool current;
         int number;
-    } cases[] = {
-        {nullptr, false, 0}, {"31307", true, 31307}, {"30093", false, 30093}, {"3.1.3.07", false, 0}};
+    } cases[] = {{nullptr, false, 0}, {"31307", true, 31307}, {"30093", false, 30093}, {"3.1.3.07", false, 0}};
     for (const auto& c : cases) {
         if (c.stored)
             folder.writeSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Data"),
@@ -236,8 +225,7 @@ TEST_F(DictionaryUpgrade, EditTimeColumnIsAddedOrTheFailureLogged) {
     dm->SelectActiveDatabase();
     dm->tblYnglepar->open();
     EXPECT_TRUE(dm->tblYnglepar->findField(QStringLiteral("EDITTIME")));
-    EXPECT_EQ(folder.logTexts(QStringLiteral("DB_UPGRADE ynglepar_Data")),
-              QStringList{QStringLiteral("3.1.3.07")});
+    EXPECT_EQ(folder.logTexts(QStringLiteral("DB_UPGRADE ynglepar_Data")), QStringList{QStringLiteral("3.1.3.07")});
 
     EXPECT_NO_THROW(dm->AddEditTimeColumn(QStringLiteral("YNGLEPAR_NOWHERE")));
     EXPECT_EQ(folder.logTexts(QStringLiteral("DB_UPGRADE_FAILED YNGLEPAR_NOWHERE")),

@@ -15,12 +15,10 @@ protected:
     void SetUp() override { dm = fixture.open(); }
 
     void setting(const char* section, const char* key, const char* value) {
-        fixture.folder.writeSetting(QString::fromUtf8(section), QString::fromUtf8(key),
-                                    QString::fromUtf8(value));
+        fixture.folder.writeSetting(QString::fromUtf8(section), QString::fromUtf8(key), QString::fromUtf8(value));
     }
     QString setting(const char* section, const char* key) const {
-        return fixture.folder.readSetting(QString::fromUtf8(section), QString::fromUtf8(key),
-                                          QStringLiteral("<none>"));
+        return fixture.folder.readSetting(QString::fromUtf8(section), QString::fromUtf8(key), QStringLiteral("<none>"));
     }
     vak::Field* field(vak::DataSet* table, const char* name) const {
         return table->fieldByName(QString::fromUtf8(name));
@@ -133,8 +131,8 @@ TEST_F(EntryFieldSetupTest, SettingsApplyWhenTheTablesOpen) {
     vak::LocalTable* trips = dm->tblTurData;
     vak::LocalTable* obs = dm->tblFugleData;
     vak::LocalTable* entry = dm->tblDataEntry;
-    for (vak::DataSet* t : {static_cast<vak::DataSet*>(trips), static_cast<vak::DataSet*>(obs),
-                            static_cast<vak::DataSet*>(entry)})
+    for (vak::DataSet* t :
+         {static_cast<vak::DataSet*>(trips), static_cast<vak::DataSet*>(obs), static_cast<vak::DataSet*>(entry)})
         t->open();
 
     EXPECT_FALSE(field(obs, "USERID")->required());
@@ -148,8 +146,7 @@ TEST_F(EntryFieldSetupTest, SettingsApplyWhenTheTablesOpen) {
     EXPECT_FALSE(field(trips, "MEDOBSER")->visible());
     EXPECT_FALSE(FieldHasFlags(*field(trips, "LOKNR"), FieldFlagTabStop));
     EXPECT_EQ(field(trips, "TIDFRA")->editMask(), QStringLiteral("99:99"));
-    EXPECT_EQ(field(trips, "TIDTIL")->editMask(), QStringLiteral("00:00"))
-        << "no mask setting keeps the mask";
+    EXPECT_EQ(field(trips, "TIDTIL")->editMask(), QStringLiteral("00:00")) << "no mask setting keeps the mask";
     EXPECT_EQ(field(trips, "MEDOBSER")->defaultExpression(), QStringLiteral("Ole"));
     EXPECT_FALSE(field(obs, "ARTNR")->required());
     EXPECT_TRUE(field(entry, "ARTNR")->required());

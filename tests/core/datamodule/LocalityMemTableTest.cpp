@@ -65,8 +65,7 @@ protected:
         statusLines.clear();
         auto record = [this](TVakDataModule& dm) {
             dm.MainWindowTarget = &gauge;
-            QObject::connect(&dm, &TVakDataModule::statusLine,
-                             [this](const QString& line) { statusLines << line; });
+            QObject::connect(&dm, &TVakDataModule::statusLine, [this](const QString& line) { statusLines << line; });
         };
         return fullStart ? fixture.start(record) : fixture.open(record);
     }
@@ -102,11 +101,9 @@ TEST_F(LocalityMemTableTest, StartWithoutTheFileBuildsAndSavesIt) {
     // The columns: every column of LOKALITETDATA, then the group's.
     QStringList names = dm->LocalDatabase.tableDef(QStringLiteral("LOKALITETDATA")).columnNames();
     names << LocalityLookup::GroupColumns();
-    EXPECT_EQ(dm->tblMemLok->fieldNames().join(QLatin1Char(',')).toUpper(),
-              names.join(QLatin1Char(',')).toUpper());
+    EXPECT_EQ(dm->tblMemLok->fieldNames().join(QLatin1Char(',')).toUpper(), names.join(QLatin1Char(',')).toUpper());
     dm->tblMemLok->locate(QStringLiteral("LOKNR"), 103);
-    EXPECT_EQ(dm->tblMemLok->fieldByName(QStringLiteral("LOKNAVN"))->asString(),
-              QStringLiteral("Ørsted Fjord"));
+    EXPECT_EQ(dm->tblMemLok->fieldByName(QStringLiteral("LOKNAVN"))->asString(), QStringLiteral("Ørsted Fjord"));
     EXPECT_EQ(dm->tblMemLok->fieldByName(QStringLiteral("refkode"))->asString(), QStringLiteral("R2"));
 }
 
@@ -231,8 +228,6 @@ TEST_F(LocalityMemTableTest, APickCountsInTheUsageCounter) {
     auto dm = start();
     LocalityLookup::CountPick(dm->LocalDatabase, 102);
     LocalityLookup::CountPick(dm->LocalDatabase, 102);
-    EXPECT_EQ(
-        fixture.count(QStringLiteral("LOKALITETDATA"), QStringLiteral("LOKNR = 102 AND HITS = 9999997")), 1);
-    EXPECT_EQ(
-        fixture.count(QStringLiteral("LOKALITETDATA"), QStringLiteral("LOKNR = 101 AND HITS = 9999999")), 1);
+    EXPECT_EQ(fixture.count(QStringLiteral("LOKALITETDATA"), QStringLiteral("LOKNR = 102 AND HITS = 9999997")), 1);
+    EXPECT_EQ(fixture.count(QStringLiteral("LOKALITETDATA"), QStringLiteral("LOKNR = 101 AND HITS = 9999999")), 1);
 }

@@ -16,9 +16,8 @@ using setuptest::Installation;
 
 namespace {
 
-const QStringList kWords = {QStringLiteral("TURDATA"), QStringLiteral("FUGLEDATA"),
-                            QStringLiteral("DATAENTRY"), QStringLiteral("YNGLEDATA"),
-                            QStringLiteral("YNGLEPAR")};
+const QStringList kWords = {QStringLiteral("TURDATA"), QStringLiteral("FUGLEDATA"), QStringLiteral("DATAENTRY"),
+                            QStringLiteral("YNGLEDATA"), QStringLiteral("YNGLEPAR")};
 
 // How many of a database's five tables exist.
 int tablesOf(const Installation& inst, const QString& name) {
@@ -54,19 +53,15 @@ TEST(NamedDatabases, CreateMakesTheFiveTablesAndActivatesThem) {
 
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Felt")), 5);
     EXPECT_EQ(inst.dm().ActiveDatabaseName, QStringLiteral("Felt"));
-    EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")),
-              QStringLiteral("Felt"));
-    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Felt")),
-              QStringLiteral("31307"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")), QStringLiteral("Felt"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Felt")), QStringLiteral("31307"));
     EXPECT_EQ(inst.dm().tblFugleData->tableName(), QStringLiteral("fugledata_Felt"));
     EXPECT_EQ(inst.dm().QuotedTableName(1), QStringLiteral("\"turdata_Felt\""));
     ASSERT_FALSE(captions.isEmpty());
-    EXPECT_EQ(captions.last().at(0).toString(),
-              QStringLiteral("Vaktavlen 3       -      Aktiv database: Felt"));
+    EXPECT_EQ(captions.last().at(0).toString(), QStringLiteral("Vaktavlen 3       -      Aktiv database: Felt"));
 
     // The new tables take rows with their defaults.
-    inst.exec(QStringLiteral(
-        "INSERT INTO \"FUGLEDATA_Felt\" (TURID, ARTNR, ANTAL, USERID) VALUES (1, '01234', 2, 7)"));
+    inst.exec(QStringLiteral("INSERT INTO \"FUGLEDATA_Felt\" (TURID, ARTNR, ANTAL, USERID) VALUES (1, '01234', 2, 7)"));
     EXPECT_EQ(inst.scalar(QStringLiteral("SELECT FUGLWEB_ID FROM \"FUGLEDATA_Felt\"")).toInt(), -1);
     EXPECT_EQ(inst.dm().CountObservations(QStringLiteral("Felt")), 1);
     EXPECT_EQ(inst.dm().CountObservations(QStringLiteral("Data")), 0);
@@ -112,12 +107,10 @@ TEST(NamedDatabases, RenamingToTheActiveNameIsRefused) {
     const QByteArray before = fileBytes(inst.iniFile());
     const QString used = QStringLiteral("Databasenavnet er brugt i forvejen!");
 
-    EXPECT_EQ(errorOf([&] { inst.dm().RenameDatabase(QStringLiteral("Felt"), QStringLiteral("Data"), {}); }),
-              used);
+    EXPECT_EQ(errorOf([&] { inst.dm().RenameDatabase(QStringLiteral("Felt"), QStringLiteral("Data"), {}); }), used);
     // Changing only the description of the active database: its old and new names are the active name.
     EXPECT_EQ(errorOf([&] {
-                  inst.dm().RenameDatabase(QStringLiteral("Data"), QStringLiteral("Data"),
-                                           QStringLiteral("Ny"));
+                  inst.dm().RenameDatabase(QStringLiteral("Data"), QStringLiteral("Data"), QStringLiteral("Ny"));
               }),
               used);
     EXPECT_EQ(fileBytes(inst.iniFile()), before);
@@ -140,13 +133,11 @@ TEST(NamedDatabases, ChangingOnlyTheDescriptionOfAnotherDatabaseRenamesNothing) 
     vak::IniFile(inst.iniFile()).EraseSection(QStringLiteral("DATABSEVERSION"));
     inst.dm().RenameDatabase(QStringLiteral("Felt"), QStringLiteral("Felt"), QStringLiteral("Ny tekst"));
 
-    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Felt")),
-              QStringLiteral("Ny tekst"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Felt")), QStringLiteral("Ny tekst"));
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Felt")), 5);
     EXPECT_EQ(inst.dm().ActiveDatabaseName, QStringLiteral("Data"));
     // The full dictionary pass ran: it stamps the active database with this version.
-    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Data")),
-              QStringLiteral("31307"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Data")), QStringLiteral("31307"));
 }
 
 TEST(NamedDatabases, RenameMovesTablesAndSettings) {
@@ -165,8 +156,7 @@ TEST(NamedDatabases, RenameMovesTablesAndSettings) {
               (QStringList{QStringLiteral("Data"), QStringLiteral("Mark")}));
     EXPECT_EQ(inst.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Mark")), QStringLiteral("Ny"));
     EXPECT_FALSE(inst.settingKeys(QStringLiteral("DATABSEVERSION")).contains(QStringLiteral("Felt")));
-    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Mark")),
-              QStringLiteral("31307"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABSEVERSION"), QStringLiteral("Mark")), QStringLiteral("31307"));
     EXPECT_EQ(inst.dm().ActiveDatabaseName, QStringLiteral("Data"));
 }
 
@@ -179,8 +169,7 @@ TEST(NamedDatabases, RenamingTheActiveDatabaseFollowsIt) {
     inst.dm().RenameDatabase(QStringLiteral("Felt"), QStringLiteral("Mark"), QString());
     EXPECT_EQ(inst.dm().ActiveDatabaseName, QStringLiteral("Mark"));
     EXPECT_EQ(inst.dm().QuotedTableName(2), QStringLiteral("\"fugledata_Mark\""));
-    EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")),
-              QStringLiteral("Mark"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")), QStringLiteral("Mark"));
     ASSERT_EQ(captions.size(), 1);
     EXPECT_TRUE(captions.first().at(0).toString().endsWith(QStringLiteral("Aktiv database: Mark")));
     // The shared tables open on the renamed tables.
@@ -196,9 +185,8 @@ TEST(NamedDatabases, ARenameThatFailsHalfwayRenamesNothing) {
     inst.exec(QStringLiteral("DROP TABLE \"YNGLEPAR_Felt\""));
     inst.writeSetting(QStringLiteral("DATABASE"), QStringLiteral("Felt"), QStringLiteral("Gammel"));
 
-    EXPECT_FALSE(errorOf([&] {
-                     inst.dm().RenameDatabase(QStringLiteral("Felt"), QStringLiteral("Mark"), {});
-                 }).isEmpty());
+    EXPECT_FALSE(
+        errorOf([&] { inst.dm().RenameDatabase(QStringLiteral("Felt"), QStringLiteral("Mark"), {}); }).isEmpty());
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Felt")), 4);
     EXPECT_EQ(tablesOf(inst, QStringLiteral("Mark")), 0);
     EXPECT_EQ(inst.settingKeys(QStringLiteral("DATABASE")),
@@ -235,13 +223,11 @@ TEST(NamedDatabases, NamesThatCouldEscapeOrBreakAreRefused) {
     for (const auto& c : cases) {
         EXPECT_FALSE(IsValidDatabaseName(c.name)) << c.label;
         EXPECT_EQ(errorOf([&] { inst.dm().CreateDatabase(c.name); }), kInvalid) << c.label;
-        EXPECT_EQ(errorOf([&] { inst.dm().RenameDatabase(QStringLiteral("Felt"), c.name, {}); }), kInvalid)
-            << c.label;
+        EXPECT_EQ(errorOf([&] { inst.dm().RenameDatabase(QStringLiteral("Felt"), c.name, {}); }), kInvalid) << c.label;
         EXPECT_EQ(IsStoredDatabaseName(c.name), !c.storedRefused) << c.label;
         if (c.storedRefused) {
             EXPECT_EQ(errorOf([&] { inst.dm().DeleteDatabase(c.name); }), kInvalid) << c.label;
-            EXPECT_EQ(errorOf([&] { inst.dm().RenameDatabase(c.name, QStringLiteral("Mark"), {}); }),
-                      kInvalid)
+            EXPECT_EQ(errorOf([&] { inst.dm().RenameDatabase(c.name, QStringLiteral("Mark"), {}); }), kInvalid)
                 << c.label;
         }
     }
@@ -280,8 +266,7 @@ TEST(NamedDatabases, AFolderThatCannotBeDeletedKeepsTheSetting) {
     if (root && QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
         GTEST_SKIP() << "no way to make a file undeletable here";
     if (!root)
-        QFile::setPermissions(inst.file(QStringLiteral("Data/Felt")),
-                              QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(inst.file(QStringLiteral("Data/Felt")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
     const QString error = errorOf([&] { inst.dm().DeleteDatabase(QStringLiteral("Felt")); });
     if (root)

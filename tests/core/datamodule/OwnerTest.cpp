@@ -109,17 +109,12 @@ TEST(Owner, AccountPasswordsMovedAgainKeepOneEntryEach) {
     Installation inst;
     vak::IniFile ini(inst.iniFile());
     for (int round = 1; round <= 3; ++round) {
-        inst.writeSetting(QStringLiteral("FTP"), QStringLiteral("PASSWORD"),
-                          QStringLiteral("ftp-%1").arg(round));
-        inst.writeSetting(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"),
-                          QStringLiteral("db-%1").arg(round));
+        inst.writeSetting(QStringLiteral("FTP"), QStringLiteral("PASSWORD"), QStringLiteral("ftp-%1").arg(round));
+        inst.writeSetting(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"), QStringLiteral("db-%1").arg(round));
         ProtectAccountPasswords(ini, inst.dm().OwnerSecrets());
-        EXPECT_TRUE(vak::SecretStore::isProtected(
-            inst.readSetting(QStringLiteral("FTP"), QStringLiteral("PASSWORD"))));
-        EXPECT_EQ(BuildAccountPassword(ini, inst.dm().OwnerSecrets(), akFtp),
-                  QStringLiteral("ftp-%1").arg(round));
-        EXPECT_EQ(BuildAccountPassword(ini, inst.dm().OwnerSecrets(), akDatabase),
-                  QStringLiteral("db-%1").arg(round));
+        EXPECT_TRUE(vak::SecretStore::isProtected(inst.readSetting(QStringLiteral("FTP"), QStringLiteral("PASSWORD"))));
+        EXPECT_EQ(BuildAccountPassword(ini, inst.dm().OwnerSecrets(), akFtp), QStringLiteral("ftp-%1").arg(round));
+        EXPECT_EQ(BuildAccountPassword(ini, inst.dm().OwnerSecrets(), akDatabase), QStringLiteral("db-%1").arg(round));
     }
     auto entries = [&inst] {
         QFile secrets(inst.file(QStringLiteral("keys/secrets.dat")));

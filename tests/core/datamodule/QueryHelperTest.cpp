@@ -30,8 +30,7 @@ protected:
 };
 
 TEST_F(QueryHelper, RunMemQueryCopiesStructureAndRows) {
-    std::unique_ptr<TMemQuery> none(
-        dm->RunMemQuery(QStringLiteral("SELECT * FROM ADF WHERE KODE = 'X'"), false));
+    std::unique_ptr<TMemQuery> none(dm->RunMemQuery(QStringLiteral("SELECT * FROM ADF WHERE KODE = 'X'"), false));
     vak::MemTable* empty = none->ResultTable();
     EXPECT_TRUE(empty->isActive());
     EXPECT_EQ(empty->recordCount(), 0);
@@ -104,8 +103,7 @@ TEST_F(QueryHelper, DateAndBooleanParametersAndStatements) {
 }
 
 TEST_F(QueryHelper, SharedResultSlotsAreNamedAndKept) {
-    TMemQuery* shared[] = {dm->GetMemResult1(), dm->GetMemResult2(), dm->GetMemResult3(),
-                           dm->GetMemResult4()};
+    TMemQuery* shared[] = {dm->GetMemResult1(), dm->GetMemResult2(), dm->GetMemResult3(), dm->GetMemResult4()};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(shared[i]->ResultTable()->objectName(), QStringLiteral("MemResult%1").arg(i + 1));
         EXPECT_EQ(shared[i]->parent(), dm.get());
@@ -137,9 +135,9 @@ TEST_F(QueryHelper, NewTableAndLocalQueryBelongToTheirOwner) {
 
 TEST_F(QueryHelper, CreateMemTableFromFieldAndIndexPairs) {
     QObject owner;
-    vak::MemTable* table = dm->CreateMemTable(
-        &owner, {QStringLiteral("ARTNR"), 1, QStringLiteral("ANTAL"), 3, QStringLiteral("DATO"), 9},
-        {QStringLiteral("ArtIdx"), QStringLiteral("ARTNR;DATO")});
+    vak::MemTable* table =
+        dm->CreateMemTable(&owner, {QStringLiteral("ARTNR"), 1, QStringLiteral("ANTAL"), 3, QStringLiteral("DATO"), 9},
+                           {QStringLiteral("ArtIdx"), QStringLiteral("ARTNR;DATO")});
     EXPECT_EQ(table->parent(), &owner);
     EXPECT_TRUE(table->isActive());
     EXPECT_EQ(table->fieldByName(QStringLiteral("ANTAL"))->dataType(), vak::FieldType::Integer);
@@ -204,10 +202,8 @@ TEST_F(QueryHelper, SwitchingToRemoteRunsTheNextOpenOnTheServer) {
     query->SQL().append(QStringLiteral("SELECT METODEID, NAVN FROM METODE WHERE METODEID = :ID"));
     query->Params().SetInteger(QStringLiteral("ID"), 1);
     query->Open();
-    EXPECT_EQ(query->ResultTable()->fieldNames(),
-              (QStringList{QStringLiteral("METODEID"), QStringLiteral("NAVN")}));
-    EXPECT_EQ(query->ResultTable()->fieldByName(QStringLiteral("NAVN"))->asString(),
-              QStringLiteral("Optælling"));
+    EXPECT_EQ(query->ResultTable()->fieldNames(), (QStringList{QStringLiteral("METODEID"), QStringLiteral("NAVN")}));
+    EXPECT_EQ(query->ResultTable()->fieldByName(QStringLiteral("NAVN"))->asString(), QStringLiteral("Optælling"));
     EXPECT_TRUE(query->LocalQuery()->isActive()); // the local query is left as it was
 
     query->SetRemote(false);

@@ -1,11 +1,11 @@
 // The date dialog, the notes editor and the trip filter.
-#include "entry/entrywindow/FilterFormU.h"
 #include "entry/dialogs/MemoFormU.h"
 #include "entry/dialogs/VakDateDialogU.h"
+#include "entry/entrywindow/FilterFormU.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/GradientButton.h"
-#include "tests/entry/lookup/LookupFixture.h"
 #include "tests/entry/WindowDriver.h"
+#include "tests/entry/lookup/LookupFixture.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
@@ -67,7 +67,7 @@ struct MemoCase {
     const char* name;
     bool change;
     std::function<void(TMemoForm&)> close;
-    QList<int> answers;  // to the question, when asked
+    QList<int> answers; // to the question, when asked
     bool asked;
     int result;
     bool stillOpenAfterClose; // the question's Cancel keeps it open (then Cancel closes it)
@@ -103,18 +103,28 @@ INSTANTIATE_TEST_SUITE_P(
     Closing, MemoFormTest,
     ::testing::Values(
         MemoCase{"GemKeepsWithoutAsking", true, [](TMemoForm& f) { f.BtnGem->click(); }, {}, false, vak::mrOk, false},
-        MemoCase{"CancelDropsWithoutAsking", true, [](TMemoForm& f) { f.BtnCancel->click(); }, {}, false,
-                 vak::mrCancel, false},
-        MemoCase{"EscIsCancel", true, [](TMemoForm& f) { key(f.Memo, Qt::Key_Escape); }, {}, false, vak::mrCancel,
+        MemoCase{"CancelDropsWithoutAsking",
+                 true,
+                 [](TMemoForm& f) { f.BtnCancel->click(); },
+                 {},
+                 false,
+                 vak::mrCancel,
                  false},
-        MemoCase{"CloseAfterChangeYesKeeps", true, [](TMemoForm& f) { f.close(); }, {vak::mrYes}, true, vak::mrOk,
-                 false},
-        MemoCase{"CloseAfterChangeNoDrops", true, [](TMemoForm& f) { f.close(); }, {vak::mrNo}, true, vak::mrCancel,
-                 false},
-        MemoCase{"CloseAfterChangeCancelStays", true, [](TMemoForm& f) { f.close(); }, {vak::mrCancel}, true,
-                 vak::mrCancel, true},
-        MemoCase{"CloseWithoutChangeDoesNotAsk", false, [](TMemoForm& f) { f.close(); }, {}, false, vak::mrCancel,
-                 false}),
+        MemoCase{
+            "EscIsCancel", true, [](TMemoForm& f) { key(f.Memo, Qt::Key_Escape); }, {}, false, vak::mrCancel, false},
+        MemoCase{
+            "CloseAfterChangeYesKeeps", true, [](TMemoForm& f) { f.close(); }, {vak::mrYes}, true, vak::mrOk, false},
+        MemoCase{
+            "CloseAfterChangeNoDrops", true, [](TMemoForm& f) { f.close(); }, {vak::mrNo}, true, vak::mrCancel, false},
+        MemoCase{"CloseAfterChangeCancelStays",
+                 true,
+                 [](TMemoForm& f) { f.close(); },
+                 {vak::mrCancel},
+                 true,
+                 vak::mrCancel,
+                 true},
+        MemoCase{
+            "CloseWithoutChangeDoesNotAsk", false, [](TMemoForm& f) { f.close(); }, {}, false, vak::mrCancel, false}),
     [](const ::testing::TestParamInfo<MemoCase>& info) { return std::string(info.param.name); });
 
 TEST(MemoForm, TheCallerReadsTheEditedText) {

@@ -1,10 +1,10 @@
 // The entry window's commands: defaults and the settings written on close, the sort order,
 // delete, upload again, lookups by F12, search, notes, the window's position and finding a trip.
 #include "entry/dialogs/MemoFormU.h"
-#include "entry/lookup/OpslagFrm.h"
+#include "entry/dialogs/VakDateDialogU.h"
 #include "entry/entrywindow/TripSortOrders.h"
 #include "entry/entrywindow/UploadMarks.h"
-#include "entry/dialogs/VakDateDialogU.h"
+#include "entry/lookup/OpslagFrm.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/GradientButton.h"
@@ -15,12 +15,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QToolButton>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -198,7 +198,8 @@ TEST_F(EntryWindowTest, F12OnTheBehaviourCodeListsTheCodesOfTheTable) {
 }
 
 TEST_F(EntryWindowTest, BreedingRecordsShowTheirMethodNameAndPickItFromTheBreedingMethods) {
-    fx.dm->LocalDatabase.exec(QStringLiteral("INSERT INTO YNGLEMETODE (id, metodenavn) VALUES (2, 'Territoriekortlægning')"));
+    fx.dm->LocalDatabase.exec(
+        QStringLiteral("INSERT INTO YNGLEMETODE (id, metodenavn) VALUES (2, 'Territoriekortlægning')"));
     fx.dm->tblYngleMetode->refresh();
     open();
     trips()->first();

@@ -118,11 +118,11 @@ TEST_F(EmptyEntryWindowTest, AKeyboardSessionRecordsTripsObservationsAndABreedin
                                      "TURWEB_ID FROM turdata_Data ORDER BY TURID")),
               QStringList({QStringLiteral("1|ABC|7|2024-05-01|08:00|10:30|101|1|1|-1"),
                            QStringLiteral("2|ABC|7|2024-05-02|06:00|00:00|102|1|1|-1")}));
-    EXPECT_EQ(fx.rows(QStringLiteral("SELECT TURID, ARTNR, SHORTCUT, ANTAL, ALDER, ADF, TID, USERID, FUGLWEB_ID "
-                                     "FROM fugledata_Data ORDER BY OBSNR")),
-              QStringList({QStringLiteral("1|00720|SKARV|3|AD|R|08:15|4242|-1"),
-                           QStringLiteral("1|01860|GRAAN|12|-|-||4242|-1"),
-                           QStringLiteral("2|04930|VIBE|1|-|-||4242|-1")}));
+    EXPECT_EQ(
+        fx.rows(QStringLiteral("SELECT TURID, ARTNR, SHORTCUT, ANTAL, ALDER, ADF, TID, USERID, FUGLWEB_ID "
+                               "FROM fugledata_Data ORDER BY OBSNR")),
+        QStringList({QStringLiteral("1|00720|SKARV|3|AD|R|08:15|4242|-1"),
+                     QStringLiteral("1|01860|GRAAN|12|-|-||4242|-1"), QStringLiteral("2|04930|VIBE|1|-|-||4242|-1")}));
     EXPECT_EQ(fx.rows(QStringLiteral("SELECT turid, artnr, ypmin, ypmax, adf, userid FROM yngledata_Data")),
               QStringList({QStringLiteral("1|01860|1|2|YP|4242")}));
 }
@@ -212,8 +212,8 @@ TEST_F(EntryWindowTest, WAndNonLookupColumnsOpenNoLookup) {
 
 TEST_F(EntryWindowTest, ASpeciesNumberIsPaddedAlsoWhenTabAppendsARow) {
     // ARTNR is the only tab stop: Tab from it ends the row and begins a new one.
-    for (const char* field : {"SHORTCUT", "ARTNAVN", "ANTAL", "SEX", "ALDER", "DRAGT", "ADF", "TID", "TID2",
-                              "HEMMELIG", "NOTER", "fulllist"})
+    for (const char* field : {"SHORTCUT", "ARTNAVN", "ANTAL", "SEX", "ALDER", "DRAGT", "ADF", "TID", "TID2", "HEMMELIG",
+                              "NOTER", "fulllist"})
         fx.folder.writeSetting(QStringLiteral("TabStop"), QString::fromLatin1(field), QStringLiteral("0"));
     open();
     trips()->first();
@@ -235,8 +235,9 @@ TEST_F(EntryWindowTest, ARefusedValueKeepsTheCellAndTheRow) {
     go(w->GridFugleData, QStringLiteral("ARTNR"));
     const int row = observations()->currentRow();
     enter(QStringLiteral("999"));
-    EXPECT_EQ(fx.prompts.lastText(),
-              QStringLiteral("Dette nummer/forkortelse findes ikke i databasen (999), Tryk F12 for at se tilladte værdier)"));
+    EXPECT_EQ(
+        fx.prompts.lastText(),
+        QStringLiteral("Dette nummer/forkortelse findes ikke i databasen (999), Tryk F12 for at se tilladte værdier)"));
     EXPECT_EQ(cursor(), QStringLiteral("GridFugleData:ARTNR"));
     EXPECT_EQ(observations()->currentRow(), row);
     ASSERT_TRUE(w->GridFugleData->isEditorOpen());

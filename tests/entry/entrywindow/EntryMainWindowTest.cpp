@@ -1,12 +1,12 @@
 // The entry window in the running program: opened by the main window's "Observationer" action,
 // found by its guard, with status texts in the main window's status item and Enter as Tab.
-#include "core/datamodule/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/StartUp.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/EntryForms.h"
+#include "entry/dialogs/MemoFormU.h"
 #include "entry/entrywindow/FilterFormU.h"
 #include "entry/entrywindow/IndtastFormMDU.h"
-#include "entry/dialogs/MemoFormU.h"
 #include "entry/lookup/OpslagLokFrm.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DBGrid.h"
@@ -59,7 +59,8 @@ TEST_F(EntryMainWindowTest, TheObservationsActionOpensOneSetUpWindowThatTheGuard
     EXPECT_EQ(windows, 1);
 
     EXPECT_FALSE(MainForm->EntryFormClosed());
-    EXPECT_EQ(prompts.lastText(), QStringLiteral("Indtastningsvinduet skal afsluttes for den valgte funktion kan udføres!"));
+    EXPECT_EQ(prompts.lastText(),
+              QStringLiteral("Indtastningsvinduet skal afsluttes for den valgte funktion kan udføres!"));
 
     // A status text goes to the main window's status item.
     entry->ShowStatusMessage(QStringLiteral("Feltet DATO skal udfyldes"));
@@ -138,8 +139,8 @@ TEST_F(EntryMainWindowTest, TheEntryWindowsDialogsAreCentredOnTheMainWindow) {
         lookupCentre = lookup->frameGeometry().center();
         lookup->Close();
     });
-    entry->OpenLookup(VakDataModule->tblTurData->fieldByName(QStringLiteral("LOKNR")), QStringLiteral("LOKNR"), QString(), QStringLiteral("LOKNAVN"),
-                      QStringLiteral("LOKALITETDATA"));
+    entry->OpenLookup(VakDataModule->tblTurData->fieldByName(QStringLiteral("LOKNR")), QStringLiteral("LOKNR"),
+                      QString(), QStringLiteral("LOKNAVN"), QStringLiteral("LOKALITETDATA"));
     settle();
     EXPECT_EQ(lookupCentre, centre);
     entry->close();

@@ -12,7 +12,9 @@ namespace {
 
 using namespace entrytest;
 
-QString screensFolder() { return qEnvironmentVariable("VAK_SCREENSHOT_DIR"); }
+QString screensFolder() {
+    return qEnvironmentVariable("VAK_SCREENSHOT_DIR");
+}
 
 void save(QWidget* window, const QString& name) {
     EntryWindowFixture::settle();
@@ -28,8 +30,8 @@ void addSeason(EntryWindowFixture& fx) {
         int locality;
         int iface;
         int webId;
-    } trips[] = {{"2024-03-16", "07:15", "10:40", 103, 2, 811}, {"2024-04-02", "06:30", "09:00", 102, 3, 812},
-                 {"2024-04-21", "05:45", "11:20", 101, 1, 813}, {"2024-05-09", "04:50", "08:30", 103, 1, -1},
+    } trips[] = {{"2024-03-16", "07:15", "10:40", 103, 2, 811},  {"2024-04-02", "06:30", "09:00", 102, 3, 812},
+                 {"2024-04-21", "05:45", "11:20", 101, 1, 813},  {"2024-05-09", "04:50", "08:30", 103, 1, -1},
                  {"2024-05-26", "06:00", "07:45", 102, 999, -1}, {"2024-06-08", "05:10", "09:35", 101, 1, -1}};
     const struct {
         const char* species;
@@ -98,15 +100,20 @@ void addSeason(EntryWindowFixture& fx) {
                                                     {QStringLiteral("metode"), 1}});
     db.commit();
     const QList<QPair<const char*, int>> widths = {
-        {"OBSER_KODE", 78}, {"DATO", 86},   {"TIDFRA", 56},   {"TIDTIL", 56},  {"LOKNR", 56},    {"Loknavn", 170},
-        {"MEDOBSER", 150},  {"METODENAVN", 96}, {"NOTER", 200}, {"fulllist", 70}, {"ARTNR", 58},  {"ARTNAVN", 150},
-        {"SHORTCUT", 72},   {"ANTAL", 56},  {"SEX", 40},      {"ALDER", 50},   {"DRAGT", 50},    {"ADF", 48},
-        {"TID", 52},        {"TID2", 56}, {"HEMMELIG", 70}};
+        {"OBSER_KODE", 78}, {"DATO", 86},       {"TIDFRA", 56},  {"TIDTIL", 56},   {"LOKNR", 56}, {"Loknavn", 170},
+        {"MEDOBSER", 150},  {"METODENAVN", 96}, {"NOTER", 200},  {"fulllist", 70}, {"ARTNR", 58}, {"ARTNAVN", 150},
+        {"SHORTCUT", 72},   {"ANTAL", 56},      {"SEX", 40},     {"ALDER", 50},    {"DRAGT", 50}, {"ADF", 48},
+        {"TID", 52},        {"TID2", 56},       {"HEMMELIG", 70}};
     for (const auto& [field, width] : widths)
         fx.folder.writeSetting(QStringLiteral("Bredde"), QString::fromLatin1(field), QString::number(width));
-    for (const auto& [field, width] : QList<QPair<const char*, int>>{
-             {"artnr", 58}, {"ARTNAVN", 150}, {"shortcut", 72}, {"ypmin", 56}, {"ypmax", 56}, {"adf", 48}, {"noter", 200},
-             {"yhemmelig", 80}})
+    for (const auto& [field, width] : QList<QPair<const char*, int>>{{"artnr", 58},
+                                                                     {"ARTNAVN", 150},
+                                                                     {"shortcut", 72},
+                                                                     {"ypmin", 56},
+                                                                     {"ypmax", 56},
+                                                                     {"adf", 48},
+                                                                     {"noter", 200},
+                                                                     {"yhemmelig", 80}})
         fx.folder.writeSetting(QStringLiteral("YNGLEDATA_WIDTH"), QString::fromLatin1(field), QString::number(width));
     fx.folder.writeSetting(QStringLiteral("Visible"), QStringLiteral("fulllist"), QStringLiteral("1"));
 }

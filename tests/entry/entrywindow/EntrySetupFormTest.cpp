@@ -22,7 +22,8 @@ QStringList listedNames(const TIndtastSetupForm& form) {
 }
 
 QString selectedName(const TIndtastSetupForm& form) {
-    return form.ListFields->currentItem() ? form.ListFields->currentItem()->text(TIndtastSetupForm::ColName) : QString();
+    return form.ListFields->currentItem() ? form.ListFields->currentItem()->text(TIndtastSetupForm::ColName)
+                                          : QString();
 }
 
 void selectRow(TIndtastSetupForm& form, const QString& fieldName) {
@@ -31,7 +32,9 @@ void selectRow(TIndtastSetupForm& form, const QString& fieldName) {
             form.ListFields->setCurrentItem(form.ListFields->topLevelItem(i));
 }
 
-TIndtastSetupForm* shownSetup() { return qobject_cast<TIndtastSetupForm*>(QApplication::activeModalWidget()); }
+TIndtastSetupForm* shownSetup() {
+    return qobject_cast<TIndtastSetupForm*>(QApplication::activeModalWidget());
+}
 
 TEST_F(EntryWindowTest, SpaceShowsAndHidesAFieldAndItsPartnerInTheOpenGrid) {
     open();
@@ -46,8 +49,8 @@ TEST_F(EntryWindowTest, SpaceShowsAndHidesAFieldAndItsPartnerInTheOpenGrid) {
         for (const char* system : {"TURID", "IFACE", "OBSERID", "TURWEB_ID", "VINDRETNING", "UploadMark"})
             EXPECT_FALSE(names.contains(QString::fromLatin1(system))) << system;
         EXPECT_TRUE(names.contains(QStringLiteral("TIDFRA")));
-        EXPECT_EQ(setup->ListFields->topLevelItem(names.indexOf(QStringLiteral("OBSER_KODE")))->text(
-                      TIndtastSetupForm::ColFeltNavn),
+        EXPECT_EQ(setup->ListFields->topLevelItem(names.indexOf(QStringLiteral("OBSER_KODE")))
+                      ->text(TIndtastSetupForm::ColFeltNavn),
                   QStringLiteral("OBSERKODE"));
 
         selectRow(*setup, QStringLiteral("TIDFRA"));

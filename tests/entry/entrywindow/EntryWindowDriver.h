@@ -4,8 +4,8 @@
 #include "entry/entrywindow/IndtastFormMDU.h"
 #include "platform/db/DataSet.h"
 #include "platform/ui/DBGrid.h"
-#include "tests/entry/entrywindow/EntryWindowFixture.h"
 #include "tests/entry/WindowDriver.h"
+#include "tests/entry/entrywindow/EntryWindowFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -24,7 +24,8 @@ protected:
                                   "DRAGT", "TID2", "HEMMELIG", "shortcut", "noter", "yhemmelig", "ARTNAVN", "Loknavn"})
             fx.folder.writeSetting(QStringLiteral("TabStop"), QString::fromLatin1(field), QStringLiteral("0"));
         for (const char* field : {"shortcut", "noter", "yhemmelig", "ARTNAVN", "METODENAVN"})
-            fx.folder.writeSetting(QStringLiteral("YNGLEDATA_TabStop"), QString::fromLatin1(field), QStringLiteral("0"));
+            fx.folder.writeSetting(QStringLiteral("YNGLEDATA_TabStop"), QString::fromLatin1(field),
+                                   QStringLiteral("0"));
     }
 
     TIndtastFormMD* open() {

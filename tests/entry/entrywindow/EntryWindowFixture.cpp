@@ -29,7 +29,9 @@ Row species(const char* nr, const char* code, const char* name) {
                 {"VIS", true}});
 }
 
-Row code(const char* kode, int number) { return row({{"KODE", QString::fromUtf8(kode)}, {"KODENR", number}}); }
+Row code(const char* kode, int number) {
+    return row({{"KODE", QString::fromUtf8(kode)}, {"KODENR", number}});
+}
 
 Row observer(int id, const char* code, const char* first, const char* last) {
     return row({{"OBSERID", id},
@@ -84,12 +86,13 @@ EntryWindowFixture::~EntryWindowFixture() {
 
 void EntryWindowFixture::seed(bool seedTrips) const {
     QList<QPair<QString, QList<Row>>> rows;
-    rows.append({QStringLiteral("ARTDATA"),
-                 {species("00012", "RSLOM", "Rødstrubet Lom"), species("00720", "SKARV", "Skarv"),
-                  species("01860", "GRAAN", "Gråand"), species("01840", "KRAND", "Krikand"),
-                  species("04930", "VIBE", "Vibe"), species("09760", "SALAE", "Sanglærke"),
-                  species("16360", "BOFIN", "Bogfinke")}});
-    rows.append({QStringLiteral("OBSERDATA"), {observer(7, "ABC", "Anne", "Bech"), observer(8, "JKL", "Jens", "Kristensen")}});
+    rows.append(
+        {QStringLiteral("ARTDATA"),
+         {species("00012", "RSLOM", "Rødstrubet Lom"), species("00720", "SKARV", "Skarv"),
+          species("01860", "GRAAN", "Gråand"), species("01840", "KRAND", "Krikand"), species("04930", "VIBE", "Vibe"),
+          species("09760", "SALAE", "Sanglærke"), species("16360", "BOFIN", "Bogfinke")}});
+    rows.append(
+        {QStringLiteral("OBSERDATA"), {observer(7, "ABC", "Anne", "Bech"), observer(8, "JKL", "Jens", "Kristensen")}});
     rows.append({QStringLiteral("LOKALITETDATA"),
                  {locality(101, "Amager Fælled"), locality(102, "Skagen Gren"), locality(103, "Skallingen")}});
     rows.append({QStringLiteral("LOKGRPTYPE"),
@@ -100,9 +103,9 @@ void EntryWindowFixture::seed(bool seedTrips) const {
     rows.append({QStringLiteral("LOKGRPLINK"),
                  {row({{"id", 1}, {"grpid", 1}, {"loknr", 101}}), row({{"id", 2}, {"grpid", 2}, {"loknr", 101}}),
                   row({{"id", 3}, {"grpid", 2}, {"loknr", 102}}), row({{"id", 4}, {"grpid", 2}, {"loknr", 103}})}});
-    rows.append({QStringLiteral("ADF"),
-                 {code("-", 1), code("R", 2), code("T", 3), code("YF", 89), code("YP", 90), code("YZ", 103),
-                  code("X", 104)}});
+    rows.append(
+        {QStringLiteral("ADF"),
+         {code("-", 1), code("R", 2), code("T", 3), code("YF", 89), code("YP", 90), code("YZ", 103), code("X", 104)}});
     rows.append({QStringLiteral("ALDER"), {code("-", 1), code("AD", 2), code("1K", 3)}});
     rows.append({QStringLiteral("DRAGT"), {code("-", 1), code("SD", 2)}});
     rows.append({QStringLiteral("METODE"),
@@ -133,8 +136,9 @@ void EntryWindowFixture::seed(bool seedTrips) const {
                      {row({{"TURID", 1}, {"ARTNR", "00720"}, {"ANTAL", 3}, {"USERID", OwnerId}, {"FUGLWEB_ID", 5001}}),
                       row({{"TURID", 1}, {"ARTNR", "01860"}, {"ANTAL", 12}, {"USERID", OwnerId}}),
                       row({{"TURID", 2}, {"ARTNR", "04930"}, {"ANTAL", 1}, {"USERID", OwnerId}})}});
-        rows.append({QStringLiteral("yngledata_Data"),
-                     {row({{"turid", 1}, {"artnr", "01860"}, {"ypmin", 1}, {"ypmax", 2}, {"adf", "YP"}, {"metode", 1}})}});
+        rows.append(
+            {QStringLiteral("yngledata_Data"),
+             {row({{"turid", 1}, {"artnr", "01860"}, {"ypmin", 1}, {"ypmax", 2}, {"adf", "YP"}, {"metode", 1}})}});
     }
     vak::Database db;
     db.open(folder.file(QStringLiteral("Data")), folder.file(QStringLiteral("System")));

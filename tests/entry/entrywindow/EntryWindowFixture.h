@@ -6,9 +6,9 @@
 // Species 00012 "Rødstrubet Lom" RSLOM, 00720 "Skarv" SKARV, 01860 "Gråand" GRAAN, 01840 "Krikand"
 // KRAND, 04930 "Vibe" VIBE, 09760 "Sanglærke" SALAE, 16360 "Bogfinke" BOFIN. Observers 7 ABC
 // (the owner's code, default of OBSER_KODE) and 8 JKL. Localities 101 "Amager Fælled", 102
-// "Skagen Gren", 103 "Skallingen", all in group 2 "DOF Danmark", 101 also in group 1 "København". Behaviour codes "-" 1, "R" 2, "T" 3, "YF" 89, "YP" 90,
-// "YZ" 103, "X" 104; ages "-", "AD", "1K"; plumages "-", "SD"; methods 1 "Standard", 2 "Punkttælling".
-// Owner 4242. Trips (active database "Data"): 1 on 1 May 2024 at 101 with observations 00720 x3
+// "Skagen Gren", 103 "Skallingen", all in group 2 "DOF Danmark", 101 also in group 1 "København". Behaviour codes "-"
+// 1, "R" 2, "T" 3, "YF" 89, "YP" 90, "YZ" 103, "X" 104; ages "-", "AD", "1K"; plumages "-", "SD"; methods 1 "Standard",
+// 2 "Punkttælling". Owner 4242. Trips (active database "Data"): 1 on 1 May 2024 at 101 with observations 00720 x3
 // (uploaded, web id 5001) and 01860 x12 and one breeding record 01860; 2 on 4 July 2023 at 102 with
 // observation 04930 x1.
 #include "core/datamodule/DataModuleU.h"

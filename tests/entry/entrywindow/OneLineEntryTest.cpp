@@ -1,26 +1,26 @@
 // The flat entry window driven with real key strokes: typing rows, ditto, lookups, padding, the
 // required-field stop, defaults, toggle buttons, widths, and the transfer with its question.
 #include "core/MainFormU.h"
-#include "entry/entrywindow/IndtastOldStyleFormU.h"
 #include "entry/dialogs/MemoFormU.h"
+#include "entry/dialogs/VakDateDialogU.h"
+#include "entry/entrywindow/IndtastOldStyleFormU.h"
 #include "entry/entrywindow/IndtastSetupFormU.h"
+#include "entry/entrywindow/WrappingToolBar.h"
 #include "entry/lookup/OpslagFrm.h"
 #include "entry/lookup/OpslagLokFrm.h"
-#include "entry/dialogs/VakDateDialogU.h"
-#include "entry/entrywindow/WrappingToolBar.h"
-#include "platform/db/Database.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/DBGrid.h"
 #include "tests/core/WindowDriver.h"
-#include "tests/entry/entrywindow/OneLineEntryFixture.h"
 #include "tests/entry/WindowDriver.h"
+#include "tests/entry/entrywindow/OneLineEntryFixture.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QDate>
 #include <QDir>
 #include <QHeaderView>
-#include <QCalendarWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -32,7 +32,8 @@ namespace {
 
 using entrytest::OneLineEntryFixture;
 
-const QString Question = QStringLiteral("Alle data overføres til standard formatet, og fjernes fra dette vindue. Fortsæt?");
+const QString Question =
+    QStringLiteral("Alle data overføres til standard formatet, og fjernes fra dette vindue. Fortsæt?");
 const QString CloseQuestion = QStringLiteral("Overfør de indtastede data til \"standard formatet\"?");
 
 class OneLineEntryTest : public ::testing::Test, public vaktest::KeyStrokes {
@@ -176,11 +177,14 @@ TEST_F(OneLineEntryTest, FailedTransferLeavesEverythingAndKeepsTheWindowOpen) {
 
 TEST_F(OneLineEntryTest, FailedTransferWhileClosingKeepsTheWindowOpen) {
     fx.addEntry(QDate(2024, 5, 2), "07:00", 102, "04560", 1);
-    fx.core.insert(QStringLiteral("dataentry_Data"),
-                   {{{QStringLiteral("DATO"), QDate(2024, 5, 2)}, {QStringLiteral("TIDFRA"), QStringLiteral("07:00")},
-                     {QStringLiteral("TIDTIL"), QStringLiteral("10:00")}, {QStringLiteral("LOKNR"), 102},
-                     {QStringLiteral("OBSERID"), 7}, {QStringLiteral("OBSER_KODE"), QStringLiteral("ABC")},
-                     {QStringLiteral("ARTNR"), QStringLiteral("00123")}, {QStringLiteral("ANTAL"), -1}}});
+    fx.core.insert(QStringLiteral("dataentry_Data"), {{{QStringLiteral("DATO"), QDate(2024, 5, 2)},
+                                                       {QStringLiteral("TIDFRA"), QStringLiteral("07:00")},
+                                                       {QStringLiteral("TIDTIL"), QStringLiteral("10:00")},
+                                                       {QStringLiteral("LOKNR"), 102},
+                                                       {QStringLiteral("OBSERID"), 7},
+                                                       {QStringLiteral("OBSER_KODE"), QStringLiteral("ABC")},
+                                                       {QStringLiteral("ARTNR"), QStringLiteral("00123")},
+                                                       {QStringLiteral("ANTAL"), -1}}});
     fx.openWindow();
     EXPECT_FALSE(fx.closeWindow()); // Yes to the question; the negative count stops the transfer
     EXPECT_EQ(fx.core.prompts.asked.size(), 2);
@@ -223,7 +227,9 @@ TEST_F(OneLineEntryTest, RequiredFieldLeftEmptyShowsTheStatusTextForASecond) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return statusText().isEmpty(); }, 3000));
     EXPECT_FALSE(fx.window->StatusTimer->isActive());
     // The title of a visible required field is bold.
-    EXPECT_TRUE(grid()->model()->headerData(grid()->columnOf(QStringLiteral("LOKNR")), Qt::Horizontal, Qt::FontRole)
+    EXPECT_TRUE(grid()
+                    ->model()
+                    ->headerData(grid()->columnOf(QStringLiteral("LOKNR")), Qt::Horizontal, Qt::FontRole)
                     .value<QFont>()
                     .bold());
 }
@@ -252,15 +258,17 @@ TEST_F(OneLineEntryTest, LookupOnBehaviourListsEveryCodeAndPicksOne) {
 // entry row shows afterwards.
 struct LookupCase {
     const char* column;
-    bool locality;        // the locality dialog, else the general pick list
+    bool locality; // the locality dialog, else the general pick list
     const char* table;
     const char* key;
-    QVariant pick;        // the key value of the row picked
+    QVariant pick; // the key value of the row picked
     const char* target;
     const char* expected; // the target's text afterwards
 };
 
-void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.column; }
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << c.column;
+}
 
 class OneLineLookupTest : public OneLineEntryTest, public ::testing::WithParamInterface<LookupCase> {};
 
@@ -390,11 +398,11 @@ TEST_F(OneLineEntryTest, PopupMenuShowsTheItemsAndTheRequiredFlag) {
     QStringList items;
     for (const QAction* a : fx.window->PopupMenu1->actions())
         items << a->text() + QLatin1Char('|') + a->shortcut().toString();
-    EXPECT_EQ(items, QStringList({QStringLiteral("Overfør alle data til std. format|Ctrl+F9"),
-                                  QStringLiteral("Opsætning|F9"),
-                                  QStringLiteral("Aktuelle værdi som standardværdi|Ctrl+Alt+S"),
-                                  QStringLiteral("Ny standard værdi|Ctrl+S"), QStringLiteral("AutoStop|Ctrl+A"),
-                                  QStringLiteral("TabStop|Ctrl+T")}));
+    EXPECT_EQ(items,
+              QStringList({QStringLiteral("Overfør alle data til std. format|Ctrl+F9"), QStringLiteral("Opsætning|F9"),
+                           QStringLiteral("Aktuelle værdi som standardværdi|Ctrl+Alt+S"),
+                           QStringLiteral("Ny standard værdi|Ctrl+S"), QStringLiteral("AutoStop|Ctrl+A"),
+                           QStringLiteral("TabStop|Ctrl+T")}));
     newRow();
     grid()->setSelectedField(QStringLiteral("LOKNR"));
     const QRect cell = grid()->visualRect(grid()->currentIndex());
@@ -412,9 +420,10 @@ TEST_F(OneLineEntryTest, ToggleButtonsShowAndHideColumnsAndTheStateIsSaved) {
     QStringList captions;
     for (const QToolButton* b : fx.window->ToggleButtons)
         captions << b->text();
-    EXPECT_EQ(captions, QStringList({"DATO", "TIDFRA", "TIDTIL", "LOKNR", "LOKSHORTCOT", "OBSER_KODE", "MEDOBSER",
-                                     "NOTER", "ARTNR", "SHORTCUT", "ANTAL", "SEX", "ALDER", "DRAGT", "ADF", "TID",
-                                     "TID2", "YNGLEMIN", "YNGLEMAX", "HEMMELIG", "MARKERING"}));
+    EXPECT_EQ(captions,
+              QStringList({"DATO",  "TIDFRA", "TIDTIL",   "LOKNR",    "LOKSHORTCOT", "OBSER_KODE", "MEDOBSER",
+                           "NOTER", "ARTNR",  "SHORTCUT", "ANTAL",    "SEX",         "ALDER",      "DRAGT",
+                           "ADF",   "TID",    "TID2",     "YNGLEMIN", "YNGLEMAX",    "HEMMELIG",   "MARKERING"}));
     // A narrow window wraps the buttons onto more lines; every one stays in sight.
     fx.window->resize(420, 400);
     OneLineEntryFixture::settle();
@@ -476,8 +485,8 @@ TEST_F(OneLineEntryTest, SpeciesNumberIsPaddedWhenItsColumnIsLeftByClick) {
     newRow();
     grid()->setSelectedField(QStringLiteral("ARTNR"));
     type(QStringLiteral("4560"));
-    const QRect other = grid()->visualRect(grid()->model()->index(grid()->currentIndex().row(),
-                                                                   grid()->columnOf(QStringLiteral("ANTAL"))));
+    const QRect other = grid()->visualRect(
+        grid()->model()->index(grid()->currentIndex().row(), grid()->columnOf(QStringLiteral("ANTAL"))));
     QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, other.center());
     OneLineEntryFixture::settle();
     EXPECT_EQ(text("ARTNR"), QStringLiteral("04560"));

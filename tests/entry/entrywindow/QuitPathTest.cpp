@@ -1,9 +1,9 @@
 // The end of the program with an entry window open: the quit path (every window asked to close, then
 // the end after the message loop) with a refused value in each entry grid, and closing the main
 // window, which closes the entry window first and stays open when that one does.
-#include "core/datamodule/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/StartUp.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/EntryForms.h"
 #include "entry/entrywindow/IndtastFormMDU.h"
 #include "entry/entrywindow/IndtastOldStyleFormU.h"
@@ -38,10 +38,13 @@ public:
         installation.addLocalities(2);
         vak::Database db;
         db.open(installation.folder() + QStringLiteral("Data"), installation.folder() + QStringLiteral("System"));
-        db.insertRow(QStringLiteral("turdata_Data"),
-                     {{QStringLiteral("TURID"), 1}, {QStringLiteral("OBSER_KODE"), QStringLiteral("OBS7")},
-                      {QStringLiteral("DATO"), QDate(2024, 5, 1)}, {QStringLiteral("TIDFRA"), QStringLiteral("08:00")},
-                      {QStringLiteral("LOKNR"), 1}, {QStringLiteral("OBSERID"), 7}, {QStringLiteral("IFACE"), 1}});
+        db.insertRow(QStringLiteral("turdata_Data"), {{QStringLiteral("TURID"), 1},
+                                                      {QStringLiteral("OBSER_KODE"), QStringLiteral("OBS7")},
+                                                      {QStringLiteral("DATO"), QDate(2024, 5, 1)},
+                                                      {QStringLiteral("TIDFRA"), QStringLiteral("08:00")},
+                                                      {QStringLiteral("LOKNR"), 1},
+                                                      {QStringLiteral("OBSERID"), 7},
+                                                      {QStringLiteral("IFACE"), 1}});
         db.close();
         vaktest::startProgram(installation);
         prompts.asked.clear();

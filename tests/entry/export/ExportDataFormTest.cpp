@@ -57,7 +57,8 @@ protected:
     QStringList column(vak::DataSet& table, const QString& field) {
         QStringList values;
         for (table.first(); !table.eof(); table.next())
-            values << (table.fieldByName(field)->isNull() ? QStringLiteral("null") : table.fieldByName(field)->asString());
+            values << (table.fieldByName(field)->isNull() ? QStringLiteral("null")
+                                                          : table.fieldByName(field)->asString());
         return values;
     }
 
@@ -103,7 +104,8 @@ TEST_F(ExportDataFormTest, SearchJoinsObservationsAndBreedingRecords) {
     EXPECT_EQ(column(table, QStringLiteral("ypmax")), (QStringList{"null", "null", "2"}));
     EXPECT_EQ(column(table, QStringLiteral("LOKNR")), (QStringList{"101001", "101001", "101002"}));
     // Breeding-record fields come after the observation fields.
-    EXPECT_LT(table.fieldByName(QStringLiteral("FUGLWEB_ID"))->index(), table.fieldByName(QStringLiteral("yid"))->index());
+    EXPECT_LT(table.fieldByName(QStringLiteral("FUGLWEB_ID"))->index(),
+              table.fieldByName(QStringLiteral("yid"))->index());
 
     // Every observer's rows without the owner check.
     click(m_form->CheckBox2);
@@ -150,9 +152,10 @@ TEST_F(ExportDataFormTest, CsvFileTakesTheNameBeforeTheFirstDot) {
     click(m_form->btnSearch);
     click(m_form->cbCsv);
     click(m_form->cbFieldNames);
-    EXPECT_EQ(exportTo(path(QStringLiteral("x.y.z"))), QStringList{QStringLiteral("Data er kopieret til ") + path(QStringLiteral("x"))});
+    EXPECT_EQ(exportTo(path(QStringLiteral("x.y.z"))),
+              QStringList{QStringLiteral("Data er kopieret til ") + path(QStringLiteral("x"))});
     const QStringList lines = read(path(QStringLiteral("x.csv"))).split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 5);  // names, three rows, the empty rest after the last line end
+    ASSERT_EQ(lines.size(), 5); // names, three rows, the empty rest after the last line end
     EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("TURID;DATO;LOKNR;"))) << lines.at(0).toStdString();
     EXPECT_TRUE(lines.at(1).contains(QStringLiteral(";\"ved 'søen'# nord\";"))) << lines.at(1).toStdString();
     EXPECT_TRUE(lines.at(1).contains(QStringLiteral(";\"02-04-2024\";101001;"))) << lines.at(1).toStdString();
@@ -182,12 +185,15 @@ TEST_F(ExportDataFormTest, ExistingFileIsOnlyOverwrittenWhenAllowed) {
 
 TEST_F(ExportDataFormTest, InvalidTargets) {
     click(m_form->btnSearch);
-    struct Case { QString target; QString message; };
-    const QString noName = QStringLiteral("Biblioteket/filnavnet er ikke gyldigt!! (<Drev>:\\[biblioteker]\\<Filnavn>)");
+    struct Case {
+        QString target;
+        QString message;
+    };
+    const QString noName =
+        QStringLiteral("Biblioteket/filnavnet er ikke gyldigt!! (<Drev>:\\[biblioteker]\\<Filnavn>)");
     for (const Case& c : {Case{QString(), QStringLiteral("Filnavnet er ikke gyldigt")},
                           Case{QStringLiteral("   "), QStringLiteral("Filnavnet er ikke gyldigt")},
-                          Case{m_dir.path() + QLatin1Char('/'), noName},
-                          Case{path(QStringLiteral(".kbm")), noName}}) {
+                          Case{m_dir.path() + QLatin1Char('/'), noName}, Case{path(QStringLiteral(".kbm")), noName}}) {
         EXPECT_EQ(exportTo(c.target), QStringList{c.message}) << c.target.toStdString();
         EXPECT_TRUE(m_form->btnExport->isEnabled());
     }
@@ -208,7 +214,7 @@ TEST_F(ExportDataFormTest, TargetButtonAndSpeciesLookup) {
     click(m_form->btnTarget);
     EXPECT_EQ(m_form->Edit1->text(), path(QStringLiteral("valgt.kbm")));
     m_prompts.fileAnswers.clear();
-    click(m_form->btnTarget);  // cancelled: the box keeps its name
+    click(m_form->btnTarget); // cancelled: the box keeps its name
     EXPECT_EQ(m_form->Edit1->text(), path(QStringLiteral("valgt.kbm")));
 
     m_local.dm().LocalDatabase.exec(QStringLiteral("UPDATE ARTDATA SET VIS = TRUE, KATEGORI = 1, SUART = FALSE"));

@@ -3,8 +3,8 @@
 #include "entry/export/ExportFormU.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
-#include "tests/entry/export/ExportXlsxReader.h"
 #include "tests/entry/WindowDriver.h"
+#include "tests/entry/export/ExportXlsxReader.h"
 #include "tests/exchange/LocalInstallation.h"
 #include "tests/support/ScriptedPrompts.h"
 
@@ -87,7 +87,7 @@ TEST_F(ExportFormTest, EveryFormatWritesAWorkbookOverTheTarget) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("gammel");
     }
-    m_form->ComboBox1->setCurrentIndex(2);  // "Html"
+    m_form->ComboBox1->setCurrentIndex(2); // "Html"
     selectTable(QStringLiteral("ARTDATA.dat"));
     exportNow();
     EXPECT_TRUE(m_prompts.texts().isEmpty()) << m_prompts.texts().join(QLatin1Char('\n')).toStdString();

@@ -1,12 +1,12 @@
 // The export windows in the running program: the main window's actions open them, the
 // export-to-disk window only while no entry window is open, the table export tool anew each time.
-#include "core/datamodule/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/StartUp.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/EntryForms.h"
+#include "entry/entrywindow/IndtastFormMDU.h"
 #include "entry/export/ExportDataFormU.h"
 #include "entry/export/ExportFormU.h"
-#include "entry/entrywindow/IndtastFormMDU.h"
 #include "platform/ui/GradientButton.h"
 #include "tests/core/TestInstallation.h"
 #include "tests/entry/WindowDriver.h"

@@ -9,14 +9,14 @@ namespace entrytest {
 struct XlsxCell {
     QString value;
     QString kind;
-    QString fill;  // ARGB hex of a solid fill, empty without one
+    QString fill; // ARGB hex of a solid fill, empty without one
 };
 
 struct XlsxSheet {
     QString name;
-    QMap<QString, XlsxCell> cells;  // by reference, e.g. "A1"
+    QMap<QString, XlsxCell> cells; // by reference, e.g. "A1"
     XlsxCell cell(const QString& ref) const { return cells.value(ref); }
-    int rowCount() const;  // the highest row number holding a cell
+    int rowCount() const; // the highest row number holding a cell
 };
 
 // Throws std::runtime_error when the file is no readable workbook.

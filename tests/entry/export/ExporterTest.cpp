@@ -18,7 +18,9 @@ namespace {
 using entrytest::ReadXlsx;
 using vak::FieldType;
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 class ExporterTest : public ::testing::Test {
 protected:
@@ -103,7 +105,7 @@ TEST_F(ExporterTest, ProgressCountsAndTheCurrentRowStays) {
     EXPECT_EQ(seen, (QList<int>{1, 2, 3}));
     EXPECT_EQ(m_table.recNo(), 2);
     EXPECT_FALSE(m_table.controlsDisabled());
-    EXPECT_EQ(exporter.Lines.size(), 3);  // no field names unless asked
+    EXPECT_EQ(exporter.Lines.size(), 3); // no field names unless asked
 }
 
 TEST_F(ExporterTest, AnErrorLeavesTheRowAndControlsAsTheyWere) {
@@ -138,12 +140,15 @@ TEST_F(ExporterTest, SpreadsheetCells) {
         EXPECT_EQ(sheet.cell(QString::fromLatin1(ref)).fill, grey) << ref;
     EXPECT_FALSE(sheet.cells.contains(QStringLiteral("AA1")));
 
-    struct Expected { const char* ref; const char* value; const char* kind; };
-    for (const Expected& e : {Expected{"A2", "Sø; \"ny\"", "s"}, Expected{"B2", "5", "n"},
-                              Expected{"C2", "1234567890123", "s"}, Expected{"D2", "1.5", "n"},
-                              Expected{"E2", "17-05-2024", "s"}, Expected{"F2", "True", "s"},
-                              Expected{"G2", "06:30", "s"}, Expected{"A3", "", ""}, Expected{"B3", "", ""},
-                              Expected{"B4", "-3", "n"}}) {
+    struct Expected {
+        const char* ref;
+        const char* value;
+        const char* kind;
+    };
+    for (const Expected& e :
+         {Expected{"A2", "Sø; \"ny\"", "s"}, Expected{"B2", "5", "n"}, Expected{"C2", "1234567890123", "s"},
+          Expected{"D2", "1.5", "n"}, Expected{"E2", "17-05-2024", "s"}, Expected{"F2", "True", "s"},
+          Expected{"G2", "06:30", "s"}, Expected{"A3", "", ""}, Expected{"B3", "", ""}, Expected{"B4", "-3", "n"}}) {
         const entrytest::XlsxCell cell = sheet.cell(QString::fromLatin1(e.ref));
         EXPECT_EQ(cell.value, QString::fromUtf8(e.value)) << e.ref;
         EXPECT_EQ(cell.kind, QString::fromLatin1(e.kind)) << e.ref;
@@ -163,7 +168,7 @@ TEST_F(ExporterTest, SpreadsheetNamesBeyondColumnZHaveNoGreyBackground) {
     const QString file = m_dir.file(QStringLiteral("bred.xlsx"));
     exporter.SaveToFile(file);
     const entrytest::XlsxSheet sheet = ReadXlsx(file);
-    EXPECT_EQ(sheet.rowCount(), 1);  // only the header of an empty table
+    EXPECT_EQ(sheet.rowCount(), 1); // only the header of an empty table
     EXPECT_EQ(sheet.cell(QStringLiteral("Z1")).value, QStringLiteral("F26"));
     EXPECT_EQ(sheet.cell(QStringLiteral("Z1")).fill, QStringLiteral("FFC0C0C0"));
     EXPECT_EQ(sheet.cell(QStringLiteral("AA1")).value, QStringLiteral("F27"));
@@ -192,18 +197,22 @@ TEST_F(ExporterTest, MemTableExportReplacesTheExtension) {
 }
 
 TEST(ExportTargetTest, FolderAndBaseName) {
-    struct Case { QString target, folder, base; };
+    struct Case {
+        QString target, folder, base;
+    };
     const QString here = QDir::currentPath();
-    for (const Case& c : {Case{"/data/obs.txt", "/data", "obs"}, Case{"/data/x.y.z", "/data", "x"},
-                          Case{"/data/obs", "/data", "obs"}, Case{"/data/", "/data", ""},
-                          Case{"/data/.kbm", "/data", ""}, Case{"/a.b/obs.csv", "/a.b", "obs"},
-                          Case{"obs.csv", here, "obs"}, Case{" /data/obs.kbm ", "/data", "obs"}}) {
+    for (const Case& c :
+         {Case{"/data/obs.txt", "/data", "obs"}, Case{"/data/x.y.z", "/data", "x"}, Case{"/data/obs", "/data", "obs"},
+          Case{"/data/", "/data", ""}, Case{"/data/.kbm", "/data", ""}, Case{"/a.b/obs.csv", "/a.b", "obs"},
+          Case{"obs.csv", here, "obs"}, Case{" /data/obs.kbm ", "/data", "obs"}}) {
         const TExportTarget t = TExportTarget::Split(c.target);
         EXPECT_EQ(t.Folder, c.folder) << c.target.toStdString();
         EXPECT_EQ(t.BaseName, c.base) << c.target.toStdString();
     }
-    EXPECT_EQ(TExportTarget::Split(QStringLiteral("/data/x.y.z")).FileName(QStringLiteral(".csv")), QStringLiteral("/data/x.csv"));
-    EXPECT_EQ(TExportTarget::Split(QStringLiteral("/obs")).FileName(QStringLiteral(".kbm")), QStringLiteral("/obs.kbm"));
+    EXPECT_EQ(TExportTarget::Split(QStringLiteral("/data/x.y.z")).FileName(QStringLiteral(".csv")),
+              QStringLiteral("/data/x.csv"));
+    EXPECT_EQ(TExportTarget::Split(QStringLiteral("/obs")).FileName(QStringLiteral(".kbm")),
+              QStringLiteral("/obs.kbm"));
 }
 
 } // namespace

@@ -46,16 +46,20 @@ protected:
         m_local.setOwner(OwnerId, QStringLiteral("hemmelig"));
         m_conversion.FileKind = TImportFileKind::Vk3;
         m_conversion.FileName = m_files.file(QStringLiteral("obs.txt"));
-        m_conversion.Mapping = {{QStringLiteral("EJ"), QStringLiteral("EJER")}, {QStringLiteral("AN"), QStringLiteral("ANDEN")}};
+        m_conversion.Mapping = {{QStringLiteral("EJ"), QStringLiteral("EJER")},
+                                {QStringLiteral("AN"), QStringLiteral("ANDEN")}};
         m_prompts.clock = QDateTime(QDate(2024, 6, 1), QTime(12, 0));
     }
 
     // A staged row: a trip of EJ at Ørestad Sø on 12-05-2024 from 630 to 915 with one bird of Species1,
     // changed by `values`.
     qint64 stage(const QVariantMap& values) {
-        QVariantMap row{{QStringLiteral("DATO"), QDate(2024, 5, 12)}, {QStringLiteral("LOKNR"), Locality1},
-                        {QStringLiteral("OBSER"), QStringLiteral("EJ")},   {QStringLiteral("TID1"), QStringLiteral("630")},
-                        {QStringLiteral("TID2"), QStringLiteral("915")},   {QStringLiteral("ARTNR"), Species1},
+        QVariantMap row{{QStringLiteral("DATO"), QDate(2024, 5, 12)},
+                        {QStringLiteral("LOKNR"), Locality1},
+                        {QStringLiteral("OBSER"), QStringLiteral("EJ")},
+                        {QStringLiteral("TID1"), QStringLiteral("630")},
+                        {QStringLiteral("TID2"), QStringLiteral("915")},
+                        {QStringLiteral("ARTNR"), Species1},
                         {QStringLiteral("ANTAL"), 1}};
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             row.insert(it.key(), it.value());
@@ -138,18 +142,29 @@ TEST(Import22Mappings, OldValuesBecomeCurrentCodes) {
 }
 
 TEST_F(Import22ConversionTest, RowsOfOneTripKeyShareATripWithTheConvertedFields) {
-    stage({{QStringLiteral("TID1"), QStringLiteral("730")}, {QStringLiteral("TID2"), QStringLiteral("1815")},
-           {QStringLiteral("MEDOBSER"), QStringLiteral("Hans Hansen")}, {QStringLiteral("METODE"), 3},
-           {QStringLiteral("VINDRETNING"), QStringLiteral("SV")}, {QStringLiteral("VINDSTYRKE"), 4},
-           {QStringLiteral("SKYDAEKKE"), 6}, {QStringLiteral("TEMPERATUR"), 12},
-           {QStringLiteral("NEDBOERTYPE"), QStringLiteral("Regn")}, {QStringLiteral("NEDBOER"), 2},
-           {QStringLiteral("SIGTBARHED"), 5000}, {QStringLiteral("TURNOTER"), QStringLiteral("Blæst")},
-           {QStringLiteral("OBSTID1"), QStringLiteral("08:10")}, {QStringLiteral("OBSTID2"), QStringLiteral("08:20")}});
-    stage({{QStringLiteral("TID1"), QStringLiteral("730")}, {QStringLiteral("TID2"), QStringLiteral("1815")},
-           {QStringLiteral("ARTNR"), Species2}, {QStringLiteral("ANTAL"), 4}});
-    stage({{QStringLiteral("TID1"), QStringLiteral("07:30")}, {QStringLiteral("TID2"), QStringLiteral("1900")},
+    stage({{QStringLiteral("TID1"), QStringLiteral("730")},
+           {QStringLiteral("TID2"), QStringLiteral("1815")},
+           {QStringLiteral("MEDOBSER"), QStringLiteral("Hans Hansen")},
+           {QStringLiteral("METODE"), 3},
+           {QStringLiteral("VINDRETNING"), QStringLiteral("SV")},
+           {QStringLiteral("VINDSTYRKE"), 4},
+           {QStringLiteral("SKYDAEKKE"), 6},
+           {QStringLiteral("TEMPERATUR"), 12},
+           {QStringLiteral("NEDBOERTYPE"), QStringLiteral("Regn")},
+           {QStringLiteral("NEDBOER"), 2},
+           {QStringLiteral("SIGTBARHED"), 5000},
+           {QStringLiteral("TURNOTER"), QStringLiteral("Blæst")},
+           {QStringLiteral("OBSTID1"), QStringLiteral("08:10")},
+           {QStringLiteral("OBSTID2"), QStringLiteral("08:20")}});
+    stage({{QStringLiteral("TID1"), QStringLiteral("730")},
+           {QStringLiteral("TID2"), QStringLiteral("1815")},
+           {QStringLiteral("ARTNR"), Species2},
+           {QStringLiteral("ANTAL"), 4}});
+    stage({{QStringLiteral("TID1"), QStringLiteral("07:30")},
+           {QStringLiteral("TID2"), QStringLiteral("1900")},
            {QStringLiteral("OBSER"), QStringLiteral("AN")}});
-    stage({{QStringLiteral("DATO"), QDate(2024, 6, 2)}, {QStringLiteral("TID1"), QVariant()},
+    stage({{QStringLiteral("DATO"), QDate(2024, 6, 2)},
+           {QStringLiteral("TID1"), QVariant()},
            {QStringLiteral("TID2"), QVariant()}});
 
     EXPECT_EQ(convert(), TConversionEnd::Finished);
@@ -169,7 +184,8 @@ TEST_F(Import22ConversionTest, RowsOfOneTripKeyShareATripWithTheConvertedFields)
                            QStringLiteral(", ARTNR, ANTAL, TID, TID2, MARKERING, USERID")),
               (QStringList{"0|01020|1|null|null|KONV|5001", "1|01020|1|08:10|08:20|KONV|5001",
                            "1|05110|4|null|null|KONV|5001", "2|01020|1|null|null|KONV|5001"}));
-    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT TRANS FROM Import22")), (QStringList{"true", "true", "true", "true"}));
+    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT TRANS FROM Import22")),
+              (QStringList{"true", "true", "true", "true"}));
     EXPECT_FALSE(m_local.dm().ConversionMode);
     EXPECT_FALSE(m_local.dm().tblTurData->isActive()) << "tables opened for the conversion are closed again";
 
@@ -188,14 +204,20 @@ TEST_F(Import22ConversionTest, RowsWrittenDifferentlyThatGiveTheSameTripShareIt)
     };
     const QString tid1 = QStringLiteral("TID1"), obser = QStringLiteral("OBSER");
     const QList<Case> cases = {
-        {"start time with and without its leading zero", {{tid1, QStringLiteral("0730")}},
-         {{tid1, QStringLiteral("0800")}}, {{tid1, QStringLiteral("730")}},
+        {"start time with and without its leading zero",
+         {{tid1, QStringLiteral("0730")}},
+         {{tid1, QStringLiteral("0800")}},
+         {{tid1, QStringLiteral("730")}},
          {"2024-05-12|101001|EJER|5001|07:30|09:15|998", "2024-05-12|101001|EJER|5001|08:00|09:15|998"}},
-        {"start time as old number and as clock time", {{tid1, QStringLiteral("07:30")}},
-         {{tid1, QStringLiteral("0800")}}, {{tid1, QStringLiteral("730")}},
+        {"start time as old number and as clock time",
+         {{tid1, QStringLiteral("07:30")}},
+         {{tid1, QStringLiteral("0800")}},
+         {{tid1, QStringLiteral("730")}},
          {"2024-05-12|101001|EJER|5001|07:30|09:15|998", "2024-05-12|101001|EJER|5001|08:00|09:15|998"}},
-        {"two initials paired with one observer", {{obser, QStringLiteral("E1")}},
-         {{obser, QStringLiteral("AN")}}, {{obser, QStringLiteral("E2")}},
+        {"two initials paired with one observer",
+         {{obser, QStringLiteral("E1")}},
+         {{obser, QStringLiteral("AN")}},
+         {{obser, QStringLiteral("E2")}},
          {"2024-05-12|101001|EJER|5001|06:30|09:15|998", "2024-05-12|101001|ANDEN|5002|06:30|09:15|998"}},
     };
     m_conversion.Mapping << qMakePair(QStringLiteral("E1"), QStringLiteral("EJER"))
@@ -218,9 +240,10 @@ TEST_F(Import22ConversionTest, RowsWrittenDifferentlyThatGiveTheSameTripShareIt)
         expected.sort();
         EXPECT_EQ(made, expected);
         EXPECT_EQ(observations(QStringLiteral("ARTNR, ANTAL")).size(), 3);
-        EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM fugledata_Data f, turdata_Data t WHERE "
-                                               "f.TURID = t.TURID AND t.TIDFRA = '%1' AND t.OBSER_KODE = 'EJER'")
-                                    .arg(c.trips.first().section(QLatin1Char('|'), 4, 4)))
+        EXPECT_EQ(m_local
+                      .value(QStringLiteral("SELECT COUNT(*) FROM fugledata_Data f, turdata_Data t WHERE "
+                                            "f.TURID = t.TURID AND t.TIDFRA = '%1' AND t.OBSER_KODE = 'EJER'")
+                                 .arg(c.trips.first().section(QLatin1Char('|'), 4, 4)))
                       .toInt(),
                   2);
         EXPECT_TRUE(m_errorList.isEmpty());
@@ -229,9 +252,12 @@ TEST_F(Import22ConversionTest, RowsWrittenDifferentlyThatGiveTheSameTripShareIt)
 
 TEST_F(Import22ConversionTest, CodesAndSpeciesOfBothFileKindsAreTranslated) {
     m_conversion.FileKind = TImportFileKind::OldExport;
-    stage({{QStringLiteral("ARTNR"), QStringLiteral("02945")}, {QStringLiteral("ADF"), QStringLiteral("B")},
-           {QStringLiteral("SEX"), QStringLiteral("K")}, {QStringLiteral("ALDER"), QStringLiteral("ad")}});
-    stage({{QStringLiteral("ARTNR"), QStringLiteral("02051")}, {QStringLiteral("ADF"), QStringLiteral("yp s")},
+    stage({{QStringLiteral("ARTNR"), QStringLiteral("02945")},
+           {QStringLiteral("ADF"), QStringLiteral("B")},
+           {QStringLiteral("SEX"), QStringLiteral("K")},
+           {QStringLiteral("ALDER"), QStringLiteral("ad")}});
+    stage({{QStringLiteral("ARTNR"), QStringLiteral("02051")},
+           {QStringLiteral("ADF"), QStringLiteral("yp s")},
            {QStringLiteral("SEX"), QStringLiteral("H")}});
     stage({{QStringLiteral("ARTNR"), Species2}, {QStringLiteral("SEX"), QStringLiteral("m")}});
     EXPECT_EQ(convert(), TConversionEnd::Finished);
@@ -260,12 +286,19 @@ TEST_F(Import22ConversionTest, CountsByAgeAndSexSplitARowUntilItsNumberIsReached
          {{QStringLiteral("ADULTE"), 3}, {QStringLiteral("JUVENILE"), 2}, {QStringLiteral("ANTAL"), 3}},
          {"01020|3|-|AD|-"}},
         {"immatures, young in the nest, males and females",
-         {{QStringLiteral("IMMATURE"), 1}, {QStringLiteral("PULL"), 2}, {QStringLiteral("HANNER"), 1},
-          {QStringLiteral("HUNNER"), 1}, {QStringLiteral("ANTAL"), 5}, {QStringLiteral("ALDER"), QStringLiteral("AD")},
-          {QStringLiteral("SEX"), QStringLiteral("K")}, {QStringLiteral("ADF"), QStringLiteral("B")}},
+         {{QStringLiteral("IMMATURE"), 1},
+          {QStringLiteral("PULL"), 2},
+          {QStringLiteral("HANNER"), 1},
+          {QStringLiteral("HUNNER"), 1},
+          {QStringLiteral("ANTAL"), 5},
+          {QStringLiteral("ALDER"), QStringLiteral("AD")},
+          {QStringLiteral("SEX"), QStringLiteral("K")},
+          {QStringLiteral("ADF"), QStringLiteral("B")}},
          {"01020|1|F|IMM|YF B", "01020|2|F|PULL|YF B", "01020|1|M|AD|YF B", "01020|1|F|AD|YF B"}},
         {"breeding numbers give one more observation",
-         {{QStringLiteral("HANNER"), 2}, {QStringLiteral("ANTAL"), 2}, {QStringLiteral("YNGLMIN"), QStringLiteral("1")},
+         {{QStringLiteral("HANNER"), 2},
+          {QStringLiteral("ANTAL"), 2},
+          {QStringLiteral("YNGLMIN"), QStringLiteral("1")},
           {QStringLiteral("YNGLMAX"), QStringLiteral("2")}},
          {"01020|2|M|-|-", "01020|0|-|-|YF"}},
     };
@@ -282,9 +315,12 @@ TEST_F(Import22ConversionTest, CountsByAgeAndSexSplitARowUntilItsNumberIsReached
 }
 
 TEST_F(Import22ConversionTest, BreedingNumbersBecomeBreedingRecordsAndDoubtfulCodesAreLogged) {
-    stage({{QStringLiteral("ANTAL"), 3}, {QStringLiteral("ADF"), QStringLiteral("B")},
-           {QStringLiteral("YNGLMIN"), QStringLiteral("2")}, {QStringLiteral("YNGLMAX"), QStringLiteral("4")}});
-    stage({{QStringLiteral("ARTNR"), Species2}, {QStringLiteral("ADF"), QStringLiteral("-")},
+    stage({{QStringLiteral("ANTAL"), 3},
+           {QStringLiteral("ADF"), QStringLiteral("B")},
+           {QStringLiteral("YNGLMIN"), QStringLiteral("2")},
+           {QStringLiteral("YNGLMAX"), QStringLiteral("4")}});
+    stage({{QStringLiteral("ARTNR"), Species2},
+           {QStringLiteral("ADF"), QStringLiteral("-")},
            {QStringLiteral("YNGLMIN"), QStringLiteral("1")}});
     EXPECT_EQ(convert(), TConversionEnd::Finished);
     EXPECT_EQ(observations(QStringLiteral("ARTNR, ANTAL, ADF, YNGLEMIN, YNGLEMAX")),
@@ -301,10 +337,14 @@ TEST_F(Import22ConversionTest, BreedingNumbersBecomeBreedingRecordsAndDoubtfulCo
 
 TEST_F(Import22ConversionTest, BreedingRowsThatCannotMoveGoToTheYpfejlFileBesideTheSourceOrTheProgram) {
     // Two records of one species, trip and code: the second cannot be added.
-    stage({{QStringLiteral("ADF"), QStringLiteral("B")}, {QStringLiteral("SEX"), QStringLiteral("M")},
-           {QStringLiteral("YNGLMIN"), QStringLiteral("1")}, {QStringLiteral("YNGLMAX"), QStringLiteral("1")}});
-    stage({{QStringLiteral("ADF"), QStringLiteral("B")}, {QStringLiteral("SEX"), QStringLiteral("F")},
-           {QStringLiteral("YNGLMIN"), QStringLiteral("1")}, {QStringLiteral("YNGLMAX"), QStringLiteral("1")}});
+    stage({{QStringLiteral("ADF"), QStringLiteral("B")},
+           {QStringLiteral("SEX"), QStringLiteral("M")},
+           {QStringLiteral("YNGLMIN"), QStringLiteral("1")},
+           {QStringLiteral("YNGLMAX"), QStringLiteral("1")}});
+    stage({{QStringLiteral("ADF"), QStringLiteral("B")},
+           {QStringLiteral("SEX"), QStringLiteral("F")},
+           {QStringLiteral("YNGLMIN"), QStringLiteral("1")},
+           {QStringLiteral("YNGLMAX"), QStringLiteral("1")}});
     EXPECT_EQ(convert(), TConversionEnd::Finished);
     const QString message = m_conversion.TransferBreedingNumbers();
     const QString beside = m_conversion.FileName + QStringLiteral("_ypfejl");
@@ -327,24 +367,31 @@ TEST_F(Import22ConversionTest, BreedingRowsThatCannotMoveGoToTheYpfejlFileBeside
 
 TEST_F(Import22ConversionTest, OldCodesAreExplainedInTheNotesOfTheRowsLastObservation) {
     stage({{QStringLiteral("DKNING"), QStringLiteral("x")}});
-    stage({{QStringLiteral("ARTNR"), Species2}, {QStringLiteral("NOTER"), QStringLiteral("ved reden")},
-           {QStringLiteral("DATOSPEC"), QStringLiteral("m")}, {QStringLiteral("SUPPLERENDE"), QStringLiteral("Q")}});
-    stage({{QStringLiteral("ARTNR"), Species1}, {QStringLiteral("SEX"), QStringLiteral("M")},
-           {QStringLiteral("ADULTE"), 1}, {QStringLiteral("JUVENILE"), 1}, {QStringLiteral("ANTAL"), 2},
+    stage({{QStringLiteral("ARTNR"), Species2},
+           {QStringLiteral("NOTER"), QStringLiteral("ved reden")},
+           {QStringLiteral("DATOSPEC"), QStringLiteral("m")},
+           {QStringLiteral("SUPPLERENDE"), QStringLiteral("Q")}});
+    stage({{QStringLiteral("ARTNR"), Species1},
+           {QStringLiteral("SEX"), QStringLiteral("M")},
+           {QStringLiteral("ADULTE"), 1},
+           {QStringLiteral("JUVENILE"), 1},
+           {QStringLiteral("ANTAL"), 2},
            {QStringLiteral("SUPPLERENDE"), QStringLiteral("f")}});
     EXPECT_EQ(convert(), TConversionEnd::Finished);
     EXPECT_EQ(observations(QStringLiteral("ARTNR, ALDER, NOTER")),
               (QStringList{"01020|-|Dækning (X): Arten var tilstede.",
-                           "05110|-|ved reden\nDato-spec (M): Medio måneden\nSupplerende obs: Q",
-                           "01020|AD|null", "01020|JUV|Supplerende obs (F): Familieflok"}));
+                           "05110|-|ved reden\nDato-spec (M): Medio måneden\nSupplerende obs: Q", "01020|AD|null",
+                           "01020|JUV|Supplerende obs (F): Familieflok"}));
 }
 
 TEST_F(Import22ConversionTest, AFailingRowLeavesNothingAndIsTriedAgainWithoutDuplicates) {
     stage({});
     // The next day's trip; its observation's age is not a code until the user has added it.
-    stage({{QStringLiteral("DATO"), QDate(2024, 5, 13)}, {QStringLiteral("OBSER"), QStringLiteral("AN")},
+    stage({{QStringLiteral("DATO"), QDate(2024, 5, 13)},
+           {QStringLiteral("OBSER"), QStringLiteral("AN")},
            {QStringLiteral("ALDER"), QStringLiteral("2K")}});
-    stage({{QStringLiteral("DATO"), QDate(2024, 5, 13)}, {QStringLiteral("OBSER"), QStringLiteral("AN")},
+    stage({{QStringLiteral("DATO"), QDate(2024, 5, 13)},
+           {QStringLiteral("OBSER"), QStringLiteral("AN")},
            {QStringLiteral("ARTNR"), Species2}});
     m_prompts.messageAnswers << vak::mrNo << vak::mrNo;
     m_prompts.onQuestion = [this](const QString& text) {
@@ -375,7 +422,8 @@ TEST_F(Import22ConversionTest, AFailingRowLeavesNothingAndIsTriedAgainWithoutDup
 
 TEST_F(Import22ConversionTest, ASkippedRowIsMarkedAndListedWithItsSourceLine) {
     stage({});
-    const qint64 refused = stage({{QStringLiteral("OBSER"), QStringLiteral("AN")}, {QStringLiteral("ARTNR"), QStringLiteral("77777")}});
+    const qint64 refused =
+        stage({{QStringLiteral("OBSER"), QStringLiteral("AN")}, {QStringLiteral("ARTNR"), QStringLiteral("77777")}});
     stage({{QStringLiteral("ARTNR"), Species2}});
     m_prompts.messageAnswers << vak::mrYes;
 
@@ -385,8 +433,9 @@ TEST_F(Import22ConversionTest, ASkippedRowIsMarkedAndListedWithItsSourceLine) {
                                        "se tilladte værdier):   linie 2"});
     EXPECT_EQ(trips(), QStringList{"2024-05-12|101001|EJER|5001|06:30|09:15|998"}) << "its own trip went with it";
     EXPECT_EQ(observations(QStringLiteral("ARTNR")), (QStringList{"01020", "05110"}));
-    EXPECT_EQ(m_local.value(QStringLiteral("SELECT TRANS FROM Import22 WHERE RECID = :R"), {{QStringLiteral("R"), refused}}),
-              QVariant(true));
+    EXPECT_EQ(
+        m_local.value(QStringLiteral("SELECT TRANS FROM Import22 WHERE RECID = :R"), {{QStringLiteral("R"), refused}}),
+        QVariant(true));
     EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM fugledata_Data WHERE ARTNR LIKE '-%'")).toInt(), 0);
 }
 
@@ -395,8 +444,10 @@ TEST_F(Import22ConversionTest, CancellingDeletesEverythingTheConversionMadeAndEm
     m_local.addObservation(approved, {});
     m_local.addBreedingRecord(approved, Species1, 1, 2);
     // A conversion approved neither way yet, from an earlier run.
-    stage({{QStringLiteral("DATO"), QDate(2024, 4, 1)}, {QStringLiteral("ADF"), QStringLiteral("B")},
-           {QStringLiteral("YNGLMIN"), QStringLiteral("1")}, {QStringLiteral("YNGLMAX"), QStringLiteral("1")}});
+    stage({{QStringLiteral("DATO"), QDate(2024, 4, 1)},
+           {QStringLiteral("ADF"), QStringLiteral("B")},
+           {QStringLiteral("YNGLMIN"), QStringLiteral("1")},
+           {QStringLiteral("YNGLMAX"), QStringLiteral("1")}});
     EXPECT_EQ(convert(), TConversionEnd::Finished);
     m_conversion.TransferBreedingNumbers();
     ASSERT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM yngledata_Data")).toInt(), 2);
@@ -432,18 +483,13 @@ TEST_F(Import22ConversionTest, BreedingNumbersThatAreNoWholeNumbersFailTheRow) {
 
 } // namespace
 
-TEST_F(Import22ConversionTest,
-       ADatabaseThatCannotBeWrittenEndsTheConversionWithItsCauseAndKeepsTheRowsStaged) {
+TEST_F(Import22ConversionTest, ADatabaseThatCannotBeWrittenEndsTheConversionWithItsCauseAndKeepsTheRowsStaged) {
     // Three trips; a batch is committed where a trip ends.
-    for (const auto& [day, species] : {std::pair<int, const char*>{12, "01020"},
-                                       {12, "05110"},
-                                       {13, "01020"},
-                                       {14, "01020"},
-                                       {14, "05110"}})
-        stage(
-            {{QStringLiteral("DATO"), QDate(2024, 5, day)},
-             {QStringLiteral("ARTNR"), QString::fromLatin1(species)},
-             {QStringLiteral("NOTER"), QStringLiteral("%1/%2").arg(day).arg(QString::fromLatin1(species))}});
+    for (const auto& [day, species] :
+         {std::pair<int, const char*>{12, "01020"}, {12, "05110"}, {13, "01020"}, {14, "01020"}, {14, "05110"}})
+        stage({{QStringLiteral("DATO"), QDate(2024, 5, day)},
+               {QStringLiteral("ARTNR"), QString::fromLatin1(species)},
+               {QStringLiteral("NOTER"), QStringLiteral("%1/%2").arg(day).arg(QString::fromLatin1(species))}});
     m_conversion.RowsPerCommit = 1;
     // The first commit's first write; a write of a later commit.
     for (const int at : {1, 12, 30}) {
@@ -459,9 +505,8 @@ TEST_F(Import22ConversionTest,
         }
         vaktest::fileops::disarm();
         vaktest::fileops::onlyFilesNamed(nullptr);
-        EXPECT_EQ(message,
-                  QStringLiteral("Databasefilen kan ikke læses eller skrives (disken kan være fuld eller "
-                                 "skrivebeskyttet)."));
+        EXPECT_EQ(message, QStringLiteral("Databasefilen kan ikke læses eller skrives (disken kan være fuld eller "
+                                          "skrivebeskyttet)."));
         EXPECT_TRUE(questions().isEmpty());
         EXPECT_FALSE(m_local.dm().ConversionMode);
         // What was committed is whole trips with their rows marked; the rest is staged.
@@ -478,15 +523,11 @@ TEST_F(Import22ConversionTest,
         EXPECT_EQ(observations(QStringLiteral("NOTER")),
                   (QStringList{"12/01020", "12/05110", "13/01020", "14/01020", "14/05110"}));
         clearTables();
-        for (const auto& [day, species] : {std::pair<int, const char*>{12, "01020"},
-                                           {12, "05110"},
-                                           {13, "01020"},
-                                           {14, "01020"},
-                                           {14, "05110"}})
+        for (const auto& [day, species] :
+             {std::pair<int, const char*>{12, "01020"}, {12, "05110"}, {13, "01020"}, {14, "01020"}, {14, "05110"}})
             stage({{QStringLiteral("DATO"), QDate(2024, 5, day)},
                    {QStringLiteral("ARTNR"), QString::fromLatin1(species)},
-                   {QStringLiteral("NOTER"),
-                    QStringLiteral("%1/%2").arg(day).arg(QString::fromLatin1(species))}});
+                   {QStringLiteral("NOTER"), QStringLiteral("%1/%2").arg(day).arg(QString::fromLatin1(species))}});
     }
 }
 

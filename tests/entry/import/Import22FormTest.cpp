@@ -15,7 +15,6 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QTextBrowser>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -23,6 +22,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -36,8 +36,8 @@ namespace {
 class Import22FormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        vak::IniFile(m_local.iniFile()).WriteString(QStringLiteral("SYSTEM"), QStringLiteral("PRIMARY_AREA"),
-                                                    QStringLiteral("-1"));
+        vak::IniFile(m_local.iniFile())
+            .WriteString(QStringLiteral("SYSTEM"), QStringLiteral("PRIMARY_AREA"), QStringLiteral("-1"));
         // The locality lookup lists localities of a group.
         vak::Database& db = m_local.dm().LocalDatabase;
         db.exec(QStringLiteral("INSERT INTO LOKGRPTYPE (id, navn) VALUES (5, 'Kommuner')"));
@@ -87,9 +87,9 @@ TEST_F(Import22FormTest, LeavingTheFileBoxReadsAChangedNameOnceAndAgainAfterAFai
     EXPECT_EQ(m_form->CurrentPage(), TImport22Form::PageFile);
     EXPECT_EQ(counters(), (QStringList{"0", "0", "0"}));
 
-    const QString good = vk3File(QStringLiteral("a.txt"), {"12-05-2024;101001;EJ;01020;1",
-                                                            "12-05-2024;101001;EJ;05110;2",
-                                                            "13-05-2024;101002;QQ;01020;1"});
+    const QString good =
+        vk3File(QStringLiteral("a.txt"),
+                {"12-05-2024;101001;EJ;01020;1", "12-05-2024;101001;EJ;05110;2", "13-05-2024;101002;QQ;01020;1"});
     enterFile(good);
     EXPECT_EQ(counters(), (QStringList{"3", "2", "2"}));
     EXPECT_EQ(m_form->pbTransfer->value(), m_form->pbTransfer->maximum());
@@ -146,9 +146,9 @@ TEST_F(Import22FormTest, PagesMoveWithNextAndBackAndTheTaskListFollows) {
 }
 
 TEST_F(Import22FormTest, ObserverPairsAreChosenFromTheObserversAndKeptForTheNextFile) {
-    const QString path = vk3File(QStringLiteral("a.txt"), {"12-05-2024;101001;EJER;01020;1",
-                                                            "12-05-2024;101001;KH;01020;1",
-                                                            "12-05-2024;101001;PP;05110;1"});
+    const QString path =
+        vk3File(QStringLiteral("a.txt"),
+                {"12-05-2024;101001;EJER;01020;1", "12-05-2024;101001;KH;01020;1", "12-05-2024;101001;PP;05110;1"});
     enterFile(path);
     EXPECT_EQ(mapping(), (QStringList{"EJER=EJER", "KH=?", "PP=?"})) << "initials that are a code pair themselves";
 
@@ -163,7 +163,8 @@ TEST_F(Import22FormTest, ObserverPairsAreChosenFromTheObserversAndKeptForTheNext
     key(m_form->lvObservers, Qt::Key_Return);
     EXPECT_EQ(mapping(), (QStringList{"EJER=EJER", "KH=ANDEN", "PP=?"}));
     const vak::IniFile konvert(m_local.programFolder() + QStringLiteral("/_konvert.ini"));
-    EXPECT_EQ(konvert.ReadString(QStringLiteral("SAMMENKOD"), QStringLiteral("KH"), QString()), QStringLiteral("ANDEN"));
+    EXPECT_EQ(konvert.ReadString(QStringLiteral("SAMMENKOD"), QStringLiteral("KH"), QString()),
+              QStringLiteral("ANDEN"));
     EXPECT_EQ(konvert.ReadString(QStringLiteral("SAMMENKOD"), QStringLiteral("PP"), QString()), QStringLiteral("?"));
 
     // Converting with a row still unpaired is refused.
@@ -197,15 +198,17 @@ TEST_F(Import22FormTest, ObserverPairsAreChosenFromTheObserversAndKeptForTheNext
 }
 
 TEST_F(Import22FormTest, AnUnknownLocalityIsCorrectedFromItsLinkInTheErrorList) {
-    const QString path = vk3File(QStringLiteral("a.txt"), {"12-05-2024;101001;EJER;01020;1",
-                                                            "12-05-2024;999999;EJER;05110;2"});
+    const QString path =
+        vk3File(QStringLiteral("a.txt"), {"12-05-2024;101001;EJER;01020;1", "12-05-2024;999999;EJER;05110;2"});
     enterFile(path);
     const QString errorFile = m_local.programFolder() + QStringLiteral("/VakImportError.vak");
-    EXPECT_EQ(QDir::cleanPath(m_prompts.lastText().section(QStringLiteral(" er gemt i "), 1).section(QStringLiteral(". Linierne"), 0, 0)),
-              QDir::cleanPath(errorFile));
-    EXPECT_TRUE(m_prompts.lastText().startsWith(
-        QStringLiteral("Der er fundet lokalitetsnumre i den importerede fil, der ikke er gyldige. De observationer, der "
-                       "ikke kan importeres er gemt i ")));
+    EXPECT_EQ(
+        QDir::cleanPath(
+            m_prompts.lastText().section(QStringLiteral(" er gemt i "), 1).section(QStringLiteral(". Linierne"), 0, 0)),
+        QDir::cleanPath(errorFile));
+    EXPECT_TRUE(m_prompts.lastText().startsWith(QStringLiteral(
+        "Der er fundet lokalitetsnumre i den importerede fil, der ikke er gyldige. De observationer, der "
+        "ikke kan importeres er gemt i ")));
     EXPECT_TRUE(m_prompts.lastText().endsWith(QStringLiteral(". Linierne vises desuden i fejl-listen herunder")));
     ASSERT_EQ(m_form->ErrorList->OpenLinks().size(), 1);
     const qint64 recId = m_form->ErrorList->OpenLinks().first();
@@ -225,8 +228,9 @@ TEST_F(Import22FormTest, AnUnknownLocalityIsCorrectedFromItsLinkInTheErrorList) 
     });
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
 
-    EXPECT_EQ(m_local.value(QStringLiteral("SELECT LOKNR FROM Import22 WHERE RECID = :R"), {{QStringLiteral("R"), recId}}),
-              QVariant(qint64(Locality2)));
+    EXPECT_EQ(
+        m_local.value(QStringLiteral("SELECT LOKNR FROM Import22 WHERE RECID = :R"), {{QStringLiteral("R"), recId}}),
+        QVariant(qint64(Locality2)));
     EXPECT_TRUE(list->OpenLinks().isEmpty());
     EXPECT_TRUE(list->toHtml().contains(QStringLiteral("#008000"))) << "the new number stands in green";
     EXPECT_TRUE(list->PlainText().contains(QStringLiteral("12-05-2024;101002;EJER;05110;2")));
@@ -262,7 +266,8 @@ TEST_F(Import22FormTest, ALineWithoutALocalityNumberGetsALinkToo) {
         });
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(box.right() + 2, box.center().y()));
 
-        EXPECT_EQ(m_local.value(QStringLiteral("SELECT LOKNR FROM Import22 WHERE RECID = :R"), {{QStringLiteral("R"), recId}}),
+        EXPECT_EQ(m_local.value(QStringLiteral("SELECT LOKNR FROM Import22 WHERE RECID = :R"),
+                                {{QStringLiteral("R"), recId}}),
                   QVariant(qint64(Locality2)));
         EXPECT_TRUE(list->OpenLinks().isEmpty());
         EXPECT_TRUE(list->toHtml().contains(QStringLiteral("#008000")));
@@ -280,7 +285,8 @@ TEST_F(Import22FormTest, PrintPrintsTheErrorListUnderItsHeader) {
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished(30000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-    EXPECT_TRUE(printed.contains(QStringLiteral("Fejlliste for \"") + path + QLatin1Char('"'))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("Fejlliste for \"") + path + QLatin1Char('"')))
+        << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("12-05-2024;999999;EJER;01020;1"))) << printed.toStdString();
 }
 
@@ -299,8 +305,8 @@ TEST_F(Import22FormTest, ClosingEmptiesTheStagingTableUnlessAConversionIsInProgr
     click(m_form->btnNext);
     click(m_form->btnNext);
     ASSERT_EQ(m_form->CurrentPage(), TImport22Form::PageFinish);
-    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("Filen \"") + m_form->edtFileName->text() +
-                                        QStringLiteral("\" er konverteret!"));
+    EXPECT_EQ(m_prompts.lastText(),
+              QStringLiteral("Filen \"") + m_form->edtFileName->text() + QStringLiteral("\" er konverteret!"));
     click(m_form->btnClose);
     EXPECT_EQ(staged(), 2) << "kept while the conversion waits for approval";
 }
@@ -315,8 +321,8 @@ TEST_F(Import22FormTest, NothingElseCanStartWhileAReadLetsMessagesThrough) {
     QTimer::singleShot(0, [&] {
         checked = true;
         EXPECT_TRUE(m_form->Busy());
-        for (QWidget* control : QList<QWidget*>{m_form->btnNext, m_form->btnBack, m_form->btnClose,
-                                                m_form->btnBrowse, m_form->edtFileName})
+        for (QWidget* control : QList<QWidget*>{m_form->btnNext, m_form->btnBack, m_form->btnClose, m_form->btnBrowse,
+                                                m_form->edtFileName})
             EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
         click(m_form->btnNext);
         m_form->close();
@@ -331,7 +337,8 @@ TEST_F(Import22FormTest, NothingElseCanStartWhileAReadLetsMessagesThrough) {
 }
 
 TEST_F(Import22FormTest, StagedRowsLeftFromAnEarlierRunLandOnTheLastPage) {
-    const QString path = vk3File(QStringLiteral("a.txt"), {"12-05-2024;101001;EJER;01020;1", "12-05-2024;101001;EJER;05110;1"});
+    const QString path =
+        vk3File(QStringLiteral("a.txt"), {"12-05-2024;101001;EJER;01020;1", "12-05-2024;101001;EJER;05110;1"});
     enterFile(path);
     delete m_form.data();
     m_prompts.asked.clear();
@@ -348,7 +355,8 @@ TEST_F(Import22FormTest, StagedRowsLeftFromAnEarlierRunLandOnTheLastPage) {
     EXPECT_EQ(counters(), (QStringList{"0", "2", "1"}));
 
     click(m_form->btnNext);
-    EXPECT_EQ(m_prompts.lastText(), QStringLiteral("Der skal markeres om konverteringen skal godkendes eller fortrydes!"));
+    EXPECT_EQ(m_prompts.lastText(),
+              QStringLiteral("Der skal markeres om konverteringen skal godkendes eller fortrydes!"));
     click(m_form->btnBack);
     click(m_form->btnNext);
     EXPECT_EQ(m_form->CurrentPage(), TImport22Form::PageFinish);
@@ -358,9 +366,9 @@ TEST_F(Import22FormTest, StagedRowsLeftFromAnEarlierRunLandOnTheLastPage) {
 
 TEST_F(Import22FormTest, ApprovingAConversionCutShortKeepsTheRowsNotConvertedForTheNextStart) {
     const QString path =
-        vk3File(QStringLiteral("a.txt"), {"12-05-2024;101001;EJER;01020;1", "12-05-2024;101001;EJER;05110;2",
-                                          "13-05-2024;101002;EJER;01020;3", "13-05-2024;101002;EJER;05110;4",
-                                          "13-05-2024;999999;EJER;01020;5"});
+        vk3File(QStringLiteral("a.txt"),
+                {"12-05-2024;101001;EJER;01020;1", "12-05-2024;101001;EJER;05110;2", "13-05-2024;101002;EJER;01020;3",
+                 "13-05-2024;101002;EJER;05110;4", "13-05-2024;999999;EJER;01020;5"});
     enterFile(path);
     ASSERT_EQ(staged(), 5);
     // The run ended after the first trip: its rows are converted, the others are not.
@@ -377,10 +385,9 @@ TEST_F(Import22FormTest, ApprovingAConversionCutShortKeepsTheRowsNotConvertedFor
     m_prompts.asked.clear();
     m_form = new TImport22Form(m_local.dm());
     m_form->show();
-    EXPECT_EQ(
-        m_prompts.texts(),
-        QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 2 observationer, ikke er "
-                    "blevet endeligt gemt. Dette skal gøres før andre data kan konverteres!"});
+    EXPECT_EQ(m_prompts.texts(),
+              QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 2 observationer, ikke er "
+                          "blevet endeligt gemt. Dette skal gøres før andre data kan konverteres!"});
     EXPECT_FALSE(m_form->btnBack->isEnabled());
     QTest::mouseClick(m_form->rbApprove, Qt::LeftButton, {}, QPoint(8, m_form->rbApprove->height() / 2));
     click(m_form->btnNext);
@@ -393,10 +400,9 @@ TEST_F(Import22FormTest, ApprovingAConversionCutShortKeepsTheRowsNotConvertedFor
     m_prompts.asked.clear();
     m_form = new TImport22Form(m_local.dm());
     m_form->show();
-    EXPECT_EQ(
-        m_prompts.texts(),
-        QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 3 observationer, ikke er "
-                    "blevet konverteret. Denne skal afsluttes før andre data kan konverteres!"});
+    EXPECT_EQ(m_prompts.texts(),
+              QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 3 observationer, ikke er "
+                          "blevet konverteret. Denne skal afsluttes før andre data kan konverteres!"});
     ASSERT_TRUE(m_form->btnBack->isEnabled());
     click(m_form->btnBack);
     ASSERT_EQ(m_form->CurrentPage(), TImport22Form::PageConvert);
@@ -416,10 +422,9 @@ TEST_F(Import22FormTest, ApprovingAConversionCutShortKeepsTheRowsNotConvertedFor
     delete m_form.data();
     m_prompts.asked.clear();
     m_form = new TImport22Form(m_local.dm());
-    EXPECT_EQ(
-        m_prompts.texts(),
-        QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 1 observationer, ikke er "
-                    "blevet konverteret. Denne skal afsluttes før andre data kan konverteres!"});
+    EXPECT_EQ(m_prompts.texts(),
+              QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 1 observationer, ikke er "
+                          "blevet konverteret. Denne skal afsluttes før andre data kan konverteres!"});
 }
 
 // Pictures of every page at 9 and 12 pt, written when VAK_SCREENSHOT_DIR names a folder.
@@ -428,10 +433,10 @@ TEST_F(Import22FormTest, Pictures) {
     if (folder.isEmpty())
         GTEST_SKIP() << "VAK_SCREENSHOT_DIR not set";
     const QFont original = QApplication::font();
-    const QString path = vk3File(QStringLiteral("fra andet system.txt"),
-                                 {"12-05-2024;101001;EJER;01020;3;0630;0915", "12-05-2024;101001;EJER;05110;1;0630;0915",
-                                  "13-05-2024;101002;KH;01020;2", "13-05-2024;999999;KH;05110;12;0700;1100",
-                                  "14-05-2024;;KH;01020;4"});
+    const QString path =
+        vk3File(QStringLiteral("fra andet system.txt"),
+                {"12-05-2024;101001;EJER;01020;3;0630;0915", "12-05-2024;101001;EJER;05110;1;0630;0915",
+                 "13-05-2024;101002;KH;01020;2", "13-05-2024;999999;KH;05110;12;0700;1100", "14-05-2024;;KH;01020;4"});
     for (const int size : {9, 12}) {
         QFont font = original;
         font.setPointSize(size);
@@ -445,9 +450,8 @@ TEST_F(Import22FormTest, Pictures) {
         m_form->show();
         auto save = [&](const char* page) {
             QApplication::processEvents();
-            EXPECT_TRUE(m_form->grab().save(QDir(folder).filePath(QStringLiteral("import22-%1-%2pt.png")
-                                                                      .arg(QLatin1String(page))
-                                                                      .arg(size))));
+            EXPECT_TRUE(m_form->grab().save(
+                QDir(folder).filePath(QStringLiteral("import22-%1-%2pt.png").arg(QLatin1String(page)).arg(size))));
         };
         enterFile(path);
         save("a-file");

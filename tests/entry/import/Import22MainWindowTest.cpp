@@ -1,7 +1,7 @@
 // The conversion wizard in the running program, driven with keys and clicks: a VK3 file from the
 // menu item through all four pages to approval, and a new run that finds the conversion unapproved.
-#include "core/datamodule/DataModuleU.h"
 #include "core/MainFormU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/EntryForms.h"
 #include "entry/import/Import22FormU.h"
 #include "entry/lookup/OpslagFrm.h"
@@ -28,8 +28,7 @@ using namespace entrytest;
 namespace {
 
 // Runs the action once a window of the class is the modal window (not before its loop runs).
-template <class F>
-void whenModal(std::function<void(F*)> action, int tries = 200) {
+template <class F> void whenModal(std::function<void(F*)> action, int tries = 200) {
     QTimer::singleShot(0, [action = std::move(action), tries] {
         auto* modal = qobject_cast<F*>(QApplication::activeModalWidget());
         if (!modal || !modal->isShowingModal()) {
@@ -191,7 +190,8 @@ TEST_F(Import22MainWindowTest, ANewRunWithTheConversionUnapprovedLandsOnTheLastP
     MainForm->ActImport22->trigger();
     vaktest::settle();
     EXPECT_TRUE(trips().isEmpty());
-    EXPECT_EQ(VakDataModule->LocalDatabase.query(QStringLiteral("SELECT COUNT(*) FROM Import22")).rows[0][0].toInt(), 0);
+    EXPECT_EQ(VakDataModule->LocalDatabase.query(QStringLiteral("SELECT COUNT(*) FROM Import22")).rows[0][0].toInt(),
+              0);
 }
 
 } // namespace

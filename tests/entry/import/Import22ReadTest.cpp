@@ -19,9 +19,13 @@ using namespace exchangetest;
 
 namespace {
 
-QByteArray utf8(const char* text) { return QByteArray(text); }
+QByteArray utf8(const char* text) {
+    return QByteArray(text);
+}
 // An 8-bit file of an older installation.
-QByteArray windows1252(const char* text) { return QString::fromUtf8(text).toLatin1(); }
+QByteArray windows1252(const char* text) {
+    return QString::fromUtf8(text).toLatin1();
+}
 
 QString fixtureFile(const QString& name) {
     return vaktest::sourceDir() + QStringLiteral("/tests/entry/fixtures/") + name;
@@ -89,7 +93,8 @@ TEST_F(Import22ReadTest, VK3FilesReadIntoTheirColumns) {
          "NOTER, TURNOTER",
          {"ved søen; nordbredden|Blæst"}},
         {"a line read twice is staged once",
-         utf8(";VK3\n12-05-2024;101001;EJ;01020;1\n12-05-2024;101001;EJ;01020;1\n;VK3SLUT\n"), "ARTNR",
+         utf8(";VK3\n12-05-2024;101001;EJ;01020;1\n12-05-2024;101001;EJ;01020;1\n;VK3SLUT\n"),
+         "ARTNR",
          {"01020"}},
     };
     for (const auto& c : cases) {
@@ -131,13 +136,16 @@ TEST_F(Import22ReadTest, AVK3FileThatCannotBeReadEndsTheReadWithAMessage) {
         QString error;
         QStringList kept; // ARTNR of the rows staged before the error
     } cases[] = {
-        {"missing end line", utf8(";VK3\n12-05-2024;101001;EJ;01020;1\n"), QStringLiteral("Filen mangler slutlinie!"),
+        {"missing end line",
+         utf8(";VK3\n12-05-2024;101001;EJ;01020;1\n"),
+         QStringLiteral("Filen mangler slutlinie!"),
          {}},
         {"the row's own column in the field line",
          utf8(";VK3\n;FELTER;DATO;LOKNR;RECID\n12-05-2024;101001;7\n;VK3SLUT\n"),
          QStringLiteral("Feltnavnet \"RECID\" i FELTER-linien kan ikke indlæses. Filen kan ikke indlæses!"),
          {}},
-        {"an unknown name in the field line", utf8(";VK3\n;FELTER;DATO;ANTAL;KOMMENTAR\n;VK3SLUT\n"),
+        {"an unknown name in the field line",
+         utf8(";VK3\n;FELTER;DATO;ANTAL;KOMMENTAR\n;VK3SLUT\n"),
          QStringLiteral("Feltnavnet \"KOMMENTAR\" i FELTER-linien kan ikke indlæses. Filen kan ikke indlæses!"),
          {}},
         {"more fields than columns",
@@ -156,7 +164,8 @@ TEST_F(Import22ReadTest, AVK3FileThatCannotBeReadEndsTheReadWithAMessage) {
          QStringLiteral("Linie 2: \"12-05-20240000000000\" er ikke en gyldig værdi for feltet DATO. Indlæsningen "
                         "stopper ved denne linie!\r12-05-20240000000000;101001;EJ;05110;1"),
          {"01020"}},
-        {"a count that is no number", utf8(";VK3\n12-05-2024;101001;EJ;01020;mange\n;VK3SLUT\n"),
+        {"a count that is no number",
+         utf8(";VK3\n12-05-2024;101001;EJ;01020;mange\n;VK3SLUT\n"),
          QStringLiteral("Linie 1: \"mange\" er ikke en gyldig værdi for feltet ANTAL. Indlæsningen stopper ved "
                         "denne linie!\r12-05-2024;101001;EJ;01020;mange"),
          {}},
@@ -195,8 +204,8 @@ TEST_F(Import22ReadTest, AnOldExportLineWithOtherThanThirtyQuotesIsRefusedWithIt
     QByteArray extra = good; // 31 quotes
     extra.replace("\"EJ\"", "\"E\"J\"");
     extra.replace("101001", "101002");
-    const QString path = file(QStringLiteral("gl.vak"), "Vaktavle 2.2\r\n" + good + "\r\n" + missing + "\r\n" +
-                                                            extra + "\r\n");
+    const QString path =
+        file(QStringLiteral("gl.vak"), "Vaktavle 2.2\r\n" + good + "\r\n" + missing + "\r\n" + extra + "\r\n");
     EXPECT_EQ(readError(path), QString());
     const QString message = QStringLiteral("Filen indeholder ugyldige data. I linie %1 er der for mange \"-tegn. "
                                            "Linien kan ikke importeres!\r%2\rFilen kan muligvis ikke indlæses "
@@ -297,8 +306,7 @@ TEST_F(Import22ReadTest, ADatabaseThatCannotBeWrittenEndsTheReadWithItsCauseAndS
     // Long lines: the staging table outgrows the page cache, so rows are written before the end.
     QStringList lines{QStringLiteral(";VK3")};
     for (int i = 1; i <= 400; ++i)
-        lines << QStringLiteral("12-05-2024;101001;EJ;01020;%1;;;;;;;;;;").arg(i) +
-                     QString(6000, QLatin1Char('n'));
+        lines << QStringLiteral("12-05-2024;101001;EJ;01020;%1;;;;;;;;;;").arg(i) + QString(6000, QLatin1Char('n'));
     lines << QStringLiteral(";VK3SLUT");
     const QString path = file(QStringLiteral("lang.txt"), lines.join(QLatin1Char('\n')).toUtf8());
     QString message;
@@ -312,9 +320,8 @@ TEST_F(Import22ReadTest, ADatabaseThatCannotBeWrittenEndsTheReadWithItsCauseAndS
     }
     vaktest::fileops::disarm();
     vaktest::fileops::onlyFilesNamed(nullptr);
-    EXPECT_EQ(message,
-              QStringLiteral("Databasefilen kan ikke læses eller skrives (disken kan være fuld eller "
-                             "skrivebeskyttet)."));
+    EXPECT_EQ(message, QStringLiteral("Databasefilen kan ikke læses eller skrives (disken kan være fuld eller "
+                                      "skrivebeskyttet)."));
     EXPECT_EQ(m_staging.RowCount(), 0);
     EXPECT_FALSE(m_local.dm().LocalDatabase.inTransaction());
 

@@ -1,11 +1,11 @@
 // The import window in the running program: opened modally by the main window's menu item, kept
 // hidden between uses, and refused while the entry window is open.
-#include "core/datamodule/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/StartUp.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/EntryForms.h"
-#include "entry/import/ImportFormU.h"
 #include "entry/entrywindow/IndtastFormMDU.h"
+#include "entry/import/ImportFormU.h"
 #include "platform/ui/GradientButton.h"
 #include "tests/core/TestInstallation.h"
 #include "tests/entry/WindowDriver.h"

@@ -1,12 +1,12 @@
 // The master-table browser: one table per window, type-ahead, search, the species shortcut as the
 // only editable value, and refused inserts and deletes.
-#include "entry/lookup/LookupBrowseFormU.h"
 #include "entry/entrywindow/RecordNavigator.h"
+#include "entry/lookup/LookupBrowseFormU.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
-#include "tests/entry/lookup/LookupFixture.h"
 #include "tests/entry/WindowDriver.h"
+#include "tests/entry/lookup/LookupFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

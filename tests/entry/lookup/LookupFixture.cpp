@@ -57,9 +57,12 @@ Row group(int id, const char* name, int type, const char* refkode) {
 }
 
 Row trip(int locality, int observer, const char* code, const QDate& date) {
-    return {{QStringLiteral("OBSER_KODE"), QString::fromUtf8(code)}, {QStringLiteral("DATO"), date},
-            {QStringLiteral("TIDFRA"), QStringLiteral("07:00")},     {QStringLiteral("LOKNR"), locality},
-            {QStringLiteral("OBSERID"), observer},                   {QStringLiteral("METODE"), 1}};
+    return {{QStringLiteral("OBSER_KODE"), QString::fromUtf8(code)},
+            {QStringLiteral("DATO"), date},
+            {QStringLiteral("TIDFRA"), QStringLiteral("07:00")},
+            {QStringLiteral("LOKNR"), locality},
+            {QStringLiteral("OBSERID"), observer},
+            {QStringLiteral("METODE"), 1}};
 }
 
 } // namespace
@@ -143,32 +146,65 @@ void LookupFixture::seed() const {
     rows.append({QStringLiteral("LOKGRPTYPE"),
                  {groupType(2, "Lokalafdelinger"), groupType(3, "IBA-områder"), groupType(5, "Kommuner"),
                   groupType(7, "Vådområder")}});
-    rows.append({QStringLiteral("LOKGRP"),
-                 {group(10, "DOF København", 2, "A10"), group(NorthJutland, "DOF Nordjylland", 2, "A11"),
-                  group(12, "DOF Sydvestjylland", 2, "A12"), group(20, "IBA Vadehavet", 3, "I20"),
-                  group(Copenhagen, "København", 5, "K101"), group(32, "Frederikshavn", 5, "K813"),
-                  group(33, "Varde", 5, "K573"), group(34, "Ringkøbing-Skjern", 5, "K760"),
-                  group(35, "Thisted", 5, "K787"), group(36, "Tårnby", 5, "K185"), group(37, "Stevns", 5, "K336"),
-                  group(38, "Lemvig", 5, "K665"), group(WaddenSea, "Vadehavet", 7, "V1"),
-                  group(42, "Ringkøbing Fjord", 7, "V2")}});
+    rows.append(
+        {QStringLiteral("LOKGRP"),
+         {group(10, "DOF København", 2, "A10"), group(NorthJutland, "DOF Nordjylland", 2, "A11"),
+          group(12, "DOF Sydvestjylland", 2, "A12"), group(20, "IBA Vadehavet", 3, "I20"),
+          group(Copenhagen, "København", 5, "K101"), group(32, "Frederikshavn", 5, "K813"),
+          group(33, "Varde", 5, "K573"), group(34, "Ringkøbing-Skjern", 5, "K760"), group(35, "Thisted", 5, "K787"),
+          group(36, "Tårnby", 5, "K185"), group(37, "Stevns", 5, "K336"), group(38, "Lemvig", 5, "K665"),
+          group(WaddenSea, "Vadehavet", 7, "V1"), group(42, "Ringkøbing Fjord", 7, "V2")}});
     QList<Row> links;
-    const QList<QPair<int, int>> pairs = {
-        {10, 101}, {10, 107}, {10, 108}, {10, 109}, {NorthJutland, 102}, {NorthJutland, 105},
-        {NorthJutland, 110}, {NorthJutland, 111}, {NorthJutland, 123}, {12, 103}, {12, 104}, {12, 106},
-        {12, 112}, {12, 150}, {20, 103}, {20, 112}, {Copenhagen, 101}, {Copenhagen, 109}, {32, 102},
-        {32, 111}, {33, 103}, {33, 112}, {33, 150}, {34, 104}, {34, 106}, {35, 105}, {35, 110},
-        {35, 123}, {36, 107}, {37, 108}, {38, 200}, {WaddenSea, 103}, {WaddenSea, 112}, {42, 104},
-        {42, 106}, {NorthJutland, 130}, {38, 130}};
+    const QList<QPair<int, int>> pairs = {{10, 101},
+                                          {10, 107},
+                                          {10, 108},
+                                          {10, 109},
+                                          {NorthJutland, 102},
+                                          {NorthJutland, 105},
+                                          {NorthJutland, 110},
+                                          {NorthJutland, 111},
+                                          {NorthJutland, 123},
+                                          {12, 103},
+                                          {12, 104},
+                                          {12, 106},
+                                          {12, 112},
+                                          {12, 150},
+                                          {20, 103},
+                                          {20, 112},
+                                          {Copenhagen, 101},
+                                          {Copenhagen, 109},
+                                          {32, 102},
+                                          {32, 111},
+                                          {33, 103},
+                                          {33, 112},
+                                          {33, 150},
+                                          {34, 104},
+                                          {34, 106},
+                                          {35, 105},
+                                          {35, 110},
+                                          {35, 123},
+                                          {36, 107},
+                                          {37, 108},
+                                          {38, 200},
+                                          {WaddenSea, 103},
+                                          {WaddenSea, 112},
+                                          {42, 104},
+                                          {42, 106},
+                                          {NorthJutland, 130},
+                                          {38, 130}};
     int id = 1;
     for (const auto& [grp, loc] : pairs)
         links.append({{QStringLiteral("id"), id++}, {QStringLiteral("grpid"), grp}, {QStringLiteral("loknr"), loc}});
     rows.append({QStringLiteral("LOKGRPLINK"), links});
     rows.append({QStringLiteral("ADF"),
-                 {{{QStringLiteral("KODE"), QStringLiteral("R")}, {QStringLiteral("KODENR"), 2},
+                 {{{QStringLiteral("KODE"), QStringLiteral("R")},
+                   {QStringLiteral("KODENR"), 2},
                    {QStringLiteral("BESKRIVELSE"), QStringLiteral("Rastende")}},
-                  {{QStringLiteral("KODE"), QStringLiteral("T")}, {QStringLiteral("KODENR"), 3},
+                  {{QStringLiteral("KODE"), QStringLiteral("T")},
+                   {QStringLiteral("KODENR"), 3},
                    {QStringLiteral("BESKRIVELSE"), QStringLiteral("Trækkende")}},
-                  {{QStringLiteral("KODE"), QStringLiteral("YP")}, {QStringLiteral("KODENR"), 90},
+                  {{QStringLiteral("KODE"), QStringLiteral("YP")},
+                   {QStringLiteral("KODENR"), 90},
                    {QStringLiteral("BESKRIVELSE"), QStringLiteral("Par i yngletiden")}}}});
     rows.append({QStringLiteral("PKTTAELLING"),
                  {{{QStringLiteral("RuteID"), 1}, {QStringLiteral("Dato"), QDate(2024, 5, 12)}}}});

@@ -25,9 +25,9 @@ public:
     ~LookupFixture();
 
     // Group ids.
-    static constexpr int Copenhagen = 31;     // "København", type 5
-    static constexpr int NorthJutland = 11;   // "DOF Nordjylland", type 2
-    static constexpr int WaddenSea = 41;      // "Vadehavet", type 7
+    static constexpr int Copenhagen = 31;   // "København", type 5
+    static constexpr int NorthJutland = 11; // "DOF Nordjylland", type 2
+    static constexpr int WaddenSea = 41;    // "Vadehavet", type 7
 
     // Number of rows of a table whose condition holds.
     int count(const QString& table, const QString& condition = QStringLiteral("1=1")) const;

@@ -6,15 +6,15 @@
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
-#include "tests/entry/lookup/LookupFixture.h"
 #include "tests/entry/WindowDriver.h"
+#include "tests/entry/lookup/LookupFixture.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QSpinBox>
 #include <gtest/gtest.h>
@@ -102,7 +102,8 @@ TEST_F(LookupFormTest, EachKindOfTargetReceivesThePick) {
          [&] { EXPECT_EQ(edit.text(), QStringLiteral("JKL")); }},
         {&spin, QStringLiteral("OBSERDATA"), QStringLiteral("OBSERID"), QStringLiteral("mp"),
          [&] { EXPECT_EQ(spin.value(), 9); }},
-        {&combo, QStringLiteral("OBSERDATA"), QStringLiteral("OBSERKODE"), QStringLiteral("ab"), [&] {
+        {&combo, QStringLiteral("OBSERDATA"), QStringLiteral("OBSERKODE"), QStringLiteral("ab"),
+         [&] {
              EXPECT_EQ(combo.count(), 3);
              EXPECT_EQ(combo.currentText(), QStringLiteral("ABC"));
          }},
@@ -168,8 +169,9 @@ TEST_F(LookupFormTest, StarTypesContainsInsteadOfBeginning) {
     auto* form = speciesLookup();
     whileModal([&] {
         typeText(form->Grid, QStringLiteral("*AND"));
-        EXPECT_EQ(shown(*form->ShownData(), QStringLiteral("ARTNAVN")),
-                  (QStringList{"Gravand", "Pibeand", "Krikand", "Gråand", "Spidsand", "Atlingand", "Skeand", "Strandskade"}));
+        EXPECT_EQ(
+            shown(*form->ShownData(), QStringLiteral("ARTNAVN")),
+            (QStringList{"Gravand", "Pibeand", "Krikand", "Gråand", "Spidsand", "Atlingand", "Skeand", "Strandskade"}));
         key(form->Grid, Qt::Key_Backspace);
         key(form->Grid, Qt::Key_Backspace);
         key(form->Grid, Qt::Key_Backspace);
@@ -259,9 +261,9 @@ TEST_F(LookupFormTest, OnlyTheFirstCharacterOfTheInitialKeyIsTypedAhead) {
     whileModal([&] {
         EXPECT_EQ(form->TypeAheadText(), QStringLiteral("S"));
         EXPECT_EQ(form->SelectedColumn(), QStringLiteral("ARTNAVN"));
-        EXPECT_EQ(shown(*form->ShownData(), QStringLiteral("ARTNAVN")),
-                  (QStringList{"Skarv", "Sølvhejre", "Spidsand", "Skeand", "Strandskade", "Sanglærke", "Solsort",
-                               "Stær"}));
+        EXPECT_EQ(
+            shown(*form->ShownData(), QStringLiteral("ARTNAVN")),
+            (QStringList{"Skarv", "Sølvhejre", "Spidsand", "Skeand", "Strandskade", "Sanglærke", "Solsort", "Stær"}));
         key(form->Grid, Qt::Key_Escape);
     });
     form->ShowLookup(true, QStringLiteral("Sk"));

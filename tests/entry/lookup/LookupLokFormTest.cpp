@@ -7,8 +7,8 @@
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/ListGrid.h"
-#include "tests/entry/lookup/LookupFixture.h"
 #include "tests/entry/WindowDriver.h"
+#include "tests/entry/lookup/LookupFixture.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -49,10 +49,10 @@ TEST_F(LookupLokFormTest, GroupListShowsAllThenEachTypeWithItsGroups) {
     QStringList rows;
     for (int r = 0; r < form->GroupList->rowCount(); ++r)
         rows << form->GroupList->cell(r, 0);
-    EXPECT_EQ(rows, (QStringList{"<Alle lokaliteter>", "Vådområder", "Vadehavet", "Ringkøbing Fjord", "Kommuner",
-                                 "København", "Tårnby", "Stevns", "Varde", "Lemvig", "Ringkøbing-Skjern", "Thisted",
-                                 "Frederikshavn", "Lokalafdelinger", "DOF København", "DOF Nordjylland",
-                                 "DOF Sydvestjylland"}));
+    EXPECT_EQ(rows,
+              (QStringList{"<Alle lokaliteter>", "Vådområder", "Vadehavet", "Ringkøbing Fjord", "Kommuner", "København",
+                           "Tårnby", "Stevns", "Varde", "Lemvig", "Ringkøbing-Skjern", "Thisted", "Frederikshavn",
+                           "Lokalafdelinger", "DOF København", "DOF Nordjylland", "DOF Sydvestjylland"}));
     EXPECT_EQ(form->GroupList->headerItem()->text(0), QStringLiteral("Navn"));
     EXPECT_TRUE(form->GroupList->isColumnHidden(1));
     EXPECT_EQ(form->GroupList->topLevelItem(0)->background(0).color(), QColor(0xA6, 0xCA, 0xF0));

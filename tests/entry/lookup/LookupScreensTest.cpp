@@ -1,12 +1,12 @@
 // Pictures of the lookup windows with data, written when VAK_SCREENSHOT_DIR names a folder.
+#include "entry/dialogs/VakDateDialogU.h"
 #include "entry/lookup/LookupBrowseFormU.h"
 #include "entry/lookup/OpslagFrm.h"
-#include "entry/dialogs/VakDateDialogU.h"
 #include "entry/lookup/OpslagLokFrm.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ListGrid.h"
-#include "tests/entry/lookup/LookupFixture.h"
 #include "tests/entry/WindowDriver.h"
+#include "tests/entry/lookup/LookupFixture.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -15,7 +15,9 @@ namespace {
 
 using namespace entrytest;
 
-QString screensFolder() { return qEnvironmentVariable("VAK_SCREENSHOT_DIR"); }
+QString screensFolder() {
+    return qEnvironmentVariable("VAK_SCREENSHOT_DIR");
+}
 
 void save(QWidget* window, const QString& name) {
     QApplication::processEvents();

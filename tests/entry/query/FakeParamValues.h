@@ -12,7 +12,7 @@ class FakeParamValues : public TQueryParamValues {
 public:
     struct Control {
         int kind = 0;
-        QString text{};  // edit box text, spin edit number, date picker date
+        QString text{}; // edit box text, spin edit number, date picker date
         bool checked = false;
         QString label{}; // label caption of a radio button
     };

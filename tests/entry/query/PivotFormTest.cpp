@@ -50,8 +50,7 @@ protected:
     void TearDown() override { VakDataModule = nullptr; }
 
     // A window on the result as the query window leaves it, shown modeless for the buttons.
-    std::unique_ptr<TfrmPivot> openWindow(const TPivotSettings& settings = {"AAR", "", "ARTNAVN", "",
-                                                                            "ANTAL"}) {
+    std::unique_ptr<TfrmPivot> openWindow(const TPivotSettings& settings = {"AAR", "", "ARTNAVN", "", "ANTAL"}) {
         auto form = std::make_unique<TfrmPivot>();
         form->Configure(settings, result);
         form->PivotCube1->activate();
@@ -136,14 +135,12 @@ TEST_F(PivotForm, LayoutComesFromTheStoredQuery) {
     queryData.open();
     queryData.last();
     const TPivotSettings s = TPivotSettings::FromQueryData(queryData);
-    EXPECT_EQ(QStringList({s.X1, s.X2, s.Y1, s.Y2, s.Value}),
-              QStringList({"AAR", "", "ARTNAVN", "LOKNAVN", "ANTAL"}));
+    EXPECT_EQ(QStringList({s.X1, s.X2, s.Y1, s.Y2, s.Value}), QStringList({"AAR", "", "ARTNAVN", "LOKNAVN", "ANTAL"}));
 
     const TPivotSettings a =
         TPivotSettings::FromArgs({{"PIVOT_X1", "AAR"}, {"PIVOT_Y1", "ARTNAVN"}, {"PIVOT_VALUE", "ANTAL"}});
     EXPECT_TRUE(a.IsComplete());
-    EXPECT_EQ(QStringList({a.X1, a.X2, a.Y1, a.Y2, a.Value}),
-              QStringList({"AAR", "", "ARTNAVN", "", "ANTAL"}));
+    EXPECT_EQ(QStringList({a.X1, a.X2, a.Y1, a.Y2, a.Value}), QStringList({"AAR", "", "ARTNAVN", "", "ANTAL"}));
 }
 
 TEST_F(PivotForm, AnIncompleteLayoutGivesNoMeasureAndNoWindow) {
@@ -163,13 +160,9 @@ TEST_F(PivotForm, AnIncompleteLayoutGivesNoMeasureAndNoWindow) {
 TEST_F(PivotForm, TheRegisteredWindowWorksOnTheFirstResultSlot) {
     RegisterPivotForm();
     QWidget owner;
-    const QVariantMap args = {{"PIVOT_X1", "LOKNAVN"},
-                              {"PIVOT_X2", ""},
-                              {"PIVOT_Y1", "AAR"},
-                              {"PIVOT_Y2", ""},
-                              {"PIVOT_VALUE", "ANTAL"}};
-    auto* form =
-        qobject_cast<TfrmPivot*>(TFormRegistry::instance().Create(QStringLiteral("TfrmPivot"), &owner, args));
+    const QVariantMap args = {
+        {"PIVOT_X1", "LOKNAVN"}, {"PIVOT_X2", ""}, {"PIVOT_Y1", "AAR"}, {"PIVOT_Y2", ""}, {"PIVOT_VALUE", "ANTAL"}};
+    auto* form = qobject_cast<TfrmPivot*>(TFormRegistry::instance().Create(QStringLiteral("TfrmPivot"), &owner, args));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->parentWidget(), &owner);
     EXPECT_TRUE(form->PivotCube1->isActive());
@@ -199,8 +192,7 @@ TEST_F(PivotForm, ExportWritesTheChosenKindUnderTheChosenName) {
         EXPECT_TRUE(file.read(20).startsWith(c.start)) << c.written.toStdString();
     }
     EXPECT_EQ(prompts.lastFolder, dm->ProgramFolder);
-    EXPECT_EQ(prompts.lastFilter,
-              QStringLiteral("HTML filer (*.html);;Excell filer (*.xlsx);;PNG filer (*.png)"));
+    EXPECT_EQ(prompts.lastFilter, QStringLiteral("HTML filer (*.html);;Excell filer (*.xlsx);;PNG filer (*.png)"));
 
     // Cancel writes nothing; a file that cannot be written is reported and the window stays.
     const int files = int(QDir(dir).entryList(QDir::Files).size());
@@ -247,8 +239,7 @@ TEST_F(PivotForm, DraggingAFieldIntoTheColumnsAddsALevelToTheGrid) {
     QWidget* chip = form->BarFelter->chip("LOKNAVN");
     vak::PivotFieldBar* target = form->BarKolonner;
     const QPoint start = chip->rect().center();
-    const QPoint end =
-        chip->mapFromGlobal(target->mapToGlobal(QPoint(target->width() - 8, target->height() / 2)));
+    const QPoint end = chip->mapFromGlobal(target->mapToGlobal(QPoint(target->width() - 8, target->height() / 2)));
     QTest::mousePress(chip, Qt::LeftButton, {}, start);
     QTest::mouseMove(chip, start + QPoint(12, 12));
     QTest::mouseMove(chip, end);

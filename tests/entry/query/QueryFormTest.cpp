@@ -1,22 +1,22 @@
 // The query window driven offscreen: the tree, parameter controls, runs, outputs and editor mode.
-#include "tests/entry/lookup/LookupFixture.h"
-#include "tests/entry/WindowDriver.h"
 #include "core/FormRegistry.h"
 #include "core/MemQuery.h"
 #include "entry/EntryForms.h"
 #include "entry/lookup/OpslagFrm.h"
 #include "entry/query/QueryFormU.h"
 #include "entry/query/QuerySpreadsheet.h"
-#include "platform/export/XlsxReader.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
+#include "platform/export/XlsxReader.h"
 #include "platform/report/ReportPreviewControl.h"
 #include "platform/report/ReportPreviewWindow.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBMemo.h"
 #include "platform/ui/GradientButton.h"
+#include "tests/entry/WindowDriver.h"
+#include "tests/entry/lookup/LookupFixture.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -25,10 +25,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTest>
 #include <QMenu>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -43,8 +43,8 @@ using Row = QVariantMap;
 
 Row param(int queryId, const QString& name, const QString& caption, int type, int top, int left,
           const QVariantMap& more = {}) {
-    Row row{{"QueryID", queryId}, {"ParamName", name}, {"ParamCaption", caption}, {"ParamDataType", type},
-            {"ControlTop", top},  {"ControlLeft", left}, {"ControlWidth", 150},    {"ParamRequired", true}};
+    Row row{{"QueryID", queryId}, {"ParamName", name},   {"ParamCaption", caption}, {"ParamDataType", type},
+            {"ControlTop", top},  {"ControlLeft", left}, {"ControlWidth", 150},     {"ParamRequired", true}};
     for (auto it = more.cbegin(); it != more.cend(); ++it)
         row.insert(it.key(), it.value());
     return row;
@@ -60,7 +60,10 @@ protected:
         f.folder.writeSetting(QStringLiteral("SYSTEM"), QStringLiteral("TABLE_PASSWORD"), QStringLiteral("hemmelig"));
         vak::Database& db = f.dm->LocalDatabase;
         auto query = [&](int id, int group, const QString& title, const QString& sql, const QVariantMap& more = {}) {
-            Row row{{"ID", id}, {"Group", group}, {"Title", title}, {"QueryString", sql},
+            Row row{{"ID", id},
+                    {"Group", group},
+                    {"Title", title},
+                    {"QueryString", sql},
                     {"Descript", QStringLiteral("Om ") + title}};
             for (auto it = more.cbegin(); it != more.cend(); ++it)
                 row.insert(it.key(), it.value());
@@ -74,7 +77,8 @@ protected:
         query(4, 7, QStringLiteral("Tællinger på en rute"), QStringLiteral("SELECT * FROM PKTTAELLING WHERE 1=1"));
         query(5, 4, QStringLiteral("Antal ture"), QStringLiteral("SELECT COUNT(*) AS N FROM turdata"));
         query(6, 0, QStringLiteral("Systemets søgning"), QStringLiteral("SELECT * FROM SYSTEM"));
-        query(7, 9, QStringLiteral("Periode"), QStringLiteral("SELECT * FROM turdata WHERE DATO BETWEEN :FRADATO AND :TILDATO"));
+        query(7, 9, QStringLiteral("Periode"),
+              QStringLiteral("SELECT * FROM turdata WHERE DATO BETWEEN :FRADATO AND :TILDATO"));
         query(8, 1, QStringLiteral("Art med nummer"), QStringLiteral("SELECT ARTNAVN FROM ARTDATA WHERE ARTNR = :ART"),
               {{"RepName", QStringLiteral("Liste")}});
         db.insertRow(QStringLiteral("QueryParam"),
@@ -85,31 +89,32 @@ protected:
                            {{"ParamRequired", false}, {"ReportTitleLabel", QStringLiteral("-")}}));
         db.insertRow(QStringLiteral("QueryParam"),
                      param(2, QStringLiteral("LOK"), QStringLiteral("Lokalitet"), 1, 20, 120,
-                           {{"ParamDefault", QStringLiteral("101")}, {"ParamLookup", QStringLiteral("LOKALITETDATA")},
+                           {{"ParamDefault", QStringLiteral("101")},
+                            {"ParamLookup", QStringLiteral("LOKALITETDATA")},
                             {"ParamLookupField", QStringLiteral("LOKNR")}}));
-        db.insertRow(QStringLiteral("QueryParam"),
-                     param(4, QStringLiteral("RUTE"), QStringLiteral("Rute"), 2, 20, 120,
-                           {{"ParamLookup", QStringLiteral("PKTRUTE")}, {"ParamLookupField", QStringLiteral("RUTENAVN")}}));
-        db.insertRow(QStringLiteral("QueryParam"),
-                     param(4, QStringLiteral("DAG"), QStringLiteral("Dato"), 2, 50, 120,
-                           {{"ParamLookup", QStringLiteral("PKTTAELLING")}, {"ParamLookupField", QStringLiteral("DATO")}}));
-        db.insertRow(QStringLiteral("QueryParam"),
-                     param(4, QStringLiteral("NOTE"), QStringLiteral("Note"), 2, 80, 120,
-                           {{"ParamLookup", QStringLiteral("PKTRUTE")}}));
+        db.insertRow(QStringLiteral("QueryParam"), param(4, QStringLiteral("RUTE"), QStringLiteral("Rute"), 2, 20, 120,
+                                                         {{"ParamLookup", QStringLiteral("PKTRUTE")},
+                                                          {"ParamLookupField", QStringLiteral("RUTENAVN")}}));
+        db.insertRow(QStringLiteral("QueryParam"), param(4, QStringLiteral("DAG"), QStringLiteral("Dato"), 2, 50, 120,
+                                                         {{"ParamLookup", QStringLiteral("PKTTAELLING")},
+                                                          {"ParamLookupField", QStringLiteral("DATO")}}));
+        db.insertRow(QStringLiteral("QueryParam"), param(4, QStringLiteral("NOTE"), QStringLiteral("Note"), 2, 80, 120,
+                                                         {{"ParamLookup", QStringLiteral("PKTRUTE")}}));
         db.insertRow(QStringLiteral("QueryParam"),
                      param(7, QStringLiteral("FRADATO"), QStringLiteral("Fra"), 3, 20, 120,
                            {{"FUNC", 1}, {"ReportTitleLabel", QStringLiteral("Params")}}));
         db.insertRow(QStringLiteral("QueryParam"),
                      param(7, QStringLiteral("TILDATO"), QStringLiteral("Til"), 3, 20, 340,
                            {{"FUNC", 2}, {"ReportTitleLabel", QStringLiteral("Params")}}));
-        db.insertRow(QStringLiteral("QueryParam"),
-                     param(8, QStringLiteral("ART"), QStringLiteral("Artnr"), 2, 20, 120,
-                           {{"ParamLookup", QStringLiteral("ARTDATA")}, {"ParamLookupField", QStringLiteral("ARTNR")}}));
+        db.insertRow(QStringLiteral("QueryParam"), param(8, QStringLiteral("ART"), QStringLiteral("Artnr"), 2, 20, 120,
+                                                         {{"ParamLookup", QStringLiteral("ARTDATA")},
+                                                          {"ParamLookupField", QStringLiteral("ARTNR")}}));
         db.insertRow(QStringLiteral("PKTRUTE"), {{"RuteID", 1}, {"RuteNavn", QStringLiteral("Rute A")}});
         db.insertRow(QStringLiteral("PKTRUTE"), {{"RuteID", 2}, {"RuteNavn", QStringLiteral("Rute B")}});
         for (const QDate& d : {QDate(2023, 5, 20), QDate(2024, 5, 18)})
             db.insertRow(QStringLiteral("PKTTAELLING"), {{"RuteID", 2}, {"Dato", d}});
-        QFile::copy(f.folder.file(QStringLiteral("System/Default.frf")), f.folder.file(QStringLiteral("System/Liste.frf")));
+        QFile::copy(f.folder.file(QStringLiteral("System/Default.frf")),
+                    f.folder.file(QStringLiteral("System/Liste.frf")));
         open();
     }
 
@@ -277,7 +282,8 @@ TEST_F(QueryFormTest, AdministratorsQueriesAreRefusedToOthers) {
     EXPECT_EQ(form->LabelRecords->text(), QStringLiteral("1 records"));
     pick(QStringLiteral("Alle brugere"));
     form->BtnReport->click();
-    EXPECT_EQ(f.prompts.lastText(), QStringLiteral("Disse søgninger må kun benyttes af brugere med administrator-rettigheder!"));
+    EXPECT_EQ(f.prompts.lastText(),
+              QStringLiteral("Disse søgninger må kun benyttes af brugere med administrator-rettigheder!"));
     EXPECT_EQ(f.prompts.asked.last().type, vak::DialogType::Error);
     EXPECT_EQ(shown(*f.dm->GetMemResult1()->ResultTable(), QStringLiteral("N")), QStringList{"3"})
         << "the previous result stays";
@@ -383,7 +389,8 @@ TEST(QuerySpreadsheet, ParamsLineSpacing) {
     auto value = [](const TStoredQueryParam& param) { return param.ParamCaption.toLower(); };
     EXPECT_EQ(vak::QuerySpreadsheet::ParamsLine({p("Fra", "L1"), p("Til", "L2")}, value),
               QStringLiteral(" Fra fra      Til til"));
-    EXPECT_EQ(vak::QuerySpreadsheet::ParamsLine({p("Fra", "L1"), p("Til", "-")}, value), QStringLiteral(" Fra fra Til til"));
+    EXPECT_EQ(vak::QuerySpreadsheet::ParamsLine({p("Fra", "L1"), p("Til", "-")}, value),
+              QStringLiteral(" Fra fra Til til"));
     EXPECT_EQ(vak::QuerySpreadsheet::ParamsLine({p("Fra", ""), p("Til", "L2")}, value), QStringLiteral(" Til til"));
     EXPECT_EQ(vak::QuerySpreadsheet::ParamsLine({p("Fra", "")}, value), QString());
 }
@@ -419,14 +426,17 @@ TEST_F(QueryFormTest, EditorMakesQueriesAndTheirParameters) {
 
     form->PageControl1->setCurrentWidget(form->TabSql);
     form->tblQueryData->edit();
-    form->MainQuery->setPlainText(QStringLiteral("SELECT * FROM ARTDATA WHERE ARTNR >= :FRA AND ARTNR <= :TIL OR ARTNR = :FRA"));
+    form->MainQuery->setPlainText(
+        QStringLiteral("SELECT * FROM ARTDATA WHERE ARTNR >= :FRA AND ARTNR <= :TIL OR ARTNR = :FRA"));
     ASSERT_TRUE(form->MainQuery->updateRecord());
     form->tblQueryData->post();
     f.prompts.messageAnswers.enqueue(vak::mrYes);
     form->BtnCreateParams->click();
     EXPECT_EQ(f.prompts.asked.last().text, QStringLiteral("Skal alle parametre fra SQL´en oprettes"));
     EXPECT_EQ(f.count(QStringLiteral("QueryParam"), QStringLiteral("QueryID = 9")), 2);
-    EXPECT_EQ(f.value(QStringLiteral("SELECT ControlTop FROM QueryParam WHERE ParamName = 'TIL' AND QueryID = 9")).toInt(), 80);
+    EXPECT_EQ(
+        f.value(QStringLiteral("SELECT ControlTop FROM QueryParam WHERE ParamName = 'TIL' AND QueryID = 9")).toInt(),
+        80);
     // Place, width and "required" are left for the editor to set.
     EXPECT_EQ(f.value(QStringLiteral("SELECT COUNT(*) FROM QueryParam WHERE QueryID = 9 AND ControlLeft IS NULL AND "
                                      "ControlWidth IS NULL AND ParamRequired IS NULL"))
@@ -448,7 +458,8 @@ TEST_F(QueryFormTest, StructurePageListsATablesFields) {
         QTest::mouseDClick(form->TableList->viewport(), Qt::LeftButton, {}, at.center());
     };
     doubleClick(QStringLiteral("ARTDATA"));
-    EXPECT_TRUE(f.prompts.lastText().split('\n').contains(QStringLiteral("ARTNR"))) << f.prompts.lastText().toStdString();
+    EXPECT_TRUE(f.prompts.lastText().split('\n').contains(QStringLiteral("ARTNR")))
+        << f.prompts.lastText().toStdString();
     doubleClick(QStringLiteral("TURDATA"));
     EXPECT_TRUE(f.prompts.lastText().split('\n').contains(QStringLiteral("TURID"))) << "the active database's trips";
 }
@@ -531,7 +542,8 @@ TEST_F(QueryFormTest, Screens) {
     form->BtnReport->click();
     preview = previewWindow();
     ASSERT_NE(preview, nullptr);
-    EXPECT_TRUE(preview->document().renderPage(0, 110).save(QDir(folder).filePath(QStringLiteral("report-period-page.png"))));
+    EXPECT_TRUE(
+        preview->document().renderPage(0, 110).save(QDir(folder).filePath(QStringLiteral("report-period-page.png"))));
 
     enterEditorMode();
     pick(QStringLiteral("Arter i navneorden"));

@@ -1,6 +1,4 @@
 // The data module's report routines on the layouts an installation delivers.
-#include "tests/entry/lookup/LookupFixture.h"
-#include "tests/entry/WindowDriver.h"
 #include "core/MemQuery.h"
 #include "core/ReportPreviewFormU.h"
 #include "platform/db/MemTable.h"
@@ -9,6 +7,8 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportPreviewControl.h"
 #include "platform/report/ReportPreviewWindow.h"
+#include "tests/entry/WindowDriver.h"
+#include "tests/entry/lookup/LookupFixture.h"
 
 #include <QFile>
 #include <QPushButton>

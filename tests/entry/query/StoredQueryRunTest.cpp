@@ -1,12 +1,12 @@
 // Stored queries run on the local database into the shared result tables.
-#include "tests/entry/query/FakeParamValues.h"
-#include "tests/entry/lookup/LookupFixture.h"
-#include "tests/entry/WindowDriver.h"
 #include "core/MemQuery.h"
 #include "core/VakError.h"
 #include "entry/query/StoredQueryRunner.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
+#include "tests/entry/WindowDriver.h"
+#include "tests/entry/lookup/LookupFixture.h"
+#include "tests/entry/query/FakeParamValues.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +58,10 @@ TEST_F(StoredQueryRun, LocalQueryFillsMemResult1WithItsFieldsAndRows) {
 }
 
 TEST_F(StoredQueryRun, TypedQuotesAndListsAreBoundAndNeverChangeTheStatement) {
-    const QString main = QStringLiteral("SELECT ARTNAVN FROM ARTDATA WHERE (ARTNAVN = :NAVN) OR (ARTNAVN IN ([NAVNE]))");
-    const QString sql = QStringLiteral(
-        "SELECT ARTNAVN FROM ARTDATA WHERE (ARTNAVN = :NAVN) OR (ARTNAVN IN (:VAKIN0_1,:VAKIN0_2))");
+    const QString main =
+        QStringLiteral("SELECT ARTNAVN FROM ARTDATA WHERE (ARTNAVN = :NAVN) OR (ARTNAVN IN ([NAVNE]))");
+    const QString sql =
+        QStringLiteral("SELECT ARTNAVN FROM ARTDATA WHERE (ARTNAVN = :NAVN) OR (ARTNAVN IN (:VAKIN0_1,:VAKIN0_2))");
     struct Case {
         QString navn;
         QString navne;
@@ -95,10 +96,10 @@ TEST_F(StoredQueryRun, TableWordsRunOnTheActiveDatabaseAndDatesAreBoundAsDays) {
 TEST_F(StoredQueryRun, SubQueriesReadWhatTheMainPartPutInMemoryTables) {
     FakeParamValues values;
     values.edit(QStringLiteral("OBS"), QStringLiteral("JKL"));
-    const TStoredQuery q = query(
-        QStringLiteral("SELECT LOKNR, DATO INTO \"MEMORY\\Result1\" FROM turdata WHERE OBSER_KODE = :OBS"),
-        QStringLiteral("SELECT COUNT(*) AS TURE FROM \"MEMORY\\Result1\""),
-        QStringLiteral("SELECT LOKNR FROM \"MEMORY\\Result1\" WHERE LOKNR > 101 // only the far ones"));
+    const TStoredQuery q =
+        query(QStringLiteral("SELECT LOKNR, DATO INTO \"MEMORY\\Result1\" FROM turdata WHERE OBSER_KODE = :OBS"),
+              QStringLiteral("SELECT COUNT(*) AS TURE FROM \"MEMORY\\Result1\""),
+              QStringLiteral("SELECT LOKNR FROM \"MEMORY\\Result1\" WHERE LOKNR > 101 // only the far ones"));
     EXPECT_EQ(run(q, values, {QStringLiteral("OBS")}), 2);
     EXPECT_EQ(shown(result(2), QStringLiteral("TURE")), QStringList{"2"});
     EXPECT_EQ(shown(result(3), QStringLiteral("LOKNR")), QStringList{"102"});

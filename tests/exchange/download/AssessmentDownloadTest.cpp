@@ -53,10 +53,9 @@ TEST_F(AssessmentDownloadTest, OwnAssessmentsDownloadedAndReplacedAgain) {
 
     downloadIn2024(own);
     EXPECT_EQ(
-        m_local.rows(
-            QStringLiteral("SELECT datofra, datotil, ypyear, loknr, userid, obserkode, metodeid, visits, "
-                           "hemmelig, bearbdato, "
-                           "artnr, ypmin, ypmax, noter, ypweb_id, createtime, edittime FROM ynglepar_Data")),
+        m_local.rows(QStringLiteral("SELECT datofra, datotil, ypyear, loknr, userid, obserkode, metodeid, visits, "
+                                    "hemmelig, bearbdato, "
+                                    "artnr, ypmin, ypmax, noter, ypweb_id, createtime, edittime FROM ynglepar_Data")),
         QStringList({"2024-04-01|2024-06-30|2024|101001|5001|EJER|3|2|false|2024-08-01|01020|2|4|to *sikre* "
                      "par|" +
                      n(m_mine) + "|2024-08-02T12:30:00.000|2024-08-02T12:30:00.000"}));

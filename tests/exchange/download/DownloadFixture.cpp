@@ -17,10 +17,9 @@ void DownloadFixture::SetUp() {
     if (HasFatalFailure())
         return;
     vak::RemoteConnection& sql = m_server.sql();
-    sql.exec(
-        QStringLiteral("INSERT INTO ARTDATA (artnr, artnavn, rarsy, koordinatorid) VALUES "
-                       "('01020', 'Gråstrubet Lappedykker', 0, NULL), ('05110', 'Engsnarre', 2, :OWNER)"),
-        {{QStringLiteral("OWNER"), OwnerId}});
+    sql.exec(QStringLiteral("INSERT INTO ARTDATA (artnr, artnavn, rarsy, koordinatorid) VALUES "
+                            "('01020', 'Gråstrubet Lappedykker', 0, NULL), ('05110', 'Engsnarre', 2, :OWNER)"),
+             {{QStringLiteral("OWNER"), OwnerId}});
     sql.exec(QStringLiteral("INSERT INTO LOKALITETER (loknr, loknavn, VIS) VALUES (101001, 'Ørestad Sø', 0), "
                             "(101002, 'Kalvebod Fælled', 0), (202001, 'Vejlerne', 0)"));
     auto group = [&sql](const char* name, int type) {
@@ -41,9 +40,8 @@ void DownloadFixture::SetUp() {
 
 qint64 DownloadFixture::serverTrip(const ServerTrip& t) {
     m_server.sql().exec(
-        QStringLiteral(
-            "INSERT INTO TURDATA (dato, loknr, tidfra, tidtil, obserid, metode, turnoter, interface, "
-            "vindretning, skydaekke) VALUES (:D, :L, :T1, :T2, :O, :M, :N, :I, 'NV', 3)"),
+        QStringLiteral("INSERT INTO TURDATA (dato, loknr, tidfra, tidtil, obserid, metode, turnoter, interface, "
+                       "vindretning, skydaekke) VALUES (:D, :L, :T1, :T2, :O, :M, :N, :I, 'NV', 3)"),
         {{QStringLiteral("D"), t.dato},
          {QStringLiteral("L"), t.lokNr},
          {QStringLiteral("T1"), t.tidFra},
@@ -57,10 +55,9 @@ qint64 DownloadFixture::serverTrip(const ServerTrip& t) {
 
 qint64 DownloadFixture::serverObservation(qint64 turId, const ServerObservation& o) {
     m_server.sql().exec(
-        QStringLiteral(
-            "INSERT INTO FUGLEDATA (turid, artnr, antal, tid, tid2, sex, alder, dragt, adf, hemmelig, "
-            "markering, fuglnoter, userid) VALUES (:TUR, :ART, :ANTAL, :TID, :TID2, :SEX, :ALDER, :DRAGT, "
-            ":ADF, :H, NULL, :NOTER, :USERID)"),
+        QStringLiteral("INSERT INTO FUGLEDATA (turid, artnr, antal, tid, tid2, sex, alder, dragt, adf, hemmelig, "
+                       "markering, fuglnoter, userid) VALUES (:TUR, :ART, :ANTAL, :TID, :TID2, :SEX, :ALDER, :DRAGT, "
+                       ":ADF, :H, NULL, :NOTER, :USERID)"),
         {{QStringLiteral("TUR"), turId},
          {QStringLiteral("ART"), o.artNr},
          {QStringLiteral("ANTAL"), o.antal},
@@ -76,27 +73,25 @@ qint64 DownloadFixture::serverObservation(qint64 turId, const ServerObservation&
     return qint64(m_server.sql().lastInsertId());
 }
 
-qint64 DownloadFixture::serverBreedingRecord(qint64 turId, const QString& artNr, int ypMin, int ypMax,
-                                             int adf, int metode) {
-    m_server.sql().exec(
-        QStringLiteral("INSERT INTO YNGLEDATA (turid, artnr, ypmin, ypmax, adf, ynglnoter, metode, "
-                       "hemmelig, userid) VALUES (:TUR, :ART, :MIN, :MAX, :ADF, 'rede', :M, 0, :U)"),
-        {{QStringLiteral("TUR"), turId},
-         {QStringLiteral("ART"), artNr},
-         {QStringLiteral("MIN"), ypMin},
-         {QStringLiteral("MAX"), ypMax},
-         {QStringLiteral("ADF"), adf},
-         {QStringLiteral("M"), metode},
-         {QStringLiteral("U"), OwnerId}});
+qint64 DownloadFixture::serverBreedingRecord(qint64 turId, const QString& artNr, int ypMin, int ypMax, int adf,
+                                             int metode) {
+    m_server.sql().exec(QStringLiteral("INSERT INTO YNGLEDATA (turid, artnr, ypmin, ypmax, adf, ynglnoter, metode, "
+                                       "hemmelig, userid) VALUES (:TUR, :ART, :MIN, :MAX, :ADF, 'rede', :M, 0, :U)"),
+                        {{QStringLiteral("TUR"), turId},
+                         {QStringLiteral("ART"), artNr},
+                         {QStringLiteral("MIN"), ypMin},
+                         {QStringLiteral("MAX"), ypMax},
+                         {QStringLiteral("ADF"), adf},
+                         {QStringLiteral("M"), metode},
+                         {QStringLiteral("U"), OwnerId}});
     return qint64(m_server.sql().lastInsertId());
 }
 
 qint64 DownloadFixture::serverAssessment(const ServerAssessment& a) {
     m_server.sql().exec(
-        QStringLiteral(
-            "INSERT INTO YNGLEPAR (datofra, datotil, ypyear, loknr, obserkode, userid, metodeid, visits, "
-            "hemmelig, markering, bearbdato, artnr, ypmin, ypmax, noter, edittime, createtime) VALUES "
-            "(:D1, :D2, :YR, :LOK, :KODE, :U, :MET, 2, :H, NULL, :BEARB, :ART, :MIN, :MAX, :NOTER, :T, :T)"),
+        QStringLiteral("INSERT INTO YNGLEPAR (datofra, datotil, ypyear, loknr, obserkode, userid, metodeid, visits, "
+                       "hemmelig, markering, bearbdato, artnr, ypmin, ypmax, noter, edittime, createtime) VALUES "
+                       "(:D1, :D2, :YR, :LOK, :KODE, :U, :MET, 2, :H, NULL, :BEARB, :ART, :MIN, :MAX, :NOTER, :T, :T)"),
         {{QStringLiteral("D1"), QDate(a.ypYear, 4, 1)},
          {QStringLiteral("D2"), QDate(a.ypYear, 6, 30)},
          {QStringLiteral("YR"), a.ypYear},
@@ -115,35 +110,29 @@ qint64 DownloadFixture::serverAssessment(const ServerAssessment& a) {
 }
 
 void DownloadFixture::grantLevel(int groupId, int level) {
-    m_server.sql().exec(
-        QStringLiteral("INSERT IGNORE INTO BRUGERGRUP (grupid, gruppe) VALUES (:G, 'gruppe')"),
-        {{QStringLiteral("G"), groupId}});
+    m_server.sql().exec(QStringLiteral("INSERT IGNORE INTO BRUGERGRUP (grupid, gruppe) VALUES (:G, 'gruppe')"),
+                        {{QStringLiteral("G"), groupId}});
     m_server.sql().exec(
         QStringLiteral("INSERT IGNORE INTO BRUGERGRUP_NIVEAU (grupid, niveau, comment) VALUES (:G, :N, '')"),
         {{QStringLiteral("G"), groupId}, {QStringLiteral("N"), level}});
-    m_server.sql().exec(
-        QStringLiteral("INSERT INTO BRUGERGRUP_OBSERDATA (grupid, obsid, niveau) VALUES (:G, :O, :N)"),
-        {{QStringLiteral("G"), groupId}, {QStringLiteral("O"), OwnerId}, {QStringLiteral("N"), level}});
+    m_server.sql().exec(QStringLiteral("INSERT INTO BRUGERGRUP_OBSERDATA (grupid, obsid, niveau) VALUES (:G, :O, :N)"),
+                        {{QStringLiteral("G"), groupId}, {QStringLiteral("O"), OwnerId}, {QStringLiteral("N"), level}});
 }
 
 int DownloadFixture::count(const TDownloadCriteria& criteria) {
-    return CountDownloadObservations(m_local.dm(), 0, 999999, FirstDay, LastDay, FirstSpecies, LastSpecies,
-                                     criteria);
+    return CountDownloadObservations(m_local.dm(), 0, 999999, FirstDay, LastDay, FirstSpecies, LastSpecies, criteria);
 }
 
 int DownloadFixture::countAssessments(const TDownloadCriteria& criteria) {
-    return CountDownloadBreedingPairs(m_local.dm(), 0, 999999, criteria, FirstSpecies, LastSpecies, FirstDay,
-                                      LastDay);
+    return CountDownloadBreedingPairs(m_local.dm(), 0, 999999, criteria, FirstSpecies, LastSpecies, FirstDay, LastDay);
 }
 
 void DownloadFixture::download(const TDownloadCriteria& criteria) {
-    DownloadObservations(m_local.dm(), 0, 999999, FirstDay, LastDay, FirstSpecies, LastSpecies, criteria,
-                         recorder());
+    DownloadObservations(m_local.dm(), 0, 999999, FirstDay, LastDay, FirstSpecies, LastSpecies, criteria, recorder());
 }
 
 void DownloadFixture::downloadAssessments(const TDownloadCriteria& criteria) {
-    DownloadBreedingPairs(m_local.dm(), 0, 999999, recorder(), criteria, FirstSpecies, LastSpecies, FirstDay,
-                          LastDay);
+    DownloadBreedingPairs(m_local.dm(), 0, 999999, recorder(), criteria, FirstSpecies, LastSpecies, FirstDay, LastDay);
 }
 
 TDownloadCriteria DownloadFixture::own() {
@@ -159,9 +148,7 @@ QStringList DownloadFixture::localState() {
 }
 
 TMergeProgressEvent DownloadFixture::recorder() {
-    return [this](const QString& text, int number) {
-        m_progress << text + QLatin1Char('|') + QString::number(number);
-    };
+    return [this](const QString& text, int number) { m_progress << text + QLatin1Char('|') + QString::number(number); };
 }
 
 } // namespace exchangetest

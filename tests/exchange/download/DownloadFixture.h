@@ -42,8 +42,7 @@ protected:
         int userId = OwnerId;
     };
     qint64 serverObservation(qint64 turId, const ServerObservation& observation);
-    qint64 serverBreedingRecord(qint64 turId, const QString& artNr, int ypMin, int ypMax, int adf = 11,
-                                int metode = 2);
+    qint64 serverBreedingRecord(qint64 turId, const QString& artNr, int ypMin, int ypMax, int adf = 11, int metode = 2);
 
     struct ServerAssessment {
         int ypYear = 2024;

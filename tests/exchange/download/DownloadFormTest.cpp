@@ -1,7 +1,7 @@
 // The download window driven offscreen against a central test database of its own.
 #include "core/FormRegistry.h"
-#include "exchange/download/DownLoadFormU.h"
 #include "exchange/ExchangeForms.h"
+#include "exchange/download/DownLoadFormU.h"
 #include "exchange/server/FrmMySqlU.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
@@ -139,12 +139,10 @@ TEST_F(DownloadFormTest, RefusalsBeforeCounting) {
         std::function<QWidget*(TDownloadForm&)> focus;
     };
     const Case cases[] = {
-        {"nothing checked", [](TDownloadForm&) {},
-         "Der er ikke markeret hvilke observationer, der skal hentes!",
+        {"nothing checked", [](TDownloadForm&) {}, "Der er ikke markeret hvilke observationer, der skal hentes!",
          [](TDownloadForm& f) -> QWidget* { return f.GroupBox2; }},
         {"county without a group", [this](TDownloadForm& f) { click(f.cbCounty); },
-         "Der er ikke valgt en \"geografisk afgrænsning\"!",
-         [](TDownloadForm& f) -> QWidget* { return f.cbLokGrp; }},
+         "Der er ikke valgt en \"geografisk afgrænsning\"!", [](TDownloadForm& f) -> QWidget* { return f.cbLokGrp; }},
         {"caretaker without a site", [this](TDownloadForm& f) { click(f.cbCaretaker); },
          "Der er ikke valgt en \"IBA lokalitet\"!", [](TDownloadForm& f) -> QWidget* { return f.cbIBA; }},
     };
@@ -166,8 +164,7 @@ TEST_F(DownloadFormTest, RefusalsBeforeCounting) {
 TEST_F(DownloadFormTest, NothingFoundLeavesTheWindowOpen) {
     click(m_form->cbPrivate);
     click(m_form->btnDownload);
-    EXPECT_EQ(m_prompts.texts(),
-              QStringList({"Der er ikke fundet nogen observationer, udfra de angivne kriterier!"}));
+    EXPECT_EQ(m_prompts.texts(), QStringList({"Der er ikke fundet nogen observationer, udfra de angivne kriterier!"}));
     EXPECT_FALSE(formClosed());
     EXPECT_TRUE(m_form->btnDownload->isEnabled());
 }
@@ -231,8 +228,7 @@ TEST_F(DownloadFormTest, Screenshot) {
 TEST_F(DownloadFormTest, RegisteredForTheMainWindow) {
     RegisterExchangeForms();
     ASSERT_TRUE(TFormRegistry::instance().IsRegistered(QStringLiteral("TDownloadForm")));
-    std::unique_ptr<QWidget> window(
-        TFormRegistry::instance().Create(QStringLiteral("TDownloadForm"), nullptr));
+    std::unique_ptr<QWidget> window(TFormRegistry::instance().Create(QStringLiteral("TDownloadForm"), nullptr));
     auto* form = qobject_cast<TDownloadForm*>(window.get());
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->btnLok1->isEnabled()); // the lookups are installed with the windows
@@ -256,7 +252,8 @@ TEST_F(DownloadFormTest, LookupButtonsFillTheirEdits) {
     answer.clear();
     click(form.btnArt1);
     EXPECT_EQ(form.eArt1->text(), QStringLiteral("00000"));
-    EXPECT_EQ(asked, QStringList({QStringLiteral("LOKALITETDATA.LOKNR=999999"), QStringLiteral("ARTDATA.ARTNR=00000")}));
+    EXPECT_EQ(asked,
+              QStringList({QStringLiteral("LOKALITETDATA.LOKNR=999999"), QStringLiteral("ARTDATA.ARTNR=00000")}));
     TDownloadForm::SetLookupFunction({});
 }
 
@@ -292,12 +289,15 @@ TEST_F(DownloadFormTest, SqlConsoleReadsButNeverWrites) {
     EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM OBSERDATA")).toString(), observers);
     EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM OBSERDATA WHERE obserkode = 'X'")).toInt(), 0);
     EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM SYS_PRG_LOGIN")).toInt(), 1);
-    EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
-                                            "DATABASE() AND TABLE_NAME IN ('ARTDATA', 'console_made')"))
+    EXPECT_EQ(m_server
+                  .value(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
+                                        "DATABASE() AND TABLE_NAME IN ('ARTDATA', 'console_made')"))
                   .toInt(),
               1);
     // The connection is read-write again for the exchanges.
-    EXPECT_EQ(m_local.dm().mySQLDatabase1.connection().query(QStringLiteral("SELECT @@session.tx_read_only"))
+    EXPECT_EQ(m_local.dm()
+                  .mySQLDatabase1.connection()
+                  .query(QStringLiteral("SELECT @@session.tx_read_only"))
                   .value(0, 0)
                   .toInt(),
               0);

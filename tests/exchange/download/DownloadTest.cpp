@@ -36,9 +36,8 @@ protected:
     }
 
     QStringList trips() {
-        return m_local.rows(
-            QStringLiteral("SELECT DATO, TIDFRA, TIDTIL, LOKNR, OBSERID, OBSER_KODE, METODE, "
-                           "VINDRETNING, SKYDAEKKE, IFACE, TURWEB_ID FROM turdata_Data ORDER BY DATO"));
+        return m_local.rows(QStringLiteral("SELECT DATO, TIDFRA, TIDTIL, LOKNR, OBSERID, OBSER_KODE, METODE, "
+                                           "VINDRETNING, SKYDAEKKE, IFACE, TURWEB_ID FROM turdata_Data ORDER BY DATO"));
     }
     QStringList observations() {
         return m_local.rows(QStringLiteral("SELECT t.TURWEB_ID, f.ARTNR, f.ANTAL, f.SEX, f.ADF, f.ALDER, "
@@ -48,10 +47,9 @@ protected:
                                            "t.TURID ORDER BY t.DATO, f.ARTNR"));
     }
     QStringList breedingRecords() {
-        return m_local.rows(
-            QStringLiteral("SELECT t.TURWEB_ID, y.artnr, y.ypmin, y.ypmax, y.adf, y.metode, y.noter, "
-                           "y.yhemmelig, y.userid, y.yngleweb_id FROM yngledata_Data y, turdata_Data t "
-                           "WHERE y.turid = t.TURID ORDER BY y.artnr"));
+        return m_local.rows(QStringLiteral("SELECT t.TURWEB_ID, y.artnr, y.ypmin, y.ypmax, y.adf, y.metode, y.noter, "
+                                           "y.yhemmelig, y.userid, y.yngleweb_id FROM yngledata_Data y, turdata_Data t "
+                                           "WHERE y.turid = t.TURID ORDER BY y.artnr"));
     }
     QString n(qint64 id) { return QString::number(id); }
 
@@ -65,10 +63,9 @@ TEST_F(DownloadTest, TripsWithObservationsAndBreedingRecordsIntoAnEmptyDatabase)
 
     EXPECT_EQ(trips(), QStringList({"2024-05-17|06:00|09:30|101001|5001|EJER|1|NV|3|1|" + n(m_t1),
                                     "2024-06-01|null|null|101001|5001|EJER|1|NV|3|1|" + n(m_t2)}));
-    EXPECT_EQ(observations(),
-              QStringList({n(m_t1) + "|01020|3|-|R|AD|S|07:15|null|false||ved \"søen\"|5001|" + n(m_o1),
-                           n(m_t1) + "|05110|2|F|-|-|-|null|null|false||null|5001|" + n(m_o2),
-                           n(m_t2) + "|01020|1|-|-|-|-|null|null|false||null|5001|" + n(m_o3)}));
+    EXPECT_EQ(observations(), QStringList({n(m_t1) + "|01020|3|-|R|AD|S|07:15|null|false||ved \"søen\"|5001|" + n(m_o1),
+                                           n(m_t1) + "|05110|2|F|-|-|-|null|null|false||null|5001|" + n(m_o2),
+                                           n(m_t2) + "|01020|1|-|-|-|-|null|null|false||null|5001|" + n(m_o3)}));
     EXPECT_EQ(breedingRecords(), QStringList({n(m_t1) + "|05110|1|2|R|2|rede|false|5001|" + n(m_y1)}));
     EXPECT_EQ(m_progress, QStringList({"Dato:17-05-2024, Artnr:01020|1", "Dato:17-05-2024, Artnr:05110|2",
                                        "Dato:01-06-2024, Artnr:01020|3", "Dato:17-05-2024, Artnr:05110|1"}));
@@ -99,13 +96,11 @@ TEST_F(DownloadTest, LocalTripWithTheSameNaturalKeyIsUpdatedNotDuplicated) {
     m_local.addObservation(trip, onlyHere);
 
     download(own());
+    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT TURID, TURWEB_ID FROM turdata_Data WHERE DATO = '2024-05-17'")),
+              QStringList({n(trip) + "|" + n(m_t1)}));
     EXPECT_EQ(
-        m_local.rows(QStringLiteral("SELECT TURID, TURWEB_ID FROM turdata_Data WHERE DATO = '2024-05-17'")),
-        QStringList({n(trip) + "|" + n(m_t1)}));
-    EXPECT_EQ(
-        m_local.rows(
-            QStringLiteral("SELECT ANTAL, FUGLWEB_ID FROM fugledata_Data WHERE TURID = :T ORDER BY OBSNR"),
-            {{QStringLiteral("T"), trip}}),
+        m_local.rows(QStringLiteral("SELECT ANTAL, FUGLWEB_ID FROM fugledata_Data WHERE TURID = :T ORDER BY OBSNR"),
+                     {{QStringLiteral("T"), trip}}),
         QStringList({"3|" + n(m_o1), "9|-1", "2|" + n(m_o2)}));
     EXPECT_EQ(m_local.value(QStringLiteral("SELECT MIN(OBSNR) FROM fugledata_Data")).toLongLong(), o1);
 }
@@ -121,21 +116,20 @@ TEST_F(DownloadTest, OverwriteReplacesTheTripWithItsObservationsAndRecords) {
     TDownloadCriteria criteria = own();
     criteria.OverWrite = true;
     download(criteria);
-    const qint64 replaced = m_local
-                                .value(QStringLiteral("SELECT TURID FROM turdata_Data WHERE TURWEB_ID = :W"),
-                                       {{QStringLiteral("W"), m_t1}})
-                                .toLongLong();
+    const qint64 replaced =
+        m_local
+            .value(QStringLiteral("SELECT TURID FROM turdata_Data WHERE TURWEB_ID = :W"), {{QStringLiteral("W"), m_t1}})
+            .toLongLong();
     EXPECT_GT(replaced, trip);
     EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM turdata_Data")).toInt(), 2);
     EXPECT_EQ(observations().size(), 3);
     EXPECT_EQ(breedingRecords(), QStringList({n(m_t1) + "|05110|1|2|R|2|rede|false|5001|" + n(m_y1)}));
     // Nothing is left behind without its trip.
-    EXPECT_EQ(
-        m_local
-            .value(QStringLiteral("SELECT COUNT(*) FROM yngledata_Data WHERE turid NOT IN (SELECT TURID FROM "
-                                  "turdata_Data)"))
-            .toInt(),
-        0);
+    EXPECT_EQ(m_local
+                  .value(QStringLiteral("SELECT COUNT(*) FROM yngledata_Data WHERE turid NOT IN (SELECT TURID FROM "
+                                        "turdata_Data)"))
+                  .toInt(),
+              0);
 
     download(criteria); // again: replaced once more, nothing added
     EXPECT_EQ(observations().size(), 3);
@@ -223,8 +217,7 @@ TEST_F(DownloadTest, FailureInTheTripsRollsBackEverything) {
              unknown.artNr = QStringLiteral("09999");
              serverObservation(serverTrip(later), unknown);
          },
-         own(), "obserid: 5001, artnr: 09999, adf: 0",
-         "Dette nummer/forkortelse findes ikke i databasen (09999)"},
+         own(), "obserid: 5001, artnr: 09999, adf: 0", "Dette nummer/forkortelse findes ikke i databasen (09999)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,8 +239,7 @@ TEST_F(DownloadTest, FailureInTheTripsRollsBackEverything) {
         m_prompts.asked.clear();
 
         EXPECT_THROW(download(c.criteria), vak::SilentAbort);
-        EXPECT_EQ(localState().join(QLatin1Char('\n')).toStdString(),
-                  before.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(localState().join(QLatin1Char('\n')).toStdString(), before.join(QLatin1Char('\n')).toStdString());
         EXPECT_FALSE(m_local.dm().MergeMode);
         EXPECT_FALSE(m_local.dm().tblTurData->isActive());
         ASSERT_EQ(m_prompts.asked.size(), 1);
@@ -333,9 +325,8 @@ TEST_F(DownloadTest, CountyRightsBringOnlyThePermittedLocalities) {
     criteria.CountyObservations = true;
     criteria.CountyGroupId = m_countyA;
     download(criteria);
-    EXPECT_EQ(m_local.rows(
-                  QStringLiteral("SELECT t.LOKNR, t.OBSERID, f.ARTNR FROM fugledata_Data f, turdata_Data t "
-                                 "WHERE f.TURID = t.TURID")),
+    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT t.LOKNR, t.OBSERID, f.ARTNR FROM fugledata_Data f, turdata_Data t "
+                                          "WHERE f.TURID = t.TURID")),
               QStringList({"101001|5002|01020"}));
 }
 
@@ -423,8 +414,7 @@ TEST_F(DownloadTest, CriteriaFragments) {
          "(( (LG.ID = :AMT) and (LG.GRPTYPE = 7)  AND " + secret + ") OR  (T.obserid = :OBSER)) "},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(BuildDownloadCriteria(m_local.dm(), *c.levels, c.criteria, c.forObservations), c.fragment)
-            << c.name;
+        EXPECT_EQ(BuildDownloadCriteria(m_local.dm(), *c.levels, c.criteria, c.forObservations), c.fragment) << c.name;
 
     // With a caretaker part: the county alternative joins inside its parentheses.
     makeOwnerCaretaker();

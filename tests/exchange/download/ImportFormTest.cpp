@@ -48,9 +48,8 @@ struct ExportRow {
 };
 
 // Three observations on two trips.
-const QList<ExportRow> ThreeRows = {{7, QDate(2023, 9, 2), Species1, 4},
-                                    {7, QDate(2023, 9, 2), Species2, 1},
-                                    {8, QDate(2023, 9, 3), Species1, 12}};
+const QList<ExportRow> ThreeRows = {
+    {7, QDate(2023, 9, 2), Species1, 4}, {7, QDate(2023, 9, 2), Species2, 1}, {8, QDate(2023, 9, 3), Species1, 12}};
 
 QVariantMap valuesOf(const ExportRow& row) {
     return {{QStringLiteral("TURID"), row.turId}, {QStringLiteral("dato"), row.dato},
@@ -116,9 +115,8 @@ protected:
     }
 
     QStringList mergedObservations() {
-        return m_local.rows(
-            QStringLiteral("SELECT T.DATO, F.ARTNR, F.ANTAL FROM fugledata_Data F, turdata_Data T "
-                           "WHERE F.TURID = T.TURID ORDER BY F.OBSNR"));
+        return m_local.rows(QStringLiteral("SELECT T.DATO, F.ARTNR, F.ANTAL FROM fugledata_Data F, turdata_Data T "
+                                           "WHERE F.TURID = T.TURID ORDER BY F.OBSNR"));
     }
     int shownRows() { return m_form->grdImport->dataSet() ? m_form->grdImport->dataSet()->recordCount() : 0; }
     void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -142,13 +140,11 @@ protected:
 TEST_F(ImportFormTest, AMemoryTableFileIsMergedWithoutOpeningAndTheProgressRunsToItsRowCount) {
     m_form->edtFileName->setText(kbmFile(QStringLiteral("obs.kbm"), ThreeRows));
     QList<int> positions;
-    QObject::connect(m_form->ProgressBar1, &QProgressBar::valueChanged,
-                     [&](int value) { positions << value; });
+    QObject::connect(m_form->ProgressBar1, &QProgressBar::valueChanged, [&](int value) { positions << value; });
 
     click(m_form->btnImport);
 
-    EXPECT_EQ(mergedObservations(),
-              QStringList({"2023-09-02|01020|4", "2023-09-02|05110|1", "2023-09-03|01020|12"}));
+    EXPECT_EQ(mergedObservations(), QStringList({"2023-09-02|01020|4", "2023-09-02|05110|1", "2023-09-03|01020|12"}));
     EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM turdata_Data")).toInt(), 2);
     EXPECT_EQ(m_form->ProgressBar1->maximum(), 3);
     EXPECT_EQ(positions, QList<int>({1, 2, 3}));
@@ -212,8 +208,7 @@ TEST_F(ImportFormTest, ATableOpenedAfterAMemoryTableFileIsShown) {
     m_form->edtFileName->setText(datFile(QStringLiteral("TO"), {ThreeRows.first(), ThreeRows.last()}));
     click(m_form->btnOpen);
     EXPECT_EQ(m_form->grdImport->dataSet(), &m_form->TableFile().table());
-    EXPECT_EQ(entrytest::shown(m_form->TableFile().table(), QStringLiteral("ANTAL")),
-              QStringList({"4", "12"}));
+    EXPECT_EQ(entrytest::shown(m_form->TableFile().table(), QStringLiteral("ANTAL")), QStringList({"4", "12"}));
     EXPECT_TRUE(m_prompts.asked.isEmpty()) << m_prompts.lastText().toStdString();
 }
 
@@ -269,8 +264,7 @@ TEST_F(ImportFormTest, ChoosingTheFile) {
     choose([&](TImportSourceDialog& chooser) {
         for (int i = 0; i < chooser.lstTables->count(); ++i)
             offered << chooser.lstTables->item(i)->text();
-        const auto found =
-            chooser.lstTables->findItems(QStringLiteral("Data/turdata_Data.dat"), Qt::MatchFixedString);
+        const auto found = chooser.lstTables->findItems(QStringLiteral("Data/turdata_Data.dat"), Qt::MatchFixedString);
         ASSERT_EQ(found.size(), 1);
         chooser.lstTables->setCurrentItem(found.first());
         chooser.btnOk->click();
@@ -278,12 +272,10 @@ TEST_F(ImportFormTest, ChoosingTheFile) {
     EXPECT_TRUE(offered.contains(QStringLiteral("System/SYSTEM.dat"), Qt::CaseInsensitive))
         << offered.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(offered.contains(QStringLiteral("Data/ARTDATA.dat"), Qt::CaseInsensitive));
-    EXPECT_EQ(m_form->edtFileName->text().toLower(),
-              (dataFolder + QStringLiteral("/turdata_Data.dat")).toLower());
+    EXPECT_EQ(m_form->edtFileName->text().toLower(), (dataFolder + QStringLiteral("/turdata_Data.dat")).toLower());
     // Cancelling the chooser keeps the box.
     choose([](TImportSourceDialog& chooser) { chooser.btnCancel->click(); });
-    EXPECT_EQ(m_form->edtFileName->text().toLower(),
-              (dataFolder + QStringLiteral("/turdata_Data.dat")).toLower());
+    EXPECT_EQ(m_form->edtFileName->text().toLower(), (dataFolder + QStringLiteral("/turdata_Data.dat")).toLower());
 
     m_form->edtFileName->clear();
     for (QAbstractButton* button :
@@ -306,8 +298,8 @@ TEST_F(ImportFormTest, AFileThatCannotBeReadIsReportedAndTheWindowStaysOpen) {
                                otherDataFolder() + QStringLiteral("/ANDEN.DAT")};
     for (const QString& file : files) {
         m_form->edtFileName->setText(file);
-        for (QAbstractButton* button : {static_cast<QAbstractButton*>(m_form->btnOpen),
-                                        static_cast<QAbstractButton*>(m_form->btnImport)}) {
+        for (QAbstractButton* button :
+             {static_cast<QAbstractButton*>(m_form->btnOpen), static_cast<QAbstractButton*>(m_form->btnImport)}) {
             m_prompts.asked.clear();
             click(button);
             ASSERT_EQ(m_prompts.asked.size(), 1) << file.toStdString();

@@ -18,27 +18,20 @@ using vak::FieldType;
 std::unique_ptr<vak::MemTable> fileRows(bool uploadedColumn) {
     auto rows = std::make_unique<vak::MemTable>();
     const std::pair<const char*, FieldType> columns[] = {
-        {"TURID", FieldType::Integer},      {"dato", FieldType::Date},
-        {"tidfra", FieldType::String},      {"tidtil", FieldType::String},
-        {"loknr", FieldType::Integer},      {"obserid", FieldType::Integer},
-        {"medobser", FieldType::String},    {"metode", FieldType::Integer},
-        {"vindretning", FieldType::String}, {"vindstyrke", FieldType::Integer},
-        {"skydaekke", FieldType::Integer},  {"temperatur", FieldType::Integer},
-        {"nedboertype", FieldType::String}, {"nedboer", FieldType::Integer},
-        {"sigtbarhed", FieldType::Integer}, {"turnoter", FieldType::Memo},
-        {"fulllist", FieldType::Integer},   {"iface", FieldType::Integer},
-        {"turweb_id", FieldType::Integer},  {"ARTNR", FieldType::String},
-        {"ANTAL", FieldType::Integer},      {"SEX", FieldType::String},
-        {"ADF", FieldType::Integer},        {"ALDER", FieldType::Integer},
-        {"DRAGT", FieldType::Integer},      {"TID", FieldType::String},
-        {"TID2", FieldType::String},        {"YNGLEMIN", FieldType::Integer},
-        {"YNGLEMAX", FieldType::Integer},   {"HEMMELIG", FieldType::Boolean},
-        {"MARKERING", FieldType::String},   {"FUGLNOTER", FieldType::Memo},
-        {"USERID", FieldType::Integer},     {"FUGLWEB_ID", FieldType::Integer},
-        {"yid", FieldType::Integer},        {"YADF", FieldType::Integer},
-        {"YPMIN", FieldType::Integer},      {"YPMAX", FieldType::Integer},
-        {"YNGLENOTER", FieldType::Memo},    {"YUSERID", FieldType::Integer},
-        {"YNGLEWEB_ID", FieldType::Integer}};
+        {"TURID", FieldType::Integer},      {"dato", FieldType::Date},          {"tidfra", FieldType::String},
+        {"tidtil", FieldType::String},      {"loknr", FieldType::Integer},      {"obserid", FieldType::Integer},
+        {"medobser", FieldType::String},    {"metode", FieldType::Integer},     {"vindretning", FieldType::String},
+        {"vindstyrke", FieldType::Integer}, {"skydaekke", FieldType::Integer},  {"temperatur", FieldType::Integer},
+        {"nedboertype", FieldType::String}, {"nedboer", FieldType::Integer},    {"sigtbarhed", FieldType::Integer},
+        {"turnoter", FieldType::Memo},      {"fulllist", FieldType::Integer},   {"iface", FieldType::Integer},
+        {"turweb_id", FieldType::Integer},  {"ARTNR", FieldType::String},       {"ANTAL", FieldType::Integer},
+        {"SEX", FieldType::String},         {"ADF", FieldType::Integer},        {"ALDER", FieldType::Integer},
+        {"DRAGT", FieldType::Integer},      {"TID", FieldType::String},         {"TID2", FieldType::String},
+        {"YNGLEMIN", FieldType::Integer},   {"YNGLEMAX", FieldType::Integer},   {"HEMMELIG", FieldType::Boolean},
+        {"MARKERING", FieldType::String},   {"FUGLNOTER", FieldType::Memo},     {"USERID", FieldType::Integer},
+        {"FUGLWEB_ID", FieldType::Integer}, {"yid", FieldType::Integer},        {"YADF", FieldType::Integer},
+        {"YPMIN", FieldType::Integer},      {"YPMAX", FieldType::Integer},      {"YNGLENOTER", FieldType::Memo},
+        {"YUSERID", FieldType::Integer},    {"YNGLEWEB_ID", FieldType::Integer}};
     for (const auto& [name, type] : columns)
         rows->addFieldDef(QString::fromLatin1(name), type);
     if (uploadedColumn)
@@ -73,14 +66,12 @@ std::unique_ptr<vak::MemTable> fileRows(bool uploadedColumn) {
 class TripMergeFileTest : public ::testing::Test {
 protected:
     QStringList merged() {
-        return m_local.rows(QStringLiteral(
-                   "SELECT DATO, TIDFRA, LOKNR, fulllist, IFACE, TURWEB_ID FROM turdata_Data")) +
-               m_local.rows(
-                   QStringLiteral("SELECT ARTNR, SEX, ADF, HEMMELIG, FUGLWEB_ID FROM fugledata_Data ORDER BY "
-                                  "OBSNR")) +
-               m_local.rows(
-                   QStringLiteral("SELECT artnr, adf, ypmin, ypmax, noter, yhemmelig, yngleweb_id FROM "
-                                  "yngledata_Data"));
+        return m_local.rows(
+                   QStringLiteral("SELECT DATO, TIDFRA, LOKNR, fulllist, IFACE, TURWEB_ID FROM turdata_Data")) +
+               m_local.rows(QStringLiteral("SELECT ARTNR, SEX, ADF, HEMMELIG, FUGLWEB_ID FROM fugledata_Data ORDER BY "
+                                           "OBSNR")) +
+               m_local.rows(QStringLiteral("SELECT artnr, adf, ypmin, ypmax, noter, yhemmelig, yngleweb_id FROM "
+                                           "yngledata_Data"));
     }
 
     vaktest::ScriptedPrompts m_prompts;
@@ -91,10 +82,9 @@ TEST_F(TripMergeFileTest, WebIdsFromTheFilesColumns) {
     auto rows = fileRows(false);
     QStringList progress;
     MergeTrips(
-        m_local.dm(), *rows, [&](const QString& text, int n) { progress << text + QString::number(n); },
-        false);
-    EXPECT_EQ(merged(), QStringList({"2023-09-02|05:30|101002|1|22|4711", "01020|M|T|true|900",
-                                     "05110|M|T|true|901", "05110|R|1|3|rede|true|815"}));
+        m_local.dm(), *rows, [&](const QString& text, int n) { progress << text + QString::number(n); }, false);
+    EXPECT_EQ(merged(), QStringList({"2023-09-02|05:30|101002|1|22|4711", "01020|M|T|true|900", "05110|M|T|true|901",
+                                     "05110|R|1|3|rede|true|815"}));
     EXPECT_EQ(progress.size(), 3);
 
     MergeTrips(m_local.dm(), *rows, {}, false); // again: found, nothing added

@@ -42,9 +42,8 @@ void IbaExchangeFixture::SetUp() {
     ini.WriteString(QStringLiteral("FTP"), QStringLiteral("PASSWORD"), servers.value(QStringLiteral("FTP_PASSWORD")));
     m_firstServerId = 1000000 + qint64(QRandomGenerator::global()->bounded(900000000));
     for (const char* table : {"IBATAELLING", "IBAOBS", "IBAYNGL"})
-        m_server.sql().exec(QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = %2")
-                                .arg(QString::fromLatin1(table))
-                                .arg(m_firstServerId));
+        m_server.sql().exec(
+            QStringLiteral("ALTER TABLE %1 AUTO_INCREMENT = %2").arg(QString::fromLatin1(table)).arg(m_firstServerId));
     m_server.sql().exec(QStringLiteral("INSERT INTO ARTDATA (artnr, artnavn) VALUES (:A, 'Gråstrubet Lappedykker'), "
                                        "(:B, 'Engsnarre')"),
                         {{QStringLiteral("A"), Species1}, {QStringLiteral("B"), Species2}});
@@ -86,7 +85,8 @@ int IbaExchangeFixture::addSite(const QString& name, bool cared) {
     m_server.sql().exec(QStringLiteral("INSERT INTO LOK_CAR (carid, lokid) VALUES (:O, :S)"),
                         {{QStringLiteral("O"), OtherObserver}, {QStringLiteral("S"), site}});
     db().exec(QStringLiteral("INSERT INTO LOKGRP (id, navn, grptype, refkode) VALUES (:ID, :N, 3, :R)"),
-              {{QStringLiteral("ID"), site % 1000000}, {QStringLiteral("N"), name},
+              {{QStringLiteral("ID"), site % 1000000},
+               {QStringLiteral("N"), name},
                {QStringLiteral("R"), QString::number(site)}});
     return site;
 }
@@ -113,16 +113,17 @@ int IbaExchangeFixture::addCount(int site, const QDate& date, int webtid, const 
         values.insert(it.key(), it.value());
     const int id = int(db().insertRow(QStringLiteral("IBATAELLING"), values));
     for (const Bird& bird : birds)
-        db().insertRow(QStringLiteral("IBAOBS"), {{QStringLiteral("ibaturid"), id},
-                                                  {QStringLiteral("artnr"), bird.artNr},
-                                                  {QStringLiteral("antal"), bird.antal},
-                                                  {QStringLiteral("adf"), 11},
-                                                  {QStringLiteral("sex"), QStringLiteral("-")},
-                                                  {QStringLiteral("alder"), 21},
-                                                  {QStringLiteral("dragt"), 0},
-                                                  {QStringLiteral("hemmelig"), bird.hemmelig},
-                                                  {QStringLiteral("noter"), bird.noter.isEmpty() ? QVariant() : QVariant(bird.noter)},
-                                                  {QStringLiteral("kvalitet"), 0}});
+        db().insertRow(QStringLiteral("IBAOBS"),
+                       {{QStringLiteral("ibaturid"), id},
+                        {QStringLiteral("artnr"), bird.artNr},
+                        {QStringLiteral("antal"), bird.antal},
+                        {QStringLiteral("adf"), 11},
+                        {QStringLiteral("sex"), QStringLiteral("-")},
+                        {QStringLiteral("alder"), 21},
+                        {QStringLiteral("dragt"), 0},
+                        {QStringLiteral("hemmelig"), bird.hemmelig},
+                        {QStringLiteral("noter"), bird.noter.isEmpty() ? QVariant() : QVariant(bird.noter)},
+                        {QStringLiteral("kvalitet"), 0}});
     if (webtid >= 0) {
         QDir().mkpath(snapshotFolder());
         QFile file(localSnapshot(IbaCountSnapshot::FileName(id, webtid)));
@@ -187,8 +188,9 @@ QStringList IbaExchangeFixture::serverRows(const QString& sql, const vak::Remote
 
 qint64 IbaExchangeFixture::addServerRow(const QString& table, const QVariantMap& values) {
     QStringList names = values.keys();
-    m_server.sql().exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-                            QStringLiteral(") VALUES (:") + names.join(QStringLiteral(", :")) + QLatin1Char(')'),
+    m_server.sql().exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                            names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (:") +
+                            names.join(QStringLiteral(", :")) + QLatin1Char(')'),
                         [&] {
                             vak::RemoteParams params;
                             for (const QString& name : names)

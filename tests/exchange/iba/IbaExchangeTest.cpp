@@ -105,8 +105,9 @@ TEST_F(IbaExchangeTest, UploadSendsCountsWithTheirBirdsAndSnapshots) {
     const int site = addSite(QStringLiteral("Vejlerne"), true);
     const int first = addCount(site, QDate(2024, 9, 14), 0,
                                {{Species1, 120, QStringLiteral("flok \"nord\"")}, {Species2, 3, {}, true}});
-    const int second = addCount(site, QDate(2024, 10, 2), 0, {{Species1, 40}},
-                                {{QStringLiteral("tidtil"), QVariant()}, {QStringLiteral("noter"), QStringLiteral("  ")}});
+    const int second =
+        addCount(site, QDate(2024, 10, 2), 0, {{Species1, 40}},
+                 {{QStringLiteral("tidtil"), QVariant()}, {QStringLiteral("noter"), QStringLiteral("  ")}});
     const qint64 id1 = firstServerId(), id2 = firstServerId() + 1;
 
     ASSERT_TRUE(UploadIbaCounts(dm(), idsOf({first, second}), recorder()));
@@ -115,9 +116,13 @@ TEST_F(IbaExchangeTest, UploadSendsCountsWithTheirBirdsAndSnapshots) {
                                         "vindstyrke, skydaekke, temperatur, nedboertype, nedboer, sigtbarhed, noter, "
                                         "createtime, edittime FROM IBATAELLING ORDER BY id")),
               (QStringList{QStringLiteral("%1|2024-09-14|07:00|09:15|%2|5001|2|SV|4|6|12|R|1|10000|Tælling|"
-                                          "2024-09-14 10:00|null").arg(id1).arg(site),
+                                          "2024-09-14 10:00|null")
+                               .arg(id1)
+                               .arg(site),
                            QStringLiteral("%1|2024-10-02|07:00|00:00|%2|5001|2|SV|4|6|12|R|1|10000|null|"
-                                          "2024-10-02 10:00|null").arg(id2).arg(site)}));
+                                          "2024-10-02 10:00|null")
+                               .arg(id2)
+                               .arg(site)}));
     EXPECT_EQ(serverRows(QStringLiteral("SELECT ibaturid, artnr, antal, adf, sex, alder, dragt, hemmelig, noter, "
                                         "kvalitet FROM IBAOBS ORDER BY id")),
               (QStringList{QStringLiteral("%1|01020|120|11|-|21|0|0|flok \"nord\"|0").arg(id1),
@@ -128,12 +133,13 @@ TEST_F(IbaExchangeTest, UploadSendsCountsWithTheirBirdsAndSnapshots) {
     // The snapshots carry the server ids, here and on the server.
     for (const auto& [local, server] : {std::pair{first, id1}, std::pair{second, id2}}) {
         EXPECT_FALSE(QFile::exists(localSnapshot(QStringLiteral("_%1.bin").arg(local))));
-        EXPECT_EQ(readFile(localSnapshot(QStringLiteral("%1.bin").arg(server))), QStringLiteral("snapshot %1").arg(local));
+        EXPECT_EQ(readFile(localSnapshot(QStringLiteral("%1.bin").arg(server))),
+                  QStringLiteral("snapshot %1").arg(local));
         EXPECT_EQ(readFile(serverSnapshot(server)), QStringLiteral("snapshot %1").arg(local));
     }
-    EXPECT_EQ(m_reports, (QStringList{"4|0|Forbereder upload...", "2|2|", "3|3|", "1|0|01020", "1|0|05110",
-                                      "0|0|14-09-2024", "1|0|01020", "0|0|02-10-2024",
-                                      "5|0|Tællingerne er nu uploadet"}));
+    EXPECT_EQ(m_reports,
+              (QStringList{"4|0|Forbereder upload...", "2|2|", "3|3|", "1|0|01020", "1|0|05110", "0|0|14-09-2024",
+                           "1|0|01020", "0|0|02-10-2024", "5|0|Tællingerne er nu uploadet"}));
     EXPECT_TRUE(m_prompts.asked.isEmpty());
     EXPECT_FALSE(connected());
 }
@@ -148,7 +154,8 @@ TEST_F(IbaExchangeTest, AChangedCountReplacesItsServerRowsAndADeletedOneGoesOnBo
     db().exec(QStringLiteral("UPDATE IBAOBS SET antal = 7"));
     ASSERT_TRUE(UploadIbaCounts(dm(), idsOf({count}), recorder()));
     EXPECT_EQ(serverCounts(), QStringList{QStringLiteral("%1|%2|Rettet").arg(id2).arg(site)});
-    EXPECT_EQ(serverRows(QStringLiteral("SELECT ibaturid, antal FROM IBAOBS")), QStringList{QStringLiteral("%1|7").arg(id2)});
+    EXPECT_EQ(serverRows(QStringLiteral("SELECT ibaturid, antal FROM IBAOBS")),
+              QStringList{QStringLiteral("%1|7").arg(id2)});
     EXPECT_EQ(m_local.value(QStringLiteral("SELECT webtid FROM IBATAELLING")).toLongLong(), id2);
     EXPECT_FALSE(QFile::exists(localSnapshot(QStringLiteral("%1.bin").arg(id1))));
     EXPECT_EQ(readFile(localSnapshot(QStringLiteral("%1.bin").arg(id2))), QStringLiteral("snapshot %1").arg(count));
@@ -200,17 +207,23 @@ TEST_F(IbaExchangeTest, ListAndDownloadFetchTheCaredForCountsWithBirdsAndSnapsho
     const int other = addSite(QStringLiteral("Tipperne"), false);
     auto serverCount = [&](int site, const QDate& date, const QString& noter) {
         return addServerRow(QStringLiteral("IBATAELLING"),
-                            {{QStringLiteral("dato"), date}, {QStringLiteral("tidfra"), QStringLiteral("06:30")},
-                             {QStringLiteral("ibalok"), site}, {QStringLiteral("obserid"), OtherObserver},
-                             {QStringLiteral("metode"), 1}, {QStringLiteral("noter"), noter},
+                            {{QStringLiteral("dato"), date},
+                             {QStringLiteral("tidfra"), QStringLiteral("06:30")},
+                             {QStringLiteral("ibalok"), site},
+                             {QStringLiteral("obserid"), OtherObserver},
+                             {QStringLiteral("metode"), 1},
+                             {QStringLiteral("noter"), noter},
                              {QStringLiteral("createtime"), QDateTime(date, QTime(8, 0))}});
     };
     const qint64 wanted = serverCount(cared, QDate(2024, 9, 14), QStringLiteral("Fra serveren"));
     serverCount(cared, QDate(2023, 12, 31), QStringLiteral("For tidligt"));
     serverCount(other, QDate(2024, 9, 20), QStringLiteral("Ikke min"));
-    addServerRow(QStringLiteral("IBAOBS"), {{QStringLiteral("ibaturid"), wanted}, {QStringLiteral("artnr"), Species1},
-                                            {QStringLiteral("antal"), 300}, {QStringLiteral("adf"), 12},
-                                            {QStringLiteral("sex"), QStringLiteral("-")}, {QStringLiteral("hemmelig"), 1},
+    addServerRow(QStringLiteral("IBAOBS"), {{QStringLiteral("ibaturid"), wanted},
+                                            {QStringLiteral("artnr"), Species1},
+                                            {QStringLiteral("antal"), 300},
+                                            {QStringLiteral("adf"), 12},
+                                            {QStringLiteral("sex"), QStringLiteral("-")},
+                                            {QStringLiteral("hemmelig"), 1},
                                             {QStringLiteral("kvalitet"), 2}});
     {
         QFile file(serverSnapshot(wanted));
@@ -233,9 +246,9 @@ TEST_F(IbaExchangeTest, ListAndDownloadFetchTheCaredForCountsWithBirdsAndSnapsho
     // No keeps the count never uploaded beside the fetched one.
     m_prompts.messageAnswers.enqueue(vak::mrNo);
     ASSERT_TRUE(DownloadIbaCounts(dm(), idsOf({wanted}), list, recorder()));
-    EXPECT_EQ(m_prompts.texts(),
-              QStringList{QStringLiteral("Der findes en tælling fra IBA-lokaliteten Vejlerne den 14-09-2024, som ikke "
-                                         "er uploadet.\rSkal den erstattes af den hentede tælling? (Nej beholder begge)")});
+    EXPECT_EQ(m_prompts.texts(), QStringList{QStringLiteral(
+                                     "Der findes en tælling fra IBA-lokaliteten Vejlerne den 14-09-2024, som ikke "
+                                     "er uploadet.\rSkal den erstattes af den hentede tælling? (Nej beholder begge)")});
     EXPECT_EQ(m_reports, (QStringList{"2|1|Henter tællinger...", "0|0|", "5|0|Tællingerne er nu hentet"}));
     const QStringList counts = localCounts();
     ASSERT_EQ(counts.size(), 2);
@@ -281,9 +294,13 @@ TEST_F(IbaExchangeTest, AssessmentsGoUpAndComeDown) {
     ASSERT_TRUE(UploadIbaBreedingPairs(dm(), idsOf({first, second}), recorder()));
     EXPECT_EQ(serverRows(QStringLiteral("SELECT * FROM IBAYNGL ORDER BY id")),
               (QStringList{QStringLiteral("%1|2024-04-01|2024-06-30|2024|%2|5001|3|2|1|M|2024-07-01|01020|2|5|Ved "
-                                          "\"sydenden\"|2024-07-01 09:00|null").arg(id1).arg(cared),
+                                          "\"sydenden\"|2024-07-01 09:00|null")
+                               .arg(id1)
+                               .arg(cared),
                            QStringLiteral("%1|2024-04-01|2024-06-30|2024|%2|5001|3|2|1|M|2024-07-01|05110|2|5|null|"
-                                          "2024-07-01 09:00|null").arg(id2).arg(cared)}));
+                                          "2024-07-01 09:00|null")
+                               .arg(id2)
+                               .arg(cared)}));
     EXPECT_EQ(m_local.rows(QStringLiteral("SELECT web_id FROM IBAYNGLEPAR ORDER BY id")),
               (QStringList{QString::number(id1), QString::number(id2)}));
     EXPECT_EQ(m_reports, (QStringList{"4|0|Forbereder upload...", "2|2|", "3|2|", "0|0|01020", "0|0|05110",
@@ -297,17 +314,27 @@ TEST_F(IbaExchangeTest, AssessmentsGoUpAndComeDown) {
     EXPECT_EQ(m_local.rows(QStringLiteral("SELECT id FROM IBAYNGLEPAR")), QStringList{QString::number(first)});
 
     // The list: the year's assessments at the owner's sites.
-    const qint64 fromOther = addServerRow(
-        QStringLiteral("IBAYNGL"),
-        {{QStringLiteral("datofra"), QDate(2024, 5, 1)}, {QStringLiteral("datotil"), QDate(2024, 5, 31)},
-         {QStringLiteral("ypyear"), 2024}, {QStringLiteral("ibaid"), cared}, {QStringLiteral("obserid"), OtherObserver},
-         {QStringLiteral("metodeid"), 1}, {QStringLiteral("visits"), -1}, {QStringLiteral("hemmelig"), 0},
-         {QStringLiteral("artnr"), Species2}, {QStringLiteral("ypmin"), 1}, {QStringLiteral("ypmax"), 1},
-         {QStringLiteral("noter"), QStringLiteral("Par \"A\" og \"B\"")}});
-    addServerRow(QStringLiteral("IBAYNGL"), {{QStringLiteral("ypyear"), 2023}, {QStringLiteral("ibaid"), cared},
-                                             {QStringLiteral("artnr"), Species1}, {QStringLiteral("obserid"), OwnerId}});
-    addServerRow(QStringLiteral("IBAYNGL"), {{QStringLiteral("ypyear"), 2024}, {QStringLiteral("ibaid"), other},
-                                             {QStringLiteral("artnr"), Species1}, {QStringLiteral("obserid"), OwnerId}});
+    const qint64 fromOther =
+        addServerRow(QStringLiteral("IBAYNGL"), {{QStringLiteral("datofra"), QDate(2024, 5, 1)},
+                                                 {QStringLiteral("datotil"), QDate(2024, 5, 31)},
+                                                 {QStringLiteral("ypyear"), 2024},
+                                                 {QStringLiteral("ibaid"), cared},
+                                                 {QStringLiteral("obserid"), OtherObserver},
+                                                 {QStringLiteral("metodeid"), 1},
+                                                 {QStringLiteral("visits"), -1},
+                                                 {QStringLiteral("hemmelig"), 0},
+                                                 {QStringLiteral("artnr"), Species2},
+                                                 {QStringLiteral("ypmin"), 1},
+                                                 {QStringLiteral("ypmax"), 1},
+                                                 {QStringLiteral("noter"), QStringLiteral("Par \"A\" og \"B\"")}});
+    addServerRow(QStringLiteral("IBAYNGL"), {{QStringLiteral("ypyear"), 2023},
+                                             {QStringLiteral("ibaid"), cared},
+                                             {QStringLiteral("artnr"), Species1},
+                                             {QStringLiteral("obserid"), OwnerId}});
+    addServerRow(QStringLiteral("IBAYNGL"), {{QStringLiteral("ypyear"), 2024},
+                                             {QStringLiteral("ibaid"), other},
+                                             {QStringLiteral("artnr"), Species1},
+                                             {QStringLiteral("obserid"), OwnerId}});
     vak::MemTable list;
     ASSERT_TRUE(ListIbaBreedingPairs(dm(), 2024, &list));
     QStringList listed;
@@ -322,15 +349,16 @@ TEST_F(IbaExchangeTest, AssessmentsGoUpAndComeDown) {
     // Down: the local copy of the uploaded one is replaced; quotes in notes arrive as "*".
     m_reports.clear();
     ASSERT_TRUE(DownloadIbaBreedingPairs(dm(), idsOf({id1, fromOther}), recorder()));
-    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT datofra, datotil, ypyear, ibaid, userid, obserkode, metodeid, visits, "
-                                          "hemmelig, artnr, ypmin, ypmax, noter, web_id FROM IBAYNGLEPAR ORDER BY web_id")),
-              (QStringList{QStringLiteral("2024-04-01|2024-06-30|2024|%1|5001|EJER|3|2|true|01020|2|5|Ved *sydenden*|%2")
-                               .arg(cared)
-                               .arg(id1),
-                           QStringLiteral("2024-05-01|2024-05-31|2024|%1|5002|ANDEN|1|-1|false|05110|1|1|Par *A* og "
-                                          "*B*|%2")
-                               .arg(cared)
-                               .arg(fromOther)}));
+    EXPECT_EQ(
+        m_local.rows(QStringLiteral("SELECT datofra, datotil, ypyear, ibaid, userid, obserkode, metodeid, visits, "
+                                    "hemmelig, artnr, ypmin, ypmax, noter, web_id FROM IBAYNGLEPAR ORDER BY web_id")),
+        (QStringList{QStringLiteral("2024-04-01|2024-06-30|2024|%1|5001|EJER|3|2|true|01020|2|5|Ved *sydenden*|%2")
+                         .arg(cared)
+                         .arg(id1),
+                     QStringLiteral("2024-05-01|2024-05-31|2024|%1|5002|ANDEN|1|-1|false|05110|1|1|Par *A* og "
+                                    "*B*|%2")
+                         .arg(cared)
+                         .arg(fromOther)}));
     EXPECT_EQ(m_reports, (QStringList{"2|2|Henter bestandsvurderinger...", "0|0|", "0|0|",
                                       "5|0|bestandsvurderingerne er nu hentet"}));
     EXPECT_TRUE(m_prompts.asked.isEmpty());
@@ -340,10 +368,10 @@ TEST_F(IbaExchangeTest, AssessmentsGoUpAndComeDown) {
     const int unsent = addAssessment(cared, Species1, 2024, 0, QStringLiteral("Egen"));
     m_prompts.messageAnswers.enqueue(vak::mrNo);
     ASSERT_TRUE(DownloadIbaBreedingPairs(dm(), idsOf({id1}), recorder()));
-    EXPECT_EQ(m_prompts.texts(),
-              QStringList{QStringLiteral("Bestandsvurderingen af Gråstrubet Lappedykker på IBA-lokaliteten Vejlerne i "
-                                         "2024 findes også lokalt og er ikke uploadet.\rSkal den lokale erstattes af den "
-                                         "hentede?")});
+    EXPECT_EQ(m_prompts.texts(), QStringList{QStringLiteral(
+                                     "Bestandsvurderingen af Gråstrubet Lappedykker på IBA-lokaliteten Vejlerne i "
+                                     "2024 findes også lokalt og er ikke uploadet.\rSkal den lokale erstattes af den "
+                                     "hentede?")});
     EXPECT_EQ(m_local.rows(QStringLiteral("SELECT id, noter, web_id FROM IBAYNGLEPAR WHERE artnr = :A"),
                            {{QStringLiteral("A"), Species1}}),
               QStringList{QStringLiteral("%1|Egen|0").arg(unsent)});

@@ -9,7 +9,13 @@ namespace exchangetest {
 namespace {
 
 QString callback(const QString& text, int routes, int points, int counts, int habitats, int observations) {
-    return QStringLiteral("%1 %2 %3 %4 %5|%6").arg(routes).arg(points).arg(counts).arg(habitats).arg(observations).arg(text);
+    return QStringLiteral("%1 %2 %3 %4 %5|%6")
+        .arg(routes)
+        .arg(points)
+        .arg(counts)
+        .arg(habitats)
+        .arg(observations)
+        .arg(text);
 }
 
 const QStringList LocalTables = {QStringLiteral("PKTRUTE"), QStringLiteral("PKTPUNKT"), QStringLiteral("PKTTAELLING"),
@@ -19,7 +25,11 @@ const QStringList LocalTables = {QStringLiteral("PKTRUTE"), QStringLiteral("PKTP
 
 qint64 PointCountFixture::insert(const QString& table, const QString& key, const QVariantMap& values) {
     db().insertRow(table, values);
-    return db().query(QStringLiteral("SELECT MAX(") + key + QStringLiteral(") FROM ") + table).rows.value(0).value(0).toLongLong();
+    return db()
+        .query(QStringLiteral("SELECT MAX(") + key + QStringLiteral(") FROM ") + table)
+        .rows.value(0)
+        .value(0)
+        .toLongLong();
 }
 
 qint64 PointCountFixture::addRoute(const QString& name, const QVariantMap& extra) {
@@ -30,8 +40,10 @@ qint64 PointCountFixture::addRoute(const QString& name, const QVariantMap& extra
 
 qint64 PointCountFixture::addPoint(qint64 route, int number, const QVariant& lokNr) {
     return insert(QStringLiteral("PKTPUNKT"), QStringLiteral("PunktID"),
-                  {{QStringLiteral("RuteID"), route}, {QStringLiteral("Nummer"), number},
-                   {QStringLiteral("Northing"), 6200000 + number}, {QStringLiteral("Easting"), 570000 + number},
+                  {{QStringLiteral("RuteID"), route},
+                   {QStringLiteral("Nummer"), number},
+                   {QStringLiteral("Northing"), 6200000 + number},
+                   {QStringLiteral("Easting"), 570000 + number},
                    {QStringLiteral("LokNr"), lokNr}});
 }
 
@@ -43,14 +55,18 @@ qint64 PointCountFixture::addCount(qint64 route, const QDate& date, const QVaria
 
 qint64 PointCountFixture::addHabitat(qint64 count, qint64 point, int code) {
     return insert(QStringLiteral("PKTHABITAT"), QStringLiteral("HabitatID"),
-                  {{QStringLiteral("TaellingID"), count}, {QStringLiteral("PunktID"), point},
-                   {QStringLiteral("HabitatKode1"), code}, {QStringLiteral("Andet"), QStringLiteral("hegn")}});
+                  {{QStringLiteral("TaellingID"), count},
+                   {QStringLiteral("PunktID"), point},
+                   {QStringLiteral("HabitatKode1"), code},
+                   {QStringLiteral("Andet"), QStringLiteral("hegn")}});
 }
 
 qint64 PointCountFixture::addObservation(qint64 count, qint64 point, const QString& artNr, int antal) {
     return insert(QStringLiteral("PKTOBS"), QStringLiteral("ObsID"),
-                  {{QStringLiteral("TaellingID"), count}, {QStringLiteral("PunktID"), point},
-                   {QStringLiteral("ArtNr"), artNr}, {QStringLiteral("Antal"), antal}});
+                  {{QStringLiteral("TaellingID"), count},
+                   {QStringLiteral("PunktID"), point},
+                   {QStringLiteral("ArtNr"), artNr},
+                   {QStringLiteral("Antal"), antal}});
 }
 
 qint64 PointCountFixture::addServerRow(const QString& table, const QVariantMap& values) {
@@ -60,8 +76,9 @@ qint64 PointCountFixture::addServerRow(const QString& table, const QVariantMap& 
         names << it.key();
         params.set(it.key(), it.value());
     }
-    m_server.sql().exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
-                            QStringLiteral(") VALUES (:") + names.join(QStringLiteral(", :")) + QStringLiteral(")"),
+    m_server.sql().exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                            names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (:") +
+                            names.join(QStringLiteral(", :")) + QStringLiteral(")"),
                         params);
     return qint64(m_server.sql().lastInsertId());
 }

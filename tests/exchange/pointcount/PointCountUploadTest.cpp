@@ -11,26 +11,30 @@ namespace {
 using PointCountUploadTest = PointCountFixture;
 
 TEST_F(PointCountUploadTest, NewRoutesWithCountsGoUpWithTheirServerIds) {
-    const qint64 north = addRoute(QStringLiteral("Nordruten"),
-                                  {{QStringLiteral("Season"), QStringLiteral("Y")},
-                                   {QStringLiteral("Amt"), 70},
-                                   {QStringLiteral("Kommune"), 751},
-                                   {QStringLiteral("FoersteDato"), QDate(2023, 5, 2)},
-                                   {QStringLiteral("LastYear"), 2023},
-                                   {QStringLiteral("AntalPunkter"), 2},
-                                   {QStringLiteral("Kommentar"), QStringLiteral("Langs åen")},
-                                   {QStringLiteral("KortFindes"), true},
-                                   {QStringLiteral("Northing"), 6200000},
-                                   {QStringLiteral("Easting"), 570000}});
+    const qint64 north =
+        addRoute(QStringLiteral("Nordruten"), {{QStringLiteral("Season"), QStringLiteral("Y")},
+                                               {QStringLiteral("Amt"), 70},
+                                               {QStringLiteral("Kommune"), 751},
+                                               {QStringLiteral("FoersteDato"), QDate(2023, 5, 2)},
+                                               {QStringLiteral("LastYear"), 2023},
+                                               {QStringLiteral("AntalPunkter"), 2},
+                                               {QStringLiteral("Kommentar"), QStringLiteral("Langs åen")},
+                                               {QStringLiteral("KortFindes"), true},
+                                               {QStringLiteral("Northing"), 6200000},
+                                               {QStringLiteral("Easting"), 570000}});
     const qint64 n1 = addPoint(north, 1, Locality1), n2 = addPoint(north, 2);
     const qint64 south = addRoute(QStringLiteral("Sydruten"));
     const qint64 s1 = addPoint(south, 1, Locality2);
 
     const qint64 c1 = addCount(north, QDate(2024, 5, 10),
-                               {{QStringLiteral("StartTid"), QTime(6, 30)}, {QStringLiteral("SlutTid"), QTime(8, 5)},
-                                {QStringLiteral("Skydaekke"), 3}, {QStringLiteral("Nedboer"), 1},
-                                {QStringLiteral("Sneforhold"), 2}, {QStringLiteral("Vindstyrke"), 4},
-                                {QStringLiteral("Sigt"), 5}, {QStringLiteral("Kommentar"), QStringLiteral("Tåge")},
+                               {{QStringLiteral("StartTid"), QTime(6, 30)},
+                                {QStringLiteral("SlutTid"), QTime(8, 5)},
+                                {QStringLiteral("Skydaekke"), 3},
+                                {QStringLiteral("Nedboer"), 1},
+                                {QStringLiteral("Sneforhold"), 2},
+                                {QStringLiteral("Vindstyrke"), 4},
+                                {QStringLiteral("Sigt"), 5},
+                                {QStringLiteral("Kommentar"), QStringLiteral("Tåge")},
                                 {QStringLiteral("Transfered"), true}});
     const qint64 c2 = addCount(north, QDate(2025, 5, 11));
     const qint64 c3 = addCount(south, QDate(2024, 6, 1));
@@ -57,17 +61,20 @@ TEST_F(PointCountUploadTest, NewRoutesWithCountsGoUpWithTheirServerIds) {
     const qint64 pid2 = localWebId(QStringLiteral("PKTPUNKT"), QStringLiteral("PunktID"), n2).toLongLong();
     const qint64 tid1 = localWebId(QStringLiteral("PKTTAELLING"), QStringLiteral("TaellingID"), c1).toLongLong();
     // Last year is the latest count's year on the server; the local route keeps its own.
-    EXPECT_EQ(serverRows(QStringLiteral("SELECT navn, oid, season, firstdate, firstdate_vak, amt, kommune, lastyear, "
-                                        "pkt, komment, map, northing, easting FROM PKTRUTE WHERE rid = %1")
-                             .arg(rid)),
-              QStringList{QStringLiteral("Nordruten|5001|Y|2023-05-02|2023-05-02|70|751|2025|2|Langs åen|1|6200000|570000")});
-    EXPECT_EQ(m_local.value(QStringLiteral("SELECT LastYear FROM PKTRUTE WHERE RuteID = :I"), {{QStringLiteral("I"), north}}),
-              2023);
-    EXPECT_EQ(serverRows(QStringLiteral("SELECT rid, pktnr, northing, easting, loknr FROM PKTPUNKT ORDER BY pid")),
-              QStringList({QStringLiteral("%1|1|6200001|570001|101001").arg(rid),
-                           QStringLiteral("%1|2|6200002|570002|null").arg(rid),
-                           QStringLiteral("%1|1|6200001|570001|101002")
-                               .arg(localWebId(QStringLiteral("PKTRUTE"), QStringLiteral("RuteID"), south).toLongLong())}));
+    EXPECT_EQ(
+        serverRows(QStringLiteral("SELECT navn, oid, season, firstdate, firstdate_vak, amt, kommune, lastyear, "
+                                  "pkt, komment, map, northing, easting FROM PKTRUTE WHERE rid = %1")
+                       .arg(rid)),
+        QStringList{QStringLiteral("Nordruten|5001|Y|2023-05-02|2023-05-02|70|751|2025|2|Langs åen|1|6200000|570000")});
+    EXPECT_EQ(
+        m_local.value(QStringLiteral("SELECT LastYear FROM PKTRUTE WHERE RuteID = :I"), {{QStringLiteral("I"), north}}),
+        2023);
+    EXPECT_EQ(
+        serverRows(QStringLiteral("SELECT rid, pktnr, northing, easting, loknr FROM PKTPUNKT ORDER BY pid")),
+        QStringList({QStringLiteral("%1|1|6200001|570001|101001").arg(rid),
+                     QStringLiteral("%1|2|6200002|570002|null").arg(rid),
+                     QStringLiteral("%1|1|6200001|570001|101002")
+                         .arg(localWebId(QStringLiteral("PKTRUTE"), QStringLiteral("RuteID"), south).toLongLong())}));
     EXPECT_EQ(serverRows(QStringLiteral("SELECT rid, tdate, tyear, time1, time2, skydaekke, rain, snow, wind, sigt, "
                                         "kommentar, transferred FROM PKTTAELLING WHERE tid = %1")
                              .arg(tid1)),
@@ -97,12 +104,14 @@ TEST_F(PointCountUploadTest, SecondRunSendsOnlyWhatIsNewAndUpdatesLocalityNumber
     // The point's locality changes here and a new count is made; the route's name is not sent again.
     db().exec(QStringLiteral("UPDATE PKTPUNKT SET LokNr = :L WHERE PunktID = :P"),
               {{QStringLiteral("L"), Locality2}, {QStringLiteral("P"), p1}});
-    db().exec(QStringLiteral("UPDATE PKTRUTE SET RuteNavn = 'Omdøbt' WHERE RuteID = :R"), {{QStringLiteral("R"), route}});
+    db().exec(QStringLiteral("UPDATE PKTRUTE SET RuteNavn = 'Omdøbt' WHERE RuteID = :R"),
+              {{QStringLiteral("R"), route}});
     addObservation(addCount(route, QDate(2024, 5, 1)), p1, Species2, 5);
     m_steps.clear();
     upload();
     EXPECT_EQ(serverCounts(), QStringLiteral("1/1/2/0/2"));
-    EXPECT_EQ(serverRows(QStringLiteral("SELECT navn, lastyear FROM PKTRUTE")), QStringList{QStringLiteral("Ruten|2024")});
+    EXPECT_EQ(serverRows(QStringLiteral("SELECT navn, lastyear FROM PKTRUTE")),
+              QStringList{QStringLiteral("Ruten|2024")});
     EXPECT_EQ(serverRows(QStringLiteral("SELECT loknr FROM PKTPUNKT")), QStringList{QStringLiteral("101002")});
     EXPECT_EQ(m_steps.last(), QStringLiteral("-1 -1 -1 -1 -1|Ruter: 0, Tællinger: 1, Observationer: 1"));
 }
@@ -171,9 +180,10 @@ TEST_F(PointCountUploadTest, AFailingCountIsReportedAndSkippedWhileTheOthersGoUp
                   QStringList({QStringLiteral("2024-05-01|00:00|00:00"), QStringLiteral("2024-05-03|00:00|00:00")}));
         EXPECT_EQ(m_steps.last(), QStringLiteral("-1 -1 -1 -1 -1|Ruter: 2, Tællinger: 2, Observationer: 2"));
         EXPECT_TRUE(localWebId(QStringLiteral("PKTTAELLING"), QStringLiteral("TaellingID"), bad).isNull());
-        EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM PKTOBS WHERE (TaellingID = :T) AND (WebID IS NOT NULL)"),
-                                {{QStringLiteral("T"), bad}}),
-                  0);
+        EXPECT_EQ(
+            m_local.value(QStringLiteral("SELECT COUNT(*) FROM PKTOBS WHERE (TaellingID = :T) AND (WebID IS NOT NULL)"),
+                          {{QStringLiteral("T"), bad}}),
+            0);
 
         // Without the stray row the count goes up on the next run, and nothing else again.
         db().exec(QStringLiteral("DELETE FROM PKTHABITAT WHERE PunktID = :P"), {{QStringLiteral("P"), firstPoint}});
@@ -184,8 +194,9 @@ TEST_F(PointCountUploadTest, AFailingCountIsReportedAndSkippedWhileTheOthersGoUp
         EXPECT_TRUE(m_prompts.asked.isEmpty());
         EXPECT_EQ(serverCounts(), QStringLiteral("2/2/3/0/3"));
 
-        for (const QString& table : {QStringLiteral("PKTOBS"), QStringLiteral("PKTHABITAT"), QStringLiteral("PKTTAELLING"),
-                                     QStringLiteral("PKTPUNKT"), QStringLiteral("PKTRUTE")}) {
+        for (const QString& table :
+             {QStringLiteral("PKTOBS"), QStringLiteral("PKTHABITAT"), QStringLiteral("PKTTAELLING"),
+              QStringLiteral("PKTPUNKT"), QStringLiteral("PKTRUTE")}) {
             m_server.sql().exec(QStringLiteral("DELETE FROM ") + table);
             db().exec(QStringLiteral("DELETE FROM ") + table);
         }
@@ -215,7 +226,8 @@ TEST_F(PointCountUploadTest, AFailedCommitNeverSendsARowTwice) {
         // The route's commit fails: on the server nothing stays, locally nothing is marked.
         failCommit(side);
         run();
-        EXPECT_EQ(serverCounts(), side == CommitFailure::Server ? QStringLiteral("0/0/0/0/0") : QStringLiteral("1/2/0/0/0"));
+        EXPECT_EQ(serverCounts(),
+                  side == CommitFailure::Server ? QStringLiteral("0/0/0/0/0") : QStringLiteral("1/2/0/0/0"));
         EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM PKTPUNKT WHERE WebID IS NOT NULL")), 0);
         if (side == CommitFailure::Local) {
             ASSERT_EQ(m_prompts.asked.size(), 1);
@@ -225,7 +237,8 @@ TEST_F(PointCountUploadTest, AFailedCommitNeverSendsARowTwice) {
         // The count's commit fails after the route went through.
         failCommit(side, 1);
         run();
-        EXPECT_EQ(serverCounts(), side == CommitFailure::Server ? QStringLiteral("1/2/0/0/0") : QStringLiteral("1/2/1/1/2"));
+        EXPECT_EQ(serverCounts(),
+                  side == CommitFailure::Server ? QStringLiteral("1/2/0/0/0") : QStringLiteral("1/2/1/1/2"));
         EXPECT_GT(localWebId(QStringLiteral("PKTRUTE"), QStringLiteral("RuteID"), route).toLongLong(), 0);
         EXPECT_TRUE(localWebId(QStringLiteral("PKTTAELLING"), QStringLiteral("TaellingID"), count).isNull());
 
@@ -237,12 +250,13 @@ TEST_F(PointCountUploadTest, AFailedCommitNeverSendsARowTwice) {
                   m_server.value(QStringLiteral("SELECT tid FROM PKTTAELLING")));
         EXPECT_EQ(localWebId(QStringLiteral("PKTPUNKT"), QStringLiteral("PunktID"), p2),
                   m_server.value(QStringLiteral("SELECT pid FROM PKTPUNKT WHERE pktnr = 2")));
-        EXPECT_EQ(localWebId(QStringLiteral("PKTHABITAT"), QStringLiteral("HabitatID"), 
+        EXPECT_EQ(localWebId(QStringLiteral("PKTHABITAT"), QStringLiteral("HabitatID"),
                              m_local.value(QStringLiteral("SELECT HabitatID FROM PKTHABITAT")).toLongLong()),
                   m_server.value(QStringLiteral("SELECT hid FROM PKTHABITAT")));
 
-        for (const QString& table : {QStringLiteral("PKTOBS"), QStringLiteral("PKTHABITAT"), QStringLiteral("PKTTAELLING"),
-                                     QStringLiteral("PKTPUNKT"), QStringLiteral("PKTRUTE")}) {
+        for (const QString& table :
+             {QStringLiteral("PKTOBS"), QStringLiteral("PKTHABITAT"), QStringLiteral("PKTTAELLING"),
+              QStringLiteral("PKTPUNKT"), QStringLiteral("PKTRUTE")}) {
             m_server.sql().exec(QStringLiteral("DELETE FROM ") + table);
             db().exec(QStringLiteral("DELETE FROM ") + table);
         }

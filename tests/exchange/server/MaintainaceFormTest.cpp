@@ -1,11 +1,11 @@
 // The synchronisation window, driven offscreen against a central test database and the FTP server.
-#include "core/datamodule/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "core/MainFormU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/ExchangeForms.h"
 #include "exchange/server/MaintainaceFormU.h"
-#include "platform/ui/GradientButton.h"
 #include "platform/settings/IniFile.h"
+#include "platform/ui/GradientButton.h"
 #include "tests/exchange/sync/SyncFixture.h"
 #include "tests/support/SigningKey.h"
 
@@ -47,7 +47,9 @@ protected:
     }
 
     TVakDataModule& dm() { return m_local.dm(); }
-    void syncSetting(const QString& value) { dm().WriteIniString(QStringLiteral("UPGRADE"), QStringLiteral("SYNC"), value); }
+    void syncSetting(const QString& value) {
+        dm().WriteIniString(QStringLiteral("UPGRADE"), QStringLiteral("SYNC"), value);
+    }
     QString syncSetting() { return dm().ReadIniString(QStringLiteral("UPGRADE"), QStringLiteral("SYNC"), QString()); }
 
     TMaintainaceForm& open() {
@@ -184,8 +186,8 @@ TEST_F(MaintainaceFormTest, ARunTakesTheChosenStepsInOrderAndCloses) {
         EXPECT_EQ(form.Caption(), FinishedCaption);
         EXPECT_FALSE(form.XiButton1->isEnabled());
         EXPECT_FALSE(form.XiButton2->isEnabled());
-        for (QCheckBox* box : {form.CheckBox1, form.CheckBox2, form.CheckBox3, form.CheckBox4, form.CheckBox5,
-                               form.cbLokGrp})
+        for (QCheckBox* box :
+             {form.CheckBox1, form.CheckBox2, form.CheckBox3, form.CheckBox4, form.CheckBox5, form.cbLokGrp})
             EXPECT_FALSE(box->isEnabled()) << box->text().toStdString();
     });
     click(form.XiButton1);
@@ -248,9 +250,10 @@ TEST_F(MaintainaceFormTest, TheShortcutUpdateIsConfirmedFirst) {
     m_prompts.messageAnswers.enqueue(vak::mrNo);
     click(form.XiButton1);
     ASSERT_EQ(m_prompts.asked.size(), 1);
-    EXPECT_EQ(m_prompts.asked.first().text,
-              QStringLiteral("Du har valgt at opdatere artsforkortelser. Det vil overskrive eventuelle egne forkortelser. "
-                             "Fortsæt?"));
+    EXPECT_EQ(
+        m_prompts.asked.first().text,
+        QStringLiteral("Du har valgt at opdatere artsforkortelser. Det vil overskrive eventuelle egne forkortelser. "
+                       "Fortsæt?"));
     EXPECT_EQ(m_prompts.asked.first().buttons, vak::mbYesNo);
     EXPECT_EQ(syncSetting(), QStringLiteral("1"));
     EXPECT_TRUE(form.XiButton1->isEnabled());
@@ -270,15 +273,16 @@ TEST_F(MaintainaceFormTest, TheRunAfterRegisteringTheOwnerAsksNothingAndBringsTh
     currentVersionOnServer();
     signedNews("<p>Nyt fra Vaktavlen</p>");
     RegisterExchangeForms();
-    m_form = qobject_cast<TMaintainaceForm*>(
-        TFormRegistry::instance().Create(QStringLiteral("TMaintainaceForm"), nullptr, {{QStringLiteral("everyStep"), true}}));
+    m_form = qobject_cast<TMaintainaceForm*>(TFormRegistry::instance().Create(
+        QStringLiteral("TMaintainaceForm"), nullptr, {{QStringLiteral("everyStep"), true}}));
     TFormRegistry::instance().Unregister(QStringLiteral("TMaintainaceForm"));
     TFormRegistry::instance().Unregister(QStringLiteral("TUploadForm"));
     ASSERT_FALSE(m_form.isNull());
     TMaintainaceForm& form = *m_form;
     form.show();
     QCoreApplication::processEvents();
-    for (QCheckBox* box : {form.CheckBox1, form.cbLokGrp, form.CheckBox2, form.CheckBox3, form.CheckBox5, form.CheckBox4})
+    for (QCheckBox* box :
+         {form.CheckBox1, form.cbLokGrp, form.CheckBox2, form.CheckBox3, form.CheckBox5, form.CheckBox4})
         EXPECT_TRUE(box->isChecked() && box->isEnabled()) << box->text().toStdString();
     EXPECT_FALSE(form.CheckBox6->isChecked());
     EXPECT_TRUE(form.CheckBox6->isEnabled()) << "the user may still choose it";
@@ -348,25 +352,26 @@ TEST_F(MaintainaceFormTest, NoServerHostIsReportedByName) {
     click(form.XiButton1);
     QCoreApplication::processEvents();
     ASSERT_EQ(m_prompts.asked.size(), 1);
-    EXPECT_TRUE(m_prompts.asked.first().text.contains(QStringLiteral(
-        "Der er ikke opsat nogen central server: indstillingen SERVERHOST i afsnittet [SYSTEM] i "
-        "Vaktavle3.ini er tom.")))
+    EXPECT_TRUE(m_prompts.asked.first().text.contains(
+        QStringLiteral("Der er ikke opsat nogen central server: indstillingen SERVERHOST i afsnittet [SYSTEM] i "
+                       "Vaktavle3.ini er tom.")))
         << m_prompts.asked.first().text.toStdString();
     EXPECT_FALSE(m_prompts.asked.first().text.contains(QStringLiteral("socket"), Qt::CaseInsensitive));
     EXPECT_TRUE(form.XiButton1->isEnabled());
 }
 
 TEST_F(MaintainaceFormTest, CtrlAltWUploadsTheQueriesForAdministratorsOnly) {
-    const qint64 rowId = dm().LocalDatabase.insertRow(
-        QStringLiteral("QueryData"), {{QStringLiteral("Title"), QStringLiteral("Arter")},
-                                      {QStringLiteral("QueryString"), QStringLiteral("SELECT 1")},
-                                      {QStringLiteral("UserDefined"), false}});
+    const qint64 rowId = dm().LocalDatabase.insertRow(QStringLiteral("QueryData"),
+                                                      {{QStringLiteral("Title"), QStringLiteral("Arter")},
+                                                       {QStringLiteral("QueryString"), QStringLiteral("SELECT 1")},
+                                                       {QStringLiteral("UserDefined"), false}});
     const qint64 queryId = dm().LocalDatabase.readRow(QStringLiteral("QueryData"), rowId).value(0).toLongLong();
     dm().LocalDatabase.insertRow(QStringLiteral("QueryData"), {{QStringLiteral("Title"), QStringLiteral("Lister")},
                                                                {QStringLiteral("UserDefined"), false}});
     const auto serverTitles = [this] {
         QStringList titles;
-        const vak::RemoteResult r = m_server.sql().query(QStringLiteral("SELECT QTITLE FROM SYS_QUERYDATA ORDER BY QTITLE"));
+        const vak::RemoteResult r =
+            m_server.sql().query(QStringLiteral("SELECT QTITLE FROM SYS_QUERYDATA ORDER BY QTITLE"));
         for (int i = 0; i < r.rowCount(); ++i)
             titles << r.value(i, 0).toString();
         return titles;

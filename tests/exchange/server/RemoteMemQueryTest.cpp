@@ -1,6 +1,6 @@
 // TMemQuery's remote half on the data module's observation database.
-#include "core/MemQuery.h"
 #include "exchange/server/RemoteMemQuery.h"
+#include "core/MemQuery.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/MemTable.h"
 #include "tests/exchange/CentralTestDatabase.h"
@@ -17,8 +17,9 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(m_server.name().isEmpty()) << m_server.error().toStdString();
         m_server.writeSettings(m_local.iniFile());
-        m_server.sql().exec(QStringLiteral("INSERT INTO OBSERDATA (id, obserkode, fornavn) VALUES (5001, 'EJER', 'Eva'), "
-                                           "(5002, 'ANDEN', 'Anders')"));
+        m_server.sql().exec(
+            QStringLiteral("INSERT INTO OBSERDATA (id, obserkode, fornavn) VALUES (5001, 'EJER', 'Eva'), "
+                           "(5002, 'ANDEN', 'Anders')"));
         vak::InstallRemoteMemQueries();
     }
     void TearDown() override { TMemQuery::SetRemoteQueryFactory({}); }
@@ -28,8 +29,8 @@ protected:
 };
 
 TEST_F(RemoteMemQueryTest, RemoteOpenCopiesTheServersRows) {
-    std::unique_ptr<TMemQuery> none(m_local.dm().RunMemQuery(
-        QStringLiteral("SELECT id, obserkode FROM OBSERDATA WHERE id < 0"), true));
+    std::unique_ptr<TMemQuery> none(
+        m_local.dm().RunMemQuery(QStringLiteral("SELECT id, obserkode FROM OBSERDATA WHERE id < 0"), true));
     EXPECT_EQ(none->ResultTable()->fieldNames(), QStringList({"id", "obserkode"}));
     EXPECT_EQ(none->ResultTable()->recordCount(), 0);
     EXPECT_TRUE(m_local.dm().mySQLDatabase1.isConnected());

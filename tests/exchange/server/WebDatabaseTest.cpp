@@ -1,14 +1,14 @@
 // Login, version gate, rights and caretaker localities against a central test database of its own.
-#include "core/VakError.h"
 #include "exchange/server/WebDatabase.h"
-#include <QFile>
-#include "platform/settings/IniFile.h"
-#include "platform/ftp/FtpError.h"
+#include "core/VakError.h"
 #include "exchange/server/FtpSession.h"
+#include "platform/ftp/FtpError.h"
+#include "platform/settings/IniFile.h"
 #include "platform/settings/SecretStore.h"
 #include "tests/exchange/CentralTestDatabase.h"
 #include "tests/exchange/LocalInstallation.h"
 #include "tests/support/ScriptedPrompts.h"
+#include <QFile>
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -42,15 +42,13 @@ protected:
     QString connect(quint8 feature = wfUpload, bool checkLogin = true, bool checkVersion = true) {
         try {
             return ConnectWebDatabase(m_local.dm(), checkLogin, checkVersion, feature, true) ? QStringLiteral("true")
-                                                                                            : QStringLiteral("false");
+                                                                                             : QStringLiteral("false");
         } catch (const EVakError& e) {
             return QStringLiteral("error: ") + e.message();
         }
     }
 
-    int logins() {
-        return m_server.value(QStringLiteral("SELECT COUNT(*) FROM SYS_PRG_LOGIN")).toInt();
-    }
+    int logins() { return m_server.value(QStringLiteral("SELECT COUNT(*) FROM SYS_PRG_LOGIN")).toInt(); }
 
     vaktest::ScriptedPrompts m_prompts;
     CentralTestDatabase m_server;
@@ -62,7 +60,7 @@ TEST_F(WebDatabaseTest, LoginAndVersionGate) {
         const char* name;
         const char* localPassword;
         int userId;
-        const char* allow;  // null: no SYS_PRG_VER row
+        const char* allow; // null: no SYS_PRG_VER row
         quint8 feature;
         QString expected;
     } cases[] = {
@@ -169,14 +167,16 @@ TEST_F(WebDatabaseTest, InstallTypeNamesTheDatabases) {
 }
 
 TEST_F(WebDatabaseTest, ServerFailuresAreWrapped) {
-    vak::IniFile(m_local.iniFile()).WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"), QStringLiteral("x"));
+    vak::IniFile(m_local.iniFile())
+        .WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"), QStringLiteral("x"));
     const QString result = connect();
     EXPECT_TRUE(result.startsWith(QStringLiteral("error: ") + ConnectionFailed)) << result.toStdString();
     EXPECT_TRUE(result.contains(QStringLiteral("Access denied"))) << result.toStdString();
 
     // A missing table is a failure of the query, wrapped the same way.
-    vak::IniFile(m_local.iniFile()).WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"),
-                                                vaktest::serverSettings().value(QStringLiteral("MYSQL_PASSWORD")));
+    vak::IniFile(m_local.iniFile())
+        .WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"),
+                     vaktest::serverSettings().value(QStringLiteral("MYSQL_PASSWORD")));
     m_server.sql().exec(QStringLiteral("DROP TABLE SYS_PRG_VER"));
     const QString missing = connect();
     EXPECT_TRUE(missing.startsWith(QStringLiteral("error: ") + ConnectionFailed)) << missing.toStdString();

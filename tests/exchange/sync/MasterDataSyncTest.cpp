@@ -1,8 +1,8 @@
 // The synchronisation of localities, observers, species, code tables and locality groups against a
 // central test database.
-#include "core/datamodule/DataModuleU.h"
-#include "core/VakError.h"
 #include "exchange/sync/MasterDataSync.h"
+#include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/settings/IniFile.h"
 #include "tests/exchange/sync/SyncFixture.h"
 
@@ -95,14 +95,14 @@ TEST_F(MasterDataSyncTest, FillsEmptyMasterTablesWithTheServersRows) {
               QStringList({"Starter opdatering af overlokaliteter...",
                            "Fremsøger samtlige lokaliteter på Web-server. Dette kan tage et par minutter...",
                            "Opdaterer lokale Overlokaliteter...", "lokale overlokaliteter"}));
-    for (const char* line : {"Opdaterer lokal lokalitsliste (Kalvebod Fælled)@1", "Opdaterer \"lokgrp\" (København)@0",
-                             "Opdaterer \"lokgrplink\" (202001)@0", "Opdaterer \"lokgrptype\" (IBA)@0",
-                             "Opdaterer \"LOKAL_KOMMUNE\"@0", "Opdaterer lokal observatørliste (AN)@0",
-                             "Opdaterer lokal artliste (Engsnarre)@1", "Opdaterer lokal adfærdsliste (T)@0",
-                             "Opdaterer lokal metodeliste (Totaltælling)@0",
-                             "Opdaterer lokale Overlokaliter (Vejlerne IBA)@1",
-                             // The group links go on counting from the groups.
-                             "Opdaterer lokale lokalitetsgrupper (101001)@2"})
+    for (const char* line :
+         {"Opdaterer lokal lokalitsliste (Kalvebod Fælled)@1", "Opdaterer \"lokgrp\" (København)@0",
+          "Opdaterer \"lokgrplink\" (202001)@0", "Opdaterer \"lokgrptype\" (IBA)@0", "Opdaterer \"LOKAL_KOMMUNE\"@0",
+          "Opdaterer lokal observatørliste (AN)@0", "Opdaterer lokal artliste (Engsnarre)@1",
+          "Opdaterer lokal adfærdsliste (T)@0", "Opdaterer lokal metodeliste (Totaltælling)@0",
+          "Opdaterer lokale Overlokaliter (Vejlerne IBA)@1",
+          // The group links go on counting from the groups.
+          "Opdaterer lokale lokalitetsgrupper (101001)@2"})
         EXPECT_TRUE(m_status.contains(QString::fromUtf8(line))) << line;
     // Localities; local species (none left); server species; locality groups.
     EXPECT_EQ(m_maximums, QList<int>({4, 0, 3, 2}));
@@ -116,7 +116,8 @@ TEST_F(MasterDataSyncTest, SecondRunChangesNothing) {
 }
 
 TEST_F(MasterDataSyncTest, ChangedRowsAreUpdatedAndRemovedOnesGo) {
-    dm().LocalDatabase.exec(QStringLiteral("INSERT INTO ARTDATA (ARTNR, SHORTCUT, ARTNAVN) VALUES ('99999', 'EGEN', 'Egen art')"));
+    dm().LocalDatabase.exec(
+        QStringLiteral("INSERT INTO ARTDATA (ARTNR, SHORTCUT, ARTNAVN) VALUES ('99999', 'EGEN', 'Egen art')"));
     syncAll();
     // The user's own shortcut of a species survives a run without the shortcut option.
     dm().LocalDatabase.exec(QStringLiteral("UPDATE ARTDATA SET SHORTCUT = 'GRÅLAP' WHERE ARTNR = '01020'"));
@@ -158,15 +159,14 @@ TEST_P(ShortcutOptionTest, ShortcutsFollowTheChosenKind) {
     EXPECT_EQ(shortcuts(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShortcutOptionTest,
-    ::testing::Values(
-        // Without an option every shortcut stays.
-        ShortcutCase{false, false, {"01020|EGEN", "05110|ENGSN", "MA001|MA001"}},
-        // With one, every shortcut goes back to the number first; a species without a shortcut of the
-        // chosen kind (none, or an empty one) keeps the number.
-        ShortcutCase{true, false, {"01020|GRLAPP", "05110|ENGSNA", "MA001|MA001"}},
-        ShortcutCase{false, true, {"01020|GL", "05110|05110", "MA001|MA001"}}));
+INSTANTIATE_TEST_SUITE_P(Cases, ShortcutOptionTest,
+                         ::testing::Values(
+                             // Without an option every shortcut stays.
+                             ShortcutCase{false, false, {"01020|EGEN", "05110|ENGSN", "MA001|MA001"}},
+                             // With one, every shortcut goes back to the number first; a species without a shortcut of
+                             // the chosen kind (none, or an empty one) keeps the number.
+                             ShortcutCase{true, false, {"01020|GRLAPP", "05110|ENGSNA", "MA001|MA001"}},
+                             ShortcutCase{false, true, {"01020|GL", "05110|05110", "MA001|MA001"}}));
 
 TEST_F(MasterDataSyncTest, ACollidingShortcutTakesTheLatinName) {
     emptyLocalMasterTables();

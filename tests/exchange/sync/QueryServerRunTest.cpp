@@ -36,22 +36,30 @@ protected:
         RegisterExchangeForms();
         vak::Database& db = m_local.dm().LocalDatabase;
         db.insertRow(QStringLiteral("QueryData"),
-                     {{"ID", 1}, {"Group", 3}, {"Title", QStringLiteral("Observatører på serveren")}, {"RemoteDB", true},
+                     {{"ID", 1},
+                      {"Group", 3},
+                      {"Title", QStringLiteral("Observatører på serveren")},
+                      {"RemoteDB", true},
                       {"QueryString", QStringLiteral("SELECT obserkode FROM OBSERDATA\nWHERE obserkode IN ([KODER])\n"
                                                      "#AND id >= :FRA#\nORDER BY obserkode")}});
         auto param = [&](const QString& name, const QString& value, int top) {
-            db.insertRow(QStringLiteral("QueryParam"),
-                         {{"QueryID", 1}, {"ParamName", name}, {"ParamCaption", name}, {"ParamDataType", 2},
-                          {"ParamDefault", value}, {"ControlTop", top}, {"ControlLeft", 120}, {"ControlWidth", 200},
-                          {"ParamRequired", true}});
+            db.insertRow(QStringLiteral("QueryParam"), {{"QueryID", 1},
+                                                        {"ParamName", name},
+                                                        {"ParamCaption", name},
+                                                        {"ParamDataType", 2},
+                                                        {"ParamDefault", value},
+                                                        {"ControlTop", top},
+                                                        {"ControlLeft", 120},
+                                                        {"ControlWidth", 200},
+                                                        {"ParamRequired", true}});
         };
         param(QStringLiteral("KODER"), QStringLiteral("EJER,ANDEN,x'); DELETE FROM OBSERDATA; --"), 20);
         param(QStringLiteral("FRA"), QString(), 50);
         form = qobject_cast<TQueryForm*>(TFormRegistry::instance().Create(QStringLiteral("TQueryForm"), nullptr));
         ASSERT_NE(form, nullptr);
         form->Show();
-        const auto items = form->ElTree1->findItems(QStringLiteral("Observatører på serveren"),
-                                                    Qt::MatchExactly | Qt::MatchRecursive);
+        const auto items =
+            form->ElTree1->findItems(QStringLiteral("Observatører på serveren"), Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_EQ(items.size(), 1);
         form->ElTree1->setCurrentItem(items.first());
     }

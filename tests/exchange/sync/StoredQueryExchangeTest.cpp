@@ -1,9 +1,9 @@
 // The stored-query exchange: the shared queries and their report layouts from the server, and the
 // administrators' upload of the local queries in one server transaction.
+#include "exchange/sync/StoredQueryExchange.h"
 #include "core/datamodule/DataModuleU.h"
 #include "entry/query/QueryServerLink.h"
 #include "exchange/ExchangeForms.h"
-#include "exchange/sync/StoredQueryExchange.h"
 #include "tests/exchange/sync/SyncFixture.h"
 
 #include <QDir>
@@ -19,7 +19,8 @@ protected:
     vak::Database& db() { return m_local.dm().LocalDatabase; }
 
     qint64 addLocalQuery(const QString& title, bool userDefined, const QVariantMap& more = {}) {
-        QVariantMap values{{QStringLiteral("Group"), 3}, {QStringLiteral("Title"), title},
+        QVariantMap values{{QStringLiteral("Group"), 3},
+                           {QStringLiteral("Title"), title},
                            {QStringLiteral("QueryString"), QStringLiteral("SELECT * FROM ARTDATA")},
                            {QStringLiteral("UserDefined"), userDefined}};
         values.insert(more);
@@ -27,12 +28,15 @@ protected:
         return db().readRow(QStringLiteral("QueryData"), rowId).value(0).toLongLong();
     }
     void addLocalParam(qint64 queryId, const QString& name, bool required, int top) {
-        db().insertRow(QStringLiteral("QueryParam"),
-                       {{QStringLiteral("QueryID"), queryId}, {QStringLiteral("ParamName"), name},
-                        {QStringLiteral("ParamCaption"), name + QStringLiteral(":")},
-                        {QStringLiteral("ParamDataType"), 1}, {QStringLiteral("ParamRequired"), required},
-                        {QStringLiteral("ControlWidth"), 80}, {QStringLiteral("ControlLeft"), 10},
-                        {QStringLiteral("ControlTop"), top}, {QStringLiteral("ReportTitleBold"), true}});
+        db().insertRow(QStringLiteral("QueryParam"), {{QStringLiteral("QueryID"), queryId},
+                                                      {QStringLiteral("ParamName"), name},
+                                                      {QStringLiteral("ParamCaption"), name + QStringLiteral(":")},
+                                                      {QStringLiteral("ParamDataType"), 1},
+                                                      {QStringLiteral("ParamRequired"), required},
+                                                      {QStringLiteral("ControlWidth"), 80},
+                                                      {QStringLiteral("ControlLeft"), 10},
+                                                      {QStringLiteral("ControlTop"), top},
+                                                      {QStringLiteral("ReportTitleBold"), true}});
     }
     qint64 addServerQuery(int level, const QString& title, const QString& extraColumns = {},
                           const QString& extraValues = {}) {
@@ -58,8 +62,9 @@ protected:
         return rows;
     }
     QStringList localParams() {
-        return m_local.rows(QStringLiteral("SELECT d.Title, p.ParamName, p.ParamRequired FROM QueryParam p, QueryData d "
-                                           "WHERE p.QueryID = d.ID ORDER BY d.Title, p.ParamName"));
+        return m_local.rows(
+            QStringLiteral("SELECT d.Title, p.ParamName, p.ParamRequired FROM QueryParam p, QueryData d "
+                           "WHERE p.QueryID = d.ID ORDER BY d.Title, p.ParamName"));
     }
     QStringList serverQueries() {
         QStringList rows;
@@ -67,8 +72,8 @@ protected:
             "SELECT QTITLE, USERDEFINED, (SELECT COUNT(*) FROM SYS_QUERYPARAM p WHERE p.QID = d.QID) FROM "
             "SYS_QUERYDATA d ORDER BY QTITLE"));
         for (int i = 0; i < r.rowCount(); ++i)
-            rows << QStringLiteral("%1|%2|%3").arg(r.value(i, 0).toString(), r.value(i, 1).toString(),
-                                                   r.value(i, 2).toString());
+            rows << QStringLiteral("%1|%2|%3")
+                        .arg(r.value(i, 0).toString(), r.value(i, 1).toString(), r.value(i, 2).toString());
         return rows;
     }
 };
@@ -78,11 +83,11 @@ TEST_F(StoredQueryExchangeTest, UpdateReplacesTheSharedQueriesAndKeepsTheUsersOw
     addLocalParam(old, QStringLiteral("GAMMEL"), true, 10);
     const qint64 own = addLocalQuery(QStringLiteral("Min egen"), true);
     addLocalParam(own, QStringLiteral("EGEN"), false, 10);
-    const qint64 species = addServerQuery(
-        0, QStringLiteral("Arter pr. lokalitet"),
-        QStringLiteral(", QUERYSTRING1, DESCRIPT, USERDEFINED, EXCELTEMPLATE, REPNAME, REPPaperFormat, "
-                       "RepOrientationPortrait, remotedb, pivot_x1, pivot_value"),
-        QStringLiteral(", 'SELECT 2', NULL, 0, 'Arter', 'ArtRap', 'A4', 1, 1, 'LOKNAVN', 'ANTAL'"));
+    const qint64 species =
+        addServerQuery(0, QStringLiteral("Arter pr. lokalitet"),
+                       QStringLiteral(", QUERYSTRING1, DESCRIPT, USERDEFINED, EXCELTEMPLATE, REPNAME, REPPaperFormat, "
+                                      "RepOrientationPortrait, remotedb, pivot_x1, pivot_value"),
+                       QStringLiteral(", 'SELECT 2', NULL, 0, 'Arter', 'ArtRap', 'A4', 1, 1, 'LOKNAVN', 'ANTAL'"));
     addServerParam(species, QStringLiteral("ARTNR"), 1);
     addServerParam(species, QStringLiteral("DATO1"), 0);
     addServerQuery(1, QStringLiteral("Lister"));
@@ -100,8 +105,8 @@ TEST_F(StoredQueryExchangeTest, UpdateReplacesTheSharedQueriesAndKeepsTheUsersOw
     QStringList values;
     for (const QVariant& v : taken.rows.first())
         values << (v.isNull() ? QStringLiteral("null") : v.toString());
-    EXPECT_EQ(values, QStringList({"4", "SELECT 1", "SELECT 2", "?", "Arter", "ArtRap", "A4", "true", "true",
-                                   "LOKNAVN", "ANTAL", "null"}));
+    EXPECT_EQ(values, QStringList({"4", "SELECT 1", "SELECT 2", "?", "Arter", "ArtRap", "A4", "true", "true", "LOKNAVN",
+                                   "ANTAL", "null"}));
     EXPECT_EQ(m_log.first(), QStringLiteral("Starter opdatering af søgninger..."));
     EXPECT_TRUE(m_log.contains(QStringLiteral("Opdaterer lokale søgninger...")));
     EXPECT_EQ(m_log.last(), QStringLiteral("søgninger er opdateret"));
@@ -124,11 +129,11 @@ TEST_P(QueryLevelTest, AQueryAboveLevelOneNeedsThatLevelInGroupTwo) {
     EXPECT_EQ(localQueries(), GetParam().taken);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, QueryLevelTest,
-    ::testing::Values(LevelCase{{}, {"Niveau 0|false", "Niveau 1|false"}},
-                      LevelCase{{{2, 3}}, {"Niveau 0|false", "Niveau 1|false", "Niveau 3|false"}},
-                      LevelCase{{{3, 3}, {2, 5}}, {"Niveau 0|false", "Niveau 1|false", "Niveau 5|false"}}));
+INSTANTIATE_TEST_SUITE_P(Levels, QueryLevelTest,
+                         ::testing::Values(LevelCase{{}, {"Niveau 0|false", "Niveau 1|false"}},
+                                           LevelCase{{{2, 3}}, {"Niveau 0|false", "Niveau 1|false", "Niveau 3|false"}},
+                                           LevelCase{{{3, 3}, {2, 5}},
+                                                     {"Niveau 0|false", "Niveau 1|false", "Niveau 5|false"}}));
 
 TEST_F(StoredQueryExchangeTest, UpdateWithoutServerQueriesKeepsOnlyTheUsersOwn) {
     addLocalQuery(QStringLiteral("Gammel"), false);

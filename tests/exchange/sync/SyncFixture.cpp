@@ -66,7 +66,8 @@ QStringList SyncFixture::localRows(const QString& table, const QString& orderBy)
 }
 
 void SyncFixture::grantLevel(int group, int level) {
-    m_server.sql().exec(QStringLiteral("INSERT IGNORE INTO BRUGERGRUP VALUES (:G, 'Gruppe')"), {{QStringLiteral("G"), group}});
+    m_server.sql().exec(QStringLiteral("INSERT IGNORE INTO BRUGERGRUP VALUES (:G, 'Gruppe')"),
+                        {{QStringLiteral("G"), group}});
     m_server.sql().exec(QStringLiteral("INSERT IGNORE INTO BRUGERGRUP_NIVEAU VALUES (:G, :N, 'Niveau')"),
                         {{QStringLiteral("G"), group}, {QStringLiteral("N"), level}});
     m_server.sql().exec(QStringLiteral("INSERT INTO BRUGERGRUP_OBSERDATA VALUES (:G, :O, :N)"),

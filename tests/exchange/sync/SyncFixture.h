@@ -33,9 +33,9 @@ protected:
 
     // A callback that records what the routines report.
     TSyncProgressEvent progress();
-    QStringList m_log;            // kind 0
-    QStringList m_status;         // kind 1, as "text@position"
-    QList<int> m_maximums;        // kind 2
+    QStringList m_log;     // kind 0
+    QStringList m_status;  // kind 1, as "text@position"
+    QList<int> m_maximums; // kind 2
 
     vaktest::ScriptedPrompts m_prompts;
     CentralTestDatabase m_server;
@@ -48,9 +48,9 @@ struct MasterTable {
     const char* orderBy;
 };
 inline constexpr MasterTable MasterTables[] = {
-    {"LOKALITETDATA", "LOKNR"}, {"LOKTYPE", "ID"},       {"LOKGRP", "id"},     {"LOKGRPLINK", "id"},
-    {"LOKGRPTYPE", "id"},       {"LOKAL_KOMMUNE", "afdnr, kommune"},           {"OBSERDATA", "OBSERID"},
-    {"ARTDATA", "ARTNR"},       {"ADF", "KODENR"},       {"ALDER", "KODENR"},  {"DRAGT", "KODENR"},
-    {"METODE", "METODEID"}};
+    {"LOKALITETDATA", "LOKNR"}, {"LOKTYPE", "ID"},    {"LOKGRP", "id"},
+    {"LOKGRPLINK", "id"},       {"LOKGRPTYPE", "id"}, {"LOKAL_KOMMUNE", "afdnr, kommune"},
+    {"OBSERDATA", "OBSERID"},   {"ARTDATA", "ARTNR"}, {"ADF", "KODENR"},
+    {"ALDER", "KODENR"},        {"DRAGT", "KODENR"},  {"METODE", "METODEID"}};
 
 } // namespace exchangetest

@@ -1,19 +1,19 @@
 // The update check, the self-update download and the news download against the private FTP server.
 #include "exchange/update/ProgramUpdate.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/ProgramVersion.h"
 #include "core/VakMessages.h"
+#include "core/datamodule/DataModuleU.h"
 #include "exchange/server/FtpFileTransfer.h"
+#include "exchange/sync/VAKAppSyncronizerU.h"
 #include "exchange/update/ProgramRestart.h"
 #include "exchange/update/ProgramUpdateSetup.h"
-#include "exchange/sync/VAKAppSyncronizerU.h"
 #include "platform/ftp/FtpError.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/ui/GradientButton.h"
-#include "tests/support/SigningKey.h"
 #include "tests/support/ScriptedPrompts.h"
+#include "tests/support/SigningKey.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -64,8 +64,7 @@ public:
     bool event(QEvent* e) override { return vak::DispatchWindowMessage(this, e) || QObject::event(e); }
 };
 
-const QString Question =
-    QStringLiteral("Der findes en nyere version af Vaktavlen. Din nuværende version er ");
+const QString Question = QStringLiteral("Der findes en nyere version af Vaktavlen. Din nuværende version er ");
 
 class ProgramUpdateTest : public ::testing::Test {
 protected:
@@ -83,8 +82,8 @@ protected:
         writeFile(folder.file(QStringLiteral("Vaktavle3")), "installed program");
         m_dm = std::make_unique<TVakDataModule>(folder.file(QStringLiteral("Vaktavle3")));
         // The account password goes into a protected store of the test's own.
-        m_dm->SetOwnerSecrets(
-            std::make_shared<vak::SecretStore>(vak::SecretStore::Backend::KeyFile, folder.file(QStringLiteral("keys"))));
+        m_dm->SetOwnerSecrets(std::make_shared<vak::SecretStore>(vak::SecretStore::Backend::KeyFile,
+                                                                 folder.file(QStringLiteral("keys"))));
         setVersion(QStringLiteral("3.1.3.70"));
 
         m_starter = TProgramRestart::ProcessStarter();
@@ -128,7 +127,8 @@ protected:
                           const QString& version = {}) {
         serverFile(relative, bytes);
         const QString role = roleOf(relative);
-        m_entries.insert(role, {role, QFileInfo(relative).fileName(), version.isEmpty() ? offered(role) : version, bytes});
+        m_entries.insert(role,
+                         {role, QFileInfo(relative).fileName(), version.isEmpty() ? offered(role) : version, bytes});
         const QByteArray text = vaktest::ManifestText(m_entries.values());
         serverFile(QStringLiteral("Update.manifest"), text);
         serverFile(QStringLiteral("Update.manifest.sig"), (key ? *key : m_key).sign(text));
@@ -150,8 +150,8 @@ protected:
     }
     // The version the last description offers for a program role.
     QString offered(const QString& role) const {
-        const QString section = role == QLatin1String("testprogram") ? QStringLiteral("[TESTEXEFILE]")
-                                                                      : QStringLiteral("[EXEFILE]");
+        const QString section =
+            role == QLatin1String("testprogram") ? QStringLiteral("[TESTEXEFILE]") : QStringLiteral("[EXEFILE]");
         if (role != QLatin1String("program") && role != QLatin1String("testprogram") &&
             role != QLatin1String("installer"))
             return {};
@@ -182,8 +182,8 @@ protected:
     // The texts the update wrote to the program's log.
     QStringList logged() const {
         QStringList texts;
-        for (const auto& [stamp, text] : vak::IniFile(folder.file(QStringLiteral("Vaktavle3.log")))
-                                             .ReadSectionValues(QStringLiteral("Opdatering")))
+        for (const auto& [stamp, text] :
+             vak::IniFile(folder.file(QStringLiteral("Vaktavle3.log"))).ReadSectionValues(QStringLiteral("Opdatering")))
             texts << text;
         return texts;
     }
@@ -251,30 +251,29 @@ TEST_P(SilentCheck, TellsWhetherTheChannelOffersANewerProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, SilentCheck,
-    ::testing::Values(
-        SilentCase{"Same", "3.1.3.70", false, "[EXEFILE]\nVERSION=3.1.3.70\n", false},
-        SilentCase{"Newer", "3.1.3.70", false, "[EXEFILE]\nVERSION=3.1.3.71\n", true},
-        SilentCase{"Older", "3.1.3.70", false, "[EXEFILE]\nVERSION=3.1.3.60\n", false},
-        SilentCase{"TestSectionUnread", "3.1.3.70", false,
-                   "[EXEFILE]\nVERSION=3.1.3.70\n[TESTEXEFILE]\nVERSION=3.1.3.80\n", false},
-        SilentCase{"TestVersionsAllowed", "3.1.3.70", true,
-                   "[EXEFILE]\nVERSION=3.1.3.70\n[TESTEXEFILE]\nVERSION=3.1.3.80\n", true},
-        SilentCase{"TestBuildReadsTestSection", "3.1.3.71", false,
-                   "[EXEFILE]\nVERSION=3.1.3.90\n[TESTEXEFILE]\nVERSION=3.1.3.71\n", false},
-        SilentCase{"TestBuildNewerTest", "3.1.3.71", false, "[TESTEXEFILE]\nVERSION=3.1.3.72\n", true},
-        SilentCase{"PaddedLastPart", "3.1.3.7", false, "[TESTEXEFILE]\nVERSION=3.1.3.7\n", false},
-        SilentCase{"MissingVersion", "3.1.3.70", false, "[DOWNLOAD]\nREQ_EXEFILE=3.1.3.0\n", false},
-        SilentCase{"Malformed", "3.1.3.70", false, "[EXEFILE]\nVERSION=3.1.x.71\n", false},
-        // Versions compare part by part, not as their digits joined (309900 against 31307).
-        SilentCase{"OlderWithMoreDigits", "3.1.3.7", false,
-                   "[EXEFILE]\nVERSION=3.0.99.0\n[TESTEXEFILE]\nVERSION=3.0.99.0\n", false},
-        SilentCase{"NewerWithFewerDigits", "3.0.99.0", false,
-                   "[EXEFILE]\nVERSION=3.1.3.7\n[TESTEXEFILE]\nVERSION=3.1.3.7\n", true},
-        SilentCase{"TwoDigitReleaseIsNewer", "3.1.9.9", false,
-                   "[EXEFILE]\nVERSION=3.1.10.0\n[TESTEXEFILE]\nVERSION=3.1.10.0\n", true},
-        SilentCase{"OneDigitReleaseIsOlder", "3.1.10.0", false,
-                   "[EXEFILE]\nVERSION=3.1.9.9\n[TESTEXEFILE]\nVERSION=3.1.9.9\n", false},
-        SilentCase{"EqualParts", "3.1.10.0", false, "[EXEFILE]\nVERSION=3.1.10.0\n", false}),
+    ::testing::Values(SilentCase{"Same", "3.1.3.70", false, "[EXEFILE]\nVERSION=3.1.3.70\n", false},
+                      SilentCase{"Newer", "3.1.3.70", false, "[EXEFILE]\nVERSION=3.1.3.71\n", true},
+                      SilentCase{"Older", "3.1.3.70", false, "[EXEFILE]\nVERSION=3.1.3.60\n", false},
+                      SilentCase{"TestSectionUnread", "3.1.3.70", false,
+                                 "[EXEFILE]\nVERSION=3.1.3.70\n[TESTEXEFILE]\nVERSION=3.1.3.80\n", false},
+                      SilentCase{"TestVersionsAllowed", "3.1.3.70", true,
+                                 "[EXEFILE]\nVERSION=3.1.3.70\n[TESTEXEFILE]\nVERSION=3.1.3.80\n", true},
+                      SilentCase{"TestBuildReadsTestSection", "3.1.3.71", false,
+                                 "[EXEFILE]\nVERSION=3.1.3.90\n[TESTEXEFILE]\nVERSION=3.1.3.71\n", false},
+                      SilentCase{"TestBuildNewerTest", "3.1.3.71", false, "[TESTEXEFILE]\nVERSION=3.1.3.72\n", true},
+                      SilentCase{"PaddedLastPart", "3.1.3.7", false, "[TESTEXEFILE]\nVERSION=3.1.3.7\n", false},
+                      SilentCase{"MissingVersion", "3.1.3.70", false, "[DOWNLOAD]\nREQ_EXEFILE=3.1.3.0\n", false},
+                      SilentCase{"Malformed", "3.1.3.70", false, "[EXEFILE]\nVERSION=3.1.x.71\n", false},
+                      // Versions compare part by part, not as their digits joined (309900 against 31307).
+                      SilentCase{"OlderWithMoreDigits", "3.1.3.7", false,
+                                 "[EXEFILE]\nVERSION=3.0.99.0\n[TESTEXEFILE]\nVERSION=3.0.99.0\n", false},
+                      SilentCase{"NewerWithFewerDigits", "3.0.99.0", false,
+                                 "[EXEFILE]\nVERSION=3.1.3.7\n[TESTEXEFILE]\nVERSION=3.1.3.7\n", true},
+                      SilentCase{"TwoDigitReleaseIsNewer", "3.1.9.9", false,
+                                 "[EXEFILE]\nVERSION=3.1.10.0\n[TESTEXEFILE]\nVERSION=3.1.10.0\n", true},
+                      SilentCase{"OneDigitReleaseIsOlder", "3.1.10.0", false,
+                                 "[EXEFILE]\nVERSION=3.1.9.9\n[TESTEXEFILE]\nVERSION=3.1.9.9\n", false},
+                      SilentCase{"EqualParts", "3.1.10.0", false, "[EXEFILE]\nVERSION=3.1.10.0\n", false}),
     [](const ::testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramUpdateTest, BackgroundThreadPostsOnlyWhenANewerProgramExists) {
@@ -292,15 +291,13 @@ TEST_F(ProgramUpdateTest, BackgroundThreadPostsOnlyWhenANewerProgramExists) {
         if (c.posted) {
             ASSERT_EQ(mainWindow.messages.size(), 1);
             EXPECT_EQ(mainWindow.messages[0].message, WM_VAK_UPDATE_AVAILABLE);
-            EXPECT_EQ(mainWindow.messages[0].wParam,
-                      reinterpret_cast<qintptr>(static_cast<QThread*>(thread)));
+            EXPECT_EQ(mainWindow.messages[0].wParam, reinterpret_cast<qintptr>(static_cast<QThread*>(thread)));
         } else {
             EXPECT_TRUE(mainWindow.messages.isEmpty());
         }
     }
     // A refused login is swallowed.
-    vak::IniFile(iniFile()).WriteString(QStringLiteral("FTP"), QStringLiteral("PASSWORD"),
-                                        QStringLiteral("wrong"));
+    vak::IniFile(iniFile()).WriteString(QStringLiteral("FTP"), QStringLiteral("PASSWORD"), QStringLiteral("wrong"));
     versionInf(QStringLiteral("[EXEFILE]\nVERSION=3.1.3.99"));
     MessageSink mainWindow;
     TVAKAppSyncronizer thread(dm(), &mainWindow);
@@ -346,11 +343,10 @@ TEST_F(ProgramUpdateTest, InteractiveCheckRefreshesTheApplicationFilesWithoutANe
 
     EXPECT_FALSE(interactive());
     EXPECT_TRUE(prompts.asked.isEmpty());
-    EXPECT_EQ(
-        progress,
-        (QStringList{QStringLiteral("Downloader Vaktavle3.chm"), QStringLiteral("Downloader Vaktavle3.pdf"),
-                     QStringLiteral("Downloader pktinfo.htm"), QStringLiteral("Downloader vaktavleexec.exe"),
-                     QStringLiteral("Downloader Whatsnew.htm")}));
+    EXPECT_EQ(progress,
+              (QStringList{QStringLiteral("Downloader Vaktavle3.chm"), QStringLiteral("Downloader Vaktavle3.pdf"),
+                           QStringLiteral("Downloader pktinfo.htm"), QStringLiteral("Downloader vaktavleexec.exe"),
+                           QStringLiteral("Downloader Whatsnew.htm")}));
     EXPECT_EQ(readFile(folder.file(QStringLiteral("Vaktavle3.chm"))), QByteArray("help"));
     EXPECT_EQ(readFile(folder.file(QStringLiteral("Vaktavle3.pdf"))), QByteArray("manual"));
     EXPECT_EQ(readFile(folder.file(QStringLiteral("pktinfo.htm"))), QByteArray("<p>punkter</p>"));
@@ -383,23 +379,20 @@ TEST_F(ProgramUpdateTest, FilesThatFailTheirCheckAreNotInstalled) {
     // The refused files are logged and shown.
     const QString helperReason = QStringLiteral("filen er ikke den, manifestet nævner");
     const QString helpReason = QStringLiteral("manifestet nævner ikke filen til dette formål");
-    EXPECT_EQ(logged(),
-              (QStringList{QStringLiteral("Vaktavle3.chm er ikke installeret: ") + helpReason,
-                           QStringLiteral("vaktavleexec.exe er ikke installeret: ") + helperReason}));
+    EXPECT_EQ(logged(), (QStringList{QStringLiteral("Vaktavle3.chm er ikke installeret: ") + helpReason,
+                                     QStringLiteral("vaktavleexec.exe er ikke installeret: ") + helperReason}));
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(prompts.asked[0].type, vak::DialogType::Warning);
     EXPECT_EQ(prompts.asked[0].text,
-              QStringLiteral(
-                  "Disse filer fra opdateringsserveren er ikke installeret, da de ikke kunne verificeres:\r"
-                  "Vaktavle3.chm (") +
+              QStringLiteral("Disse filer fra opdateringsserveren er ikke installeret, da de ikke kunne verificeres:\r"
+                             "Vaktavle3.chm (") +
                   helpReason + QStringLiteral(")\rvaktavleexec.exe (") + helperReason + QStringLiteral(")"));
 }
 
 TEST_F(ProgramUpdateTest, AcceptedUpdateFetchesTheSignedProgramAndStartsTheSwapHelper) {
     versionInf(QStringLiteral("[EXEFILE]\nVERSION=3.1.3.71\nDATE=2025.03.01\nDESCRIPTION=Rettelser\n"
                               "[DOWNLOAD]\nREQ_EXEFILE=3.1.3.0\n"));
-    vak::IniFile(iniFile()).WriteString(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"),
-                                        server("FTP_HOST"));
+    vak::IniFile(iniFile()).WriteString(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"), server("FTP_HOST"));
     const QByteArray program(300 * 1024, 'p');
     signedServerFile(QStringLiteral("Vaktavle3.exe"), program);
     prompts.messageAnswers.enqueue(vak::mrYes);
@@ -427,11 +420,11 @@ TEST_F(ProgramUpdateTest, AcceptedUpdateFetchesTheSignedProgramAndStartsTheSwapH
               (QStringList{QStringLiteral("Update.manifest"), QStringLiteral("Update.manifest.sig"),
                            QStringLiteral("Vaktavle3.tmp"), QStringLiteral("Version.Inf")}));
     ASSERT_EQ(started.size(), 1);
-    EXPECT_EQ(started[0],
-              (QStringList{folder.file(QStringLiteral("VaktavleExec")),
-                           QStringLiteral("Sourcefile=") + QFileInfo(download).absoluteFilePath(),
-                           QStringLiteral("DestFile=") + folder.file(QStringLiteral("Vaktavle3")),
-                           QStringLiteral("Manifest=") + QFileInfo(temp(QStringLiteral("Update.manifest"))).absoluteFilePath()}));
+    EXPECT_EQ(started[0], (QStringList{folder.file(QStringLiteral("VaktavleExec")),
+                                       QStringLiteral("Sourcefile=") + QFileInfo(download).absoluteFilePath(),
+                                       QStringLiteral("DestFile=") + folder.file(QStringLiteral("Vaktavle3")),
+                                       QStringLiteral("Manifest=") +
+                                           QFileInfo(temp(QStringLiteral("Update.manifest"))).absoluteFilePath()}));
     EXPECT_EQ(terminations, 1);
     EXPECT_EQ(readFile(folder.file(QStringLiteral("Vaktavle3"))), QByteArray("installed program"));
 }
@@ -478,9 +471,9 @@ TEST_F(ProgramUpdateTest, SignedProgramIsTakenOnlyWhenItsPartsAreNewer) {
         const char* offered;
         bool newer;
     };
-    for (const Case& c : {Case{"3.1.3.7", "3.0.99.0", false}, Case{"3.0.99.0", "3.1.3.7", true},
-                          Case{"3.1.9.9", "3.1.10.0", true}, Case{"3.1.10.0", "3.1.9.9", false},
-                          Case{"3.1.10.0", "3.1.10.0", false}}) {
+    for (const Case& c :
+         {Case{"3.1.3.7", "3.0.99.0", false}, Case{"3.0.99.0", "3.1.3.7", true}, Case{"3.1.9.9", "3.1.10.0", true},
+          Case{"3.1.10.0", "3.1.9.9", false}, Case{"3.1.10.0", "3.1.10.0", false}}) {
         SCOPED_TRACE(std::string(c.own) + " against " + c.offered);
         setVersion(QString::fromLatin1(c.own));
         const QString offered = QString::fromLatin1(c.offered);
@@ -526,8 +519,7 @@ TEST_F(ProgramUpdateTest, RequiredVersionComparesPartByPart) {
         prompts.messageAnswers.enqueue(vak::mrYes);
 
         interactive();
-        EXPECT_EQ(readFile(temp(QStringLiteral("Setup.exe"))),
-                  c.installer ? QByteArray("installer") : QByteArray());
+        EXPECT_EQ(readFile(temp(QStringLiteral("Setup.exe"))), c.installer ? QByteArray("installer") : QByteArray());
         EXPECT_EQ(readFile(temp(QStringLiteral("Vaktavle3.tmp"))),
                   c.installer ? QByteArray() : QByteArray("new program"));
     }
@@ -580,9 +572,9 @@ TEST_P(RefusedProgram, IsDeletedAndNothingStarts) {
 
     interactive();
     ASSERT_EQ(prompts.asked.size(), 2);
-    EXPECT_EQ(prompts.asked[1].text,
-              QStringLiteral("Den hentede opdatering kunne ikke verificeres og er slettet (") +
-                  QString::fromUtf8(c.reason) + QStringLiteral(").\rVaktavlen er ikke blevet opdateret."));
+    EXPECT_EQ(prompts.asked[1].text, QStringLiteral("Den hentede opdatering kunne ikke verificeres og er slettet (") +
+                                         QString::fromUtf8(c.reason) +
+                                         QStringLiteral(").\rVaktavlen er ikke blevet opdateret."));
     EXPECT_EQ(prompts.asked[1].type, vak::DialogType::Error);
     EXPECT_EQ(filesBelow(folder.file(QStringLiteral("Temp"))), QStringList{QStringLiteral("Version.Inf")});
     EXPECT_TRUE(started.isEmpty());
@@ -590,24 +582,24 @@ TEST_P(RefusedProgram, IsDeletedAndNothingStarts) {
     EXPECT_EQ(readFile(folder.file(QStringLiteral("Vaktavle3"))), QByteArray("installed program"));
     EXPECT_EQ(readFile(folder.file(QStringLiteral("VaktavleExec"))), QByteArray("installed helper"));
     // The refusal is in the log as well.
-    EXPECT_EQ(logged(), QStringList{QStringLiteral("Vaktavle3.exe er ikke installeret: ") +
-                                    QString::fromUtf8(c.reason)});
+    EXPECT_EQ(logged(),
+              QStringList{QStringLiteral("Vaktavle3.exe er ikke installeret: ") + QString::fromUtf8(c.reason)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Manifest, RefusedProgram,
-    ::testing::Values(
-        RefusalCase{"NoManifest", RefusalCase::NoManifest, "opdateringsmanifestet mangler på serveren"},
-        RefusalCase{"OtherKey", RefusalCase::OtherKey, "opdateringsmanifestets signatur mangler eller passer ikke"},
-        RefusalCase{"NoSignature", RefusalCase::NoSignature,
-                    "opdateringsmanifestets signatur mangler eller passer ikke"},
-        RefusalCase{"Changed", RefusalCase::Changed, "filen er ikke den, manifestet nævner"},
-        RefusalCase{"OtherRole", RefusalCase::OtherRole, "manifestet nævner ikke filen til dette formål"},
-        RefusalCase{"Older", RefusalCase::Older, "versionen er ikke nyere end den installerede"},
-        RefusalCase{"OtherVersion", RefusalCase::OtherVersion,
-                    "manifestets version er ikke den, opdateringsbeskrivelsen tilbyder"},
-        RefusalCase{"NoPublisherKey", RefusalCase::NoPublisherKey,
-                    "der er ingen offentlig nøgle for udgiveren i indstillingerne"}),
+    ::testing::Values(RefusalCase{"NoManifest", RefusalCase::NoManifest, "opdateringsmanifestet mangler på serveren"},
+                      RefusalCase{"OtherKey", RefusalCase::OtherKey,
+                                  "opdateringsmanifestets signatur mangler eller passer ikke"},
+                      RefusalCase{"NoSignature", RefusalCase::NoSignature,
+                                  "opdateringsmanifestets signatur mangler eller passer ikke"},
+                      RefusalCase{"Changed", RefusalCase::Changed, "filen er ikke den, manifestet nævner"},
+                      RefusalCase{"OtherRole", RefusalCase::OtherRole, "manifestet nævner ikke filen til dette formål"},
+                      RefusalCase{"Older", RefusalCase::Older, "versionen er ikke nyere end den installerede"},
+                      RefusalCase{"OtherVersion", RefusalCase::OtherVersion,
+                                  "manifestets version er ikke den, opdateringsbeskrivelsen tilbyder"},
+                      RefusalCase{"NoPublisherKey", RefusalCase::NoPublisherKey,
+                                  "der er ingen offentlig nøgle for udgiveren i indstillingerne"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramUpdateTest, SwapHelperThatDoesNotStartKeepsTheProgramRunning) {
@@ -617,9 +609,9 @@ TEST_F(ProgramUpdateTest, SwapHelperThatDoesNotStartKeepsTheProgramRunning) {
     prompts.messageAnswers.enqueue(vak::mrYes);
     interactive();
     ASSERT_EQ(prompts.asked.size(), 3);
-    EXPECT_EQ(prompts.asked[2].text,
-              QStringLiteral("Opdateringsprogrammet ") + folder.file(QStringLiteral("VaktavleExec")) +
-                  QStringLiteral(" kunne ikke startes. Vaktavlen er ikke blevet opdateret."));
+    EXPECT_EQ(prompts.asked[2].text, QStringLiteral("Opdateringsprogrammet ") +
+                                         folder.file(QStringLiteral("VaktavleExec")) +
+                                         QStringLiteral(" kunne ikke startes. Vaktavlen er ikke blevet opdateret."));
     EXPECT_EQ(terminations, 0);
 }
 
@@ -647,8 +639,7 @@ TEST_F(ProgramUpdateTest, InstallationBelowTheRequiredVersionGetsTheInstaller) {
     prompts.messageAnswers.enqueue(vak::mrYes);
     interactive();
     ASSERT_EQ(prompts.asked.size(), 2);
-    EXPECT_TRUE(
-        prompts.asked[1].text.startsWith(QStringLiteral("Den hentede opdatering kunne ikke verificeres")));
+    EXPECT_TRUE(prompts.asked[1].text.startsWith(QStringLiteral("Den hentede opdatering kunne ikke verificeres")));
     EXPECT_FALSE(QFile::exists(setup));
 }
 
@@ -659,8 +650,7 @@ TEST_F(ProgramUpdateTest, FtpErrorsReachTheCaller) {
     EXPECT_FALSE(dm().IdFTP1.isConnected());
 
     versionInf(QStringLiteral("[EXEFILE]\nVERSION=3.1.3.70\n"));
-    vak::IniFile(iniFile()).WriteString(QStringLiteral("FTP"), QStringLiteral("PASSWORD"),
-                                        QStringLiteral("wrong"));
+    vak::IniFile(iniFile()).WriteString(QStringLiteral("FTP"), QStringLiteral("PASSWORD"), QStringLiteral("wrong"));
     try {
         interactive();
         FAIL() << "the login was not refused";
@@ -676,16 +666,14 @@ TEST_F(ProgramUpdateTest, NewsDownloadReplacesThePageWhenItsSizeDiffers) {
             progress.append(text);
     });
     EXPECT_EQ(progress,
-              (QStringList{
-                  QStringLiteral("Tilslutter FTP"),
-                  QStringLiteral("Opdaterede nyheder er downloadet. De vises når programmet genstartes")}));
+              (QStringList{QStringLiteral("Tilslutter FTP"),
+                           QStringLiteral("Opdaterede nyheder er downloadet. De vises når programmet genstartes")}));
     EXPECT_EQ(readFile(folder.file(QStringLiteral("WhatsNew.htm"))), QByteArray("<p>nyt</p>"));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("_WhatsNew.htm"))));
     EXPECT_EQ(setting("SETUP", "SHOWNEWS"), QStringLiteral("1"));
 
     // Same size, other text: the page stays, the download is left beside it.
-    vak::IniFile(iniFile()).WriteString(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"),
-                                        QStringLiteral("0"));
+    vak::IniFile(iniFile()).WriteString(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"), QStringLiteral("0"));
     signedServerFile(QStringLiteral("WhatsNew.htm"), "<p>NYT</p>");
     DownloadNews(dm());
     EXPECT_EQ(readFile(folder.file(QStringLiteral("WhatsNew.htm"))), QByteArray("<p>nyt</p>"));
@@ -704,8 +692,8 @@ TEST_F(ProgramUpdateTest, NewsDownloadReplacesThePageWhenItsSizeDiffers) {
     EXPECT_EQ(readFile(folder.file(QStringLiteral("WhatsNew.htm"))), QByteArray("<p>nyt</p>"));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("_WhatsNew.htm"))));
     EXPECT_EQ(filesBelow(folder.file(QStringLiteral("Temp"))), QStringList());
-    EXPECT_EQ(logged(), QStringList{QStringLiteral(
-                            "WhatsNew.htm er ikke installeret: filen er ikke den, manifestet nævner")});
+    EXPECT_EQ(logged(),
+              QStringList{QStringLiteral("WhatsNew.htm er ikke installeret: filen er ikke den, manifestet nævner")});
 }
 
 TEST_F(ProgramUpdateTest, SingleFilesGoUpAndComeDown) {
@@ -717,8 +705,7 @@ TEST_F(ProgramUpdateTest, SingleFilesGoUpAndComeDown) {
     for (const QString& serverFolder : {QStringLiteral("iba_bin"), QStringLiteral("download/repfiles")}) {
         FtpUploadFile(dm(), folder.file(QStringLiteral("IBA/Taellinger")), QStringLiteral("_5.bin"), name,
                       serverFolder);
-        const QString onServer =
-            server("FTP_ROOT") + QStringLiteral("/web/") + serverFolder + QLatin1Char('/') + name;
+        const QString onServer = server("FTP_ROOT") + QStringLiteral("/web/") + serverFolder + QLatin1Char('/') + name;
         EXPECT_EQ(readFile(onServer), bytes);
 
         const QString back = folder.file(QStringLiteral("new/") + serverFolder);
@@ -727,9 +714,8 @@ TEST_F(ProgramUpdateTest, SingleFilesGoUpAndComeDown) {
         QFile::remove(onServer);
     }
     EXPECT_FALSE(dm().IdFTP1.isConnected());
-    EXPECT_THROW(
-        FtpDownloadFile(dm(), QStringLiteral("iba_bin"), name, QStringLiteral("x.bin"), folder.path()),
-        vak::FtpError);
+    EXPECT_THROW(FtpDownloadFile(dm(), QStringLiteral("iba_bin"), name, QStringLiteral("x.bin"), folder.path()),
+                 vak::FtpError);
 }
 
 TEST_F(ProgramUpdateTest, MainWindowStartsTheCheckAndItsButtonFetchesTheUpdate) {
@@ -754,8 +740,7 @@ TEST_F(ProgramUpdateTest, MainWindowStartsTheCheckAndItsButtonFetchesTheUpdate) 
         EXPECT_TRUE(mainWindow.glLabel1->text().startsWith(QStringLiteral("Bytes : ")));
 
         // An FTP error of the button goes to the error dialog.
-        vak::IniFile(iniFile()).WriteString(QStringLiteral("FTP"), QStringLiteral("PASSWORD"),
-                                            QStringLiteral("wrong"));
+        vak::IniFile(iniFile()).WriteString(QStringLiteral("FTP"), QStringLiteral("PASSWORD"), QStringLiteral("wrong"));
         prompts.asked.clear();
         mainWindow.XiButton6->click();
         ASSERT_EQ(prompts.asked.size(), 1);

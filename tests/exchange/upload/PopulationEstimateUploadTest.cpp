@@ -12,8 +12,9 @@ protected:
     // The window's assessment selection: every column of the table with species and locality names.
     std::unique_ptr<vak::LocalQuery> assessments() {
         auto q = std::make_unique<vak::LocalQuery>(&m_local.dm().LocalDatabase);
-        q->setSql(QStringLiteral("SELECT Y.*, a.artnavn, l.loknavn FROM ynglepar_Data Y, ARTDATA a, LOKALITETDATA l "
-                                 "WHERE (Y.artnr = a.ARTNR) AND (Y.loknr = l.LOKNR) ORDER BY Y.artnr, Y.ypyear, Y.loknr"));
+        q->setSql(
+            QStringLiteral("SELECT Y.*, a.artnavn, l.loknavn FROM ynglepar_Data Y, ARTDATA a, LOKALITETDATA l "
+                           "WHERE (Y.artnr = a.ARTNR) AND (Y.loknr = l.LOKNR) ORDER BY Y.artnr, Y.ypyear, Y.loknr"));
         q->open();
         return q;
     }
@@ -25,8 +26,8 @@ protected:
 
     QStringList server() {
         QStringList rows;
-        const auto r = m_server.sql().query(QStringLiteral(
-            "SELECT id, datofra, datotil, ypyear, loknr, obserkode, metodeid, artnr, ypmin, ypmax FROM YNGLEPAR ORDER BY id"));
+        const auto r = m_server.sql().query(QStringLiteral("SELECT id, datofra, datotil, ypyear, loknr, obserkode, "
+                                                           "metodeid, artnr, ypmin, ypmax FROM YNGLEPAR ORDER BY id"));
         for (const QVariantList& row : r.rows()) {
             QStringList values;
             for (const QVariant& v : row)
@@ -37,7 +38,8 @@ protected:
     }
 
     qint64 webId(qint64 local) {
-        return m_local.value(QStringLiteral("SELECT ypweb_id FROM ynglepar_Data WHERE id = :I"), {{QStringLiteral("I"), local}})
+        return m_local
+            .value(QStringLiteral("SELECT ypweb_id FROM ynglepar_Data WHERE id = :I"), {{QStringLiteral("I"), local}})
             .toLongLong();
     }
 };
@@ -64,10 +66,12 @@ TEST_F(PopulationEstimateUploadTest, InsertedUpdatedAndDeleted) {
     ASSERT_EQ(run(), PopulationEstimateUploadEngine::Outcome::Uploaded);
     EXPECT_EQ(m_status, QStringLiteral("3 bestandsvurderinger uploadet"));
     const qint64 freshWeb = webId(fresh);
-    EXPECT_EQ(server(), QStringList({QStringLiteral("%1|2024-04-01|2024-06-30|2024|101001|EJER|3|05110|2|9").arg(keepWeb),
-                                     QStringLiteral("%1|2024-04-01|2024-06-30|2024|101001|EJER|3|01020|2|4").arg(freshWeb)}));
-    EXPECT_TRUE(m_local.rows(QStringLiteral("SELECT id FROM ynglepar_Data WHERE id = :I"), {{QStringLiteral("I"), drop}})
-                    .isEmpty());
+    EXPECT_EQ(server(),
+              QStringList({QStringLiteral("%1|2024-04-01|2024-06-30|2024|101001|EJER|3|05110|2|9").arg(keepWeb),
+                           QStringLiteral("%1|2024-04-01|2024-06-30|2024|101001|EJER|3|01020|2|4").arg(freshWeb)}));
+    EXPECT_TRUE(
+        m_local.rows(QStringLiteral("SELECT id FROM ynglepar_Data WHERE id = :I"), {{QStringLiteral("I"), drop}})
+            .isEmpty());
     EXPECT_EQ(webId(keep), keepWeb);
 
     // Found by its web id next time: no second row.

@@ -12,18 +12,23 @@ protected:
     // Every local trip, observation and breeding record with its web id and mark.
     QStringList localRows() {
         return m_local.rows(QStringLiteral("SELECT TURID, TURWEB_ID FROM turdata_Data ORDER BY TURID")) +
-               m_local.rows(QStringLiteral("SELECT OBSNR, ANTAL, FUGLWEB_ID, MARKERING FROM fugledata_Data ORDER BY OBSNR")) +
+               m_local.rows(
+                   QStringLiteral("SELECT OBSNR, ANTAL, FUGLWEB_ID, MARKERING FROM fugledata_Data ORDER BY OBSNR")) +
                m_local.rows(QStringLiteral("SELECT id, yngleweb_id FROM yngledata_Data ORDER BY id"));
     }
     // The web ids as the server would have to hold them: trip, observations, breeding records.
     QStringList serverRowsOfLocalIds() {
         QStringList rows;
         for (const QString& line : m_local.rows(QStringLiteral("SELECT TURWEB_ID FROM turdata_Data ORDER BY TURID")))
-            rows << m_server.value(QStringLiteral("SELECT COUNT(*) FROM TURDATA WHERE turid = :I"),
-                                   {{QStringLiteral("I"), line.toInt()}}).toString();
+            rows << m_server
+                        .value(QStringLiteral("SELECT COUNT(*) FROM TURDATA WHERE turid = :I"),
+                               {{QStringLiteral("I"), line.toInt()}})
+                        .toString();
         for (const QString& line : m_local.rows(QStringLiteral("SELECT FUGLWEB_ID FROM fugledata_Data ORDER BY OBSNR")))
-            rows << m_server.value(QStringLiteral("SELECT COUNT(*) FROM FUGLEDATA WHERE obsid = :I"),
-                                   {{QStringLiteral("I"), line.toInt()}}).toString();
+            rows << m_server
+                        .value(QStringLiteral("SELECT COUNT(*) FROM FUGLEDATA WHERE obsid = :I"),
+                               {{QStringLiteral("I"), line.toInt()}})
+                        .toString();
         return rows;
     }
 };
@@ -64,24 +69,31 @@ TEST_F(TripUploadTest, TripWithObservationsAndBreedingRecordThenChangeAndUploadA
     const auto observations = m_server.sql().query(QStringLiteral(
         "SELECT turid, artnr, antal, tid, tid2, sex, alder, dragt, adf, hemmelig, fuglnoter, userid FROM FUGLEDATA "
         "ORDER BY artnr"));
-    EXPECT_EQ(observations.row(0), QVariantList({int(webTrip), Species1, 3, QStringLiteral("00:00"),
-                                                 QStringLiteral("00:00"), QStringLiteral("-"), 0, 0, 11, 0, QVariant(),
-                                                 OwnerId}));
+    EXPECT_EQ(observations.row(0),
+              QVariantList({int(webTrip), Species1, 3, QStringLiteral("00:00"), QStringLiteral("00:00"),
+                            QStringLiteral("-"), 0, 0, 11, 0, QVariant(), OwnerId}));
     EXPECT_EQ(observations.value(1, QStringLiteral("tid")).toString(), QStringLiteral("07:15"));
     EXPECT_EQ(observations.value(1, QStringLiteral("fuglnoter")).toString(), QStringLiteral("Hørt, ikke set"));
-    EXPECT_EQ(m_server.sql().query(QStringLiteral("SELECT turid, artnr, ypmin, ypmax, adf, metode, userid FROM YNGLEDATA")).row(0),
+    EXPECT_EQ(m_server.sql()
+                  .query(QStringLiteral("SELECT turid, artnr, ypmin, ypmax, adf, metode, userid FROM YNGLEDATA"))
+                  .row(0),
               QVariantList({int(webTrip), Species1, 2, 4, 11, 2, OwnerId}));
-    EXPECT_EQ(m_server.value(QStringLiteral("SELECT sidstebidrag FROM OBSERDATA WHERE id = :I"), {{QStringLiteral("I"), OwnerId}})
-                  .toDate(),
-              QDate::currentDate());
+    EXPECT_EQ(
+        m_server
+            .value(QStringLiteral("SELECT sidstebidrag FROM OBSERDATA WHERE id = :I"), {{QStringLiteral("I"), OwnerId}})
+            .toDate(),
+        QDate::currentDate());
     EXPECT_EQ(serverRowsOfLocalIds(), QStringList({"1", "1", "1"}));
-    EXPECT_EQ(m_local.value(QStringLiteral("SELECT MARKERING FROM fugledata_Data WHERE OBSNR = :O"),
-                            {{QStringLiteral("O"), o1}}).toString(),
-              QString());
+    EXPECT_EQ(
+        m_local
+            .value(QStringLiteral("SELECT MARKERING FROM fugledata_Data WHERE OBSNR = :O"), {{QStringLiteral("O"), o1}})
+            .toString(),
+        QString());
 
     // A change marked for upload and a new observation: only these two go, and nothing doubles.
-    m_local.dm().LocalDatabase.exec(QStringLiteral("UPDATE fugledata_Data SET ANTAL = 5, MARKERING = 'UPL' WHERE OBSNR = :O"),
-                                    {{QStringLiteral("O"), o1}});
+    m_local.dm().LocalDatabase.exec(
+        QStringLiteral("UPDATE fugledata_Data SET ANTAL = 5, MARKERING = 'UPL' WHERE OBSNR = :O"),
+        {{QStringLiteral("O"), o1}});
     LocalInstallation::Observation third;
     third.alder = QStringLiteral("AD");
     m_local.addObservation(trip, third);
@@ -91,10 +103,11 @@ TEST_F(TripUploadTest, TripWithObservationsAndBreedingRecordThenChangeAndUploadA
     m_log.clear();
     upload(again);
     EXPECT_EQ(serverCounts(), QStringLiteral("1/3/1"));
-    EXPECT_EQ(m_server.value(QStringLiteral("SELECT antal FROM FUGLEDATA WHERE obsid = :I"),
-                             {{QStringLiteral("I"), m_local.value(QStringLiteral("SELECT FUGLWEB_ID FROM fugledata_Data "
-                                                                                 "WHERE OBSNR = :O"),
-                                                                  {{QStringLiteral("O"), o1}})}})
+    EXPECT_EQ(m_server
+                  .value(QStringLiteral("SELECT antal FROM FUGLEDATA WHERE obsid = :I"),
+                         {{QStringLiteral("I"), m_local.value(QStringLiteral("SELECT FUGLWEB_ID FROM fugledata_Data "
+                                                                             "WHERE OBSNR = :O"),
+                                                              {{QStringLiteral("O"), o1}})}})
                   .toInt(),
               5);
 
@@ -147,7 +160,8 @@ TEST_F(TripUploadTest, NewRowsWithOneNaturalKeyStayApart) {
     upload(selection);
     EXPECT_EQ(serverCounts(), QStringLiteral("2/3/1"));
     EXPECT_EQ(serverRowsOfLocalIds(), QStringList({"1", "1", "1", "1", "1"}));
-    EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(DISTINCT obsid) FROM FUGLEDATA WHERE tid = '00:00'")).toInt(), 3);
+    EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(DISTINCT obsid) FROM FUGLEDATA WHERE tid = '00:00'")).toInt(),
+              3);
 }
 
 TEST_F(TripUploadTest, ServerErrorLeavesBothSidesUnchangedAndRetrySucceeds) {
@@ -199,9 +213,9 @@ TEST_F(TripUploadTest, LocalErrorLeavesBothSidesUnchangedAndRetrySucceeds) {
     m_local.dm().LocalDatabase.exec(QStringLiteral("DELETE FROM turdata_Data WHERE TURID = :T"),
                                     {{QStringLiteral("T"), trips[1]}});
     const QStringList before = localRows();
-    EXPECT_THROW(TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::Observations, progress())
-                     .run(*selection.observations),
-                 EVakError);
+    EXPECT_THROW(
+        TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::Observations, progress()).run(*selection.observations),
+        EVakError);
     EXPECT_EQ(serverCounts(), QStringLiteral("0/0/0"));
     EXPECT_EQ(localRows(), before);
 
@@ -226,7 +240,8 @@ TEST_F(TripUploadTest, AFailedCommitNeverSendsARowTwice) {
         Selection selection = select();
         failCommit(side);
         try {
-            TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::Observations, progress()).run(*selection.observations);
+            TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::Observations, progress())
+                .run(*selection.observations);
             ADD_FAILURE() << "no error";
         } catch (const std::exception&) {
         }
@@ -239,7 +254,8 @@ TEST_F(TripUploadTest, AFailedCommitNeverSendsARowTwice) {
         upload(retry);
         EXPECT_EQ(serverCounts(), QStringLiteral("1/2/1"));
         EXPECT_EQ(serverRowsOfLocalIds(), QStringList({"1", "1", "1"}));
-        EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM YNGLEDATA y, TURDATA t WHERE y.turid = t.turid")), 1);
+        EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM YNGLEDATA y, TURDATA t WHERE y.turid = t.turid")),
+                  1);
 
         m_server.sql().exec(QStringLiteral("DELETE FROM YNGLEDATA"));
         m_server.sql().exec(QStringLiteral("DELETE FROM FUGLEDATA"));
@@ -256,8 +272,8 @@ TEST_F(TripUploadTest, WhatALostCommitDeliveredIsNotSentAgainByAnyEngineOfTheNex
     m_local.addBreedingRecord(trip, Species1, 1, 2);
     Selection first = select();
     failCommit(CommitFailure::Local);
-    EXPECT_ANY_THROW(TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::BreedingRecords, progress())
-                         .run(*first.breeding));
+    EXPECT_ANY_THROW(
+        TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::BreedingRecords, progress()).run(*first.breeding));
     endCommitFailure();
     EXPECT_EQ(serverCounts(), QStringLiteral("1/0/1"));
 
@@ -275,8 +291,7 @@ TEST_F(TripUploadTest, WhatALostCommitDeliveredIsNotSentAgainByAnyEngineOfTheNex
     EXPECT_EQ(m_local.value(QStringLiteral("SELECT yngleweb_id FROM yngledata_Data")),
               m_server.value(QStringLiteral("SELECT id FROM YNGLEDATA")));
     // The trip went again by its id, with the time changed here.
-    EXPECT_EQ(m_server.value(QStringLiteral("SELECT tidfra FROM TURDATA")).toString(),
-              QStringLiteral("05:30"));
+    EXPECT_EQ(m_server.value(QStringLiteral("SELECT tidfra FROM TURDATA")).toString(), QStringLiteral("05:30"));
 }
 
 TEST_F(TripUploadTest, SomeoneElsesObservationIsSkipped) {
@@ -284,14 +299,15 @@ TEST_F(TripUploadTest, SomeoneElsesObservationIsSkipped) {
                                        "('2024-05-17', :L, '06:00', '09:30', :O, 1)"),
                         {{QStringLiteral("L"), Locality1}, {QStringLiteral("O"), OtherObserver}});
     const qint64 serverTrip = qint64(m_server.sql().lastInsertId());
-    m_server.sql().exec(QStringLiteral("INSERT INTO FUGLEDATA (turid, artnr, antal, tid, sex, alder, dragt, adf, userid) "
-                                       "VALUES (:T, :A, 7, '00:00', '-', 0, 0, 0, 999)"),
-                        {{QStringLiteral("T"), serverTrip}, {QStringLiteral("A"), Species1}});
+    m_server.sql().exec(
+        QStringLiteral("INSERT INTO FUGLEDATA (turid, artnr, antal, tid, sex, alder, dragt, adf, userid) "
+                       "VALUES (:T, :A, 7, '00:00', '-', 0, 0, 0, 999)"),
+        {{QStringLiteral("T"), serverTrip}, {QStringLiteral("A"), Species1}});
 
     LocalInstallation::Trip theirs;
     theirs.obserId = OtherObserver;
     const qint64 trip = m_local.addTrip(theirs);
-    const qint64 obs = m_local.addObservation(trip, {});  // same natural key as the server's row
+    const qint64 obs = m_local.addObservation(trip, {}); // same natural key as the server's row
     LocalInstallation::Observation mine;
     mine.artNr = Species2;
     m_local.addObservation(trip, mine);
@@ -302,8 +318,10 @@ TEST_F(TripUploadTest, SomeoneElsesObservationIsSkipped) {
         << m_log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(serverCounts(), QStringLiteral("1/2/0"));
     EXPECT_EQ(m_server.value(QStringLiteral("SELECT antal FROM FUGLEDATA WHERE userid = 999")).toInt(), 7);
-    EXPECT_EQ(m_local.value(QStringLiteral("SELECT FUGLWEB_ID FROM fugledata_Data WHERE OBSNR = :O"),
-                            {{QStringLiteral("O"), obs}}).toInt(),
+    EXPECT_EQ(m_local
+                  .value(QStringLiteral("SELECT FUGLWEB_ID FROM fugledata_Data WHERE OBSNR = :O"),
+                         {{QStringLiteral("O"), obs}})
+                  .toInt(),
               -1);
     EXPECT_EQ(m_local.value(QStringLiteral("SELECT TURWEB_ID FROM turdata_Data")).toLongLong(), serverTrip);
 }
@@ -317,8 +335,9 @@ TEST_F(TripUploadTest, CaretakerGate) {
     m_local.addObservation(trip, {.artNr = Species2});
 
     Selection selection = select();
-    EXPECT_EQ(TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::Observations, progress()).run(*selection.observations),
-              TripUploadEngine::Outcome::CaretakerRefused);
+    EXPECT_EQ(
+        TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::Observations, progress()).run(*selection.observations),
+        TripUploadEngine::Outcome::CaretakerRefused);
     EXPECT_EQ(m_prompts.texts(),
               QStringList{QStringLiteral("Der er angivet \"IBA-tælling\" på lokaliteter, som programmets ejer ikke er "
                                          "caretaker for:\r\nDato: 17-05-2024, Loknr: 202001\r\nDato: 17-05-2024, "
@@ -336,8 +355,9 @@ TEST_F(TripUploadTest, MissingOwnerSendsNothing) {
     m_local.addObservation(m_local.addTrip({}), {});
     Selection selection = select(true, false);
     m_local.setOwner(QVariant(), QString());
-    EXPECT_EQ(TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::Observations, progress()).run(*selection.observations),
-              TripUploadEngine::Outcome::NotConnected);
+    EXPECT_EQ(
+        TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::Observations, progress()).run(*selection.observations),
+        TripUploadEngine::Outcome::NotConnected);
     EXPECT_EQ(serverCounts(), QStringLiteral("0/0/0"));
 }
 

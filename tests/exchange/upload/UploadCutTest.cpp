@@ -134,9 +134,9 @@ protected:
         }
         case Engine::PointCountRoute:
         case Engine::PointCountCount: {
-            const qint64 route = insert(QStringLiteral("PKTRUTE"), QStringLiteral("RuteID"),
-                                        {{QStringLiteral("RuteNavn"), QStringLiteral("Ruten")},
-                                         {QStringLiteral("ObserID"), OwnerId}});
+            const qint64 route =
+                insert(QStringLiteral("PKTRUTE"), QStringLiteral("RuteID"),
+                       {{QStringLiteral("RuteNavn"), QStringLiteral("Ruten")}, {QStringLiteral("ObserID"), OwnerId}});
             QList<qint64> points;
             for (int number : {1, 2})
                 points << insert(QStringLiteral("PKTPUNKT"), QStringLiteral("PunktID"),
@@ -173,8 +173,7 @@ protected:
     // A local row; its key.
     qint64 insert(const QString& table, const QString& key, const QVariantMap& values) {
         db().insertRow(table, values);
-        return m_local.value(QStringLiteral("SELECT MAX(") + key + QStringLiteral(") FROM ") + table)
-            .toLongLong();
+        return m_local.value(QStringLiteral("SELECT MAX(") + key + QStringLiteral(") FROM ") + table).toLongLong();
     }
 
     TIntlist localIds(const QString& table) {
@@ -217,24 +216,21 @@ protected:
     // Runs the action at the step of the transaction that is cut.
     void cutAt(UploadTransaction::Step at, std::function<void()> action) {
         auto remaining = std::make_shared<int>(engineCase().commitsBefore);
-        UploadTransaction::setCommitHook(
-            [=](UploadTransaction::Step step, vak::RemoteConnection&, vak::Database&) {
-                if (step == at && (*remaining)-- == 0)
-                    action();
-            });
+        UploadTransaction::setCommitHook([=](UploadTransaction::Step step, vak::RemoteConnection&, vak::Database&) {
+            if (step == at && (*remaining)-- == 0)
+                action();
+        });
     }
 
     void runCut() {
         switch (cut()) {
         case Cut::LostCommitAnswer: {
             const auto servers = vaktest::serverSettings();
-            m_relay =
-                std::make_unique<AnswerDroppingRelay>(servers.value(QStringLiteral("MYSQL_HOST")),
-                                                      servers.value(QStringLiteral("MYSQL_PORT")).toInt());
+            m_relay = std::make_unique<AnswerDroppingRelay>(servers.value(QStringLiteral("MYSQL_HOST")),
+                                                            servers.value(QStringLiteral("MYSQL_PORT")).toInt());
             ASSERT_GT(m_relay->port(), 0);
             vak::IniFile(m_local.iniFile())
-                .WriteString(QStringLiteral("SERVER"), QStringLiteral("PORT"),
-                             QString::number(m_relay->port()));
+                .WriteString(QStringLiteral("SERVER"), QStringLiteral("PORT"), QString::number(m_relay->port()));
             cutAt(UploadTransaction::Step::ServerCommit, [this] { m_relay->loseNextAnswer(); });
             try {
                 runEngine();
@@ -290,8 +286,7 @@ protected:
         const qint64 id = m_local.value(QStringLiteral("SELECT webtid FROM IBATAELLING")).toLongLong();
         EXPECT_EQ(readFile(localSnapshot(QStringLiteral("%1.bin").arg(id))),
                   QStringLiteral("snapshot %1").arg(m_count));
-        EXPECT_EQ(QDir(snapshotFolder()).entryList(QDir::Files),
-                  QStringList{QStringLiteral("%1.bin").arg(id)});
+        EXPECT_EQ(QDir(snapshotFolder()).entryList(QDir::Files), QStringList{QStringLiteral("%1.bin").arg(id)});
         EXPECT_EQ(readFile(serverSnapshot(id)), QStringLiteral("snapshot %1").arg(m_count));
         QStringList ours;
         for (const QString& name : QDir(QFileInfo(serverSnapshot(id)).path()).entryList(QDir::Files)) {
@@ -337,8 +332,7 @@ TEST_P(UploadCutTest, TheNextUploadSendsEachRowOnce) {
 INSTANTIATE_TEST_SUITE_P(Cuts, UploadCutTest,
                          ::testing::Combine(::testing::Range(0, 6),
                                             ::testing::Values(Cut::LostCommitAnswer, Cut::LocalCommitFails,
-                                                              Cut::KillBetweenCommits,
-                                                              Cut::KillBeforeCommit)),
+                                                              Cut::KillBetweenCommits, Cut::KillBeforeCommit)),
                          [](const ::testing::TestParamInfo<std::tuple<int, Cut>>& info) {
                              return std::string(engineCases().at(std::get<0>(info.param)).name) + "_" +
                                     cutName(std::get<1>(info.param));

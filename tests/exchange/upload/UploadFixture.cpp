@@ -30,21 +30,20 @@ void UploadFixture::SetUp() {
 
 void UploadFixture::failCommit(CommitFailure side, int commitsFirst) {
     auto remaining = std::make_shared<int>(commitsFirst);
-    UploadTransaction::setCommitHook([this, side, remaining](UploadTransaction::Step step,
-                                                             vak::RemoteConnection& server,
-                                                             vak::Database& local) {
-        if (step != UploadTransaction::Step::ServerCommit || (*remaining)-- != 0)
-            return;
-        if (side == CommitFailure::Server) {
-            const qint64 id = server.query(QStringLiteral("SELECT CONNECTION_ID()")).value(0, 0).toLongLong();
-            m_server.sql().exec(QStringLiteral("KILL CONNECTION ") + QString::number(id));
-        } else {
-            m_reader = std::make_unique<vak::Database>();
-            m_reader->open(local.dataFolder(), local.systemFolder());
-            m_reader->startTransaction();
-            m_reader->query(QStringLiteral("SELECT COUNT(*) FROM ARTDATA"));
-        }
-    });
+    UploadTransaction::setCommitHook(
+        [this, side, remaining](UploadTransaction::Step step, vak::RemoteConnection& server, vak::Database& local) {
+            if (step != UploadTransaction::Step::ServerCommit || (*remaining)-- != 0)
+                return;
+            if (side == CommitFailure::Server) {
+                const qint64 id = server.query(QStringLiteral("SELECT CONNECTION_ID()")).value(0, 0).toLongLong();
+                m_server.sql().exec(QStringLiteral("KILL CONNECTION ") + QString::number(id));
+            } else {
+                m_reader = std::make_unique<vak::Database>();
+                m_reader->open(local.dataFolder(), local.systemFolder());
+                m_reader->startTransaction();
+                m_reader->query(QStringLiteral("SELECT COUNT(*) FROM ARTDATA"));
+            }
+        });
 }
 
 void UploadFixture::endCommitFailure() {

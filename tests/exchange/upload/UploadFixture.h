@@ -1,8 +1,8 @@
 #pragma once
 // A local installation with an owner and a central test database that knows the owner and allows the
 // program's version: the common ground of the upload tests.
-#include "exchange/upload/TripUploadEngine.h"
 #include "core/UploadSelection.h"
+#include "exchange/upload/TripUploadEngine.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalQuery.h"
 #include "tests/exchange/CentralTestDatabase.h"

@@ -33,8 +33,9 @@ protected:
         UploadFixture::SetUp();
         vak::InstallRemoteMemQueries();
         m_local.dm().tblObser->open();
-        m_server.sql().exec(QStringLiteral("INSERT INTO LOKALITETER (loknr, loknavn, VIS) VALUES (101001, 'Ørestad Sø', 0), "
-                                           "(101002, 'Kalvebod Fælled', 0)"));
+        m_server.sql().exec(
+            QStringLiteral("INSERT INTO LOKALITETER (loknr, loknavn, VIS) VALUES (101001, 'Ørestad Sø', 0), "
+                           "(101002, 'Kalvebod Fælled', 0)"));
         LocalInstallation::Trip spring;
         spring.dato = QDate(2024, 4, 2);
         m_trip = m_local.addTrip(spring);
@@ -79,7 +80,8 @@ TEST_F(UploadFormTest, DefaultsAtCreation) {
     EXPECT_EQ(m_form->eArt1->text(), QStringLiteral("00000"));
     EXPECT_EQ(m_form->eArt2->text(), QStringLiteral("ÅÅÅÅÅ"));
     EXPECT_EQ(m_form->CheckBox3->text(), QStringLiteral("Upload kun observationer der er ændret/indtastet af EJER"));
-    for (QCheckBox* box : {m_form->CheckBox2, m_form->CheckBox3, m_form->CheckBox4, m_form->CheckBox5, m_form->CheckBox6})
+    for (QCheckBox* box :
+         {m_form->CheckBox2, m_form->CheckBox3, m_form->CheckBox4, m_form->CheckBox5, m_form->CheckBox6})
         EXPECT_TRUE(box->isChecked());
     ASSERT_EQ(m_form->CheckListBox1->count(), 1);
     EXPECT_EQ(m_form->CheckListBox1->item(0)->text(), QStringLiteral("EJER Eva Ejer"));
@@ -104,7 +106,8 @@ TEST_F(UploadFormTest, SearchListsRowsAndOwnAssessments) {
                            "02-04-2024 101001-Ørestad Sø EJ 05110-Engsnarre 1 [0,-,0,0] ...",
                            "     <<<<<<<< YNGLEPAR >>>>>>>>",
                            "09-07-2024 101002-Kalvebod Fælled EJ 01020-Gråstrubet Lappedykker 1-2 ..."}));
-    EXPECT_EQ(items(m_form->CheckListBox3), QStringList{QStringLiteral("Gråstrubet Lappedykker, Ørestad Sø, 2024 [SLETTES]")});
+    EXPECT_EQ(items(m_form->CheckListBox3),
+              QStringList{QStringLiteral("Gråstrubet Lappedykker, Ørestad Sø, 2024 [SLETTES]")});
     EXPECT_EQ(m_form->CheckListBox3->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(m_form->AssessmentResult()->recordCount(), 2);
     EXPECT_TRUE(m_form->pnlAssessments->isVisible());
@@ -156,7 +159,8 @@ TEST_F(UploadFormTest, NothingFound) {
     EXPECT_EQ(m_form->Caption(), QStringLiteral("Upload"));
 
     // With assessments asked for, but none of them the owner's and no rows: the message.
-    m_local.dm().LocalDatabase.exec(QStringLiteral("DELETE FROM ynglepar_Data WHERE id = :I"), {{QStringLiteral("I"), m_own}});
+    m_local.dm().LocalDatabase.exec(QStringLiteral("DELETE FROM ynglepar_Data WHERE id = :I"),
+                                    {{QStringLiteral("I"), m_own}});
     m_form->CheckBox6->setChecked(true);
     click(m_form->btnSearch);
     EXPECT_EQ(m_prompts.texts(), QStringList{QStringLiteral("Der er fundet 0 observationer.")});
@@ -169,8 +173,10 @@ TEST_F(UploadFormTest, UploadRunsTheEnginesAndReports) {
     EXPECT_EQ(serverCounts(), QStringLiteral("2/2/1"));
     // Only the owner's assessment went.
     EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM YNGLEPAR")).toInt(), 1);
-    EXPECT_EQ(m_local.value(QStringLiteral("SELECT ypweb_id FROM ynglepar_Data WHERE id = :I"),
-                            {{QStringLiteral("I"), m_theirs}}).toInt(),
+    EXPECT_EQ(m_local
+                  .value(QStringLiteral("SELECT ypweb_id FROM ynglepar_Data WHERE id = :I"),
+                         {{QStringLiteral("I"), m_theirs}})
+                  .toInt(),
               0);
     EXPECT_FALSE(m_form->btnUpload->isEnabled());
     for (const TUploadStatusForm* status : m_form->findChildren<TUploadStatusForm*>())
@@ -191,7 +197,8 @@ TEST_F(UploadFormTest, ErrorLeavesTheStatusWindowOpen) {
     click(m_form->btnSearch);
     click(m_form->btnUpload);
     ASSERT_EQ(m_prompts.texts().size(), 1);
-    EXPECT_TRUE(m_prompts.lastText().contains(QStringLiteral("Ingen ynglefugle"))) << m_prompts.lastText().toStdString();
+    EXPECT_TRUE(m_prompts.lastText().contains(QStringLiteral("Ingen ynglefugle")))
+        << m_prompts.lastText().toStdString();
     EXPECT_EQ(m_prompts.asked.last().type, vak::DialogType::Error);
     // The observations went; the breeding records and assessments did not.
     EXPECT_EQ(serverCounts(), QStringLiteral("1/2/0"));
@@ -214,20 +221,18 @@ TEST_F(UploadFormTest, ALostAnswerToTheCommitIsExplainedAndTheNextUploadSendsNot
     ASSERT_GT(relay.port(), 0);
     vak::IniFile(m_local.iniFile())
         .WriteString(QStringLiteral("SERVER"), QStringLiteral("PORT"), QString::number(relay.port()));
-    UploadTransaction::setCommitHook(
-        [&relay](UploadTransaction::Step step, vak::RemoteConnection&, vak::Database&) {
-            if (step == UploadTransaction::Step::ServerCommit)
-                relay.loseNextAnswer();
-        });
+    UploadTransaction::setCommitHook([&relay](UploadTransaction::Step step, vak::RemoteConnection&, vak::Database&) {
+        if (step == UploadTransaction::Step::ServerCommit)
+            relay.loseNextAnswer();
+    });
     click(m_form->btnSearch);
     click(m_form->btnUpload);
     UploadTransaction::setCommitHook({});
     ASSERT_TRUE(relay.answerLost());
-    EXPECT_EQ(m_prompts.texts(),
-              QStringList{QStringLiteral(
-                  "Forbindelsen til den centrale database blev afbrudt, mens data blev gemt. Det er "
-                  "derfor uvist, om de nåede frem. Ved næste upload undersøger programmet, hvad der "
-                  "nåede frem til den centrale database, så intet bliver sendt to gange.")});
+    EXPECT_EQ(m_prompts.texts(), QStringList{QStringLiteral(
+                                     "Forbindelsen til den centrale database blev afbrudt, mens data blev gemt. Det er "
+                                     "derfor uvist, om de nåede frem. Ved næste upload undersøger programmet, hvad der "
+                                     "nåede frem til den centrale database, så intet bliver sendt to gange.")});
     EXPECT_EQ(m_prompts.asked.last().type, vak::DialogType::Error);
     // The observations' trip went; nothing here says so yet.
     EXPECT_EQ(serverCounts(), QStringLiteral("1/2/0"));
@@ -244,8 +249,9 @@ TEST_F(UploadFormTest, ALostAnswerToTheCommitIsExplainedAndTheNextUploadSendsNot
 }
 
 TEST_F(UploadFormTest, CaretakerRefusalIsNotReportedAsUploaded) {
-    m_local.dm().LocalDatabase.exec(QStringLiteral("UPDATE turdata_Data SET METODE = 9, LOKNR = 202001 WHERE TURID = :T"),
-                                    {{QStringLiteral("T"), m_trip}});
+    m_local.dm().LocalDatabase.exec(
+        QStringLiteral("UPDATE turdata_Data SET METODE = 9, LOKNR = 202001 WHERE TURID = :T"),
+        {{QStringLiteral("T"), m_trip}});
     m_server.sql().exec(QStringLiteral("INSERT INTO LOKALITETER (loknr, loknavn, VIS) VALUES (202001, 'Vejlerne', 0)"));
     click(m_form->btnSearch);
     click(m_form->btnUpload);

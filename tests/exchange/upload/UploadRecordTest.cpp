@@ -62,8 +62,7 @@ TEST(UploadRecord, ApplyWritesTheWebIdsAsTheLocalCommitWould) {
     third.lokNr = Locality2;
     const qint64 marked = local.addAssessment({}), plain = local.addAssessment(second);
     const qint64 gone = local.addAssessment(third);
-    db.exec(QStringLiteral("UPDATE ynglepar_Data SET ypweb_id = -40 WHERE id = :I"),
-            {{QStringLiteral("I"), marked}});
+    db.exec(QStringLiteral("UPDATE ynglepar_Data SET ypweb_id = -40 WHERE id = :I"), {{QStringLiteral("I"), marked}});
 
     UploadRecord record(UploadKind::Trips, QStringLiteral("Data"));
     record.setWebId(UploadTarget::Trip, trip, 31, true);
@@ -80,8 +79,7 @@ TEST(UploadRecord, ApplyWritesTheWebIdsAsTheLocalCommitWould) {
     record.apply(db);
     other.apply(db);
     db.commit();
-    EXPECT_EQ(local.rows(QStringLiteral("SELECT TURWEB_ID FROM turdata_Data")),
-              QStringList{QStringLiteral("31")});
+    EXPECT_EQ(local.rows(QStringLiteral("SELECT TURWEB_ID FROM turdata_Data")), QStringList{QStringLiteral("31")});
     EXPECT_EQ(local.rows(QStringLiteral("SELECT FUGLWEB_ID, MARKERING FROM fugledata_Data")),
               QStringList{QStringLiteral("32|")});
     // A row marked for deletion on the server meanwhile stays marked, under its new id.

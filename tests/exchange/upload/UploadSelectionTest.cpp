@@ -1,6 +1,6 @@
 // The upload selection on the local database: which trips, observations and breeding records it takes.
-#include "core/IntList.h"
 #include "core/UploadSelection.h"
+#include "core/IntList.h"
 #include "platform/db/LocalQuery.h"
 #include "tests/exchange/LocalInstallation.h"
 
@@ -77,10 +77,12 @@ TEST_F(UploadSelectionTest, Criteria) {
     EXPECT_EQ(selected({.lastArt = QStringLiteral("02000"), .breeding = false}), ids({o1}) + QLatin1Char('|'));
 
     // Uploaded rows come again only when marked for upload.
-    m_local.dm().LocalDatabase.exec(QStringLiteral("UPDATE fugledata_Data SET FUGLWEB_ID = 1234, MARKERING = '' WHERE OBSNR = :O"),
-                                    {{QStringLiteral("O"), o1}});
-    m_local.dm().LocalDatabase.exec(QStringLiteral("UPDATE fugledata_Data SET FUGLWEB_ID = 1235, MARKERING = 'UPL' WHERE OBSNR = :O"),
-                                    {{QStringLiteral("O"), o2}});
+    m_local.dm().LocalDatabase.exec(
+        QStringLiteral("UPDATE fugledata_Data SET FUGLWEB_ID = 1234, MARKERING = '' WHERE OBSNR = :O"),
+        {{QStringLiteral("O"), o1}});
+    m_local.dm().LocalDatabase.exec(
+        QStringLiteral("UPDATE fugledata_Data SET FUGLWEB_ID = 1235, MARKERING = 'UPL' WHERE OBSNR = :O"),
+        {{QStringLiteral("O"), o2}});
     m_local.dm().LocalDatabase.exec(QStringLiteral("UPDATE yngledata_Data SET yngleweb_id = 77"));
     EXPECT_EQ(selected({}), ids({o2, o4}) + QLatin1Char('|'));
     EXPECT_EQ(selected({.skipUploaded = false}), ids({o1, o2, o4}) + QLatin1Char('|') + QString::number(b1));

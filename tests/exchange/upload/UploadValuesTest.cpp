@@ -1,6 +1,6 @@
 // The values the upload statements send for local fields.
-#include "core/VakError.h"
 #include "exchange/upload/UploadValues.h"
+#include "core/VakError.h"
 #include "platform/db/MemTable.h"
 
 #include <gtest/gtest.h>

@@ -15,26 +15,49 @@ namespace {
 using vaktest::row;
 
 QVariantMap locality(int number, const char* name) {
-    return row({{"LOKNR", number}, {"LOKNAVN", QString::fromUtf8(name)}, {"UTM32NORD", 6100000}, {"UTM32OST", 700000},
-                {"HITS", 10}, {"SHOWSTATUS", 0}});
+    return row({{"LOKNR", number},
+                {"LOKNAVN", QString::fromUtf8(name)},
+                {"UTM32NORD", 6100000},
+                {"UTM32OST", 700000},
+                {"HITS", 10},
+                {"SHOWSTATUS", 0}});
 }
 
 QVariantMap trip(int id, int locality, const QDate& date, int method) {
-    return row({{"TURID", id}, {"OBSER_KODE", "ABC"}, {"DATO", date}, {"TIDFRA", "07:00"}, {"LOKNR", locality},
-                {"OBSERID", 7}, {"METODE", method}});
+    return row({{"TURID", id},
+                {"OBSER_KODE", "ABC"},
+                {"DATO", date},
+                {"TIDFRA", "07:00"},
+                {"LOKNR", locality},
+                {"OBSERID", 7},
+                {"METODE", method}});
 }
 
 QVariantMap breeding(int trip, int minimum, int maximum, const char* notes = "") {
-    return row({{"turid", trip}, {"artnr", "01860"}, {"ypmin", minimum}, {"ypmax", maximum}, {"adf", "YP"},
-                {"metode", 1}, {"noter", QString::fromUtf8(notes)}});
+    return row({{"turid", trip},
+                {"artnr", "01860"},
+                {"ypmin", minimum},
+                {"ypmax", maximum},
+                {"adf", "YP"},
+                {"metode", 1},
+                {"noter", QString::fromUtf8(notes)}});
 }
 
 QVariantMap assessment(int year, int locality, const char* species, const char* observer, const QDate& first,
                        const QDate& last, int visits, int minimum, int maximum, int webId) {
-    return row({{"ypyear", year}, {"loknr", locality}, {"artnr", species}, {"obserkode", observer},
-                {"datofra", AssessmentStoredDate(first)}, {"datotil", AssessmentStoredDate(last)},
-                {"visits", visits}, {"ypmin", minimum}, {"ypmax", maximum}, {"ypweb_id", webId},
-                {"userid", 7}, {"hemmelig", false}, {"bearbdato", QDate(2024, 6, 1)}});
+    return row({{"ypyear", year},
+                {"loknr", locality},
+                {"artnr", species},
+                {"obserkode", observer},
+                {"datofra", AssessmentStoredDate(first)},
+                {"datotil", AssessmentStoredDate(last)},
+                {"visits", visits},
+                {"ypmin", minimum},
+                {"ypmax", maximum},
+                {"ypweb_id", webId},
+                {"userid", 7},
+                {"hemmelig", false},
+                {"bearbdato", QDate(2024, 6, 1)}});
 }
 
 void openDatabase(vak::Database& db, const coretest::ProgramFolder& folder) {
@@ -76,9 +99,20 @@ void AssessmentFixture::seed() {
           row({{"ARTNR", "04930"}, {"SHORTCUT", "VIBE"}, {"ARTNAVN", "Vibe"}, {"VIS", true}, {"KATEGORI", 1}}),
           row({{"ARTNR", "00720"}, {"SHORTCUT", "SKARV"}, {"ARTNAVN", "Skarv"}, {"VIS", true}, {"KATEGORI", 1}})})
         db.insertRow(QStringLiteral("ARTDATA"), values);
-    for (const QVariantMap& values :
-         {row({{"OBSERID", 7}, {"INITIALER", "ABC"}, {"OBSERKODE", "ABC"}, {"AREA", "DK"}, {"POSTNR", "8000"}, {"FORNAVN", "Anne"}, {"EFTERNAVN", "Bech"}}),
-          row({{"OBSERID", 8}, {"INITIALER", "JKL"}, {"OBSERKODE", "JKL"}, {"AREA", "DK"}, {"POSTNR", "8000"}, {"FORNAVN", "Jens"}, {"EFTERNAVN", "Kro"}})})
+    for (const QVariantMap& values : {row({{"OBSERID", 7},
+                                           {"INITIALER", "ABC"},
+                                           {"OBSERKODE", "ABC"},
+                                           {"AREA", "DK"},
+                                           {"POSTNR", "8000"},
+                                           {"FORNAVN", "Anne"},
+                                           {"EFTERNAVN", "Bech"}}),
+                                      row({{"OBSERID", 8},
+                                           {"INITIALER", "JKL"},
+                                           {"OBSERKODE", "JKL"},
+                                           {"AREA", "DK"},
+                                           {"POSTNR", "8000"},
+                                           {"FORNAVN", "Jens"},
+                                           {"EFTERNAVN", "Kro"}})})
         db.insertRow(QStringLiteral("OBSERDATA"), values);
     for (const QVariantMap& values :
          {locality(101010, "Amager Fælled"), locality(202020, "Vejlerne"), locality(12345, "Kort nummer")})
@@ -89,9 +123,8 @@ void AssessmentFixture::seed() {
     for (int number : {101010, 202020, 12345})
         db.insertRow(QStringLiteral("LOKGRPLINK"), row({{"id", link++}, {"grpid", 1}, {"loknr", number}}));
     db.insertRow(QStringLiteral("SYSTEM"), row({{"USERID", OwnerId}, {"FORNAVN", "Anne"}}));
-    for (const QVariantMap& values :
-         {trip(1, 101010, QDate(2024, 5, 1), 1), trip(2, 101010, QDate(2024, 5, 20), 9),
-          trip(3, 101010, QDate(2023, 5, 10), 1), trip(4, 202020, QDate(2024, 5, 2), 1)})
+    for (const QVariantMap& values : {trip(1, 101010, QDate(2024, 5, 1), 1), trip(2, 101010, QDate(2024, 5, 20), 9),
+                                      trip(3, 101010, QDate(2023, 5, 10), 1), trip(4, 202020, QDate(2024, 5, 2), 1)})
         db.insertRow(QStringLiteral("turdata_Data"), values);
     for (const QVariantMap& values :
          {breeding(1, 2, 4), breeding(2, 3, 5, "Ved søen"), breeding(3, 1, 1), breeding(4, 7, 9)})

@@ -117,7 +117,7 @@ TEST_F(IbaAssessmentTest, ANewAssessmentStartsWithTheDefaultsAndShowsWhatSupport
     EXPECT_EQ(editor->eArtnavn->text(), QStringLiteral("Gråand"));
     // The site's method-9 trips of the year; the empty pair boxes take the largest numbers.
     EXPECT_EQ(gridRows(editor->gvObs), QStringList({QStringLiteral("14-09-2024|301010|Nordstrand|ABC|2|3|YP|Ved vejen"),
-                                                   QStringLiteral("21-09-2024|301010|Nordstrand|ABC|4|6|YP|")}));
+                                                    QStringLiteral("21-09-2024|301010|Nordstrand|ABC|4|6|YP|")}));
     EXPECT_EQ(editor->eYpMin->text(), QStringLiteral("4"));
     EXPECT_EQ(editor->eYpMax->text(), QStringLiteral("6"));
     EXPECT_EQ(gridRows(editor->gvYP), QStringList({QStringLiteral("2024|301010|Nordstrand|ABC|4|6|")}));
@@ -129,7 +129,7 @@ TEST_F(IbaAssessmentTest, ANewAssessmentStartsWithTheDefaultsAndShowsWhatSupport
     EXPECT_EQ(editor->eYear->text(), QStringLiteral("2023"));
     retype(editor->eDate2, QStringLiteral("30092024"));
     EXPECT_EQ(gridRows(editor->gvYP), QStringList({QStringLiteral("2023|302020|Sydengen|JKL|2|2|"),
-                                                  QStringLiteral("2024|301010|Nordstrand|ABC|4|6|")}));
+                                                   QStringLiteral("2024|301010|Nordstrand|ABC|4|6|")}));
     // Another site.
     editor->cbIBA->setCurrentIndex(1);
     EXPECT_EQ(gridRows(editor->gvYP), QStringList({QStringLiteral("2024|303030|Mosen|ABC|9|9|")}));
@@ -426,8 +426,10 @@ TEST_F(IbaAssessmentTest, TheListFiltersByYearSpeciesAndSiteAndKeepsItsFilterVal
     QPointer<TfrmIBA_Yngl> list = new TfrmIBA_Yngl(*fx.dm);
     activate(list);
     EXPECT_EQ(list->Caption(), QStringLiteral("IBA - Ynglepar"));
-    EXPECT_EQ(items(list->cbYear), QStringList({QStringLiteral("[Alle]"), QStringLiteral("2024"), QStringLiteral("2023")}));
-    EXPECT_EQ(items(list->cbArt), QStringList({QStringLiteral("[Alle]"), QStringLiteral("Gråand"), QStringLiteral("Vibe")}));
+    EXPECT_EQ(items(list->cbYear),
+              QStringList({QStringLiteral("[Alle]"), QStringLiteral("2024"), QStringLiteral("2023")}));
+    EXPECT_EQ(items(list->cbArt),
+              QStringList({QStringLiteral("[Alle]"), QStringLiteral("Gråand"), QStringLiteral("Vibe")}));
     EXPECT_EQ(items(list->cbLok),
               QStringList({QStringLiteral("[Alle]"), QStringLiteral("Vestfjorden"), QStringLiteral("Østmosen")}));
     EXPECT_EQ(list->cbLok->itemData(2).toInt(), IbaFixture::Oestmosen);
@@ -435,8 +437,8 @@ TEST_F(IbaAssessmentTest, TheListFiltersByYearSpeciesAndSiteAndKeepsItsFilterVal
     QStringList titles;
     for (int c = 0; c < list->Grid->dataColumnCount(); ++c)
         titles << list->Grid->fieldAt(c)->displayLabel();
-    EXPECT_EQ(titles, QStringList({"Årstal", "IBA", "artnr", "Artsnavn", "Min.", "Max.", "Obserkode", "Bearbejdet",
-                                   "Upl"}));
+    EXPECT_EQ(titles,
+              QStringList({"Årstal", "IBA", "artnr", "Artsnavn", "Min.", "Max.", "Obserkode", "Bearbejdet", "Upl"}));
 
     EXPECT_FALSE(list->pnlFilter->isVisibleTo(list));
     list->btnFilter->click();
@@ -457,7 +459,8 @@ TEST_F(IbaAssessmentTest, TheListFiltersByYearSpeciesAndSiteAndKeepsItsFilterVal
     fx.answer({vak::mrYes, vak::mrNo});
     list->btnSlet->click();
     EXPECT_EQ(fx.dm->tblIBAYnglePar->recordCount(), 2);
-    EXPECT_EQ(items(list->cbYear), QStringList({QStringLiteral("[Alle]"), QStringLiteral("2024"), QStringLiteral("2023")}));
+    EXPECT_EQ(items(list->cbYear),
+              QStringList({QStringLiteral("[Alle]"), QStringLiteral("2024"), QStringLiteral("2023")}));
     list->Close();
     EXPECT_FALSE(fx.dm->tblIBAYnglePar->filtered());
 }
@@ -491,7 +494,8 @@ TEST_F(IbaAssessmentTest, DeletingFollowsTheUploadState) {
     };
     for (const Case& c : cases) {
         deleteWith(c.id, c.answers);
-        EXPECT_EQ(fx.prompts.asked.value(0).text, QStringLiteral("Er du sikker på at bestandsvorderingen skal slettes?"))
+        EXPECT_EQ(fx.prompts.asked.value(0).text,
+                  QStringLiteral("Er du sikker på at bestandsvorderingen skal slettes?"))
             << c.name;
         const QVariantMap stored = row(c.id);
         EXPECT_EQ(!stored.isEmpty(), c.exists) << c.name;

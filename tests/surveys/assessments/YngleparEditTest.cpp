@@ -1,8 +1,8 @@
 // The breeding-pair assessment editor: new and stored assessments, the supporting breeding records,
 // the checks, the duplicate question, continue mode and the lookups.
+#include "entry/dialogs/VakDateDialogU.h"
 #include "entry/lookup/OpslagFrm.h"
 #include "entry/lookup/OpslagLokFrm.h"
-#include "entry/dialogs/VakDateDialogU.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/DBGrid.h"
@@ -16,8 +16,8 @@
 #include "tests/surveys/assessments/AssessmentFixture.h"
 
 #include <QCalendarWidget>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -134,8 +134,8 @@ TEST_F(YngleparEditTest, TheFirstDateGivesTheYearAndBothDatesThePeriodOfTheRecor
     EXPECT_EQ(gridColumn(*editor, 0), QStringList({QStringLiteral("10-05-2023")}));
 
     retype(editor->eDatoTil, QStringLiteral("20052024"));
-    EXPECT_EQ(gridColumn(*editor, 0), QStringList({QStringLiteral("10-05-2023"), QStringLiteral("01-05-2024"),
-                                                   QStringLiteral("20-05-2024")}));
+    EXPECT_EQ(gridColumn(*editor, 0),
+              QStringList({QStringLiteral("10-05-2023"), QStringLiteral("01-05-2024"), QStringLiteral("20-05-2024")}));
 
     // Empty pair boxes receive the largest numbers of the records.
     editor->eMin->clear();
@@ -253,8 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                            e.lastDate = QDate(2024, 2, 1);
                        },
                        ""},
-        ValidationCase{"one_date_any_year",
-                       [](TAssessmentEntry& e) { e.firstDate = QDate(2019, 5, 1); }, ""},
+        ValidationCase{"one_date_any_year", [](TAssessmentEntry& e) { e.firstDate = QDate(2019, 5, 1); }, ""},
         ValidationCase{"first_after_last",
                        [](TAssessmentEntry& e) {
                            e.firstDate = QDate(2024, 5, 2);
@@ -272,7 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                            e.lastDate = QDate(2023, 6, 1);
                        },
                        "Der er ikke angivet et årstal, der passer med optællingsperioden!"},
-        ValidationCase{"negative", [](TAssessmentEntry& e) { e.maximum = -1; }, "Bestandsvurdering kan ikke være negativ!"},
+        ValidationCase{"negative", [](TAssessmentEntry& e) { e.maximum = -1; },
+                       "Bestandsvurdering kan ikke være negativ!"},
         ValidationCase{"max_below_min", [](TAssessmentEntry& e) { e.minimum = 3; },
                        "Minimum kan ikke være større end maximum!"},
         ValidationCase{"future_processing", [](TAssessmentEntry& e) { e.processingDate = QDate(2024, 6, 16); },

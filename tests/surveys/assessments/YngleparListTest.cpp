@@ -44,8 +44,10 @@ TEST_F(YngleparListTest, OpensOnEveryRowWithNamesAndFilterChoices) {
               QStringList({QStringLiteral("Gråand"), QStringLiteral("Vibe"), QStringLiteral("Gråand")}));
     EXPECT_EQ(shown(table(), QStringLiteral("loknavn")),
               QStringList({QStringLiteral("Amager Fælled"), QStringLiteral("Vejlerne"), QStringLiteral("Vejlerne")}));
-    EXPECT_EQ(items(list->cbYear), QStringList({QStringLiteral("[Alle]"), QStringLiteral("2024"), QStringLiteral("2023")}));
-    EXPECT_EQ(items(list->cbArt), QStringList({QStringLiteral("[Alle]"), QStringLiteral("Gråand"), QStringLiteral("Vibe")}));
+    EXPECT_EQ(items(list->cbYear),
+              QStringList({QStringLiteral("[Alle]"), QStringLiteral("2024"), QStringLiteral("2023")}));
+    EXPECT_EQ(items(list->cbArt),
+              QStringList({QStringLiteral("[Alle]"), QStringLiteral("Gråand"), QStringLiteral("Vibe")}));
     EXPECT_EQ(items(list->cbLok),
               QStringList({QStringLiteral("[Alle]"), QStringLiteral("Amager Fælled"), QStringLiteral("Vejlerne")}));
     EXPECT_EQ(list->cbArt->itemData(2).toString(), QStringLiteral("04930"));
@@ -69,8 +71,7 @@ TEST_F(YngleparListTest, OpensOnEveryRowWithNamesAndFilterChoices) {
     for (const char* name : {"id", "datofra", "datotil", "visits", "noter", "userid", "metodeid", "hemmelig",
                              "markering", "artnr", "loknr", "ypweb_id"})
         EXPECT_EQ(list->Grid->columnOf(QString::fromLatin1(name)), -1) << name;
-    for (const char* name :
-         {"ypyear", "artnavn", "loknavn", "ypmin", "ypmax", "bearbdato", "obserkode", "Upl"})
+    for (const char* name : {"ypyear", "artnavn", "loknavn", "ypmin", "ypmax", "bearbdato", "obserkode", "Upl"})
         EXPECT_GE(list->Grid->columnOf(QString::fromLatin1(name)), 0) << name;
     list->Close();
 }

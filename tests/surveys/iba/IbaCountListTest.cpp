@@ -39,12 +39,17 @@ protected:
                                   {{QStringLiteral("dato"), date},
                                    {QStringLiteral("ibalok"), IbaFixture::Vestfjorden},
                                    {QStringLiteral("webtid"), webId}});
-        const int id = fx.dm->LocalDatabase.query(QStringLiteral("SELECT max(id) FROM IBATAELLING")).rows.value(0).value(0).toInt();
+        const int id = fx.dm->LocalDatabase.query(QStringLiteral("SELECT max(id) FROM IBATAELLING"))
+                           .rows.value(0)
+                           .value(0)
+                           .toInt();
         for (const char* species : {"01860", "04930"})
-            fx.dm->LocalDatabase.exec(QStringLiteral("INSERT INTO IBAOBS (ibaturid, artnr, antal, adf, sex, alder, dragt) "
-                                                     "VALUES (:id, :artnr, 5, 1, '-', 1, 1)"),
-                                      {{QStringLiteral("id"), id}, {QStringLiteral("artnr"), QString::fromLatin1(species)}});
-        QFile file(QDir(IbaCountSnapshot::MakeFolder(fx.dm->ProgramFolder)).filePath(IbaCountSnapshot::FileName(id, webId)));
+            fx.dm->LocalDatabase.exec(
+                QStringLiteral("INSERT INTO IBAOBS (ibaturid, artnr, antal, adf, sex, alder, dragt) "
+                               "VALUES (:id, :artnr, 5, 1, '-', 1, 1)"),
+                {{QStringLiteral("id"), id}, {QStringLiteral("artnr"), QString::fromLatin1(species)}});
+        QFile file(
+            QDir(IbaCountSnapshot::MakeFolder(fx.dm->ProgramFolder)).filePath(IbaCountSnapshot::FileName(id, webId)));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("snapshot");
         return id;
@@ -108,7 +113,8 @@ TEST_F(IbaCountListTest, DeletingFollowsTheUploadState) {
     openList();
     EXPECT_EQ(list->Caption(), QStringLiteral("IBA-bearbejdninger"));
     EXPECT_EQ(fx.dm->tblIBATaelling->recordCount(), int(cases.size()));
-    EXPECT_EQ(fx.dm->tblIBATaelling->fieldByName(QStringLiteral("ibaloknavn"))->asString(), QStringLiteral("Vestfjorden"));
+    EXPECT_EQ(fx.dm->tblIBATaelling->fieldByName(QStringLiteral("ibaloknavn"))->asString(),
+              QStringLiteral("Vestfjorden"));
 
     for (int i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -131,7 +137,8 @@ TEST_F(IbaCountListTest, AMarkThatCannotBeSavedIsDroppedAndNotWrittenLater) {
     vak::LocalTable* table = fx.dm->tblIBATaelling;
     const vak::DataSet::Event before = table->beforePost;
     table->beforePost = [](vak::DataSet&) { throw EVakError(QStringLiteral("Disken er fuld")); };
-    EXPECT_EQ(deleteCount(id, {vak::mrYes, vak::mrYes}), (QStringList{Sure, AlsoOnServer, QStringLiteral("Disken er fuld")}));
+    EXPECT_EQ(deleteCount(id, {vak::mrYes, vak::mrYes}),
+              (QStringList{Sure, AlsoOnServer, QStringLiteral("Disken er fuld")}));
     table->beforePost = before;
     EXPECT_FALSE(table->isEditing());
     EXPECT_EQ(table->fieldByName(QStringLiteral("webtid"))->asInteger(), 70);

@@ -20,11 +20,11 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QStringList& texts, std::ostream* os) {
@@ -91,8 +91,8 @@ protected:
     }
     // Types a new adjusted total into the work grid's row of the species and code text.
     void adjustTotal(const char* species, const char* info, const QString& value) {
-        ASSERT_TRUE(work().locate(QStringLiteral("artnr;info"),
-                                  {QString::fromLatin1(species), QString::fromLatin1(info)}));
+        ASSERT_TRUE(
+            work().locate(QStringLiteral("artnr;info"), {QString::fromLatin1(species), QString::fromLatin1(info)}));
         w->XDBGrid1->setFocus();
         w->XDBGrid1->setSelectedField(QStringLiteral("total"));
         // Each key to the focused control: the first opens the cell editor.
@@ -113,8 +113,9 @@ TEST_F(IbaCountWindowTest, CandidatesAreTheSitesAndDatesOfMethodNineTrips) {
     open();
     EXPECT_EQ(w->Caption(), QStringLiteral("IBA-bearbejdning"));
     EXPECT_EQ(fx.dm->tblIBATaelling->state(), vak::DataSetState::Insert);
-    EXPECT_EQ(candidates(), QStringList({QStringLiteral("Vestfjorden 14-09-2024"),
-                                         QStringLiteral("Vestfjorden 21-09-2024"), QStringLiteral("Østmosen 14-09-2024")}));
+    EXPECT_EQ(candidates(),
+              QStringList({QStringLiteral("Vestfjorden 14-09-2024"), QStringLiteral("Vestfjorden 21-09-2024"),
+                           QStringLiteral("Østmosen 14-09-2024")}));
     // The last candidate is chosen; the trips grid shows its trips.
     EXPECT_EQ(w->lvIBA->currentRow(), 2);
     EXPECT_EQ(tripsShown(), QStringList({QStringLiteral("4")}));
@@ -141,8 +142,9 @@ TEST_F(IbaCountWindowTest, CandidatesAreTheSitesAndDatesOfMethodNineTrips) {
 TEST_F(IbaCountWindowTest, ANewCountIsBuiltAdjustedAndSavedWithItsBirdsAndSnapshot) {
     buildCount();
     EXPECT_EQ(w->Work().TripColumns(), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
-    EXPECT_EQ(workRows(), QStringList({QStringLiteral("00720/T 5  5 5 1"), QStringLiteral("01860/R 120 80 200 200 1"),
-                                       QStringLiteral("01860/T  AD  10 10 10 1"), QStringLiteral("04930/ 30  30 30 1")}));
+    EXPECT_EQ(workRows(),
+              QStringList({QStringLiteral("00720/T 5  5 5 1"), QStringLiteral("01860/R 120 80 200 200 1"),
+                           QStringLiteral("01860/T  AD  10 10 10 1"), QStringLiteral("04930/ 30  30 30 1")}));
     // Trip titles: the locality and the observer.
     const int column = w->XDBGrid1->columnOf(QStringLiteral("2"));
     EXPECT_EQ(w->XDBGrid1->model()->headerData(column, Qt::Horizontal).toString().simplified(),
@@ -184,8 +186,10 @@ TEST_F(IbaCountWindowTest, ANewCountIsBuiltAdjustedAndSavedWithItsBirdsAndSnapsh
     for (const QVariantMap& bird :
          fx.rows(QStringLiteral("SELECT * FROM IBAOBS WHERE ibaturid = %1 ORDER BY artnr, adf").arg(id)))
         birds << QStringList{bird.value(QStringLiteral("artnr")).toString(),
-                             bird.value(QStringLiteral("antal")).toString(), bird.value(QStringLiteral("adf")).toString(),
-                             bird.value(QStringLiteral("sex")).toString(), bird.value(QStringLiteral("alder")).toString(),
+                             bird.value(QStringLiteral("antal")).toString(),
+                             bird.value(QStringLiteral("adf")).toString(),
+                             bird.value(QStringLiteral("sex")).toString(),
+                             bird.value(QStringLiteral("alder")).toString(),
                              bird.value(QStringLiteral("dragt")).toString()}
                      .join(QLatin1Char(' '));
     EXPECT_EQ(birds, QStringList({QStringLiteral("00720 5 7 - 1 1"), QStringLiteral("01860 150 5 - 1 1"),
@@ -199,7 +203,8 @@ TEST_F(IbaCountWindowTest, ANewCountIsBuiltAdjustedAndSavedWithItsBirdsAndSnapsh
     reopened.LoadSnapshot(file);
     EXPECT_EQ(reopened.Titles(), QStringList({QStringLiteral("Nordstrand\r\nABC"), QStringLiteral("Sydengen\r\nJKL")}));
     EXPECT_EQ(reopened.table()->recordCount(), 5);
-    EXPECT_EQ(fx.dm->tblIBATaelling->fieldByName(QStringLiteral("ibaloknavn"))->asString(), QStringLiteral("Vestfjorden"));
+    EXPECT_EQ(fx.dm->tblIBATaelling->fieldByName(QStringLiteral("ibaloknavn"))->asString(),
+              QStringLiteral("Vestfjorden"));
     EXPECT_FALSE(fx.dm->tblTurData->filtered());
 }
 
@@ -208,7 +213,8 @@ TEST_F(IbaCountWindowTest, AStoredCountReopensFromItsSnapshotAndATripAddedAgainS
     w->btnSave->click();
     const int id = w->CountId();
     w.reset();
-    fx.dm->LocalDatabase.exec(QStringLiteral("UPDATE fugledata_Data SET ANTAL = 125 WHERE TURID = 1 AND ARTNR = '01860'"));
+    fx.dm->LocalDatabase.exec(
+        QStringLiteral("UPDATE fugledata_Data SET ANTAL = 125 WHERE TURID = 1 AND ARTNR = '01860'"));
     fx.dm->LocalDatabase.exec(QStringLiteral("INSERT INTO fugledata_Data (TURID, ARTNR, ANTAL, SEX, ALDER, DRAGT, ADF, "
                                              "HEMMELIG, KVALITET, USERID, fulllist) "
                                              "VALUES (1, '02590', 400, '-', '-', '-', '-', 0, 0, 7, 0)"));
@@ -249,7 +255,10 @@ TEST_F(IbaCountWindowTest, AStoredCountReopensFromItsSnapshotAndATripAddedAgainS
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.first().value(QStringLiteral("edittime")).toDateTime(), fx.prompts.clock);
     EXPECT_EQ(fx.rows(QStringLiteral("SELECT * FROM IBAOBS WHERE ibaturid = %1").arg(id)).size(), 5);
-    EXPECT_EQ(fx.rows(QStringLiteral("SELECT antal FROM IBAOBS WHERE artnr = '02590'")).value(0).value(QStringLiteral("antal")).toInt(),
+    EXPECT_EQ(fx.rows(QStringLiteral("SELECT antal FROM IBAOBS WHERE artnr = '02590'"))
+                  .value(0)
+                  .value(QStringLiteral("antal"))
+                  .toInt(),
               400);
     // Saved, the refreshed rows are ordinary rows again.
     QObject owner;
@@ -268,8 +277,9 @@ TEST_F(IbaCountWindowTest, TripsOfAnotherSiteAreRefusedAndOfAnotherDateAskedFor)
     // Another site's candidate (chosen from code: the list is locked once trips are in).
     w->lvIBA->setCurrentRow(2);
     w->btnAdd->click();
-    EXPECT_EQ(fx.prompts.lastText(), QStringLiteral("Disse observationer er fra en anden IBA-lokalitet. Observationerne "
-                                                    "kan ikke tilføjes denne tælling!"));
+    EXPECT_EQ(fx.prompts.lastText(),
+              QStringLiteral("Disse observationer er fra en anden IBA-lokalitet. Observationerne "
+                             "kan ikke tilføjes denne tælling!"));
     w->btnAddAll->click();
     EXPECT_EQ(w->Work().TripColumns(), QStringList({QStringLiteral("1")}));
 
@@ -330,9 +340,10 @@ TEST_F(IbaCountWindowTest, ANewCountWithoutATripIsNotSaved) {
     EXPECT_TRUE(w->isVisible());
     ASSERT_FALSE(fx.prompts.asked.isEmpty());
     EXPECT_EQ(fx.prompts.asked.last().type, vak::DialogType::Error);
-    EXPECT_EQ(fx.prompts.lastText(),
-              QStringLiteral("Tællingen kan ikke gemmes uden dato og IBA-lokalitet. Tilføj først en eller flere ture fra "
-                             "IBA-lokaliteten til tællingen (knappen \">\")."));
+    EXPECT_EQ(
+        fx.prompts.lastText(),
+        QStringLiteral("Tællingen kan ikke gemmes uden dato og IBA-lokalitet. Tilføj først en eller flere ture fra "
+                       "IBA-lokaliteten til tællingen (knappen \">\")."));
     EXPECT_TRUE(fx.rows(QStringLiteral("SELECT * FROM IBATAELLING")).isEmpty());
     EXPECT_EQ(fx.dm->tblIBATaelling->state(), vak::DataSetState::Insert) << "the typed time stays";
 
@@ -385,10 +396,16 @@ TEST_F(IbaCountWindowTest, AFailedSaveLeavesTheStoredCountAndItsSnapshotAsTheyWe
     w->btnSave->click();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(fx.prompts.asked.last().type, vak::DialogType::Error);
-    EXPECT_EQ(fx.rows(QStringLiteral("SELECT antal FROM IBAOBS WHERE artnr = '04930'")).value(0).value(QStringLiteral("antal")).toInt(),
+    EXPECT_EQ(fx.rows(QStringLiteral("SELECT antal FROM IBAOBS WHERE artnr = '04930'"))
+                  .value(0)
+                  .value(QStringLiteral("antal"))
+                  .toInt(),
               30);
     EXPECT_EQ(fx.rows(QStringLiteral("SELECT * FROM IBAOBS")).size(), 4);
-    EXPECT_TRUE(fx.rows(QStringLiteral("SELECT edittime FROM IBATAELLING")).value(0).value(QStringLiteral("edittime")).isNull());
+    EXPECT_TRUE(fx.rows(QStringLiteral("SELECT edittime FROM IBATAELLING"))
+                    .value(0)
+                    .value(QStringLiteral("edittime"))
+                    .isNull());
     QFile kept(snapshot(id));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), savedSnapshot);
@@ -408,8 +425,9 @@ TEST_F(IbaCountWindowTest, AStoredCountWithoutItsSnapshotSaysSoAndKeepsItsBirds)
     typeText(w->eTidTil, QStringLiteral("12:00"));
     w->btnSave->click();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(fx.rows(QStringLiteral("SELECT tidtil FROM IBATAELLING")).value(0).value(QStringLiteral("tidtil")).toString(),
-              QStringLiteral("12:00"));
+    EXPECT_EQ(
+        fx.rows(QStringLiteral("SELECT tidtil FROM IBATAELLING")).value(0).value(QStringLiteral("tidtil")).toString(),
+        QStringLiteral("12:00"));
     EXPECT_EQ(fx.rows(QStringLiteral("SELECT * FROM IBAOBS")).size(), 4);
 
     // A damaged snapshot is reported the same way.
@@ -431,10 +449,9 @@ TEST_F(IbaCountWindowTest, AStoredCountWithoutItsSnapshotSaysSoAndKeepsItsBirds)
     fx.prompts.asked.clear();
     open(id);
     EXPECT_EQ(fx.prompts.lastText(),
-              QStringLiteral(
-                  "Tællingens arbejdsfil %1 kan ikke læses: Tabelfilen %1 er afkortet eller beskadiget.\r"
-                  "Tællingen vises uden ture; dens gemte observationer bevares, medmindre der tilføjes "
-                  "ture og tællingen gemmes.")
+              QStringLiteral("Tællingens arbejdsfil %1 kan ikke læses: Tabelfilen %1 er afkortet eller beskadiget.\r"
+                             "Tællingen vises uden ture; dens gemte observationer bevares, medmindre der tilføjes "
+                             "ture og tællingen gemmes.")
                   .arg(QDir::toNativeSeparators(snapshot(id))));
 }
 
@@ -519,26 +536,27 @@ TEST_F(IbaCountWindowTest, KeysAndButtonsOfTheWorkGridAndPanels) {
             rows << t.valueAt(row, *t.fieldByName(QStringLiteral("artnr"))).toString() + QLatin1Char('/') +
                         t.valueAt(row, *t.fieldByName(QStringLiteral("rectype"))).toString() + QLatin1Char(' ') +
                         (t.valueAt(row, *t.fieldByName(QStringLiteral("medtag"))).toBool() ? QStringLiteral("in")
-                                                                                             : QStringLiteral("out"));
+                                                                                           : QStringLiteral("out"));
         return rows;
     };
-    EXPECT_EQ(included(), QStringList({QStringLiteral("00720/1 in"), QStringLiteral("01860/1 in"),
-                                       QStringLiteral("01860/1 in"), QStringLiteral("01860/1000 out"),
-                                       QStringLiteral("04930/1 in")}));
+    EXPECT_EQ(included(),
+              QStringList({QStringLiteral("00720/1 in"), QStringLiteral("01860/1 in"), QStringLiteral("01860/1 in"),
+                           QStringLiteral("01860/1000 out"), QStringLiteral("04930/1 in")}));
     // Space in the inclusion column on the total row counts the species by its total.
     ASSERT_TRUE(work().locate(QStringLiteral("artnr;rectype"), {QStringLiteral("01860"), 1000}));
     w->XDBGrid1->setFocus();
     w->XDBGrid1->setSelectedField(QStringLiteral("medtag"));
     key(w->XDBGrid1, Qt::Key_Space);
-    EXPECT_EQ(included(), QStringList({QStringLiteral("00720/1 in"), QStringLiteral("01860/1 out"),
-                                       QStringLiteral("01860/1 out"), QStringLiteral("01860/1000 in"),
-                                       QStringLiteral("04930/1 in")}));
+    EXPECT_EQ(included(),
+              QStringList({QStringLiteral("00720/1 in"), QStringLiteral("01860/1 out"), QStringLiteral("01860/1 out"),
+                           QStringLiteral("01860/1000 in"), QStringLiteral("04930/1 in")}));
     // A click on a code row's box counts it again and leaves the total out.
-    const QRect box = w->XDBGrid1->visualRect(w->XDBGrid1->model()->index(1, w->XDBGrid1->columnOf(QStringLiteral("medtag"))));
+    const QRect box =
+        w->XDBGrid1->visualRect(w->XDBGrid1->model()->index(1, w->XDBGrid1->columnOf(QStringLiteral("medtag"))));
     QTest::mouseClick(w->XDBGrid1->viewport(), Qt::LeftButton, {}, box.center());
-    EXPECT_EQ(included(), QStringList({QStringLiteral("00720/1 in"), QStringLiteral("01860/1 in"),
-                                       QStringLiteral("01860/1 out"), QStringLiteral("01860/1000 out"),
-                                       QStringLiteral("04930/1 in")}));
+    EXPECT_EQ(included(),
+              QStringList({QStringLiteral("00720/1 in"), QStringLiteral("01860/1 in"), QStringLiteral("01860/1 out"),
+                           QStringLiteral("01860/1000 out"), QStringLiteral("04930/1 in")}));
     // The row excluded once keeps its print class.
     EXPECT_EQ(work().valueAt(2, *work().fieldByName(QStringLiteral("cl"))).toInt(), TIbaWorkTable::ExcludedClass);
 
@@ -561,7 +579,8 @@ TEST_F(IbaCountWindowTest, KeysAndButtonsOfTheWorkGridAndPanels) {
         memo->BtnCancel->click();
     });
     const int row = work().currentRow();
-    const QRect note = w->XDBGrid1->visualRect(w->XDBGrid1->model()->index(row, w->XDBGrid1->columnOf(QStringLiteral("noter"))));
+    const QRect note =
+        w->XDBGrid1->visualRect(w->XDBGrid1->model()->index(row, w->XDBGrid1->columnOf(QStringLiteral("noter"))));
     QTest::mouseDClick(w->XDBGrid1->viewport(), Qt::LeftButton, {}, note.center());
     EXPECT_EQ(shownNote, QStringLiteral("På marken"));
     EXPECT_EQ(work().fieldByName(QStringLiteral("noter"))->asString(), QStringLiteral("På marken"));
@@ -637,7 +656,8 @@ TEST_F(IbaCountWindowTest, ThePrintShowsTheCountWithItsTripTitles) {
         w->Work().AddTripColumn(trip, QStringLiteral("T%1").arg(trip), TIbaColumnMode::Add, {});
     fx.prompts.asked.clear();
     w->btnPrint->click();
-    EXPECT_EQ(fx.prompts.lastText(), QStringLiteral("Tællingen har 5 ture. Der kan højst udskrives 4 ture pr. tælling."));
+    EXPECT_EQ(fx.prompts.lastText(),
+              QStringLiteral("Tællingen har 5 ture. Der kan højst udskrives 4 ture pr. tælling."));
 }
 
 } // namespace

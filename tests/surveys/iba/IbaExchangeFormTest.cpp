@@ -69,18 +69,24 @@ protected:
     void press(TfrmIBAWebProgress& f) { QTest::mouseClick(f.btnStart, Qt::LeftButton); }
 
     qint64 serverCount(int site, const QDate& date) {
-        return addServerRow(QStringLiteral("IBATAELLING"),
-                            {{QStringLiteral("dato"), date}, {QStringLiteral("tidfra"), QStringLiteral("06:30")},
-                             {QStringLiteral("ibalok"), site}, {QStringLiteral("obserid"), OtherObserver},
-                             {QStringLiteral("metode"), 1}, {QStringLiteral("noter"), QStringLiteral("Serverens")}});
+        return addServerRow(QStringLiteral("IBATAELLING"), {{QStringLiteral("dato"), date},
+                                                            {QStringLiteral("tidfra"), QStringLiteral("06:30")},
+                                                            {QStringLiteral("ibalok"), site},
+                                                            {QStringLiteral("obserid"), OtherObserver},
+                                                            {QStringLiteral("metode"), 1},
+                                                            {QStringLiteral("noter"), QStringLiteral("Serverens")}});
     }
     qint64 serverAssessment(int site, int year, const QString& noter) {
-        return addServerRow(QStringLiteral("IBAYNGL"),
-                            {{QStringLiteral("datofra"), QDate(year, 5, 1)}, {QStringLiteral("ypyear"), year},
-                             {QStringLiteral("ibaid"), site}, {QStringLiteral("obserid"), OtherObserver},
-                             {QStringLiteral("metodeid"), 1}, {QStringLiteral("hemmelig"), 0},
-                             {QStringLiteral("artnr"), Species2}, {QStringLiteral("ypmin"), 1},
-                             {QStringLiteral("ypmax"), 2}, {QStringLiteral("noter"), noter}});
+        return addServerRow(QStringLiteral("IBAYNGL"), {{QStringLiteral("datofra"), QDate(year, 5, 1)},
+                                                        {QStringLiteral("ypyear"), year},
+                                                        {QStringLiteral("ibaid"), site},
+                                                        {QStringLiteral("obserid"), OtherObserver},
+                                                        {QStringLiteral("metodeid"), 1},
+                                                        {QStringLiteral("hemmelig"), 0},
+                                                        {QStringLiteral("artnr"), Species2},
+                                                        {QStringLiteral("ypmin"), 1},
+                                                        {QStringLiteral("ypmax"), 2},
+                                                        {QStringLiteral("noter"), noter}});
     }
 
     QPointer<TfrmIBAWebProgress> m_form;
@@ -108,8 +114,8 @@ TEST_F(IbaExchangeFormTest, UploadListsTheLocalRowsAndSendsTheTickedOnes) {
     EXPECT_EQ(f.cbYngl->text(), QStringLiteral(" Ynglefugletællinger:"));
     EXPECT_TRUE(f.cbRast->isChecked() && f.cbYngl->isChecked());
     // Ticked when never uploaded; the one marked for deletion is coloured and not ticked.
-    EXPECT_EQ(rows(f.GridView1), (QStringList{"x|14-09-2024| Vejlerne", "-|20-09-2024| Vejlerne",
-                                              "-|01-08-2024| Vejlerne"}));
+    EXPECT_EQ(rows(f.GridView1),
+              (QStringList{"x|14-09-2024| Vejlerne", "-|20-09-2024| Vejlerne", "-|01-08-2024| Vejlerne"}));
     EXPECT_EQ(rows(f.GridView2),
               (QStringList{"x|2024|Gråstrubet Lappedykker| Vejlerne", "-|2024|Engsnarre| Vejlerne"}));
     EXPECT_EQ(f.GridView1->value(2, TfrmIBAWebProgress::RowId).toInt(), doomed);
@@ -151,8 +157,9 @@ TEST_F(IbaExchangeFormTest, UploadListsTheLocalRowsAndSendsTheTickedOnes) {
     EXPECT_EQ(dm().tblIBATaelling->fieldByName(QStringLiteral("webtid"))->asLargeInt(), newCountId + 1);
     list->Close();
     EXPECT_EQ(serverRows(QStringLiteral("SELECT id FROM IBAYNGL")), QStringList{QString::number(newAssessmentId)});
-    EXPECT_EQ(m_local.value(QStringLiteral("SELECT web_id FROM IBAYNGLEPAR WHERE id = :ID"),
-                            {{QStringLiteral("ID"), assessment}})
+    EXPECT_EQ(m_local
+                  .value(QStringLiteral("SELECT web_id FROM IBAYNGLEPAR WHERE id = :ID"),
+                         {{QStringLiteral("ID"), assessment}})
                   .toLongLong(),
               newAssessmentId);
 }
@@ -333,8 +340,8 @@ TEST_P(IbaExchangeScreens, BothModes) {
     QApplication::setFont(font);
     auto save = [&](QWidget* window, const QString& name) {
         QApplication::processEvents();
-        EXPECT_TRUE(window->grab().save(
-            QDir(folder).filePath(QStringLiteral("%1-%2pt.png").arg(name).arg(GetParam()))));
+        EXPECT_TRUE(
+            window->grab().save(QDir(folder).filePath(QStringLiteral("%1-%2pt.png").arg(name).arg(GetParam()))));
     };
     const int site = addSite(QStringLiteral("Vejlerne"), true);
     const int other = addSite(QStringLiteral("Skjern Å Enge og Ringkøbing Fjord"), true);

@@ -2,8 +2,8 @@
 // opens it modally in upload mode ("Upload IBA-bearbejdninger") and in download mode ("Download
 // IBA-bearbejdninger").
 #include "core/ContextHelp.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/MainFormU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/Database.h"
 #include "platform/ui/GradientButton.h"
 #include "surveys/SurveyForms.h"
@@ -50,8 +50,8 @@ protected:
         for (int level = 0; level < path.size(); ++level) {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             ASSERT_NE(menu, nullptr) << path[level].toStdString();
-            for (int presses = 0; presses < 40 && (!menu->activeAction() || menu->activeAction()->text() != path[level]);
-                 ++presses)
+            for (int presses = 0;
+                 presses < 40 && (!menu->activeAction() || menu->activeAction()->text() != path[level]); ++presses)
                 QTest::keyClick(menu, Qt::Key_Down);
             ASSERT_NE(menu->activeAction(), nullptr);
             ASSERT_EQ(menu->activeAction()->text(), path[level]);
@@ -76,8 +76,8 @@ protected:
         chooseFromMenu(path, [&seen] {
             auto* f = qobject_cast<TfrmIBAWebProgress*>(QApplication::activeModalWidget());
             ASSERT_NE(f, nullptr);
-            seen = {f->Caption(),          f->btnStart->text(),         GetHelpContext(f),       f->IsDownloadMode(),
-                    f->isShowingModal(),   f->GridView1->rowCount(),    f->GridView2->rowCount()};
+            seen = {f->Caption(),        f->btnStart->text(),      GetHelpContext(f),       f->IsDownloadMode(),
+                    f->isShowingModal(), f->GridView1->rowCount(), f->GridView2->rowCount()};
             QApplication::setActiveWindow(f);
             QTest::keyClick(f, Qt::Key_Escape);
         });

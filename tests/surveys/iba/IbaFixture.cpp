@@ -14,19 +14,36 @@ namespace {
 using vaktest::row;
 
 QVariantMap locality(int number, const char* name) {
-    return row({{"LOKNR", number}, {"LOKNAVN", QString::fromUtf8(name)}, {"UTM32NORD", 6100000}, {"UTM32OST", 700000},
-                {"HITS", 10}, {"SHOWSTATUS", 0}});
+    return row({{"LOKNR", number},
+                {"LOKNAVN", QString::fromUtf8(name)},
+                {"UTM32NORD", 6100000},
+                {"UTM32OST", 700000},
+                {"HITS", 10},
+                {"SHOWSTATUS", 0}});
 }
 
 QVariantMap trip(int id, int locality, const QDate& date, int method, const char* observer,
                  const char* time = "07:00") {
-    return row({{"TURID", id}, {"OBSER_KODE", observer}, {"DATO", date}, {"TIDFRA", time}, {"LOKNR", locality},
-                {"OBSERID", 7}, {"METODE", method}});
+    return row({{"TURID", id},
+                {"OBSER_KODE", observer},
+                {"DATO", date},
+                {"TIDFRA", time},
+                {"LOKNR", locality},
+                {"OBSERID", 7},
+                {"METODE", method}});
 }
 
 QVariantMap observation(int trip, const char* species, int count, const char* adf = "-", const char* alder = "-") {
-    return row({{"TURID", trip}, {"ARTNR", species}, {"ANTAL", count}, {"SEX", "-"}, {"ALDER", alder},
-                {"DRAGT", "-"}, {"ADF", adf}, {"HEMMELIG", false}, {"KVALITET", 0}, {"USERID", 7},
+    return row({{"TURID", trip},
+                {"ARTNR", species},
+                {"ANTAL", count},
+                {"SEX", "-"},
+                {"ALDER", alder},
+                {"DRAGT", "-"},
+                {"ADF", adf},
+                {"HEMMELIG", false},
+                {"KVALITET", 0},
+                {"USERID", 7},
                 {"fulllist", 0}});
 }
 
@@ -40,11 +57,20 @@ void SeedIbaData(vak::Database& db) {
           row({{"ARTNR", "00720"}, {"SHORTCUT", "SKARV"}, {"ARTNAVN", "Skarv"}, {"VIS", true}, {"KATEGORI", 1}}),
           row({{"ARTNR", "02590"}, {"SHORTCUT", "KNOGA"}, {"ARTNAVN", "Knortegås"}, {"VIS", true}, {"KATEGORI", 1}})})
         db.insertRow(QStringLiteral("ARTDATA"), values);
-    for (const QVariantMap& values :
-         {row({{"OBSERID", 7}, {"INITIALER", "ABC"}, {"OBSERKODE", "ABC"}, {"AREA", "DK"}, {"POSTNR", "8000"},
-               {"FORNAVN", "Anne"}, {"EFTERNAVN", "Bech"}}),
-          row({{"OBSERID", 8}, {"INITIALER", "JKL"}, {"OBSERKODE", "JKL"}, {"AREA", "DK"}, {"POSTNR", "8000"},
-               {"FORNAVN", "Jens"}, {"EFTERNAVN", "Kro"}})})
+    for (const QVariantMap& values : {row({{"OBSERID", 7},
+                                           {"INITIALER", "ABC"},
+                                           {"OBSERKODE", "ABC"},
+                                           {"AREA", "DK"},
+                                           {"POSTNR", "8000"},
+                                           {"FORNAVN", "Anne"},
+                                           {"EFTERNAVN", "Bech"}}),
+                                      row({{"OBSERID", 8},
+                                           {"INITIALER", "JKL"},
+                                           {"OBSERKODE", "JKL"},
+                                           {"AREA", "DK"},
+                                           {"POSTNR", "8000"},
+                                           {"FORNAVN", "Jens"},
+                                           {"EFTERNAVN", "Kro"}})})
         db.insertRow(QStringLiteral("OBSERDATA"), values);
     for (const auto& [code, number] : {std::pair<const char*, int>{"-", 1}, {"R", 5}, {"T", 7}})
         db.insertRow(QStringLiteral("ADF"), row({{"KODE", code}, {"KODENR", number}}));
@@ -55,7 +81,8 @@ void SeedIbaData(vak::Database& db) {
                                       locality(303030, "Mosen"), locality(304040, "Udenfor")})
         db.insertRow(QStringLiteral("LOKALITETDATA"), values);
     db.insertRow(QStringLiteral("LOKGRPTYPE"), row({{"id", 3}, {"navn", "IBA"}}));
-    db.insertRow(QStringLiteral("LOKGRP"), row({{"id", 10}, {"navn", "Vestfjorden"}, {"grptype", 3}, {"refkode", "07"}}));
+    db.insertRow(QStringLiteral("LOKGRP"),
+                 row({{"id", 10}, {"navn", "Vestfjorden"}, {"grptype", 3}, {"refkode", "07"}}));
     db.insertRow(QStringLiteral("LOKGRP"), row({{"id", 11}, {"navn", "Østmosen"}, {"grptype", 3}, {"refkode", "12"}}));
     db.insertRow(QStringLiteral("LOKGRP"), row({{"id", 12}, {"navn", "Lokalafd"}, {"grptype", 2}, {"refkode", "7"}}));
     int link = 1;
@@ -74,23 +101,44 @@ void SeedIbaData(vak::Database& db) {
         db.insertRow(QStringLiteral("fugledata_Data"), values);
     for (const auto& [tripId, minimum, maximum, notes] :
          {std::tuple<int, int, int, const char*>{1, 2, 3, "Ved vejen"}, {3, 4, 6, ""}, {4, 5, 5, ""}, {6, 1, 2, ""}})
-        db.insertRow(QStringLiteral("yngledata_Data"),
-                     row({{"turid", tripId}, {"artnr", "01860"}, {"ypmin", minimum}, {"ypmax", maximum}, {"adf", "YP"},
-                          {"metode", 1}, {"noter", QString::fromUtf8(notes)}}));
+        db.insertRow(QStringLiteral("yngledata_Data"), row({{"turid", tripId},
+                                                            {"artnr", "01860"},
+                                                            {"ypmin", minimum},
+                                                            {"ypmax", maximum},
+                                                            {"adf", "YP"},
+                                                            {"metode", 1},
+                                                            {"noter", QString::fromUtf8(notes)}}));
     for (const auto& [locality, year, minimum, maximum, user] :
          {std::tuple<int, int, int, int, int>{301010, 2024, 4, 6, 7}, {302020, 2023, 2, 2, 8}, {303030, 2024, 9, 9, 7}})
-        db.insertRow(QStringLiteral("ynglepar_Data"),
-                     row({{"ypyear", year}, {"loknr", locality}, {"artnr", "01860"}, {"obserkode", "ABC"},
-                          {"datofra", AssessmentStoredDate({})}, {"datotil", AssessmentStoredDate({})},
-                          {"visits", -1}, {"ypmin", minimum}, {"ypmax", maximum}, {"ypweb_id", 0}, {"userid", user},
-                          {"hemmelig", false}, {"bearbdato", QDate(2024, 6, 1)}}));
-    auto iba = [&](int year, int site, const char* species, const char* observer, const QDate& first,
-                   const QDate& last, int visits, int minimum, int maximum, int webId) {
-        db.insertRow(QStringLiteral("IBAYNGLEPAR"),
-                     row({{"ypyear", year}, {"ibaid", site}, {"artnr", species}, {"obserkode", observer},
-                          {"datofra", AssessmentStoredDate(first)}, {"datotil", AssessmentStoredDate(last)},
-                          {"visits", visits}, {"ypmin", minimum}, {"ypmax", maximum}, {"web_id", webId},
-                          {"userid", 7}, {"metodeid", 0}, {"hemmelig", false}, {"bearbdato", QDate(2024, 8, 1)}}));
+        db.insertRow(QStringLiteral("ynglepar_Data"), row({{"ypyear", year},
+                                                           {"loknr", locality},
+                                                           {"artnr", "01860"},
+                                                           {"obserkode", "ABC"},
+                                                           {"datofra", AssessmentStoredDate({})},
+                                                           {"datotil", AssessmentStoredDate({})},
+                                                           {"visits", -1},
+                                                           {"ypmin", minimum},
+                                                           {"ypmax", maximum},
+                                                           {"ypweb_id", 0},
+                                                           {"userid", user},
+                                                           {"hemmelig", false},
+                                                           {"bearbdato", QDate(2024, 6, 1)}}));
+    auto iba = [&](int year, int site, const char* species, const char* observer, const QDate& first, const QDate& last,
+                   int visits, int minimum, int maximum, int webId) {
+        db.insertRow(QStringLiteral("IBAYNGLEPAR"), row({{"ypyear", year},
+                                                         {"ibaid", site},
+                                                         {"artnr", species},
+                                                         {"obserkode", observer},
+                                                         {"datofra", AssessmentStoredDate(first)},
+                                                         {"datotil", AssessmentStoredDate(last)},
+                                                         {"visits", visits},
+                                                         {"ypmin", minimum},
+                                                         {"ypmax", maximum},
+                                                         {"web_id", webId},
+                                                         {"userid", 7},
+                                                         {"metodeid", 0},
+                                                         {"hemmelig", false},
+                                                         {"bearbdato", QDate(2024, 8, 1)}}));
     };
     iba(2024, IbaFixture::Vestfjorden, "01860", "JKL", {}, {}, -1, 10, 12, 0);
     iba(2023, IbaFixture::Oestmosen, "04930", "ABC", QDate(2023, 4, 1), QDate(2023, 6, 30), 3, 3, 4, 55);

@@ -1,8 +1,8 @@
 // The IBA windows in the running program: the count list and the assessment list open modeless from
 // the main window's "IBA-data" entries; a count is built, adjusted, totalled and saved from there.
-#include "core/datamodule/DataModuleU.h"
 #include "core/IbaCountSnapshot.h"
 #include "core/MainFormU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
@@ -10,9 +10,9 @@
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/ListGrid.h"
 #include "surveys/SurveyForms.h"
+#include "surveys/assessments/frmIBA_YnglU.h"
 #include "surveys/iba/frmIBA_RastU.h"
 #include "surveys/iba/frmIBA_TaellingerU.h"
-#include "surveys/assessments/frmIBA_YnglU.h"
 #include "tests/core/TestInstallation.h"
 #include "tests/entry/WindowDriver.h"
 #include "tests/support/ScriptedPrompts.h"

@@ -3,10 +3,10 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/ListGrid.h"
-#include "surveys/iba/frmIBA_RastU.h"
-#include "surveys/iba/frmIBA_TaellingerU.h"
 #include "surveys/assessments/frmIBA_YnglEditU.h"
 #include "surveys/assessments/frmIBA_YnglU.h"
+#include "surveys/iba/frmIBA_RastU.h"
+#include "surveys/iba/frmIBA_TaellingerU.h"
 #include "surveys/iba/frmReport3PreviewU.h"
 #include "tests/entry/WindowDriver.h"
 #include "tests/surveys/iba/IbaFixture.h"
@@ -20,11 +20,14 @@
 
 namespace {
 
-QString screensFolder() { return qEnvironmentVariable("VAK_SCREENSHOT_DIR"); }
+QString screensFolder() {
+    return qEnvironmentVariable("VAK_SCREENSHOT_DIR");
+}
 
 void save(QWidget* window, const QString& name, int points) {
     QApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(QDir(screensFolder()).filePath(QStringLiteral("%1-%2pt.png").arg(name).arg(points))));
+    EXPECT_TRUE(
+        window->grab().save(QDir(screensFolder()).filePath(QStringLiteral("%1-%2pt.png").arg(name).arg(points))));
 }
 
 class IbaScreens : public ::testing::TestWithParam<int> {};

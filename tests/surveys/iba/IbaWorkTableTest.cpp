@@ -1,9 +1,9 @@
 // The IBA count's work table: trip columns added, refreshed and removed, sums, species totals, the
 // inclusion rule, the print class, the snapshot file and the print copy.
+#include "surveys/iba/IbaWorkTable.h"
 #include "core/VakError.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/MemTableFile.h"
-#include "surveys/iba/IbaWorkTable.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -11,7 +11,9 @@
 
 #include <limits>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& texts, std::ostream* os) {
     *os << "\n    \"" << texts.join(QStringLiteral("\"\n    \"")).toStdString() << '"';
 }
@@ -20,8 +22,8 @@ namespace {
 
 TIbaTripObservation obs(const char* species, const char* name, int count, const char* adf = "-",
                         const char* alder = "-") {
-    return {QString::fromLatin1(species), QString::fromUtf8(name), count, QString::fromLatin1(adf),
-            QStringLiteral("-"), QString::fromLatin1(alder), QStringLiteral("-")};
+    return {QString::fromLatin1(species), QString::fromUtf8(name), count, QString::fromLatin1(adf), QStringLiteral("-"),
+            QString::fromLatin1(alder),   QStringLiteral("-")};
 }
 
 class IbaWorkTableTest : public ::testing::Test {
@@ -43,7 +45,7 @@ protected:
                     QLatin1Char(' ') + t.displayTextAt(row, *t.fieldByName(QStringLiteral("total"))) +
                     QStringLiteral(" | ") + t.displayTextAt(row, *t.fieldByName(QStringLiteral("rectype"))) +
                     (t.valueAt(row, *t.fieldByName(QStringLiteral("medtag"))).toBool() ? QStringLiteral(" in")
-                                                                                        : QStringLiteral(" out")) +
+                                                                                       : QStringLiteral(" out")) +
                     QLatin1Char(' ') + t.displayTextAt(row, *t.fieldByName(QStringLiteral("cl")));
             result << line;
         }
@@ -62,26 +64,29 @@ protected:
         work.AddTripColumn(1, TIbaWorkTable::TripTitle(QStringLiteral("Nordstrand"), QStringLiteral("ABC")),
                            TIbaColumnMode::Add,
                            {obs("01860", "Gråand", 120, "R"), obs("04930", "Vibe", 30), obs("00720", "Skarv", 5, "T")});
-        work.AddTripColumn(2, TIbaWorkTable::TripTitle(QStringLiteral("Sydengen"), QStringLiteral("JKL")),
-                           TIbaColumnMode::Add,
-                           {obs("01860", "Gråand", 80, "R"), obs("01860", "Gråand", 10, "T", "AD"),
-                            obs("04930", "Vibe", 0)});
+        work.AddTripColumn(
+            2, TIbaWorkTable::TripTitle(QStringLiteral("Sydengen"), QStringLiteral("JKL")), TIbaColumnMode::Add,
+            {obs("01860", "Gråand", 80, "R"), obs("01860", "Gråand", 10, "T", "AD"), obs("04930", "Vibe", 0)});
     }
 };
 
 TEST_F(IbaWorkTableTest, CodeTextsJoinTheCodesWithoutDashes) {
-    const QList<std::pair<QStringList, QString>> cases = {
-        {{"R", "-", "-", "-"}, "R"},        {{"-", "-", "-", "-"}, ""},       {{"T", "-", "AD", "-"}, "T  AD"},
-        {{"-", "F", "1K", "PR"}, "F 1K PR"}, {{"R-T", "", "", ""}, "RT"}};
+    const QList<std::pair<QStringList, QString>> cases = {{{"R", "-", "-", "-"}, "R"},
+                                                          {{"-", "-", "-", "-"}, ""},
+                                                          {{"T", "-", "AD", "-"}, "T  AD"},
+                                                          {{"-", "F", "1K", "PR"}, "F 1K PR"},
+                                                          {{"R-T", "", "", ""}, "RT"}};
     for (const auto& [codes, text] : cases)
-        EXPECT_EQ(TIbaWorkTable::CodeText(codes[0], codes[1], codes[2], codes[3]), text) << codes.join(',').toStdString();
+        EXPECT_EQ(TIbaWorkTable::CodeText(codes[0], codes[1], codes[2], codes[3]), text)
+            << codes.join(',').toStdString();
 }
 
 TEST_F(IbaWorkTableTest, TripsBecomeColumnsBeforeTheSumInTheOrderAdded) {
     addTwoTrips();
     EXPECT_EQ(work.TripColumns(), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(work.Titles(), QStringList({QStringLiteral("Nordstrand\r\nABC"), QStringLiteral("Sydengen\r\nJKL")}));
-    EXPECT_EQ(table().fieldByName(QStringLiteral("1"))->index() + 2, table().fieldByName(QStringLiteral("Ialt"))->index());
+    EXPECT_EQ(table().fieldByName(QStringLiteral("1"))->index() + 2,
+              table().fieldByName(QStringLiteral("Ialt"))->index());
     // One row per species and code text, ordered by species number; Vibe 0 takes no place.
     EXPECT_EQ(rows(), QStringList({QStringLiteral("00720/T: 5  | 5 5 | 1 in 0"),
                                    QStringLiteral("01860/R: 120 80 | 200 200 | 1 in 0"),
@@ -103,9 +108,9 @@ TEST_F(IbaWorkTableTest, ARefreshMarksChangedNumbersAndNewSpeciesAndCountsThem) 
     addTwoTrips();
     setTotal(QStringLiteral("01860"), 150);
     // The same trip again, unchanged: nothing to report, and the adjustment is lost to the new sum.
-    TIbaTripChanges same = work.AddTripColumn(
-        1, QString(), TIbaColumnMode::Refresh,
-        {obs("01860", "Gråand", 120, "R"), obs("04930", "Vibe", 30), obs("00720", "Skarv", 5, "T")});
+    TIbaTripChanges same =
+        work.AddTripColumn(1, QString(), TIbaColumnMode::Refresh,
+                           {obs("01860", "Gråand", 120, "R"), obs("04930", "Vibe", 30), obs("00720", "Skarv", 5, "T")});
     EXPECT_EQ(same.added, 0);
     EXPECT_EQ(same.changed, 0);
     goToRow(QStringLiteral("01860"), 1);
@@ -119,11 +124,11 @@ TEST_F(IbaWorkTableTest, ARefreshMarksChangedNumbersAndNewSpeciesAndCountsThem) 
     EXPECT_EQ(changes.added, 1);
     EXPECT_EQ(changes.changed, 1);
     // Ordered by species, row type and code text.
-    EXPECT_EQ(rows(), QStringList({QStringLiteral("00720/T: 5  | 5 5 | 1 in 0"),
-                                   QStringLiteral("01860/T  AD:  10 | 10 10 | 1 in 0"),
-                                   QStringLiteral("01860/R: 125 80 | 205 205 | 100 in 1"),
-                                   QStringLiteral("02590/: 400  | 400 400 | 3 in 0"),
-                                   QStringLiteral("04930/: 30  | 30 30 | 1 in 0")}));
+    EXPECT_EQ(rows(),
+              QStringList(
+                  {QStringLiteral("00720/T: 5  | 5 5 | 1 in 0"), QStringLiteral("01860/T  AD:  10 | 10 10 | 1 in 0"),
+                   QStringLiteral("01860/R: 125 80 | 205 205 | 100 in 1"),
+                   QStringLiteral("02590/: 400  | 400 400 | 3 in 0"), QStringLiteral("04930/: 30  | 30 30 | 1 in 0")}));
     goToRow(QStringLiteral("01860"), TIbaWorkTable::ChangedRow);
     EXPECT_EQ(table().fieldByName(QStringLiteral("updcols"))->asString(), QStringLiteral(";1"));
 
@@ -160,11 +165,11 @@ TEST_F(IbaWorkTableTest, SpeciesTotalsFollowTheCodeRowsAndTheInclusionRuleKeepsO
     setTotal(QStringLiteral("01860"), 150);
     work.BuildSpeciesTotals(true);
     // Only Gråand has two code rows: its total row sums their adjusted totals and starts excluded.
-    EXPECT_EQ(rows(), QStringList({QStringLiteral("00720/T: 5  | 5 5 | 1 in 0"),
-                                   QStringLiteral("01860/R: 120 80 | 200 150 | 1 in 1"),
-                                   QStringLiteral("01860/T  AD:  10 | 10 10 | 1 in 0"),
-                                   QStringLiteral("01860/:   |  160 | 1000 out 2"),
-                                   QStringLiteral("04930/: 30  | 30 30 | 1 in 0")}));
+    EXPECT_EQ(
+        rows(),
+        QStringList({QStringLiteral("00720/T: 5  | 5 5 | 1 in 0"), QStringLiteral("01860/R: 120 80 | 200 150 | 1 in 1"),
+                     QStringLiteral("01860/T  AD:  10 | 10 10 | 1 in 0"),
+                     QStringLiteral("01860/:   |  160 | 1000 out 2"), QStringLiteral("04930/: 30  | 30 30 | 1 in 0")}));
     // Built again after a change: one total row, with the new sum.
     setTotal(QStringLiteral("01860"), 100);
     work.BuildSpeciesTotals(true);
@@ -174,11 +179,11 @@ TEST_F(IbaWorkTableTest, SpeciesTotalsFollowTheCodeRowsAndTheInclusionRuleKeepsO
     // Including the total row excludes the species' code rows, not other species.
     goToRow(QStringLiteral("01860"), TIbaWorkTable::TotalRow);
     work.ToggleInclusion();
-    EXPECT_EQ(rows(), QStringList({QStringLiteral("00720/T: 5  | 5 5 | 1 in 0"),
-                                   QStringLiteral("01860/R: 120 80 | 200 100 | 1 out 2"),
-                                   QStringLiteral("01860/T  AD:  10 | 10 10 | 1 out 2"),
-                                   QStringLiteral("01860/:   |  110 | 1000 in 1"),
-                                   QStringLiteral("04930/: 30  | 30 30 | 1 in 0")}));
+    EXPECT_EQ(rows(),
+              QStringList(
+                  {QStringLiteral("00720/T: 5  | 5 5 | 1 in 0"), QStringLiteral("01860/R: 120 80 | 200 100 | 1 out 2"),
+                   QStringLiteral("01860/T  AD:  10 | 10 10 | 1 out 2"), QStringLiteral("01860/:   |  110 | 1000 in 1"),
+                   QStringLiteral("04930/: 30  | 30 30 | 1 in 0")}));
     EXPECT_EQ(table().fieldByName(QStringLiteral("rectype"))->asInteger(), TIbaWorkTable::TotalRow);
     // Including a code row again excludes the total row; the other code row stays as it is. The
     // print class follows the row's state: adjusted, then excluded.

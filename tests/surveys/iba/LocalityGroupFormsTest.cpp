@@ -29,26 +29,30 @@ protected:
         db.insertRow(QStringLiteral("LOKALITETDATA"), {{"LOKNR", 102}, {"LOKNAVN", "Skagen Gren"}});
         for (const auto& [id, name] : QList<QPair<int, QString>>{{2, "Lokalafdelinger"}, {3, "IBA"}, {5, "Kommuner"}})
             db.insertRow(QStringLiteral("LOKGRPTYPE"), {{"id", id}, {"navn", name}});
-        const QList<QVariantMap> groups = {
-            {{"id", 1}, {"navn", "København"}, {"grptype", 5}, {"refkode", "K1"}, {"utm32nord", 6170000}, {"utm32ost", 725000}},
-            {{"id", 2}, {"navn", "Nordjylland"}, {"grptype", 2}, {"refkode", "DOF-NJ"}},
-            {{"id", 3}, {"navn", "Skagen IBA"}, {"grptype", 3}, {"refkode", "IBA-1"}},
-            {{"id", 4}, {"navn", "Tom gruppe"}, {"grptype", 5}, {"refkode", "K9"}}};
+        const QList<QVariantMap> groups = {{{"id", 1},
+                                            {"navn", "København"},
+                                            {"grptype", 5},
+                                            {"refkode", "K1"},
+                                            {"utm32nord", 6170000},
+                                            {"utm32ost", 725000}},
+                                           {{"id", 2}, {"navn", "Nordjylland"}, {"grptype", 2}, {"refkode", "DOF-NJ"}},
+                                           {{"id", 3}, {"navn", "Skagen IBA"}, {"grptype", 3}, {"refkode", "IBA-1"}},
+                                           {{"id", 4}, {"navn", "Tom gruppe"}, {"grptype", 5}, {"refkode", "K9"}}};
         for (const QVariantMap& g : groups)
             db.insertRow(QStringLiteral("LOKGRP"), g);
         int link = 0;
         for (const auto& [group, locality] : QList<QPair<int, int>>{{1, 101}, {2, 102}, {2, 999}, {3, 102}})
-            db.insertRow(QStringLiteral("LOKGRPLINK"), {{"id", ++link}, {"grpid", group}, {"loknr", locality}, {"linktype", 1}});
+            db.insertRow(QStringLiteral("LOKGRPLINK"),
+                         {{"id", ++link}, {"grpid", group}, {"loknr", locality}, {"linktype", 1}});
         dm->tblLokalitet->open();
         RegisterSurveyForms();
     }
-    void TearDown() override {
-        VakDataModule = nullptr;
-    }
+    void TearDown() override { VakDataModule = nullptr; }
 
     // Opens a browser the way the main window's two actions do.
     TfrmLokGrp* open(const QVariantMap& args) {
-        auto* form = qobject_cast<TfrmLokGrp*>(TFormRegistry::instance().Create(QStringLiteral("TfrmLokGrp"), nullptr, args));
+        auto* form =
+            qobject_cast<TfrmLokGrp*>(TFormRegistry::instance().Create(QStringLiteral("TfrmLokGrp"), nullptr, args));
         form->show();
         return form;
     }

@@ -7,8 +7,8 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/ListGrid.h"
-#include "surveys/pointcount/FrmPktUpDownLoadU.h"
 #include "surveys/SurveyForms.h"
+#include "surveys/pointcount/FrmPktUpDownLoadU.h"
 #include "surveys/pointcount/frmPktRuteLsteU.h"
 #include "surveys/pointcount/frmTaellingU.h"
 #include "tests/core/TestInstallation.h"
@@ -51,7 +51,8 @@ protected:
                                                  {QStringLiteral("AntalPunkter"), 3}});
         route = db.query(QStringLiteral("SELECT MAX(RuteID) FROM PKTRUTE")).rows.value(0).value(0).toInt();
         for (int number = 1; number <= 3; ++number)
-            db.insertRow(QStringLiteral("PKTPUNKT"), {{QStringLiteral("RuteID"), route}, {QStringLiteral("Nummer"), number},
+            db.insertRow(QStringLiteral("PKTPUNKT"), {{QStringLiteral("RuteID"), route},
+                                                      {QStringLiteral("Nummer"), number},
                                                       {QStringLiteral("LokNr"), 100 + number}});
     }
     void TearDown() override { vaktest::shutDownProgram(); }
@@ -95,7 +96,8 @@ TEST_F(CountMainWindowTest, ACountRecordedThroughTheRouteListIsStoredAndOpensAga
                                         QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("1"),
                                         QStringLiteral("5"), QStringLiteral("12"));
         CountWindowFixture::mnemonic(QApplication::focusWidget(), Qt::Key_N);
-        ASSERT_EQ(w->CurrentPage(), int(TfrmTaelling::pgNaturtyper)) << prompts.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(w->CurrentPage(), int(TfrmTaelling::pgNaturtyper))
+            << prompts.texts().join(QLatin1Char('|')).toStdString();
         CountWindowFixture::selectPoint(*w, 1);
         for (int code : {9, 1, 1, 4})
             CountWindowFixture::cross(*w, code);

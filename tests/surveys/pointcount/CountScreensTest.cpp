@@ -19,11 +19,14 @@ namespace {
 
 using surveytest::CountWindowFixture;
 
-QString screensFolder() { return qEnvironmentVariable("VAK_SCREENSHOT_DIR"); }
+QString screensFolder() {
+    return qEnvironmentVariable("VAK_SCREENSHOT_DIR");
+}
 
 void save(QWidget* window, const QString& name, int points) {
     QApplication::processEvents();
-    EXPECT_TRUE(window->grab().save(QDir(screensFolder()).filePath(QStringLiteral("%1-%2pt.png").arg(name).arg(points))));
+    EXPECT_TRUE(
+        window->grab().save(QDir(screensFolder()).filePath(QStringLiteral("%1-%2pt.png").arg(name).arg(points))));
 }
 
 TEST(CountScreens, CountWindowDialogsAndExchangeWindow) {

@@ -20,9 +20,11 @@ void activate(QWidget* window) {
 
 CountWindowFixture::CountWindowFixture() {
     vak::Database& db = dm->LocalDatabase;
-    for (const auto& [species, flag] : QList<QPair<const char*, const char*>>{{"01860", "YV"}, {"04930", "Y"}, {"00720", "V"}})
-        db.exec(QStringLiteral("UPDATE ARTDATA SET PKT = :P WHERE ARTNR = :A"),
-                {{QStringLiteral("P"), QString::fromLatin1(flag)}, {QStringLiteral("A"), QString::fromLatin1(species)}});
+    for (const auto& [species, flag] :
+         QList<QPair<const char*, const char*>>{{"01860", "YV"}, {"04930", "Y"}, {"00720", "V"}})
+        db.exec(
+            QStringLiteral("UPDATE ARTDATA SET PKT = :P WHERE ARTNR = :A"),
+            {{QStringLiteral("P"), QString::fromLatin1(flag)}, {QStringLiteral("A"), QString::fromLatin1(species)}});
     dm->tblArtData->refresh();
 }
 
@@ -46,8 +48,8 @@ void CountWindowFixture::retype(QWidget* box, const QString& text) {
 void CountWindowFixture::typeWeather(TfrmTaelling& w, const QString& date, const QString& start, const QString& end,
                                      const QString& clouds, const QString& rain, const QString& snow,
                                      const QString& wind, const QString& sight) {
-    const QList<QPair<QWidget*, QString>> boxes = {{w.eDato, date},       {w.eStartTid, start}, {w.eSlutTid, end},
-                                                   {w.eSkydaekke, clouds}, {w.eNedboer, rain},  {w.eSneforhold, snow},
+    const QList<QPair<QWidget*, QString>> boxes = {{w.eDato, date},        {w.eStartTid, start}, {w.eSlutTid, end},
+                                                   {w.eSkydaekke, clouds}, {w.eNedboer, rain},   {w.eSneforhold, snow},
                                                    {w.eVindstyrke, wind},  {w.eSigt, sight}};
     for (const auto& [box, text] : boxes) {
         retype(box, text);
@@ -110,17 +112,18 @@ QStringList CountWindowFixture::storedHabitats(int countId) const {
             const QVariant code = r.value(QStringLiteral("habitatkode%1").arg(slot));
             codes << (code.isNull() ? QStringLiteral("-") : code.toString());
         }
-        list << QStringLiteral("%1:%2").arg(r.value(QStringLiteral("nummer")).toInt()).arg(codes.join(QLatin1Char(',')));
+        list
+            << QStringLiteral("%1:%2").arg(r.value(QStringLiteral("nummer")).toInt()).arg(codes.join(QLatin1Char(',')));
     }
     return list;
 }
 
 QStringList CountWindowFixture::storedObservations(int countId) const {
     QStringList list;
-    for (const QVariantMap& r :
-         rows(QStringLiteral("SELECT P.Nummer, O.ArtNr, O.Antal FROM PKTOBS O, PKTPUNKT P WHERE (O.PunktID = P.PunktID) "
-                             "AND (O.TaellingID = %1) ORDER BY P.Nummer, O.ArtNr")
-                  .arg(countId)))
+    for (const QVariantMap& r : rows(
+             QStringLiteral("SELECT P.Nummer, O.ArtNr, O.Antal FROM PKTOBS O, PKTPUNKT P WHERE (O.PunktID = P.PunktID) "
+                            "AND (O.TaellingID = %1) ORDER BY P.Nummer, O.ArtNr")
+                 .arg(countId)))
         list << QStringLiteral("%1:%2=%3")
                     .arg(r.value(QStringLiteral("nummer")).toInt())
                     .arg(r.value(QStringLiteral("artnr")).toString())

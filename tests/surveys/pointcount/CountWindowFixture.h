@@ -52,8 +52,7 @@ void activate(QWidget* window);
 
 // Runs the action on the modal window of class T once one is shown (made active first); gives up
 // after a few hundred rounds of the event loop.
-template <class T>
-void whenModal(std::function<void(T&)> action) {
+template <class T> void whenModal(std::function<void(T&)> action) {
     auto* timer = new QTimer;
     auto rounds = std::make_shared<int>(0);
     timer->setInterval(0);

@@ -2,20 +2,20 @@
 // checks, the habitat crosses and dialog, the species list, saving's sound cases and closing.
 #include "core/AppKeyFilter.h"
 #include "core/ContextHelp.h"
+#include "core/MemQuery.h"
+#include "entry/lookup/OpslagFrm.h"
 #include "platform/db/Catalogue.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalTable.h"
+#include "platform/db/MemTable.h"
+#include "platform/report/ReportPreviewWindow.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/ListGrid.h"
-#include "core/MemQuery.h"
-#include "entry/lookup/OpslagFrm.h"
-#include "platform/db/MemTable.h"
-#include "platform/report/ReportPreviewWindow.h"
+#include "surveys/SurveyForms.h"
 #include "surveys/pointcount/FrmPktNyArtU.h"
 #include "surveys/pointcount/FrmPktUpDownLoadU.h"
-#include "surveys/SurveyForms.h"
 #include "surveys/pointcount/PktFrmRuteU.h"
 #include "surveys/pointcount/frmPkt2VaktavleU.h"
 #include "surveys/pointcount/frmPktHabU.h"
@@ -58,8 +58,8 @@ protected:
     // The page-1 values of a count that passes on the open (breeding) route.
     void typeGoodWeather(TfrmTaelling& w) {
         CountWindowFixture::typeWeather(w, QStringLiteral("01062024"), QStringLiteral("0630"), QStringLiteral("0815"),
-                                        QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("4"),
-                                        QStringLiteral("2,5"));
+                                        QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("1"),
+                                        QStringLiteral("4"), QStringLiteral("2,5"));
     }
 
     // Four crosses on every point of the list.
@@ -85,7 +85,8 @@ protected:
         CountWindowFixture::typeNumber(*w, QStringLiteral("Gråand"), 1, QStringLiteral("5"));
         CountWindowFixture::typeNumber(*w, QStringLiteral("Vibe"), 2, QStringLiteral("2"));
         w->btnNaeste->click();
-        EXPECT_EQ(w->CurrentPage(), int(TfrmTaelling::pgAfslutning)) << fx.prompts.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(w->CurrentPage(), int(TfrmTaelling::pgAfslutning))
+            << fx.prompts.texts().join(QLatin1Char('|')).toStdString();
         return w;
     }
 
@@ -103,7 +104,8 @@ TEST_F(CountWindowTest, ANewCountTypedPageByPageIsStored) {
 
     typeGoodWeather(*w);
     w->btnNaeste->click();
-    ASSERT_EQ(w->CurrentPage(), int(TfrmTaelling::pgNaturtyper)) << fx.prompts.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(w->CurrentPage(), int(TfrmTaelling::pgNaturtyper))
+        << fx.prompts.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(w->lvHabitat->rowCount(), 4);
     EXPECT_TRUE(w->lblHint->isVisible());
     EXPECT_FALSE(w->lblNotice->isVisible());
@@ -122,7 +124,8 @@ TEST_F(CountWindowTest, ANewCountTypedPageByPageIsStored) {
 
     // Page 2 is checked: points 2-4 have no crosses yet.
     w->btnNaeste->click();
-    EXPECT_EQ(fx.prompts.lastText(), QStringLiteral("Der mangler at blive registreret habitater for et eller flere punkter!"));
+    EXPECT_EQ(fx.prompts.lastText(),
+              QStringLiteral("Der mangler at blive registreret habitater for et eller flere punkter!"));
     EXPECT_EQ(w->CurrentPage(), int(TfrmTaelling::pgNaturtyper));
 
     // Ctrl+D copies the row above and moves on.
@@ -161,7 +164,8 @@ TEST_F(CountWindowTest, ANewCountTypedPageByPageIsStored) {
 
     const int id = fx.latestCount(fx.Open);
     ASSERT_GT(id, 0);
-    const QVariantMap count = fx.rows(QStringLiteral("SELECT * FROM PKTTAELLING WHERE TaellingID = %1").arg(id)).value(0);
+    const QVariantMap count =
+        fx.rows(QStringLiteral("SELECT * FROM PKTTAELLING WHERE TaellingID = %1").arg(id)).value(0);
     EXPECT_EQ(count.value(QStringLiteral("dato")).toDate(), QDate(2024, 6, 1));
     EXPECT_EQ(count.value(QStringLiteral("starttid")).toTime(), QTime(6, 30));
     EXPECT_EQ(count.value(QStringLiteral("sluttid")).toTime(), QTime(8, 15));
@@ -201,8 +205,12 @@ TEST_F(CountWindowTest, PageOneChecksComeInTheirOrderAndOneMessage) {
         QVariantMap values;
         QString message;
     };
-    const QVariantMap good = {{"Dato", QDate(2024, 6, 1)},  {"StartTid", QTime(6, 0)}, {"SlutTid", QTime(7, 0)},
-                              {"Nedboer", 0},               {"Sigt", 5000},            {"Vindstyrke", 3},
+    const QVariantMap good = {{"Dato", QDate(2024, 6, 1)},
+                              {"StartTid", QTime(6, 0)},
+                              {"SlutTid", QTime(7, 0)},
+                              {"Nedboer", 0},
+                              {"Sigt", 5000},
+                              {"Vindstyrke", 3},
                               {"Skydaekke", 2}};
     auto with = [&good](const QVariantMap& changes) {
         QVariantMap values = good;
@@ -212,8 +220,13 @@ TEST_F(CountWindowTest, PageOneChecksComeInTheirOrderAndOneMessage) {
     const QVariant none;
     const QList<Case> cases = {
         {"nothing given", 0,
-         with({{"Dato", none}, {"StartTid", none}, {"SlutTid", none}, {"Nedboer", none}, {"Sigt", none},
-               {"Vindstyrke", none}, {"Skydaekke", none}}),
+         with({{"Dato", none},
+               {"StartTid", none},
+               {"SlutTid", none},
+               {"Nedboer", none},
+               {"Sigt", none},
+               {"Vindstyrke", none},
+               {"Skydaekke", none}}),
          "Der skal angives [Dato]\rDer skal angives [Starttid]\rDer skal angives [Sluttid]\rDer skal angives "
          "[Nedbør]\rDer skal angives [Sigt]\rDer skal angives [Vindstyrke]\rDer skal angives [Skydække]"},
         {"negative values", 0, with({{"Nedboer", -1}, {"Sigt", -2000}, {"Vindstyrke", -3}}),
@@ -317,16 +330,23 @@ TEST_F(CountWindowTest, WeatherBoxesAreNotLeftEmptyOrOutOfRange) {
 TEST_F(CountWindowTest, HabitatsOfTheLatestCountArePreloadedAndAPointAddedLaterMustBeFilled) {
     // The open route's earlier count described points 1-3; point 4 came later.
     vak::Database& db = fx.dm->LocalDatabase;
-    db.insertRow(QStringLiteral("PKTTAELLING"), {{QStringLiteral("RuteID"), fx.Open}, {QStringLiteral("Dato"), QDate(2023, 5, 20)}});
+    db.insertRow(QStringLiteral("PKTTAELLING"),
+                 {{QStringLiteral("RuteID"), fx.Open}, {QStringLiteral("Dato"), QDate(2023, 5, 20)}});
     const int earlier = fx.latestCount(fx.Open);
     for (int point = 1; point <= 3; ++point)
-        db.insertRow(QStringLiteral("PKTHABITAT"),
-                     {{QStringLiteral("TaellingID"), earlier},
-                      {QStringLiteral("PunktID"), fx.rows(QStringLiteral("SELECT PunktID FROM PKTPUNKT WHERE RuteID = %1 AND "
-                                                                         "Nummer = %2").arg(fx.Open).arg(point))
-                                                      .value(0).value(QStringLiteral("punktid"))},
-                      {QStringLiteral("HabitatKode1"), 9}, {QStringLiteral("HabitatKode2"), 1},
-                      {QStringLiteral("HabitatKode3"), point}, {QStringLiteral("HabitatKode4"), 1}});
+        db.insertRow(
+            QStringLiteral("PKTHABITAT"),
+            {{QStringLiteral("TaellingID"), earlier},
+             {QStringLiteral("PunktID"), fx.rows(QStringLiteral("SELECT PunktID FROM PKTPUNKT WHERE RuteID = %1 AND "
+                                                                "Nummer = %2")
+                                                     .arg(fx.Open)
+                                                     .arg(point))
+                                             .value(0)
+                                             .value(QStringLiteral("punktid"))},
+             {QStringLiteral("HabitatKode1"), 9},
+             {QStringLiteral("HabitatKode2"), 1},
+             {QStringLiteral("HabitatKode3"), point},
+             {QStringLiteral("HabitatKode4"), 1}});
 
     QPointer<TfrmTaelling> w = open(0, fx.Open);
     typeGoodWeather(*w);
@@ -416,13 +436,20 @@ TEST_F(CountWindowTest, AnUploadedCountIsOnlyShown) {
     const int count = fx.latestCount(fx.Counted);
     db.exec(QStringLiteral("UPDATE PKTTAELLING SET WebID = 7, StartTid = :T WHERE TaellingID = :C"),
             {{QStringLiteral("T"), QTime(6, 30)}, {QStringLiteral("C"), count}});
-    const QVariant point1 = fx.rows(QStringLiteral("SELECT PunktID FROM PKTPUNKT WHERE RuteID = %1 AND Nummer = 1").arg(fx.Counted))
-                                .value(0).value(QStringLiteral("punktid"));
-    db.insertRow(QStringLiteral("PKTHABITAT"), {{QStringLiteral("TaellingID"), count}, {QStringLiteral("PunktID"), point1},
-                                                {QStringLiteral("HabitatKode1"), 2}, {QStringLiteral("HabitatKode2"), 2},
-                                                {QStringLiteral("HabitatKode3"), 5}, {QStringLiteral("HabitatKode4"), 5}});
-    db.insertRow(QStringLiteral("PKTOBS"), {{QStringLiteral("TaellingID"), count}, {QStringLiteral("PunktID"), point1},
-                                            {QStringLiteral("ArtNr"), QStringLiteral("04930")}, {QStringLiteral("Antal"), 6}});
+    const QVariant point1 =
+        fx.rows(QStringLiteral("SELECT PunktID FROM PKTPUNKT WHERE RuteID = %1 AND Nummer = 1").arg(fx.Counted))
+            .value(0)
+            .value(QStringLiteral("punktid"));
+    db.insertRow(QStringLiteral("PKTHABITAT"), {{QStringLiteral("TaellingID"), count},
+                                                {QStringLiteral("PunktID"), point1},
+                                                {QStringLiteral("HabitatKode1"), 2},
+                                                {QStringLiteral("HabitatKode2"), 2},
+                                                {QStringLiteral("HabitatKode3"), 5},
+                                                {QStringLiteral("HabitatKode4"), 5}});
+    db.insertRow(QStringLiteral("PKTOBS"), {{QStringLiteral("TaellingID"), count},
+                                            {QStringLiteral("PunktID"), point1},
+                                            {QStringLiteral("ArtNr"), QStringLiteral("04930")},
+                                            {QStringLiteral("Antal"), 6}});
 
     QPointer<TfrmTaelling> w = open(count, fx.Counted);
     EXPECT_TRUE(w->Entry().ReadOnly());
@@ -483,7 +510,11 @@ TEST_F(CountWindowTest, ASaveThatFailsLeavesTheStoredCountAsItWasAndTheWindowsVa
     EXPECT_TRUE(fx.prompts.asked.isEmpty()) << fx.prompts.texts().join(QLatin1Char('|')).toStdString();
     const int id = fx.latestCount(fx.Open);
     EXPECT_EQ(int(fx.rows(QStringLiteral("SELECT * FROM PKTTAELLING")).size()), countsBefore + 1);
-    EXPECT_EQ(fx.rows(QStringLiteral("SELECT Sigt FROM PKTTAELLING WHERE TaellingID = %1").arg(id)).value(0).value(QStringLiteral("sigt")).toInt(), 2500);
+    EXPECT_EQ(fx.rows(QStringLiteral("SELECT Sigt FROM PKTTAELLING WHERE TaellingID = %1").arg(id))
+                  .value(0)
+                  .value(QStringLiteral("sigt"))
+                  .toInt(),
+              2500);
     EXPECT_EQ(fx.storedObservations(id), (QStringList{"1:01860=5", "2:04930=2"}));
     EXPECT_EQ(fx.storedHabitats(id).size(), 4);
 }
@@ -545,7 +576,10 @@ TEST_F(CountWindowTest, SavingAgainDeletesEmptiedCellsAndRemovedSpeciesAndKeepsO
               (QStringList{"Fjern arten fra denne tælling selvom der er registreret observationer?",
                            "Skal arten også fjernes fra fremtidige tællinger? (Den kan senere tilføjes igen)"}));
     EXPECT_EQ(shown(species, QStringLiteral("ArtNavn")), QStringList{"Gråand"});
-    EXPECT_TRUE(fx.rows(QStringLiteral("SELECT PKT FROM ARTDATA WHERE ARTNR = '04930'")).value(0).value(QStringLiteral("pkt")).isNull());
+    EXPECT_TRUE(fx.rows(QStringLiteral("SELECT PKT FROM ARTDATA WHERE ARTNR = '04930'"))
+                    .value(0)
+                    .value(QStringLiteral("pkt"))
+                    .isNull());
     w->btnNaeste->click();
     fx.prompts.asked.clear();
     w->btnAccepter->click();
@@ -575,22 +609,24 @@ TEST_F(CountWindowTest, TheRoutesFirstDateAndTimeComeFromItsEarliestCount) {
     EXPECT_EQ(route.value(QStringLiteral("lastyear")).toInt(), 2024);
 
     // A route from the server keeps its own; its last year follows a later count.
-    fx.dm->LocalDatabase.exec(QStringLiteral("UPDATE PKTRUTE SET LastYear = 2023 WHERE RuteID = :R"), {{QStringLiteral("R"), fx.Counted}});
+    fx.dm->LocalDatabase.exec(QStringLiteral("UPDATE PKTRUTE SET LastYear = 2023 WHERE RuteID = :R"),
+                              {{QStringLiteral("R"), fx.Counted}});
     QPointer<TfrmTaelling> w = open(fx.latestCount(fx.Counted), fx.Counted);
     w->Entry().Count().edit();
     for (const auto& [field, value] : QList<QPair<const char*, QVariant>>{{"Dato", QDate(2024, 6, 1)},
-                                                                           {"StartTid", QTime(6, 0)},
-                                                                           {"SlutTid", QTime(7, 0)},
-                                                                           {"Nedboer", 0},
-                                                                           {"Sigt", 3000},
-                                                                           {"Vindstyrke", 2},
-                                                                           {"Skydaekke", 1}})
+                                                                          {"StartTid", QTime(6, 0)},
+                                                                          {"SlutTid", QTime(7, 0)},
+                                                                          {"Nedboer", 0},
+                                                                          {"Sigt", 3000},
+                                                                          {"Vindstyrke", 2},
+                                                                          {"Skydaekke", 1}})
         w->Entry().Count().fieldByName(QString::fromLatin1(field))->setValue(value);
     w->btnNaeste->click();
     fillHabitats(*w);
     w->btnNaeste->click();
     w->btnNaeste->click();
-    ASSERT_EQ(w->CurrentPage(), int(TfrmTaelling::pgAfslutning)) << fx.prompts.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(w->CurrentPage(), int(TfrmTaelling::pgAfslutning))
+        << fx.prompts.texts().join(QLatin1Char('|')).toStdString();
     fx.prompts.asked.clear();
     w->btnAccepter->click();
     EXPECT_TRUE(fx.prompts.asked.isEmpty()) << fx.prompts.texts().join(QLatin1Char('|')).toStdString();
@@ -615,7 +651,8 @@ TEST_F(CountWindowTest, PrintingANewCountAndCancellingLeavesNoCountBehind) {
     EXPECT_EQ(shownPreviews, 1);
     EXPECT_TRUE(text.contains(QStringLiteral("Fælledruten")));
     EXPECT_TRUE(text.contains(QStringLiteral("Gråand")));
-    EXPECT_EQ(shown(*fx.dm->GetMemResult1()->ResultTable(), QStringLiteral("ArtNavn")), (QStringList{"Gråand", "Vibe"}));
+    EXPECT_EQ(shown(*fx.dm->GetMemResult1()->ResultTable(), QStringLiteral("ArtNavn")),
+              (QStringList{"Gråand", "Vibe"}));
     EXPECT_GT(fx.latestCount(fx.Open), 0) << "printing posts the count row";
 
     fx.prompts.asked.clear();
@@ -647,12 +684,15 @@ TEST_F(CountWindowTest, SpeciesAreAddedWithTheirSeasonsAndAddedOnlyOnce) {
     };
     addVibe(true);
     EXPECT_EQ(shown(w->Entry().Species(), QStringLiteral("ArtNavn")), (QStringList{"Skarv", "Gråand", "Vibe"}));
-    EXPECT_EQ(fx.rows(QStringLiteral("SELECT PKT FROM ARTDATA WHERE ARTNR = '04930'")).value(0).value(QStringLiteral("pkt")).toString(),
+    EXPECT_EQ(fx.rows(QStringLiteral("SELECT PKT FROM ARTDATA WHERE ARTNR = '04930'"))
+                  .value(0)
+                  .value(QStringLiteral("pkt"))
+                  .toString(),
               QStringLiteral("V"));
     fx.prompts.asked.clear();
     addVibe(false);
-    EXPECT_EQ(fx.prompts.texts(),
-              QStringList{QStringLiteral("Posten kan ikke gemmes, da der findes en post i forvejen med samme værdier! ")});
+    EXPECT_EQ(fx.prompts.texts(), QStringList{QStringLiteral(
+                                      "Posten kan ikke gemmes, da der findes en post i forvejen med samme værdier! ")});
     EXPECT_EQ(w->Entry().Species().recordCount(), 3);
 
     // Skarv without numbers: the shorter question; kept for future counts.
@@ -662,7 +702,10 @@ TEST_F(CountWindowTest, SpeciesAreAddedWithTheirSeasonsAndAddedOnlyOnce) {
     w->btnFjernArt->click();
     EXPECT_EQ(fx.prompts.texts().value(0), QStringLiteral("Fjern arten fra denne tælling"));
     EXPECT_EQ(shown(w->Entry().Species(), QStringLiteral("ArtNavn")), (QStringList{"Gråand", "Vibe"}));
-    EXPECT_EQ(fx.rows(QStringLiteral("SELECT PKT FROM ARTDATA WHERE ARTNR = '00720'")).value(0).value(QStringLiteral("pkt")).toString(),
+    EXPECT_EQ(fx.rows(QStringLiteral("SELECT PKT FROM ARTDATA WHERE ARTNR = '00720'"))
+                  .value(0)
+                  .value(QStringLiteral("pkt"))
+                  .toString(),
               QStringLiteral("V"));
 }
 
@@ -690,7 +733,10 @@ TEST_F(CountWindowTest, EnterOnTheFocusedCancelButtonOfTheNewSpeciesDialogAddsNo
     w->btnTilfoejArt->click();
     EXPECT_TRUE(cancelFocused);
     EXPECT_EQ(shown(w->Entry().Species(), QStringLiteral("ArtNavn")), before);
-    EXPECT_EQ(fx.rows(QStringLiteral("SELECT PKT FROM ARTDATA WHERE ARTNR = '04930'")).value(0).value(QStringLiteral("pkt")).toString(),
+    EXPECT_EQ(fx.rows(QStringLiteral("SELECT PKT FROM ARTDATA WHERE ARTNR = '04930'"))
+                  .value(0)
+                  .value(QStringLiteral("pkt"))
+                  .toString(),
               QStringLiteral("Y"));
 }
 
@@ -707,9 +753,10 @@ TEST_F(CountWindowTest, ConversionAsksForMissingLocalityNumbersFirst) {
         editor->btnFortryd->click();
     });
     w->btnVaktavleObs->click();
-    EXPECT_EQ(fx.prompts.texts().value(0),
-              QStringLiteral("1 punkter mangler at blive tilknyttet et lokalitetsnummer. Det skal gøres inden tællingen "
-                             "kan overføres til observationer!\rSkal lokalitetsnumrene tilknyttes nu?"));
+    EXPECT_EQ(
+        fx.prompts.texts().value(0),
+        QStringLiteral("1 punkter mangler at blive tilknyttet et lokalitetsnummer. Det skal gøres inden tællingen "
+                       "kan overføres til observationer!\rSkal lokalitetsnumrene tilknyttes nu?"));
     EXPECT_EQ(editorCaption, QStringLiteral("Fælledruten"));
 
     // With every locality set, the conversion window opens for the count.
@@ -750,7 +797,7 @@ TEST_F(CountWindowTest, VerticalTabGoesDownThePointsColumnAndStopsAtTheLastSpeci
         Qt::Key key;
         const char* after;
     } steps[] = {{"4", Qt::Key_Tab, "Vibe/Antal2"},
-                 {"6", Qt::Key_Tab, "Vibe/Antal2"},  // the last species: it stays
+                 {"6", Qt::Key_Tab, "Vibe/Antal2"}, // the last species: it stays
                  {"", Qt::Key_Tab, "Vibe/Antal2"},
                  {"", Qt::Key_Backtab, "Gråand/Antal2"},
                  {"", Qt::Key_Backtab, "Gråand/Antal2"}}; // the first species: it stays

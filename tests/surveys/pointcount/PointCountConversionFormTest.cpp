@@ -35,11 +35,16 @@ protected:
         db.insertRow(QStringLiteral("DRAGT"), row({{"KODE", "-"}, {"KODENR", 1}}));
         for (vak::LocalTable* t : {fx.dm->tblAdf, fx.dm->tblAlder, fx.dm->tblDragt})
             t->refresh();
-        const qint64 route = db.insertRow(QStringLiteral("PKTRUTE"), row({{"RuteNavn", "Fælledruten"}, {"Season", "Y"}}));
-        count = int(db.insertRow(QStringLiteral("PKTTAELLING"),
-                                 row({{"RuteID", route}, {"Dato", QDate(2024, 5, 10)}, {"StartTid", QTime(6, 30)},
-                                      {"SlutTid", QTime(8, 15)}, {"Skydaekke", 3}, {"Nedboer", 1},
-                                      {"Vindstyrke", 4}, {"Sigt", 5000}})));
+        const qint64 route =
+            db.insertRow(QStringLiteral("PKTRUTE"), row({{"RuteNavn", "Fælledruten"}, {"Season", "Y"}}));
+        count = int(db.insertRow(QStringLiteral("PKTTAELLING"), row({{"RuteID", route},
+                                                                     {"Dato", QDate(2024, 5, 10)},
+                                                                     {"StartTid", QTime(6, 30)},
+                                                                     {"SlutTid", QTime(8, 15)},
+                                                                     {"Skydaekke", 3},
+                                                                     {"Nedboer", 1},
+                                                                     {"Vindstyrke", 4},
+                                                                     {"Sigt", 5000}})));
         int number = 1;
         for (const auto& [locality, species, antal] :
              {std::tuple{101010, "01860", 3}, std::tuple{101010, "01860", 2}, std::tuple{202020, "04930", 1}}) {
@@ -51,9 +56,9 @@ protected:
     }
 
     QList<QVariant> newTripValues(const char* column) {
-        const vak::ResultSet r = fx.dm->LocalDatabase.query(QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(column)) +
-                                                            fx.dm->QuotedTableName(tkTurData) +
-                                                            QStringLiteral(" WHERE METODE = 8 ORDER BY TURID"));
+        const vak::ResultSet r = fx.dm->LocalDatabase.query(
+            QStringLiteral("SELECT %1 FROM ").arg(QLatin1String(column)) + fx.dm->QuotedTableName(tkTurData) +
+            QStringLiteral(" WHERE METODE = 8 ORDER BY TURID"));
         QList<QVariant> values;
         for (const auto& v : r.rows)
             values.append(v.value(0));
@@ -103,7 +108,8 @@ TEST_F(PointCountConversionFormTest, ShowsTheCountAndTransfersWithTheTypedWeathe
     form.btnTransfer->click();
     EXPECT_EQ(form.ModalResult(), vak::mrOk);
     EXPECT_EQ(newTripValues("LOKNR"), QList<QVariant>({qint64(101010), qint64(202020)}));
-    EXPECT_EQ(newTripValues("MEDOBSER"), QList<QVariant>({QStringLiteral("Hans Hansen"), QStringLiteral("Hans Hansen")}));
+    EXPECT_EQ(newTripValues("MEDOBSER"),
+              QList<QVariant>({QStringLiteral("Hans Hansen"), QStringLiteral("Hans Hansen")}));
     EXPECT_EQ(newTripValues("TIDTIL").value(0).toString(), QStringLiteral("09:00"));
     EXPECT_EQ(newTripValues("VINDRETNING").value(0).toString(), QStringLiteral("SV"));
     EXPECT_EQ(newTripValues("NEDBOERTYPE").value(0).toString(), QStringLiteral("Regn"));

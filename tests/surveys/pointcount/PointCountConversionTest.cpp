@@ -30,16 +30,22 @@ protected:
         db.insertRow(QStringLiteral("DRAGT"), row({{"KODE", "-"}, {"KODENR", 1}}));
         for (vak::LocalTable* t : {fx.dm->tblAdf, fx.dm->tblAlder, fx.dm->tblDragt})
             t->refresh();
-        const qint64 route = db.insertRow(QStringLiteral("PKTRUTE"), row({{"RuteNavn", "Fælledruten"}, {"Season", "Y"}}));
+        const qint64 route =
+            db.insertRow(QStringLiteral("PKTRUTE"), row({{"RuteNavn", "Fælledruten"}, {"Season", "Y"}}));
         const int localities[] = {101010, 202020, 202020, 101010, 202020, 202020, 101010, 12345, 12345, 12345};
         for (int number = 1; number <= 10; ++number)
-            points[number] = int(db.insertRow(QStringLiteral("PKTPUNKT"),
-                                              row({{"RuteID", route}, {"Nummer", number},
-                                                   {"LokNr", localities[number - 1]}})));
-        count = int(db.insertRow(QStringLiteral("PKTTAELLING"),
-                                 row({{"RuteID", route}, {"Dato", QDate(2024, 5, 10)}, {"StartTid", QTime(6, 30)},
-                                      {"SlutTid", QTime(8, 15)}, {"Skydaekke", 3}, {"Nedboer", 0},
-                                      {"Vindstyrke", 4}, {"Sigt", 5000}, {"Transfered", false}})));
+            points[number] =
+                int(db.insertRow(QStringLiteral("PKTPUNKT"),
+                                 row({{"RuteID", route}, {"Nummer", number}, {"LokNr", localities[number - 1]}})));
+        count = int(db.insertRow(QStringLiteral("PKTTAELLING"), row({{"RuteID", route},
+                                                                     {"Dato", QDate(2024, 5, 10)},
+                                                                     {"StartTid", QTime(6, 30)},
+                                                                     {"SlutTid", QTime(8, 15)},
+                                                                     {"Skydaekke", 3},
+                                                                     {"Nedboer", 0},
+                                                                     {"Vindstyrke", 4},
+                                                                     {"Sigt", 5000},
+                                                                     {"Transfered", false}})));
         observe(1, "01860", 3);
         observe(4, "01860", 2);
         observe(7, "00720", 0);
@@ -48,8 +54,9 @@ protected:
     }
 
     void observe(int point, const char* species, int number) {
-        fx.dm->LocalDatabase.insertRow(QStringLiteral("PKTOBS"), row({{"PunktID", points[point]}, {"TaellingID", count},
-                                                                      {"ArtNr", species}, {"Antal", number}}));
+        fx.dm->LocalDatabase.insertRow(
+            QStringLiteral("PKTOBS"),
+            row({{"PunktID", points[point]}, {"TaellingID", count}, {"ArtNr", species}, {"Antal", number}}));
     }
 
     QList<QVariantMap> rows(const QString& sql) {
@@ -70,7 +77,8 @@ protected:
     }
     QList<QVariantMap> observationsOf(const QVariant& trip) {
         return rows(QStringLiteral("SELECT * FROM ") + fx.dm->QuotedTableName(tkFugleData) +
-                    QStringLiteral(" WHERE TURID = ") + QString::number(trip.toInt()) + QStringLiteral(" ORDER BY ARTNR"));
+                    QStringLiteral(" WHERE TURID = ") + QString::number(trip.toInt()) +
+                    QStringLiteral(" ORDER BY ARTNR"));
     }
     bool transferred() {
         return rows(QStringLiteral("SELECT TRANSFERED FROM PKTTAELLING WHERE TAELLINGID = ") + QString::number(count))
@@ -104,11 +112,11 @@ TEST_F(PointCountConversionTest, PreparesOneRowPerSpeciesWithAPairOfColumnsPerLo
     ASSERT_TRUE(conversion.PrepareTransfer(count));
     EXPECT_TRUE(fx.prompts.asked.isEmpty());
     vak::MemTable& table = *conversion.Table();
-    EXPECT_EQ(table.fieldNames(),
-              QStringList({"ARTNR", "ARTNAVN", "12345", "12345_Kort nummer", "101010", "101010_Amager Fælled", "202020",
-                           "202020_Vejlerne", "Total"}));
+    EXPECT_EQ(table.fieldNames(), QStringList({"ARTNR", "ARTNAVN", "12345", "12345_Kort nummer", "101010",
+                                               "101010_Amager Fælled", "202020", "202020_Vejlerne", "Total"}));
     EXPECT_EQ(table.recordCount(), 3);
-    EXPECT_EQ(table.fieldByName(QStringLiteral("101010_Amager Fælled"))->displayLabel(), QStringLiteral("Amager Fælled"));
+    EXPECT_EQ(table.fieldByName(QStringLiteral("101010_Amager Fælled"))->displayLabel(),
+              QStringLiteral("Amager Fælled"));
     EXPECT_TRUE(table.fieldByName(QStringLiteral("Total"))->readOnly());
     EXPECT_EQ(conversion.LocalityTotals().size(), 3);
 
@@ -120,7 +128,8 @@ TEST_F(PointCountConversionTest, PreparesOneRowPerSpeciesWithAPairOfColumnsPerLo
     EXPECT_EQ(value("04930", "202020"), 1);
     EXPECT_EQ(value("04930", "12345"), 4);
     EXPECT_EQ(value("04930", "Total"), 5);
-    EXPECT_EQ(speciesRow("00720").fieldByName(QStringLiteral("101010_Amager Fælled"))->asString(), QStringLiteral("P7:0"));
+    EXPECT_EQ(speciesRow("00720").fieldByName(QStringLiteral("101010_Amager Fælled"))->asString(),
+              QStringLiteral("P7:0"));
     EXPECT_EQ(value("00720", "Total"), 0);
 
     const TPktTransferWeather& w = conversion.Weather;
@@ -222,10 +231,14 @@ TEST_F(PointCountConversionTest, AnEditedTotalChangesTheRowTotalAndIsTransferred
 
 TEST_F(PointCountConversionTest, AFailureOnALaterTripWritesNothing) {
     // A trip on Vejlerne with the count's date, times and observer: the third trip breaks the unique index.
-    fx.dm->LocalDatabase.insertRow(QStringLiteral("turdata_Data"),
-                                   row({{"TURID", 50}, {"OBSER_KODE", "ABC"}, {"DATO", QDate(2024, 5, 10)},
-                                        {"TIDFRA", "06:30"}, {"TIDTIL", "08:15"}, {"LOKNR", 202020},
-                                        {"OBSERID", 7}, {"METODE", 1}}));
+    fx.dm->LocalDatabase.insertRow(QStringLiteral("turdata_Data"), row({{"TURID", 50},
+                                                                        {"OBSER_KODE", "ABC"},
+                                                                        {"DATO", QDate(2024, 5, 10)},
+                                                                        {"TIDFRA", "06:30"},
+                                                                        {"TIDTIL", "08:15"},
+                                                                        {"LOKNR", 202020},
+                                                                        {"OBSERID", 7},
+                                                                        {"METODE", 1}}));
     const int observationsBefore = observationCount();
     ASSERT_TRUE(conversion.PrepareTransfer(count));
     fx.answer({vak::mrYes});

@@ -1,13 +1,13 @@
 // The count conversion in the running program: after the transfer the entry window shows the first new trip.
-#include "core/datamodule/DataModuleU.h"
-#include "tests/support/TestSupport.h"
 #include "core/MainFormU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/EntryForms.h"
 #include "entry/entrywindow/IndtastFormMDU.h"
 #include "platform/db/LocalTable.h"
 #include "surveys/pointcount/PointCountConversion.h"
 #include "tests/core/TestInstallation.h"
 #include "tests/support/ScriptedPrompts.h"
+#include "tests/support/TestSupport.h"
 
 #include <QTime>
 
@@ -32,7 +32,8 @@ protected:
     // Inserts the row unless a row with the key value is there.
     void ensure(const QString& table, const QString& key, const QVariantMap& values) {
         vak::Database& db = VakDataModule->LocalDatabase;
-        if (db.query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + key + QStringLiteral(" = :K"),
+        if (db.query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") + key +
+                         QStringLiteral(" = :K"),
                      vak::Params{{QStringLiteral("K"), values.value(key)}})
                 .rows.isEmpty())
             db.insertRow(table, values);
@@ -50,19 +51,23 @@ protected:
                row({{"ARTNR", "04930"}, {"SHORTCUT", "VIBE"}, {"ARTNAVN", "Vibe"}, {"VIS", true}, {"KATEGORI", 1}}));
         for (int number : {4711, 4712})
             ensure(QStringLiteral("LOKALITETDATA"), QStringLiteral("LOKNR"),
-                   row({{"LOKNR", number}, {"LOKNAVN", QStringLiteral("Sø %1").arg(number)}, {"UTM32NORD", 6100000},
-                        {"UTM32OST", 700000}, {"HITS", 1}, {"SHOWSTATUS", 0}}));
+                   row({{"LOKNR", number},
+                        {"LOKNAVN", QStringLiteral("Sø %1").arg(number)},
+                        {"UTM32NORD", 6100000},
+                        {"UTM32OST", 700000},
+                        {"HITS", 1},
+                        {"SHOWSTATUS", 0}}));
         for (vak::LocalTable* t : {VakDataModule->tblAdf, VakDataModule->tblAlder, VakDataModule->tblDragt,
                                    VakDataModule->tblArtData, VakDataModule->tblLokalitet})
             if (t->isActive())
                 t->refresh();
         const qint64 route = db.insertRow(QStringLiteral("PKTRUTE"), row({{"RuteNavn", "Søruten"}, {"Season", "Y"}}));
-        const qint64 count = db.insertRow(QStringLiteral("PKTTAELLING"),
-                                          row({{"RuteID", route}, {"Dato", QDate(2024, 5, 10)},
-                                               {"StartTid", QTime(6, 0)}, {"SlutTid", QTime(7, 0)}}));
+        const qint64 count = db.insertRow(QStringLiteral("PKTTAELLING"), row({{"RuteID", route},
+                                                                              {"Dato", QDate(2024, 5, 10)},
+                                                                              {"StartTid", QTime(6, 0)},
+                                                                              {"SlutTid", QTime(7, 0)}}));
         int number = 1;
-        for (const auto& [locality, species, antal] :
-             {std::tuple{4711, "01860", 3}, std::tuple{4712, "04930", 2}}) {
+        for (const auto& [locality, species, antal] : {std::tuple{4711, "01860", 3}, std::tuple{4712, "04930", 2}}) {
             const qint64 point = db.insertRow(QStringLiteral("PKTPUNKT"),
                                               row({{"RuteID", route}, {"Nummer", number++}, {"LokNr", locality}}));
             db.insertRow(QStringLiteral("PKTOBS"),
@@ -78,11 +83,10 @@ protected:
 TEST_F(PointCountConversionWindowTest, TheEntryWindowOpensAtTheFirstNewTrip) {
     const int count = seedCount();
     // An older trip, so that neither the first nor the last trip is the one to be shown.
-    VakDataModule->LocalDatabase.exec(
-        QStringLiteral("INSERT INTO ") + VakDataModule->QuotedTableName(tkTurData) +
-            QStringLiteral(" (OBSER_KODE, DATO, TIDFRA, TIDTIL, LOKNR, OBSERID, METODE) "
-                           "VALUES ('OBS7', :D, '05:00', '06:00', 4712, 7, 1)"),
-        vak::Params{{QStringLiteral("D"), QDate(2023, 4, 1)}});
+    VakDataModule->LocalDatabase.exec(QStringLiteral("INSERT INTO ") + VakDataModule->QuotedTableName(tkTurData) +
+                                          QStringLiteral(" (OBSER_KODE, DATO, TIDFRA, TIDTIL, LOKNR, OBSERID, METODE) "
+                                                         "VALUES ('OBS7', :D, '05:00', '06:00', 4712, 7, 1)"),
+                                      vak::Params{{QStringLiteral("D"), QDate(2023, 4, 1)}});
     TPktConversion conversion(*VakDataModule);
     ASSERT_TRUE(conversion.PrepareTransfer(count));
     prompts.messageAnswers.enqueue(vak::mrYes);

@@ -6,8 +6,8 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
-#include "surveys/pointcount/FrmPktUpDownLoadU.h"
 #include "surveys/SurveyForms.h"
+#include "surveys/pointcount/FrmPktUpDownLoadU.h"
 #include "surveys/pointcount/frmTaellingU.h"
 #include "tests/entry/WindowDriver.h"
 #include "tests/exchange/pointcount/PointCountFixture.h"
@@ -62,8 +62,8 @@ protected:
         const qint64 pid =
             addServerRow(QStringLiteral("PKTPUNKT"), {{QStringLiteral("rid"), rid}, {QStringLiteral("pktnr"), 1}});
         const qint64 tid = addServerRow(QStringLiteral("PKTTAELLING"), {{QStringLiteral("rid"), rid},
-                                                                         {QStringLiteral("tdate"), QDate(2024, 5, 10)},
-                                                                         {QStringLiteral("tyear"), 2024}});
+                                                                        {QStringLiteral("tdate"), QDate(2024, 5, 10)},
+                                                                        {QStringLiteral("tyear"), 2024}});
         for (const QString& species : {Species1, Species2})
             addServerRow(QStringLiteral("PKTOBS"), {{QStringLiteral("tid"), tid},
                                                     {QStringLiteral("pid"), pid},
@@ -161,8 +161,9 @@ TEST_F(PointCountExchangeFormTest, DownloadKeepsLocalRoutesUnlessDeleteAllIsTick
     EXPECT_EQ(m_prompts.texts(), QStringList{Fetched});
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(localCounts(), QStringLiteral("2/2/2/0/3"));
-    EXPECT_EQ(m_local.value(QStringLiteral("SELECT RuteNavn FROM PKTRUTE WHERE WebID = :W"), {{QStringLiteral("W"), rid}}),
-              QStringLiteral("Skovruten"));
+    EXPECT_EQ(
+        m_local.value(QStringLiteral("SELECT RuteNavn FROM PKTRUTE WHERE WebID = :W"), {{QStringLiteral("W"), rid}}),
+        QStringLiteral("Skovruten"));
     EXPECT_EQ(f.StatusText(), QStringLiteral("Ruter: 1, Tællinger: 1, Observationer: 2"));
     EXPECT_EQ(f.pbObservationer->value(), 2);
 
@@ -232,11 +233,14 @@ TEST_F(PointCountExchangeFormTest, CancellingAnUploadOrClosingTheWindowStopsItBe
     TFrmPktUpDownLoad& f = open({{QStringLiteral("page"), 0}});
     answer(vak::mrYes);
     // Closing the window while the upload runs asks to cancel and keeps the window open.
-    during([this] { return m_local.value(QStringLiteral("SELECT COUNT(*) FROM PKTTAELLING WHERE WebID > 0")).toInt() == 1; },
-           [&] {
-               entrytest::key(&f, Qt::Key_Escape);
-               EXPECT_TRUE(f.isVisible());
-           });
+    during(
+        [this] {
+            return m_local.value(QStringLiteral("SELECT COUNT(*) FROM PKTTAELLING WHERE WebID > 0")).toInt() == 1;
+        },
+        [&] {
+            entrytest::key(&f, Qt::Key_Escape);
+            EXPECT_TRUE(f.isVisible());
+        });
 
     click(f.btnUpload);
 
@@ -300,14 +304,19 @@ TEST_F(PointCountExchangeFormTest, CountWindowUploadSavesTheChangeMadeAfterAccep
                                                               {QStringLiteral("AntalPunkter"), 1}});
     const qint64 point = addPoint(route, 1, Locality1);
     const qint64 count = addCount(route, QDate(2024, 5, 10),
-                                  {{QStringLiteral("StartTid"), QTime(6, 30)}, {QStringLiteral("SlutTid"), QTime(7, 30)},
-                                   {QStringLiteral("Skydaekke"), 3}, {QStringLiteral("Nedboer"), 0},
-                                   {QStringLiteral("Sneforhold"), 1}, {QStringLiteral("Vindstyrke"), 2},
+                                  {{QStringLiteral("StartTid"), QTime(6, 30)},
+                                   {QStringLiteral("SlutTid"), QTime(7, 30)},
+                                   {QStringLiteral("Skydaekke"), 3},
+                                   {QStringLiteral("Nedboer"), 0},
+                                   {QStringLiteral("Sneforhold"), 1},
+                                   {QStringLiteral("Vindstyrke"), 2},
                                    {QStringLiteral("Sigt"), 10}});
-    db().insertRow(QStringLiteral("PKTHABITAT"),
-                   {{QStringLiteral("TaellingID"), count}, {QStringLiteral("PunktID"), point},
-                    {QStringLiteral("HabitatKode1"), 1}, {QStringLiteral("HabitatKode2"), 1},
-                    {QStringLiteral("HabitatKode3"), 2}, {QStringLiteral("HabitatKode4"), 3}});
+    db().insertRow(QStringLiteral("PKTHABITAT"), {{QStringLiteral("TaellingID"), count},
+                                                  {QStringLiteral("PunktID"), point},
+                                                  {QStringLiteral("HabitatKode1"), 1},
+                                                  {QStringLiteral("HabitatKode2"), 1},
+                                                  {QStringLiteral("HabitatKode3"), 2},
+                                                  {QStringLiteral("HabitatKode4"), 3}});
     addObservation(count, point, Species1, 4);
 
     QPointer<TfrmTaelling> w = new TfrmTaelling(m_local.dm());

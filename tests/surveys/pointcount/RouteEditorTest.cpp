@@ -6,8 +6,8 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/ListGrid.h"
-#include "surveys/pointcount/PktFrmRuteU.h"
 #include "surveys/SurveyForms.h"
+#include "surveys/pointcount/PktFrmRuteU.h"
 #include "surveys/pointcount/frmPunktU.h"
 #include "tests/entry/WindowDriver.h"
 #include "tests/surveys/pointcount/RouteFixture.h"
@@ -405,13 +405,12 @@ TEST_P(RouteEditorCloseTest, ClosingAsksOnlyWhenClosedByTheTitleBar) {
     delete editor;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RouteEditorCloseTest,
-    ::testing::Values(CloseCase{"Fortryd", false, true, vak::mrYes, false, 0},
-                      CloseCase{"TitleBarYes", true, true, vak::mrYes, true, 1},
-                      CloseCase{"TitleBarNo", true, true, vak::mrNo, false, 1},
-                      CloseCase{"TitleBarYesInvalid", true, false, vak::mrYes, false, 2}),
-    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RouteEditorCloseTest,
+                         ::testing::Values(CloseCase{"Fortryd", false, true, vak::mrYes, false, 0},
+                                           CloseCase{"TitleBarYes", true, true, vak::mrYes, true, 1},
+                                           CloseCase{"TitleBarNo", true, true, vak::mrNo, false, 1},
+                                           CloseCase{"TitleBarYesInvalid", true, false, vak::mrYes, false, 2}),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RouteEditorTest, PointDialogLooksUpTheLocality) {
     TfrmPunkt dialog(*fx.dm);

@@ -56,8 +56,8 @@ RouteFixture::RouteFixture() {
                         {QStringLiteral("WebID"), 42}});
     addPoint(Counted, 1, 101010);
     addPoint(Counted, 2, QVariant());
-    db.insertRow(QStringLiteral("PKTTAELLING"), {{QStringLiteral("RuteID"), Counted},
-                                                 {QStringLiteral("Dato"), QDate(2024, 5, 10)}});
+    db.insertRow(QStringLiteral("PKTTAELLING"),
+                 {{QStringLiteral("RuteID"), Counted}, {QStringLiteral("Dato"), QDate(2024, 5, 10)}});
 }
 
 QList<QVariantMap> RouteFixture::rows(const QString& sql) const {
@@ -79,7 +79,8 @@ QStringList RouteFixture::points(int routeId) const {
     for (const QVariantMap& p :
          rows(QStringLiteral("SELECT Nummer, LokNr FROM PKTPUNKT WHERE RuteID = %1 ORDER BY Nummer").arg(routeId))) {
         const QVariant locality = p.value(QStringLiteral("loknr"));
-        texts << QStringLiteral("%1:%2").arg(p.value(QStringLiteral("nummer")).toInt())
+        texts << QStringLiteral("%1:%2")
+                     .arg(p.value(QStringLiteral("nummer")).toInt())
                      .arg(locality.isNull() ? QStringLiteral("-") : locality.toString());
     }
     return texts;

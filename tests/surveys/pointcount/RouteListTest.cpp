@@ -83,21 +83,24 @@ protected:
     }
 
     int countId() const {
-        return fx.rows(QStringLiteral("SELECT TaellingID FROM PKTTAELLING")).value(0).value(QStringLiteral("taellingid")).toInt();
+        return fx.rows(QStringLiteral("SELECT TaellingID FROM PKTTAELLING"))
+            .value(0)
+            .value(QStringLiteral("taellingid"))
+            .toInt();
     }
 };
 
 TEST_F(RouteListTest, ShowsTheRoutesAndTheSelectedRoutesCounts) {
-    fx.dm->LocalDatabase.exec(QStringLiteral("UPDATE PKTTAELLING SET Uploadet = :U, StartTid = :T"),
-                              {{QStringLiteral("U"), QDateTime(QDate(2024, 6, 2), QTime(14, 5))},
-                               {QStringLiteral("T"), QTime(6, 30)}});
+    fx.dm->LocalDatabase.exec(
+        QStringLiteral("UPDATE PKTTAELLING SET Uploadet = :U, StartTid = :T"),
+        {{QStringLiteral("U"), QDateTime(QDate(2024, 6, 2), QTime(14, 5))}, {QStringLiteral("T"), QTime(6, 30)}});
     QPointer<TfrmPktRuteLste> list = open();
     EXPECT_EQ(list->Caption(), QStringLiteral("Oversigt over punkttællinger"));
-    EXPECT_EQ(titles(*list->dbgRuter), (QStringList{"Navn", "Amt", "Kommune", "Season", "Første dato", "Første tid",
-                                                     "Senest talt", "Punkter"}));
+    EXPECT_EQ(titles(*list->dbgRuter),
+              (QStringList{"Navn", "Amt", "Kommune", "Season", "Første dato", "Første tid", "Senest talt", "Punkter"}));
     EXPECT_EQ(titles(*list->dbgTaellinger),
-              (QStringList{"Dato", "StartTid", "SlutTid", "Skydække", "Nedbør", "Sneforhold", "Vind (m/s)",
-                           "Sigt (km)", "Uploadet", "Overf."}));
+              (QStringList{"Dato", "StartTid", "SlutTid", "Skydække", "Nedbør", "Sneforhold", "Vind (m/s)", "Sigt (km)",
+                           "Uploadet", "Overf."}));
     vak::LocalTable* routes = fx.dm->tblPktRute;
     EXPECT_EQ(cells(*list, *routes, QStringLiteral("RuteNavn")),
               (QStringList{"Fælledruten", "Dato rute", "Talt rute"}));
@@ -201,8 +204,7 @@ TEST_F(RouteListTest, RouteWithCountsIsNotDeleted) {
     selectRoute(*list, fx.Counted);
     fx.answer({vak::mrYes});
     list->btnSletRute->click();
-    EXPECT_EQ(fx.prompts.texts(),
-              QStringList{"Ruten kan ikke slettes, da der er registreret tællinger på ruten!"});
+    EXPECT_EQ(fx.prompts.texts(), QStringList{"Ruten kan ikke slettes, da der er registreret tællinger på ruten!"});
     EXPECT_EQ(fx.route(fx.Counted).value(QStringLiteral("rutenavn")).toString(), QStringLiteral("Talt rute"));
     EXPECT_EQ(fx.points(fx.Counted).size(), 2);
     delete list;
@@ -272,8 +274,8 @@ TEST_F(RouteListTest, CountWindowOpensThroughTheRegistryOnceItExists) {
 TEST_F(RouteListTest, CountDeleteAsksAndTakesTheObservationsAlong) {
     const int id = countId();
     fx.dm->LocalDatabase.insertRow(QStringLiteral("PKTOBS"), {{QStringLiteral("TaellingID"), id},
-                                                            {QStringLiteral("ArtNr"), QStringLiteral("01860")},
-                                                            {QStringLiteral("Antal"), 3}});
+                                                              {QStringLiteral("ArtNr"), QStringLiteral("01860")},
+                                                              {QStringLiteral("Antal"), 3}});
     QPointer<TfrmPktRuteLste> list = open();
     selectRoute(*list, fx.Counted);
     fx.answer({vak::mrNo});

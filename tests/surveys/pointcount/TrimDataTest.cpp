@@ -1,9 +1,9 @@
 // TRIM input files and the series behind them: line layout, whole-file writes, filling of the years a
 // route was not counted or had no birds, the count cap and the species groups.
+#include "surveys/pointcount/TrimData.h"
 #include "core/VakError.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
-#include "surveys/pointcount/TrimData.h"
 #include "surveys/pointcount/TrimQueries.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,8 +24,8 @@ struct Row {
 // The export's working table: six integer fields and the index "SiteId" on site and year.
 std::unique_ptr<vak::MemTable> workingTable(const QList<Row>& rows) {
     auto table = std::make_unique<vak::MemTable>();
-    for (const char* name : {"SiteId", "TimePointID", "CountValue", "WeightValue", "Covariate1Category",
-                             "Covariate2Category"})
+    for (const char* name :
+         {"SiteId", "TimePointID", "CountValue", "WeightValue", "Covariate1Category", "Covariate2Category"})
         table->addFieldDef(QString::fromLatin1(name), FieldType::Integer);
     table->createTable();
     table->addIndexDef(QStringLiteral("SiteId"), QStringLiteral("SiteId;TimePointID"));
@@ -148,7 +148,8 @@ TEST(TrimFile, AFailedWriteLeavesNoFileAndRaises) {
         data.SaveToFile(path);
         FAIL() << "no error";
     } catch (const EVakError& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Filen \"") + path + QStringLiteral("\" kan ikke oprettes."))) << e.what();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Filen \"") + path + QStringLiteral("\" kan ikke oprettes.")))
+            << e.what();
     }
     EXPECT_FALSE(QFileInfo::exists(path));
 }
@@ -199,8 +200,7 @@ TEST(TrimQueries, SpeciesGroupsCountAsOneSpecies) {
         {"00721", "(A.ARTNR = '00720' OR A.ARTNR = '00721' OR A.ARTNR = '00722') AND ", false},
         {"00720", "(A.ARTNR = '00720' OR A.ARTNR = '00721' OR A.ARTNR = '00722') AND ", false},
         {"15673", "(A.ARTNR = '15670' OR A.ARTNR = '15671' OR A.ARTNR = '15673') AND ", false},
-        {"16634",
-         "(A.ARTNR = '16630' OR A.ARTNR = '16631' OR A.ARTNR = '16634' OR A.ARTNR = '16635') AND ", false},
+        {"16634", "(A.ARTNR = '16630' OR A.ARTNR = '16631' OR A.ARTNR = '16634' OR A.ARTNR = '16635') AND ", false},
         {"15672", "(A.ARTNR = :ART) AND ", true},
         {"01860", "(A.ARTNR = :ART) AND ", true},
         {"", "(A.ARTNR = :ART) AND ", true},

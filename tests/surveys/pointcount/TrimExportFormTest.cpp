@@ -136,13 +136,13 @@ TEST_F(TrimExportFormTest, ExportsTheSpeciesGroupPerRouteAndYearOfTheSeason) {
     // Route 7: the three species together in 2001, counted without them 2003; route 9: 61 in 2002;
     // route 13 was counted but never had them; routes 11 and 12 are winter routes.
     EXPECT_EQ(file(QStringLiteral("Mellem skarv.trm")), QByteArray("         7  2000               -1\r\n"
-                                                                  "         7  2001               10\r\n"
-                                                                  "         7  2002               -1\r\n"
-                                                                  "         7  2003                0\r\n"
-                                                                  "         9  2000               -1\r\n"
-                                                                  "         9  2001               -1\r\n"
-                                                                  "         9  2002               61\r\n"
-                                                                  "         9  2003               -1\r\n"));
+                                                                   "         7  2001               10\r\n"
+                                                                   "         7  2002               -1\r\n"
+                                                                   "         7  2003                0\r\n"
+                                                                   "         9  2000               -1\r\n"
+                                                                   "         9  2001               -1\r\n"
+                                                                   "         9  2002               61\r\n"
+                                                                   "         9  2003               -1\r\n"));
     // Short log lines are filled to 48 characters ending in a dot; start and end carry the time.
     const QStringList log = form.memLog->toPlainText().split(QLatin1Char('\n'));
     QStringList steps;
@@ -153,12 +153,12 @@ TEST_F(TrimExportFormTest, ExportsTheSpeciesGroupPerRouteAndYearOfTheSeason) {
     }
     ASSERT_EQ(steps.size(), 9);
     EXPECT_TRUE(steps.first().contains(QRegularExpression(QStringLiteral("^\\.\\.\\.Startet: \\d\\d:\\d\\d:\\d\\d$"))));
-    EXPECT_TRUE(steps.last().contains(
-        QRegularExpression(QStringLiteral("^\\.\\.\\.Afsluttet: \\d\\d:\\d\\d:\\d\\d {16}>>$"))));
-    EXPECT_EQ(steps.mid(1, 7), QStringList({".  Fremsøger data fra Webserver", ".  Gemmer søgeresultat lokalt",
-                                            ".  Henter ruteoplysninger fra Webserver", ".  Antal ruter: 2",
-                                            ".  Efterbahandler data", ".  Danner trim-fil",
-                                            ".  Resultat: Trim-fil indeholder 8 poster"}));
+    EXPECT_TRUE(
+        steps.last().contains(QRegularExpression(QStringLiteral("^\\.\\.\\.Afsluttet: \\d\\d:\\d\\d:\\d\\d {16}>>$"))));
+    EXPECT_EQ(steps.mid(1, 7),
+              QStringList({".  Fremsøger data fra Webserver", ".  Gemmer søgeresultat lokalt",
+                           ".  Henter ruteoplysninger fra Webserver", ".  Antal ruter: 2", ".  Efterbahandler data",
+                           ".  Danner trim-fil", ".  Resultat: Trim-fil indeholder 8 poster"}));
     EXPECT_EQ(form.StatusPanel1->text(), QStringLiteral(" "));
     EXPECT_TRUE(form.Animate1->isHidden());
     EXPECT_EQ(form.AnimationFile(), m_local.dm().ProgramFolder + QStringLiteral("System/Avi/SortFiles.avi"));
@@ -187,8 +187,8 @@ TEST_F(TrimExportFormTest, WinterCountiesAndCapOverSeveralSpecies) {
     EXPECT_EQ(m_prompts.texts(), QStringList());
     // Route 12 of county 20 is left out; 120 becomes 40, 50 stays.
     EXPECT_EQ(file(QStringLiteral("Mellem skarv.trm")), QByteArray("        11  2001               40\r\n"
-                                                                  "        11  2002               50\r\n"
-                                                                  "        11  2003               -1\r\n"));
+                                                                   "        11  2002               50\r\n"
+                                                                   "        11  2003               -1\r\n"));
     EXPECT_EQ(file(QStringLiteral("Gråand.trm")), QByteArray());
 
     // A start year after the end year finds nothing.
@@ -204,7 +204,8 @@ TEST_F(TrimExportFormTest, AServerErrorStopsTheExportWithoutFiles) {
     run(form, QStringLiteral("2000"), QStringLiteral("2003"));
     ASSERT_EQ(m_prompts.asked.size(), 1);
     EXPECT_EQ(m_prompts.asked.first().type, vak::DialogType::Error);
-    EXPECT_TRUE(m_prompts.lastText().contains(QStringLiteral("PKTOBS"), Qt::CaseInsensitive)) << m_prompts.lastText().toStdString();
+    EXPECT_TRUE(m_prompts.lastText().contains(QStringLiteral("PKTOBS"), Qt::CaseInsensitive))
+        << m_prompts.lastText().toStdString();
     EXPECT_EQ(QDir(m_out).entryList(QDir::Files), QStringList());
     // Only the first species was started.
     EXPECT_EQ(form.memLog->toPlainText().count(QStringLiteral("...Startet")), 1);
@@ -300,8 +301,10 @@ TEST_F(TrimExportFormTest, KeepsFolderAndYearsInTheSettings) {
         EXPECT_FALSE(form.isBeingDestroyed());
     }
     EXPECT_EQ(m_local.dm().ReadIniString(QStringLiteral("TRIM"), QStringLiteral("LASTDIR"), {}), m_out);
-    EXPECT_EQ(m_local.dm().ReadIniString(QStringLiteral("TRIM"), QStringLiteral("STARTYEAR"), {}), QStringLiteral("1990"));
-    EXPECT_EQ(m_local.dm().ReadIniString(QStringLiteral("TRIM"), QStringLiteral("ENDYEAR"), {}), QStringLiteral("2010"));
+    EXPECT_EQ(m_local.dm().ReadIniString(QStringLiteral("TRIM"), QStringLiteral("STARTYEAR"), {}),
+              QStringLiteral("1990"));
+    EXPECT_EQ(m_local.dm().ReadIniString(QStringLiteral("TRIM"), QStringLiteral("ENDYEAR"), {}),
+              QStringLiteral("2010"));
     TfrmPktTrim& again = open();
     EXPECT_EQ(again.edtStartYear->text(), QStringLiteral("1990"));
     EXPECT_EQ(again.edtFolder->text(), m_out);
