@@ -2,8 +2,8 @@
 #include "core/StartUp.h"
 #include "entry/EntryForms.h"
 #include "exchange/ExchangeForms.h"
-#include "exchange/ProgramUpdateSetup.h"
-#include "exchange/RemoteMemQuery.h"
+#include "exchange/server/RemoteMemQuery.h"
+#include "exchange/update/ProgramUpdateSetup.h"
 #include "surveys/SurveyForms.h"
 
 int main(int argc, char** argv) {

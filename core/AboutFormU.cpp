@@ -1,10 +1,10 @@
 #include "core/AboutFormU.h"
 
 #include "core/ContextHelp.h"
-#include "core/DataModuleHelpers.h"
-#include "core/DataModuleU.h"
 #include "core/HouseImages.h"
 #include "core/VakMessages.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
 
@@ -139,8 +139,7 @@ TVakAboutForm::TVakAboutForm(QWidget* owner) : vak::Form(owner) {
     Edit1->setReadOnly(true);
     Edit1->setFocusPolicy(Qt::NoFocus);
     Edit1->setFrame(false);
-    Edit1->setMinimumWidth(
-        qMax(170, Edit1->fontMetrics().horizontalAdvance(Edit1->text() + QStringLiteral("  ")) + 8));
+    Edit1->setMinimumWidth(qMax(170, Edit1->fontMetrics().horizontalAdvance(Edit1->text() + QStringLiteral("  ")) + 8));
     QPalette editPal = Edit1->palette();
     editPal.setColor(QPalette::Base, kBandFrom);
     editPal.setColor(QPalette::Text, Qt::black);

@@ -7,7 +7,9 @@
 
 namespace {
 
-QString sectionOf(int kind) { return kind == akFtp ? QStringLiteral("FTP") : QStringLiteral("SERVER"); }
+QString sectionOf(int kind) {
+    return kind == akFtp ? QStringLiteral("FTP") : QStringLiteral("SERVER");
+}
 const QString PasswordKey = QStringLiteral("PASSWORD");
 
 // The store's place of an account password: the setting of this settings file.

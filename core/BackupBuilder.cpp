@@ -56,8 +56,7 @@ QString BackupBuilder::baseFolder(BackupKind kind) const {
     return kind == BackupKind::Installation ? m_programFolder : m_programFolder + QStringLiteral("Data/");
 }
 
-QList<BackupBuilder::Entry> BackupBuilder::snapshotDatabases(const QString& workFolder,
-                                                             BackupKind kind) const {
+QList<BackupBuilder::Entry> BackupBuilder::snapshotDatabases(const QString& workFolder, BackupKind kind) const {
     const QString dataCopy = workFolder + QStringLiteral("/Data");
     const QString systemCopy = workFolder + QStringLiteral("/System");
     QDir().mkpath(dataCopy);
@@ -74,8 +73,7 @@ QList<BackupBuilder::Entry> BackupBuilder::snapshotDatabases(const QString& work
             copyFile(original + kJournalSuffix, target + kJournalSuffix);
         copies.append({target, absolute(original)});
     };
-    copy(m_programFolder + QStringLiteral("Data/") + Database::DataFileName, dataCopy,
-         Database::DataFileName);
+    copy(m_programFolder + QStringLiteral("Data/") + Database::DataFileName, dataCopy, Database::DataFileName);
     if (kind == BackupKind::Installation)
         copy(m_programFolder + QStringLiteral("System/") + Database::SystemFileName, systemCopy,
              Database::SystemFileName);
@@ -95,8 +93,7 @@ QList<BackupBuilder::Entry> BackupBuilder::snapshotDatabases(const QString& work
 }
 
 QList<BackupBuilder::Entry> BackupBuilder::collect(BackupKind kind, const QString& workFolder,
-                                                   const QString& destination,
-                                                   const QList<Entry>& snapshots) const {
+                                                   const QString& destination, const QList<Entry>& snapshots) const {
     const QString base = baseFolder(kind);
     const QDir baseDir(base);
     QHash<QString, QString> copyOf;

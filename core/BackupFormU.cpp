@@ -1,11 +1,12 @@
 #include "core/BackupFormU.h"
 
 #include "core/BackupBuilder.h"
-#include "core/DataModuleU.h"
-#include "core/StartUp.h"
+#include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
 #include "platform/ui/GradientProgressBar.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/zip/ZipError.h"
 
 #include <QAction>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,10 +52,9 @@ TBackupForm::TBackupForm(TVakDataModule& dataModule, QWidget* owner) : vak::Tfrm
 
     RadioGroup1 = new QGroupBox(QStringLiteral("Type"), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    rbDataTables =
-        new QRadioButton(QStringLiteral("Data backup (kun observationer og punkttællinger)"), RadioGroup1);
-    rbDataFolder = new QRadioButton(
-        QStringLiteral("Data backup (observationer, punkttællinger og opslagstabeller)"), RadioGroup1);
+    rbDataTables = new QRadioButton(QStringLiteral("Data backup (kun observationer og punkttællinger)"), RadioGroup1);
+    rbDataFolder =
+        new QRadioButton(QStringLiteral("Data backup (observationer, punkttællinger og opslagstabeller)"), RadioGroup1);
     rbFull = new QRadioButton(QStringLiteral("Fuld backup"), RadioGroup1);
     TypeButtons = new QButtonGroup(this);
     auto* types = new QVBoxLayout(RadioGroup1);
@@ -149,13 +148,13 @@ void TBackupForm::btnStartClick() {
     if (m_running)
         return;
     const QString destination = Edit1->text();
-    if (destination.isEmpty() || destination.endsWith(QLatin1Char('\\')) ||
-        destination.endsWith(QLatin1Char('/')) || destination.endsWith(QLatin1Char(':'))) {
+    if (destination.isEmpty() || destination.endsWith(QLatin1Char('\\')) || destination.endsWith(QLatin1Char('/')) ||
+        destination.endsWith(QLatin1Char(':'))) {
         vak::ShowMessage(QStringLiteral("Ugyldigt filnavn!"));
         return;
     }
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    vak::WaitCursor wait;
     m_running = true;
     m_stopRequested = false;
     btnStart->setEnabled(false);
@@ -176,7 +175,7 @@ void TBackupForm::btnStartClick() {
         error = std::current_exception();
     }
 
-    QGuiApplication::restoreOverrideCursor();
+    wait.restore();
     btnAfslut->setEnabled(true);
     btnStart->setEnabled(true);
     btnStop->setEnabled(false);
@@ -189,11 +188,7 @@ void TBackupForm::btnStartClick() {
             error = std::current_exception();
     }
     if (error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (...) {
-            ShowDefaultErrorDialog();
-        }
+        ShowDefaultErrorDialog(error);
         return;
     }
     if (stopped) {
@@ -211,12 +206,10 @@ bool TBackupForm::WriteBackup(const QString& destination) {
         // The old archive becomes the ".bak" file; a destination that is itself the ".bak" name is
         // replaced only once the new archive is complete.
         const QString bak = BakFileName(target);
-        if (bak != target &&
-            ((QFileInfo::exists(bak) && !QFile::remove(bak)) || !QFile::rename(target, bak))) {
-            ShowMessageBox(
-                vak::DialogType::Error,
-                QStringLiteral("Backuppen kunne ikke udføres. Kontroller at backupfilen ikke findes i "
-                               "forvejen og evt. bruges af et andet program!"));
+        if (bak != target && ((QFileInfo::exists(bak) && !QFile::remove(bak)) || !QFile::rename(target, bak))) {
+            ShowMessageBox(vak::DialogType::Error,
+                           QStringLiteral("Backuppen kunne ikke udføres. Kontroller at backupfilen ikke findes i "
+                                          "forvejen og evt. bruges af et andet program!"));
             return false;
         }
     }

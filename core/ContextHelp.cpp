@@ -56,8 +56,7 @@ QString HelpTopicFile(const QString& helpFile, int context) {
     const QFileInfo help(helpFile);
     if (help.isDir()) {
         const QDir folder(helpFile);
-        for (const QString& name :
-             {QString::number(context) + QStringLiteral(".htm"), QStringLiteral("index.htm")}) {
+        for (const QString& name : {QString::number(context) + QStringLiteral(".htm"), QStringLiteral("index.htm")}) {
             if (folder.exists(name))
                 return folder.filePath(name);
         }
@@ -98,8 +97,8 @@ bool ShowHelp(QWidget* form, QWidget* control) {
     }
     // The help folder is the program folder's "Help"; without it the help document stands beside it.
     const QFileInfo help(g_helpFile);
-    const QString folder = g_helpFile.isEmpty() || help.isDir() ? g_helpFile
-                                                                : help.absolutePath() + QStringLiteral("/Help");
+    const QString folder =
+        g_helpFile.isEmpty() || help.isDir() ? g_helpFile : help.absolutePath() + QStringLiteral("/Help");
     vak::MessageDlg(folder.isEmpty() ? QStringLiteral("Hjælpen er ikke installeret.")
                                      : QStringLiteral("Hjælpen er ikke installeret: mappen ") +
                                            QDir::toNativeSeparators(folder) + QStringLiteral(" findes ikke."),

@@ -1,9 +1,9 @@
 #include "core/CreateDatabaseFormU.h"
 
-#include "core/DataModuleU.h"
 #include "core/NamedDatabaseSettings.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/ui/DefaultButton.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"

@@ -16,9 +16,8 @@ const TIndexDef& TIndexDefs::Add(const QString& name, const QString& fields, int
 }
 
 void TDictionaryTable::AddField(QAnyStringView name, FieldType fieldType, int size, bool required,
-                                QAnyStringView defaultText, QAnyStringView /*minimum*/,
-                                QAnyStringView /*maximum*/, QAnyStringView /*spareText*/,
-                                int /*letterCase*/) {
+                                QAnyStringView defaultText, QAnyStringView /*minimum*/, QAnyStringView /*maximum*/,
+                                QAnyStringView /*spareText*/, int /*letterCase*/) {
     m_fieldDefs.Add(name.toString(), fieldType, size, required, defaultText.toString());
 }
 
@@ -71,8 +70,7 @@ QString ColumnSql(const TFldDef& field) {
     if (!field.Default.isEmpty()) {
         QString value = field.Default;
         if (quoteDefault)
-            value = QLatin1Char('\'') + value.replace(QLatin1Char('\''), QStringLiteral("''")) +
-                    QLatin1Char('\'');
+            value = QLatin1Char('\'') + value.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
         sql += QStringLiteral(" DEFAULT ") + value;
     }
     return sql;

@@ -6,8 +6,7 @@
 #include <QHeaderView>
 
 TDatabaseGrid::TDatabaseGrid(QWidget* parent) : vak::ListGrid(parent) {
-    setColumns({QString(), QStringLiteral("Database"), QStringLiteral("Beskrivelse"),
-                QStringLiteral("Observationer")});
+    setColumns({QString(), QStringLiteral("Database"), QStringLiteral("Beskrivelse"), QStringLiteral("Observationer")});
     setColumnAlignment(CountColumn, Qt::AlignRight | Qt::AlignVCenter);
     setImages(MainFormImages());
     setAlternatingRowColors(true);

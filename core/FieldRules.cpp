@@ -1,8 +1,8 @@
 // Binding the rules to the table components; opening, closing, new rows, edits and last values.
 #include "core/FieldRules.h"
 
-#include "core/DataModuleU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/DataSetError.h"
 
 #include <QFileInfo>
@@ -67,15 +67,12 @@ TFieldRules::TFieldRules(TVakDataModule& dataModule) : m_dm(dataModule) {}
 
 void TFieldRules::Install() {
     TVakDataModule& dm = m_dm;
-    dm.tblTurData->addLookupField(QStringLiteral("Loknavn"), vak::FieldType::String, 50,
-                                  QStringLiteral("LOKNR"), dm.tblLokalitet, QStringLiteral("LOKNR"),
-                                  QStringLiteral("LOKNAVN"));
-    dm.tblTurData->addLookupField(QStringLiteral("METODENAVN"), vak::FieldType::String, 40,
-                                  QStringLiteral("METODE"), dm.tblMetode, QStringLiteral("METODEID"),
-                                  QStringLiteral("NAVN"));
-    dm.tblYngleData->addLookupField(QStringLiteral("METODENAVN"), vak::FieldType::String, 60,
-                                    QStringLiteral("metode"), dm.tblYngleMetode, QStringLiteral("id"),
-                                    QStringLiteral("metodenavn"));
+    dm.tblTurData->addLookupField(QStringLiteral("Loknavn"), vak::FieldType::String, 50, QStringLiteral("LOKNR"),
+                                  dm.tblLokalitet, QStringLiteral("LOKNR"), QStringLiteral("LOKNAVN"));
+    dm.tblTurData->addLookupField(QStringLiteral("METODENAVN"), vak::FieldType::String, 40, QStringLiteral("METODE"),
+                                  dm.tblMetode, QStringLiteral("METODEID"), QStringLiteral("NAVN"));
+    dm.tblYngleData->addLookupField(QStringLiteral("METODENAVN"), vak::FieldType::String, 60, QStringLiteral("metode"),
+                                    dm.tblYngleMetode, QStringLiteral("id"), QStringLiteral("metodenavn"));
     for (vak::LocalTable* table : {dm.tblFugleData, dm.tblYngleData})
         table->addLookupField(QStringLiteral("ARTNAVN"), vak::FieldType::String, 50, QStringLiteral("ARTNR"),
                               dm.tblArtData, QStringLiteral("ARTNR"), QStringLiteral("ARTNAVN"));
@@ -83,9 +80,7 @@ void TFieldRules::Install() {
     dm.tblYngleData->setMasterSource(dm.tblTurData, QStringLiteral("TURID"), QStringLiteral("turid"));
 
     using DS = vak::DataSet;
-    auto on = [this](void (TFieldRules::*handler)(DS&)) {
-        return [this, handler](DS& ds) { (this->*handler)(ds); };
-    };
+    auto on = [this](void (TFieldRules::*handler)(DS&)) { return [this, handler](DS& ds) { (this->*handler)(ds); }; };
 
     dm.tblTurData->beforeOpen = on(&TFieldRules::tblTurDataBeforeOpen);
     dm.tblTurData->afterOpen = on(&TFieldRules::tblTurDataAfterOpen);
@@ -144,16 +139,14 @@ void TFieldRules::bindFields(vak::LocalTable& table) {
             f->onValidate = [](vak::Field& field) {
                 if (!field.isNull() && (field.asInteger() < 0 || field.asInteger() > HighestCloudCover))
                     throw EVakError(
-                        QStringLiteral(
-                            "%1 er ikke en gyldig værdi for feltet '%2'. Tilladte værdier er 0 til %3")
+                        QStringLiteral("%1 er ikke en gyldig værdi for feltet '%2'. Tilladte værdier er 0 til %3")
                             .arg(field.asInteger())
                             .arg(field.displayName())
                             .arg(HighestCloudCover));
             };
     } else if (&table == dm.tblFugleData || &table == dm.tblDataEntry) {
         const bool entry = &table == dm.tblDataEntry;
-        bind("ARTNR",
-             entry ? &TFieldRules::tblDataEntryARTNRValidate : &TFieldRules::tblFugleDataARTNRValidate);
+        bind("ARTNR", entry ? &TFieldRules::tblDataEntryARTNRValidate : &TFieldRules::tblFugleDataARTNRValidate);
         bind("SHORTCUT",
              entry ? &TFieldRules::tblDataEntrySHORTCUTValidate : &TFieldRules::tblFugleDataSHORTCUTValidate);
         bind("SEX", &TFieldRules::tblFugleDataSEXValidate);
@@ -253,8 +246,7 @@ void TFieldRules::tblTurDataBeforeOpen(vak::DataSet& dataSet) {
 }
 
 void TFieldRules::tblFugleDataBeforeOpen(vak::DataSet& dataSet) {
-    dataSet.setIndexName(m_dm.tblTurData->indexName().isEmpty() ? QStringLiteral("TUR")
-                                                                : QStringLiteral("UNIK-INDEX"));
+    dataSet.setIndexName(m_dm.tblTurData->indexName().isEmpty() ? QStringLiteral("TUR") : QStringLiteral("UNIK-INDEX"));
 }
 
 void TFieldRules::tblDataEntryBeforeOpen(vak::DataSet& dataSet) {
@@ -263,8 +255,7 @@ void TFieldRules::tblDataEntryBeforeOpen(vak::DataSet& dataSet) {
 }
 
 void TFieldRules::tblYngleDataBeforeOpen(vak::DataSet& dataSet) {
-    dataSet.setIndexName(m_dm.tblTurData->indexName().isEmpty() ? QStringLiteral("tur")
-                                                                : QStringLiteral("art"));
+    dataSet.setIndexName(m_dm.tblTurData->indexName().isEmpty() ? QStringLiteral("tur") : QStringLiteral("art"));
 }
 
 void TFieldRules::tblTurDataAfterOpen(vak::DataSet& dataSet) {

@@ -1,9 +1,9 @@
 // Field checks: a value set in a field of the entry tables is refused here when it is not valid.
 #include "core/FieldRules.h"
 
-#include "core/DataModuleHelpers.h"
-#include "core/DataModuleU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/DataSetError.h"
 #include "platform/ui/Prompts.h"
 
@@ -23,8 +23,7 @@ QVariant textOrNull(const QString& text) {
 } // namespace
 
 bool TFieldRules::isBlank(const QVariant& value) {
-    return !value.isValid() || value.isNull() ||
-           (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+    return !value.isValid() || value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
 }
 
 QVariant TFieldRules::lookupIn(vak::LocalTable& table, const QString& keyField, const QVariant& value,
@@ -88,8 +87,7 @@ void TFieldRules::tblDataEntrySHORTCUTValidate(vak::Field& field) {
 void TFieldRules::tblFugleDataLOKNRValidate(vak::Field& field) {
     if (m_dm.MergeMode || isBlank(field.value()))
         return;
-    if (lookupIn(*m_dm.tblLokalitet, QStringLiteral("LOKNR"), field.value(), QStringLiteral("LOKNR"))
-            .isNull())
+    if (lookupIn(*m_dm.tblLokalitet, QStringLiteral("LOKNR"), field.value(), QStringLiteral("LOKNR")).isNull())
         throw EVakError(QStringLiteral("Lokalitetsnummeret er ikke gyldigt!"));
 }
 
@@ -105,8 +103,7 @@ void TFieldRules::checkCode(vak::Field& field, vak::LocalTable& codeTable, const
     if (m_dm.MergeMode || isBlank(field.value()))
         return;
     if (lookupIn(codeTable, QStringLiteral("KODE"), field.value(), QStringLiteral("KODE")).isNull())
-        throw EVakError(messageStart + QStringLiteral(" er ikke gyldig! (") + field.asString() +
-                        QLatin1Char(')'));
+        throw EVakError(messageStart + QStringLiteral(" er ikke gyldig! (") + field.asString() + QLatin1Char(')'));
 }
 
 void TFieldRules::tblFugleDataALDERValidate(vak::Field& field) {
@@ -124,12 +121,10 @@ void TFieldRules::tblFugleDataADFValidate(vak::Field& field) {
 void TFieldRules::tblYngleDataadfValidate(vak::Field& field) {
     if (m_dm.MergeMode || isBlank(field.value()))
         return;
-    const QVariant number =
-        lookupIn(*m_dm.tblAdf, QStringLiteral("KODE"), field.value(), QStringLiteral("KODENR"));
+    const QVariant number = lookupIn(*m_dm.tblAdf, QStringLiteral("KODE"), field.value(), QStringLiteral("KODENR"));
     const int code = number.toInt();
     if (number.isNull() || (code != 1 && (code < FirstBreedingCode || code > LastBreedingCode)))
-        throw EVakError(QStringLiteral("Adfærdskoden er ikke gyldig! (") + field.asString() +
-                        QLatin1Char(')'));
+        throw EVakError(QStringLiteral("Adfærdskoden er ikke gyldig! (") + field.asString() + QLatin1Char(')'));
 }
 
 // ---------------------------------------------------------------- observer, date and full list
@@ -148,8 +143,7 @@ void TFieldRules::tblTurDataOBSER_KODEValidate(vak::Field& field) {
 void TFieldRules::tblTurDataOBSERIDValidate(vak::Field& field) {
     if (m_dm.MergeMode || isBlank(field.value()))
         return;
-    if (lookupIn(*m_dm.tblObser, QStringLiteral("OBSERID"), field.value(), QStringLiteral("OBSERID"))
-            .isNull())
+    if (lookupIn(*m_dm.tblObser, QStringLiteral("OBSERID"), field.value(), QStringLiteral("OBSERID")).isNull())
         throw EVakError(QStringLiteral("Observatøren findes ikke!"));
 }
 
@@ -163,9 +157,8 @@ void TFieldRules::tblTurDataDATOValidate(vak::Field& field) {
         vak::abortSilently();
     }
     if (date < QDate(1800, 1, 1) &&
-        vak::MessageDlg(
-            QStringLiteral("Der er indtastet en meget gammel dato. Skal der fortsættes alligevel?"),
-            vak::DialogType::Confirmation, vak::mbYesNo) != vak::mrYes)
+        vak::MessageDlg(QStringLiteral("Der er indtastet en meget gammel dato. Skal der fortsættes alligevel?"),
+                        vak::DialogType::Confirmation, vak::mbYesNo) != vak::mrYes)
         vak::abortSilently();
 }
 

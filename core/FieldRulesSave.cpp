@@ -2,9 +2,9 @@
 // the delete rule of trips.
 #include "core/FieldRules.h"
 
-#include "core/DataModuleHelpers.h"
-#include "core/DataModuleU.h"
 #include "core/LocalTransaction.h"
+#include "core/datamodule/DataModuleHelpers.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/DataSetError.h"
 #include "platform/ui/Prompts.h"
 
@@ -78,10 +78,9 @@ void TFieldRules::tblDataEntryBeforePost(vak::DataSet& dataSet) {
     const QString behaviour = dataSet.fieldByName(QStringLiteral("ADF"))->asString().toUpper();
     if ((lowest >= 1 || highest >= 1) && !behaviour.startsWith(QStringLiteral("YP")) &&
         !behaviour.startsWith(QStringLiteral("YF")))
-        refuseWithWarning(QStringLiteral(
-            "Der skal benyttes adfærdskode med ynglepar/ynglefugle, når antal ynglepar er angivet"));
-    if (behaviour.startsWith(QStringLiteral("YP")) &&
-        dataSet.fieldByName(QStringLiteral("ANTAL"))->asInteger() != 0)
+        refuseWithWarning(
+            QStringLiteral("Der skal benyttes adfærdskode med ynglepar/ynglefugle, når antal ynglepar er angivet"));
+    if (behaviour.startsWith(QStringLiteral("YP")) && dataSet.fieldByName(QStringLiteral("ANTAL"))->asInteger() != 0)
         refuseWithWarning(QStringLiteral("Når adfærdskode med ynglepar (YP) benyttes, skal antal være 0"));
     RememberLastValues(dataSet);
 }
@@ -128,23 +127,20 @@ void TFieldRules::tblTurDataBeforeDelete(vak::DataSet& dataSet) {
         const vak::ResultSet result = m_dm.LocalDatabase.query(sql, trip);
         return result.rows.isEmpty() ? 0 : result.rows.first().value(0).toInt();
     };
-    const int owned = count(QStringLiteral("SELECT COUNT(OBSNR) AS CNT FROM ") + observations +
-                            QStringLiteral(" WHERE TURID =:TUR")) +
-                      count(QStringLiteral("SELECT COUNT(id) AS CNT FROM ") + breeding +
-                            QStringLiteral(" WHERE turid =:TUR"));
-    if (owned > 0 &&
-        vak::MessageDlg(QStringLiteral("Skal alle observationer, der tilhører denne optælling slettes?"),
-                        vak::DialogType::Confirmation, vak::mbOKCancel) != vak::mrOk)
+    const int owned =
+        count(QStringLiteral("SELECT COUNT(OBSNR) AS CNT FROM ") + observations +
+              QStringLiteral(" WHERE TURID =:TUR")) +
+        count(QStringLiteral("SELECT COUNT(id) AS CNT FROM ") + breeding + QStringLiteral(" WHERE turid =:TUR"));
+    if (owned > 0 && vak::MessageDlg(QStringLiteral("Skal alle observationer, der tilhører denne optælling slettes?"),
+                                     vak::DialogType::Confirmation, vak::mbOKCancel) != vak::mrOk)
         vak::abortSilently();
 
     LocalTransaction transaction(m_dm.LocalDatabase);
+    m_dm.LocalDatabase.exec(QStringLiteral("DELETE FROM ") + observations + QStringLiteral(" WHERE TURID = :TUR"),
+                            trip);
+    m_dm.LocalDatabase.exec(QStringLiteral("DELETE FROM ") + breeding + QStringLiteral(" WHERE turid = :TUR"), trip);
     m_dm.LocalDatabase.exec(
-        QStringLiteral("DELETE FROM ") + observations + QStringLiteral(" WHERE TURID = :TUR"), trip);
-    m_dm.LocalDatabase.exec(QStringLiteral("DELETE FROM ") + breeding + QStringLiteral(" WHERE turid = :TUR"),
-                            trip);
-    m_dm.LocalDatabase.exec(QStringLiteral("DELETE FROM ") + m_dm.QuotedTableName(tkTurData) +
-                                QStringLiteral(" WHERE TURID = :TUR"),
-                            trip);
+        QStringLiteral("DELETE FROM ") + m_dm.QuotedTableName(tkTurData) + QStringLiteral(" WHERE TURID = :TUR"), trip);
     transaction.commit();
     // The detail tables hold their rows in memory: drop the deleted ones (a reload of every row
     // would cost as much as the table is large, at each deleted trip).

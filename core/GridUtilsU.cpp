@@ -1,7 +1,7 @@
 #include "core/GridUtilsU.h"
 
-#include "core/EntryFieldSetup.h"
 #include "core/VakError.h"
+#include "core/datamodule/EntryFieldSetup.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSetError.h"
 #include "platform/ui/DBGrid.h"
@@ -21,8 +21,7 @@ const QColor DarkShadow(105, 105, 105);
 
 // One ring of a three-dimensional edge, `inset` pixels inside the cell: top and left in one
 // colour, bottom and right in the other.
-void drawRing(QPainter& p, const QRect& r, int edges, int inset, const QColor& topLeft,
-              const QColor& bottomRight) {
+void drawRing(QPainter& p, const QRect& r, int edges, int inset, const QColor& topLeft, const QColor& bottomRight) {
     const QRect c = r.adjusted(inset, inset, -inset, -inset);
     if (edges & ceTop) {
         p.setPen(topLeft);
@@ -44,10 +43,18 @@ void drawRing(QPainter& p, const QRect& r, int edges, int inset, const QColor& t
 
 // The four borders of a three-dimensional edge, from the outside in: each is one ring of its own
 // colours (top and left, bottom and right).
-void raisedOuter(QPainter& p, const QRect& r, int edges, int inset) { drawRing(p, r, edges, inset, Light, DarkShadow); }
-void sunkenOuter(QPainter& p, const QRect& r, int edges, int inset) { drawRing(p, r, edges, inset, Shadow, Highlight); }
-void raisedInner(QPainter& p, const QRect& r, int edges, int inset) { drawRing(p, r, edges, inset, Highlight, Shadow); }
-void sunkenInner(QPainter& p, const QRect& r, int edges, int inset) { drawRing(p, r, edges, inset, DarkShadow, Light); }
+void raisedOuter(QPainter& p, const QRect& r, int edges, int inset) {
+    drawRing(p, r, edges, inset, Light, DarkShadow);
+}
+void sunkenOuter(QPainter& p, const QRect& r, int edges, int inset) {
+    drawRing(p, r, edges, inset, Shadow, Highlight);
+}
+void raisedInner(QPainter& p, const QRect& r, int edges, int inset) {
+    drawRing(p, r, edges, inset, Highlight, Shadow);
+}
+void sunkenInner(QPainter& p, const QRect& r, int edges, int inset) {
+    drawRing(p, r, edges, inset, DarkShadow, Light);
+}
 
 void drawEdges3D(QPainter& p, const QRect& r, int edges, int kind) {
     switch (kind) {

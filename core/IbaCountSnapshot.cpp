@@ -1,8 +1,8 @@
 #include "core/IbaCountSnapshot.h"
 
 #include "core/CaseInsensitiveFile.h"
-#include "core/DataModuleU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/MemTableFile.h"
 #include "platform/util/SafeSaveFile.h"
 
@@ -55,10 +55,10 @@ int countOf(TVakDataModule& dm, const QString& snapshotPath) {
     const int number = (local ? name.mid(1) : name).toInt(&ok);
     if (!ok || number <= 0)
         return 0;
-    const vak::ResultSet found = dm.LocalDatabase.query(
-        local ? QStringLiteral("SELECT id FROM IBATAELLING WHERE id = :N")
-              : QStringLiteral("SELECT id FROM IBATAELLING WHERE webtid = :N OR webtid = -:N"),
-        {{QStringLiteral("N"), number}});
+    const vak::ResultSet found =
+        dm.LocalDatabase.query(local ? QStringLiteral("SELECT id FROM IBATAELLING WHERE id = :N")
+                                     : QStringLiteral("SELECT id FROM IBATAELLING WHERE webtid = :N OR webtid = -:N"),
+                               {{QStringLiteral("N"), number}});
     return found.rows.isEmpty() ? 0 : found.rows.first().value(0).toInt();
 }
 
@@ -71,8 +71,7 @@ QStringList storedBirds(TVakDataModule& dm, int countId) {
     QStringList birds;
     for (const QVector<QVariant>& row :
          dm.LocalDatabase
-             .query(QStringLiteral(
-                        "SELECT artnr, antal, adf, sex, alder, dragt FROM IBAOBS WHERE ibaturid = :ID"),
+             .query(QStringLiteral("SELECT artnr, antal, adf, sex, alder, dragt FROM IBAOBS WHERE ibaturid = :ID"),
                     {{QStringLiteral("ID"), countId}})
              .rows) {
         QStringList values;
@@ -99,8 +98,8 @@ bool snapshotBirds(TVakDataModule& dm, const QString& path, QStringList& birds) 
                 return i;
         return -1;
     };
-    const int medtag = column("medtag"), artnr = column("artnr"), total = column("total"),
-              adf = column("adf"), sex = column("sex"), alder = column("alder"), dragt = column("dragt");
+    const int medtag = column("medtag"), artnr = column("artnr"), total = column("total"), adf = column("adf"),
+              sex = column("sex"), alder = column("alder"), dragt = column("dragt");
     for (int c : {medtag, artnr, total, adf, sex, alder, dragt})
         if (c < 0)
             return false;
@@ -108,14 +107,13 @@ bool snapshotBirds(TVakDataModule& dm, const QString& path, QStringList& birds) 
     for (const QVector<QVariant>& row : image.rows) {
         if (!row.value(medtag).toBool())
             continue;
-        birds
-            << QStringList{text(row.value(artnr)),
-                           text(row.value(total)),
-                           QString::number(dm.GetCodeNumber(QStringLiteral("ADF"), text(row.value(adf)))),
-                           text(row.value(sex)),
-                           QString::number(dm.GetCodeNumber(QStringLiteral("ALDER"), text(row.value(alder)))),
-                           QString::number(dm.GetCodeNumber(QStringLiteral("DRAGT"), text(row.value(dragt))))}
-                   .join(QLatin1Char('|'));
+        birds << QStringList{text(row.value(artnr)),
+                             text(row.value(total)),
+                             QString::number(dm.GetCodeNumber(QStringLiteral("ADF"), text(row.value(adf)))),
+                             text(row.value(sex)),
+                             QString::number(dm.GetCodeNumber(QStringLiteral("ALDER"), text(row.value(alder)))),
+                             QString::number(dm.GetCodeNumber(QStringLiteral("DRAGT"), text(row.value(dragt))))}
+                     .join(QLatin1Char('|'));
     }
     birds.sort();
     return true;
@@ -158,9 +156,8 @@ void IbaCountSnapshot::SettleAllPending(TVakDataModule& dm) {
     if (!folder.exists())
         return;
     QSet<QString> snapshots;
-    for (const QString& name :
-         folder.entryList({QLatin1Char('*') + PendingSuffix, QLatin1Char('*') + SetAsideSuffix},
-                          QDir::Files | QDir::Hidden))
+    for (const QString& name : folder.entryList({QLatin1Char('*') + PendingSuffix, QLatin1Char('*') + SetAsideSuffix},
+                                                QDir::Files | QDir::Hidden))
         snapshots.insert(folder.filePath(name.left(name.size() - 4)));
     for (const QString& snapshot : snapshots)
         SettlePending(dm, snapshot);

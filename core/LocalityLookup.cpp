@@ -57,12 +57,9 @@ QStringList LocalityLookup::GroupColumns() {
 void LocalityLookup::DefineIndexes(MemTable& table) {
     table.clearIndexDefs();
     table.addIndexDef(NameIndex, fieldText(indexFields({})), IndexOption::CaseInsensitive);
-    table.addIndexDef(NumberIndex, fieldText(indexFields(QStringLiteral("LOKNR"))),
-                      IndexOption::CaseInsensitive);
-    table.addIndexDef(NorthIndex, fieldText(indexFields(QStringLiteral("UTM32NORD"))),
-                      IndexOption::CaseInsensitive);
-    table.addIndexDef(EastIndex, fieldText(indexFields(QStringLiteral("UTM32OST"))),
-                      IndexOption::CaseInsensitive);
+    table.addIndexDef(NumberIndex, fieldText(indexFields(QStringLiteral("LOKNR"))), IndexOption::CaseInsensitive);
+    table.addIndexDef(NorthIndex, fieldText(indexFields(QStringLiteral("UTM32NORD"))), IndexOption::CaseInsensitive);
+    table.addIndexDef(EastIndex, fieldText(indexFields(QStringLiteral("UTM32OST"))), IndexOption::CaseInsensitive);
 }
 
 bool LocalityLookup::HasLayout(const MemTable& table, const QStringList& localityColumns) {
@@ -105,8 +102,7 @@ QString LocalityLookup::IndexForColumn(const QString& column) {
 }
 
 bool LocalityLookup::IsNumberColumn(const QString& column) {
-    return containsName({QStringLiteral("LOKNR"), QStringLiteral("UTM32NORD"), QStringLiteral("UTM32OST")},
-                        column);
+    return containsName({QStringLiteral("LOKNR"), QStringLiteral("UTM32NORD"), QStringLiteral("UTM32OST")}, column);
 }
 
 bool LocalityLookup::ApplyRange(DataSet& table, const QString& column, const QString& typed, bool allGroups,

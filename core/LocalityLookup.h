@@ -39,8 +39,7 @@ public:
     // number or coordinate is at least `typed` (empty: any); with allGroups each locality once,
     // otherwise only the rows of group `groupId`. Returns false, changing nothing but cancelling the
     // range, when a number column gets a text that is not a whole number.
-    static bool ApplyRange(DataSet& table, const QString& column, const QString& typed, bool allGroups,
-                           int groupId);
+    static bool ApplyRange(DataSet& table, const QString& column, const QString& typed, bool allGroups, int groupId);
 
     // Counts a pick of the locality in its usage counter (lower HITS sorts first).
     static void CountPick(Database& database, int locality);

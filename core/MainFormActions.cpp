@@ -1,10 +1,10 @@
 // The main window's actions: captions, shortcuts, the windows they open and their guards.
 #include "core/AboutFormU.h"
 #include "core/ContextHelp.h"
-#include "core/DataModuleU.h"
 #include "core/FormRegistry.h"
 #include "core/MainFormTexts.h"
 #include "core/MainFormU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/ui/Prompts.h"
 
 #include <QAction>
@@ -15,8 +15,7 @@
 
 #include <memory>
 
-QAction* TMainForm::NewAction(const QString& caption, const QString& windowClass,
-                              const QKeySequence& shortcut) {
+QAction* TMainForm::NewAction(const QString& caption, const QString& windowClass, const QKeySequence& shortcut) {
     auto* action = new QAction(caption, this);
     action->setShortcut(shortcut);
     // Shortcuts work whether or not the action sits in a menu.
@@ -44,28 +43,24 @@ QAction* TMainForm::ProxyAction(QAction* target, const QString& caption, const Q
 void TMainForm::CreateActions() {
     const QString lookup = QStringLiteral("TLookupBrowseForm");
     const QString lokGrp = QStringLiteral("TfrmLokGrp");
-    ActDataEntrySchema =
-        NewAction(QStringLiteral("Observationer"), QStringLiteral("TIndtastFormMD"), Qt::Key_F5);
-    ActDataEntryOldStyle =
-        NewAction(QStringLiteral("Indtast i tabelform"), QStringLiteral("TIndtastOldStyleForm"));
+    ActDataEntrySchema = NewAction(QStringLiteral("Observationer"), QStringLiteral("TIndtastFormMD"), Qt::Key_F5);
+    ActDataEntryOldStyle = NewAction(QStringLiteral("Indtast i tabelform"), QStringLiteral("TIndtastOldStyleForm"));
     ActStamdata = NewAction(QStringLiteral("Stamdata"), QStringLiteral("TStamDataForm"));
     ActMaintainace = NewAction(QStringLiteral("Vedligehold/Synkronisér"), QStringLiteral("TMaintainaceForm"));
     ActBackup = NewAction(QStringLiteral("Backup"), QStringLiteral("TBackupForm"));
     ActDownload = NewAction(QStringLiteral("Download observationer"), QStringLiteral("TDownloadForm"));
-    ActImportFile = NewAction(QStringLiteral("Indlæs observationer fra diskette eller HD"),
-                              QStringLiteral("TImportForm"));
+    ActImportFile =
+        NewAction(QStringLiteral("Indlæs observationer fra diskette eller HD"), QStringLiteral("TImportForm"));
     ActImport22 = NewAction(QStringLiteral("Importér fra andet program"), QStringLiteral("TImport22Form"));
-    ActDownloadPkt = NewAction(QStringLiteral("Download egne punkttælinger og ruter"),
-                               QStringLiteral("TFrmPktUpDownLoad"));
-    ActIBADownload =
-        NewAction(QStringLiteral("Download IBA-bearbejdninger"), QStringLiteral("TfrmIBAWebProgress"));
+    ActDownloadPkt =
+        NewAction(QStringLiteral("Download egne punkttælinger og ruter"), QStringLiteral("TFrmPktUpDownLoad"));
+    ActIBADownload = NewAction(QStringLiteral("Download IBA-bearbejdninger"), QStringLiteral("TfrmIBAWebProgress"));
     ActUpload = NewAction(QStringLiteral("Upload observationer"), QStringLiteral("TUploadForm"));
-    ActExportFile = NewAction(QStringLiteral("Udlæs observationer til diskette eller HD"),
-                              QStringLiteral("TExportDataForm"));
-    ActUploadPkt = NewAction(QStringLiteral("Upload Punkttællingsruter og tællinger"),
-                             QStringLiteral("TFrmPktUpDownLoad"));
-    ActIBAUpload =
-        NewAction(QStringLiteral("Upload IBA-bearbejdninger"), QStringLiteral("TfrmIBAWebProgress"));
+    ActExportFile =
+        NewAction(QStringLiteral("Udlæs observationer til diskette eller HD"), QStringLiteral("TExportDataForm"));
+    ActUploadPkt =
+        NewAction(QStringLiteral("Upload Punkttællingsruter og tællinger"), QStringLiteral("TFrmPktUpDownLoad"));
+    ActIBAUpload = NewAction(QStringLiteral("Upload IBA-bearbejdninger"), QStringLiteral("TfrmIBAWebProgress"));
     ActOptions = NewAction(QStringLiteral("Indstillinger..."), QStringLiteral("TfrmOptions"));
     ActExit = NewAction(QStringLiteral("Afslut"), QString(), QKeySequence(Qt::ALT | Qt::Key_F4));
     ActQuery = NewAction(QStringLiteral("Søgninger"), QStringLiteral("TQueryForm"));
@@ -85,8 +80,7 @@ void TMainForm::CreateActions() {
     ActIBARast = NewAction(QStringLiteral("Bearbejdning af rastfugle"), QStringLiteral("TfrmIBA_Taellinger"));
     ActIBATraek = NewAction(QStringLiteral("Bearbejdning af trækfugle"), QStringLiteral("TfrmIBA_Traek"));
     ActTrim = NewAction(QStringLiteral("Eksport til Trim"), QStringLiteral("TfrmPktTrim"));
-    ActExport = NewAction(QStringLiteral("Export"), QStringLiteral("TExportForm"),
-                          QKeySequence(Qt::CTRL | Qt::Key_A));
+    ActExport = NewAction(QStringLiteral("Export"), QStringLiteral("TExportForm"), QKeySequence(Qt::CTRL | Qt::Key_A));
     Action2 = NewAction(QStringLiteral("Hjælp"));
     ActManual = NewAction(QStringLiteral("Manual (pdf)"));
     ActNews = NewAction(QStringLiteral("Nyheder"), QStringLiteral("TNewsForm"));
@@ -129,8 +123,7 @@ void TMainForm::CreateActions() {
     auto iba = [this](int mode) {
         return [this, mode] {
             if (!ShowForm(QStringLiteral("TfrmIBAWebProgress"), false, true))
-                OpenNew(QStringLiteral("TfrmIBAWebProgress"), true, nullptr,
-                        {{QStringLiteral("mode"), mode}});
+                OpenNew(QStringLiteral("TfrmIBAWebProgress"), true, nullptr, {{QStringLiteral("mode"), mode}});
         };
     };
     on(ActIBADownload, iba(1));
@@ -149,14 +142,12 @@ void TMainForm::CreateActions() {
     for (const auto& [action, table] : lookups) {
         const QString tableName = QString::fromLatin1(table);
         on(action, [this, tableName] {
-            OpenNew(QStringLiteral("TLookupBrowseForm"), false, nullptr,
-                    {{QStringLiteral("table"), tableName}});
+            OpenNew(QStringLiteral("TLookupBrowseForm"), false, nullptr, {{QStringLiteral("table"), tableName}});
         });
     }
     on(actLOKGRP, [this] {
         OpenNew(QStringLiteral("TfrmLokGrp"), false, nullptr,
-                {{QStringLiteral("filter"), QStringLiteral("grptype <> 3")},
-                 {QStringLiteral("showGroupType"), true}});
+                {{QStringLiteral("filter"), QStringLiteral("grptype <> 3")}, {QStringLiteral("showGroupType"), true}});
     });
     on(actIBALOK, [this] {
         OpenNew(QStringLiteral("TfrmLokGrp"), false, nullptr,
@@ -285,6 +276,5 @@ void TMainForm::OpenUrl(const QUrl& url) {
 
 void TMainForm::CannotOpen(const QUrl& url) {
     const QString what = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
-    vak::MessageDlg(CannotShowMessage(what),
-                    vak::DialogType::Information, vak::mbOK);
+    vak::MessageDlg(CannotShowMessage(what), vak::DialogType::Information, vak::mbOK);
 }

@@ -85,25 +85,22 @@ void TMainForm::CreateMenus() {
     mDatabase->addSection(QStringLiteral("Indtastning"));
     mObservations = mDatabase->addMenu(QStringLiteral("Observationer og tællinger"));
     mObservations->addAction(ActDataEntrySchema);
-    mDataEntryOldStyle =
-        ProxyAction(ActDataEntryOldStyle, QStringLiteral("Indtast observationer i tabelform"));
+    mDataEntryOldStyle = ProxyAction(ActDataEntryOldStyle, QStringLiteral("Indtast observationer i tabelform"));
     mObservations->addAction(mDataEntryOldStyle);
     mIBACounts = mObservations->addMenu(QStringLiteral("IBA-tællinger"));
-    mRastefugle =
-        ProxyAction(ActIBARast, QStringLiteral("Rastefugle"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
+    mRastefugle = ProxyAction(ActIBARast, QStringLiteral("Rastefugle"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
     mTraekfugle = new QAction(QStringLiteral("Trækfugle"), this);
     mTraekfugle->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
     mTraekfugle->setEnabled(false);
-    mYnglefugle =
-        ProxyAction(ActYngleIBA, QStringLiteral("Ynglefugle"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Y));
+    mYnglefugle = ProxyAction(ActYngleIBA, QStringLiteral("Ynglefugle"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Y));
     mIBACounts->addAction(mRastefugle);
     mIBACounts->addAction(mTraekfugle);
     mIBACounts->addAction(mYnglefugle);
     mDatabase->addSection(QStringLiteral("Søgninger"));
     mDatabase->addAction(ActQuery);
     mDatabase->addSection(QStringLiteral("Opslagstabeller"));
-    for (QAction* lookup : {ActOpslagLokaliteter, ActOpslagObser, ActOpslagArter, ActOpslagAdfaerd,
-                            ActOpslagAlder, ActOpslagDragt})
+    for (QAction* lookup :
+         {ActOpslagLokaliteter, ActOpslagObser, ActOpslagArter, ActOpslagAdfaerd, ActOpslagAlder, ActOpslagDragt})
         mDatabase->addAction(lookup);
     mDatabase->addSection(QStringLiteral("IBA"));
     mDatabase->addAction(actLOKGRP);

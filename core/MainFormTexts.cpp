@@ -1,6 +1,6 @@
 #include "core/MainFormTexts.h"
 
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/settings/IniFile.h"
 
 #include <QFileInfo>
@@ -37,8 +37,7 @@ QString StatusItemText(const QString& text) {
 
 QList<TDatabaseEntry> ReadDatabaseEntries(const QString& iniFileName) {
     QList<TDatabaseEntry> entries;
-    for (const auto& [name, description] :
-         vak::IniFile(iniFileName).ReadSectionValues(QStringLiteral("DATABASE")))
+    for (const auto& [name, description] : vak::IniFile(iniFileName).ReadSectionValues(QStringLiteral("DATABASE")))
         entries.append({name, description});
     return entries;
 }
@@ -49,8 +48,7 @@ QString IniFileOfProgram(const QString& programFile) {
 }
 
 QString ReadServerHost(const QString& iniFileName) {
-    return vak::IniFile(iniFileName)
-        .ReadString(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"), QString());
+    return vak::IniFile(iniFileName).ReadString(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"), QString());
 }
 
 QUrl ServerAddress(const QString& host, const QString& pathAndQuery) {
@@ -60,16 +58,14 @@ QUrl ServerAddress(const QString& host, const QString& pathAndQuery) {
 QUrl MyObservationsAddress(const QString& host, const QString& observerCode) {
     QUrl url = ServerAddress(host, QStringLiteral("/observationer/index.php"));
     url.setQuery(QStringLiteral("visning=fugle&OBSERVATID=") +
-                 QString::fromLatin1(QUrl::toPercentEncoding(observerCode)) +
-                 QStringLiteral("&daysnumber=10"));
+                 QString::fromLatin1(QUrl::toPercentEncoding(observerCode)) + QStringLiteral("&daysnumber=10"));
     return url;
 }
 
 QString SyncQuestionText() {
-    return QStringLiteral(
-        "Hvis Vaktavlen netop er installeret eller opdateret er det en god ide at få sin database "
-        "synkroniseret. \rSkal synkronisereingen foretages nu? \r(Der vil blive foretaget et opkald "
-        "til internettet, og de nyeste data hentes fra Vaktavlens hjemmeside)");
+    return QStringLiteral("Hvis Vaktavlen netop er installeret eller opdateret er det en god ide at få sin database "
+                          "synkroniseret. \rSkal synkronisereingen foretages nu? \r(Der vil blive foretaget et opkald "
+                          "til internettet, og de nyeste data hentes fra Vaktavlens hjemmeside)");
 }
 
 QString EntryWindowOpenWarning() {
@@ -77,9 +73,8 @@ QString EntryWindowOpenWarning() {
 }
 
 QString NoOwnerEntryMessage() {
-    return QStringLiteral(
-        "Indtastning af observationer er ikke muligt uden at registrere programmet til en bruger. "
-        "Dette gøres under <Program><Stamdata>");
+    return QStringLiteral("Indtastning af observationer er ikke muligt uden at registrere programmet til en bruger. "
+                          "Dette gøres under <Program><Stamdata>");
 }
 
 QString NoOwnerUploadMessage(const QString& serverHost) {

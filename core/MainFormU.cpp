@@ -3,12 +3,12 @@
 #include "core/AboutFormU.h"
 #include "core/AppKeyFilter.h"
 #include "core/ContextHelp.h"
-#include "core/DataModuleU.h"
 #include "core/DatabaseGrid.h"
 #include "core/FormRegistry.h"
 #include "core/HouseImages.h"
 #include "core/MainFormTexts.h"
 #include "core/VakMessages.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/GradientButton.h"
@@ -16,6 +16,7 @@
 #include "platform/ui/GradientProgressBar.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/ShadowHint.h"
+#include "platform/ui/WaitCursor.h"
 #include "platform/util/CrashReport.h"
 #include "platform/util/VersionInfo.h"
 
@@ -24,7 +25,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -110,8 +110,7 @@ void showWindow(QWidget* form, bool modal) {
     }
     auto* vakForm = qobject_cast<vak::Form*>(form);
     auto* dialog = qobject_cast<QDialog*>(form);
-    if ((vakForm && vakForm->isShowingModal()) ||
-        (!vakForm && dialog && dialog->isVisible() && dialog->isModal())) {
+    if ((vakForm && vakForm->isShowingModal()) || (!vakForm && dialog && dialog->isVisible() && dialog->isModal())) {
         form->raise();
         form->activateWindow();
     } else if (vakForm) {
@@ -128,8 +127,8 @@ void showWindow(QWidget* form, bool modal) {
 
 TMainForm::TMainForm(const QString& programFile, QWidget* parent)
     : QMainWindow(parent),
-      m_programFile(QFileInfo(programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile)
-                        .absoluteFilePath()) {
+      m_programFile(
+          QFileInfo(programFile.isEmpty() ? QCoreApplication::applicationFilePath() : programFile).absoluteFilePath()) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Vaktavlen 3"));
     CreateActions();
@@ -160,18 +159,16 @@ void TMainForm::CreateControls() {
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    XiButton1 = bigButton(QStringLiteral("Observationer"),
-                          QStringLiteral("Indtastning og gennemsyn af observationer"), panel);
-    XiButton3 =
-        bigButton(QStringLiteral("Punkttælling"),
-                  QStringLiteral("Indtastning og gennemsyn af punkttællinger (Kun for punkttællere)"), panel);
-    XiButton2 =
-        bigButton(QStringLiteral("Rapporter"),
-                  QStringLiteral("Forskellige muligheder for at fremsøge oplysninger fra databasen"), panel);
+    XiButton1 =
+        bigButton(QStringLiteral("Observationer"), QStringLiteral("Indtastning og gennemsyn af observationer"), panel);
+    XiButton3 = bigButton(QStringLiteral("Punkttælling"),
+                          QStringLiteral("Indtastning og gennemsyn af punkttællinger (Kun for punkttællere)"), panel);
+    XiButton2 = bigButton(QStringLiteral("Rapporter"),
+                          QStringLiteral("Forskellige muligheder for at fremsøge oplysninger fra databasen"), panel);
     XiButton4 = bigButton(QStringLiteral("Ynglepar"), QStringLiteral("Bearbejdning af ynglebestande"), panel);
-    XiButton5 = bigButton(
-        QStringLiteral("IBA-data"),
-        QStringLiteral("Bearbejdning af rastefugle, ynglefugle og trækfugle på IBA-lokaliteter"), panel);
+    XiButton5 =
+        bigButton(QStringLiteral("IBA-data"),
+                  QStringLiteral("Bearbejdning af rastefugle, ynglefugle og trækfugle på IBA-lokaliteter"), panel);
     for (vak::GradientButton* b : {XiButton1, XiButton3, XiButton2, XiButton4, XiButton5})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -236,8 +233,7 @@ void TMainForm::FormCreate() {
 
 void TMainForm::ExceptionFilter() {
     // Crash reports are taken only while SYSTEM/DEBUG is set and not "0".
-    if (vak::CrashReport::switchedOnBy(
-            ReadSetting(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QString()))) {
+    if (vak::CrashReport::switchedOnBy(ReadSetting(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QString()))) {
         TVersionInfo info;
         GetVersionInfo(m_programFile, info);
         vak::CrashReport::enable(ProgramFolder(), QFileInfo(m_programFile).fileName(), info.FileVersion);
@@ -250,8 +246,7 @@ QString TMainForm::ProgramFolder() const {
     return QFileInfo(m_programFile).absolutePath() + QLatin1Char('/');
 }
 
-QString TMainForm::ReadSetting(const QString& section, const QString& key,
-                               const QString& defaultValue) const {
+QString TMainForm::ReadSetting(const QString& section, const QString& key, const QString& defaultValue) const {
     if (VakDataModule)
         return VakDataModule->ReadIniString(section, key, defaultValue);
     return vak::IniFile(IniFileOfProgram(m_programFile)).ReadString(section, key, defaultValue);
@@ -294,8 +289,7 @@ bool TMainForm::CloseOtherWindows() {
     if (QWidget* entry = FindForm(QStringLiteral("TIndtastFormMD")))
         windows << entry;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) &&
-            !windows.contains(w))
+        if (w != this && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog) && !windows.contains(w))
             windows << w;
     for (const QPointer<QWidget>& w : windows)
         if (w && w->isVisible() && !w->close())
@@ -324,8 +318,8 @@ void TMainForm::FormShow() {
 void TMainForm::FirstShowQuestions() {
     if (OwnerMissing ||
         ReadSetting(QStringLiteral("UPGRADE"), QStringLiteral("SYNC"), QString()) == QLatin1String("1")) {
-        const bool synchronise = vak::MessageDlg(SyncQuestionText(), vak::DialogType::Confirmation, vak::mbYesNo,
-                                                 10001) == vak::mrYes;
+        const bool synchronise =
+            vak::MessageDlg(SyncQuestionText(), vak::DialogType::Confirmation, vak::mbYesNo, 10001) == vak::mrYes;
         if (synchronise)
             ActMaintainace->trigger();
         if (OwnerMissing) {
@@ -337,8 +331,8 @@ void TMainForm::FirstShowQuestions() {
                          {{QStringLiteral("everyStep"), true}});
         }
     }
-    if (NewsPending && ReadSetting(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"),
-                                   QStringLiteral("0")) != QLatin1String("0"))
+    if (NewsPending &&
+        ReadSetting(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"), QStringLiteral("0")) != QLatin1String("0"))
         OpenNews(true);
 }
 
@@ -355,8 +349,8 @@ void TMainForm::FillDatabaseList() {
     const QString active = ReadSetting(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QString());
     const QString current = GridView1->Name(GridView1->CurrentRow());
     GridView1->Clear();
-    const QList<TDatabaseEntry> entries = ReadDatabaseEntries(
-        VakDataModule ? VakDataModule->GetIniFileName() : IniFileOfProgram(m_programFile));
+    const QList<TDatabaseEntry> entries =
+        ReadDatabaseEntries(VakDataModule ? VakDataModule->GetIniFileName() : IniFileOfProgram(m_programFile));
     int keep = -1;
     for (const TDatabaseEntry& entry : entries) {
         const int count = VakDataModule ? VakDataModule->CountObservations(entry.name) : 0;
@@ -374,8 +368,8 @@ void TMainForm::ChangeActiveDatabase(int row) {
     if (name == VakDataModule->ActiveDatabaseName || GridView1->HasMarker(row))
         return;
     const int previous = GridView1->MarkedRow();
-    if (vak::MessageDlg(QStringLiteral("Skal den aktive database ændres til ") + name,
-                        vak::DialogType::Confirmation, vak::mbYesNo) != vak::mrYes)
+    if (vak::MessageDlg(QStringLiteral("Skal den aktive database ændres til ") + name, vak::DialogType::Confirmation,
+                        vak::mbYesNo) != vak::mrYes)
         return;
     GridView1->SetMarker(row, true);
     try {
@@ -421,10 +415,7 @@ void TMainForm::XiButton5Click() {
 }
 
 void TMainForm::XiButton6Click() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
-    } restore;
+    vak::WaitCursor wait;
     glLabel1->setText(QStringLiteral("Tilslutter..."));
     glLabel1->repaint();
     if (g_programUpdater)
@@ -437,8 +428,7 @@ void TMainForm::ShowUpdateProgress() {
 }
 
 void TMainForm::ShowUpdateBytes(qint64 count) {
-    glLabel1->setText(QStringLiteral("Bytes : ") +
-                      QLocale(QLocale::Danish, QLocale::Denmark).toString(count));
+    glLabel1->setText(QStringLiteral("Bytes : ") + QLocale(QLocale::Danish, QLocale::Denmark).toString(count));
     glLabel1->repaint();
 }
 
@@ -559,8 +549,7 @@ QWidget* TMainForm::FindForm(const QString& className) {
     return FindFormByClass(className);
 }
 
-bool TMainForm::FindOrCreateForm(const QString& className, QWidget** form, bool* created,
-                                 const QVariantMap& args) {
+bool TMainForm::FindOrCreateForm(const QString& className, QWidget** form, bool* created, const QVariantMap& args) {
     QWidget* found = FindForm(className);
     bool made = false;
     if (!found) {

@@ -115,11 +115,10 @@ public:
     // --- opening windows
     // Shows the window of the class, reusing one that exists; creates one when there is none and
     // create is set. Returns whether a window exists.
-    bool ShowForm(const QString& className, bool create, bool modal, QWidget** form = nullptr,
-                  bool* created = nullptr, const QVariantMap& args = {});
+    bool ShowForm(const QString& className, bool create, bool modal, QWidget** form = nullptr, bool* created = nullptr,
+                  const QVariantMap& args = {});
     static QWidget* FindForm(const QString& className);
-    bool FindOrCreateForm(const QString& className, QWidget** form, bool* created,
-                          const QVariantMap& args = {});
+    bool FindOrCreateForm(const QString& className, QWidget** form, bool* created, const QVariantMap& args = {});
     // True when no master-detail entry window is open; otherwise warns and returns false.
     bool EntryFormClosed();
 
@@ -181,8 +180,7 @@ private:
 
     QAction* NewAction(const QString& caption, const QString& windowClass = QString(),
                        const QKeySequence& shortcut = QKeySequence());
-    QAction* ProxyAction(QAction* target, const QString& caption,
-                         const QKeySequence& shortcut = QKeySequence());
+    QAction* ProxyAction(QAction* target, const QString& caption, const QKeySequence& shortcut = QKeySequence());
     QString ReadSetting(const QString& section, const QString& key, const QString& defaultValue) const;
     int OwnerId() const;
     bool OwnerRegistered(bool upload);

@@ -1,6 +1,5 @@
 #include "core/MemQuery.h"
 
-#include "core/DataModuleU.h"
 #include "core/VakError.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/MemTable.h"
@@ -20,9 +19,9 @@ QString sqlText(const QStringList& lines) {
 
 } // namespace
 
-TMemQuery::TMemQuery(TVakDataModule& dataModule, QObject* owner)
-    : QObject(owner), m_local(new vak::LocalQuery(&dataModule.LocalDatabase, this)),
-      m_result(new vak::MemTable(this)), m_params(*this) {}
+TMemQuery::TMemQuery(vak::Database& database, QObject* owner)
+    : QObject(owner), m_local(new vak::LocalQuery(&database, this)), m_result(new vak::MemTable(this)),
+      m_params(*this) {}
 
 TMemQuery::~TMemQuery() = default;
 

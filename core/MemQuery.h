@@ -8,11 +8,11 @@
 #include <functional>
 #include <memory>
 
-class TVakDataModule;
 class TMemQuery;
 class QDateTime;
 namespace vak {
 class DataSet;
+class Database;
 class LocalQuery;
 class MemTable;
 
@@ -56,7 +56,8 @@ private:
 class TMemQuery : public QObject {
     Q_OBJECT
 public:
-    TMemQuery(TVakDataModule& dataModule, QObject* owner = nullptr);
+    // The local query runs on the database (the data module's local database).
+    TMemQuery(vak::Database& database, QObject* owner = nullptr);
     ~TMemQuery() override;
 
     void SetRemote(bool remote) { m_remote = remote; }

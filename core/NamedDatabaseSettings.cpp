@@ -5,17 +5,25 @@
 namespace {
 QString kindWord(int kind) {
     switch (kind) {
-    case tkTurData: return QStringLiteral("turdata");
-    case tkFugleData: return QStringLiteral("fugledata");
-    case tkDataEntry: return QStringLiteral("dataentry");
-    case tkYngleData: return QStringLiteral("yngledata");
-    case tkYnglePar: return QStringLiteral("ynglepar");
-    default: return {};
+    case tkTurData:
+        return QStringLiteral("turdata");
+    case tkFugleData:
+        return QStringLiteral("fugledata");
+    case tkDataEntry:
+        return QStringLiteral("dataentry");
+    case tkYngleData:
+        return QStringLiteral("yngledata");
+    case tkYnglePar:
+        return QStringLiteral("ynglepar");
+    default:
+        return {};
     }
 }
 } // namespace
 
-void TVaktavleDatabaseSettings::SetName(const QString& name) { m_name = name; }
+void TVaktavleDatabaseSettings::SetName(const QString& name) {
+    m_name = name;
+}
 
 QString TVaktavleDatabaseSettings::TableNameFor(int kind, const QString& databaseName) {
     const QString word = kindWord(kind);
@@ -24,7 +32,9 @@ QString TVaktavleDatabaseSettings::TableNameFor(int kind, const QString& databas
     return word + QLatin1Char('_') + databaseName;
 }
 
-QString TVaktavleDatabaseSettings::TableName(int kind) const { return TableNameFor(kind, m_name); }
+QString TVaktavleDatabaseSettings::TableName(int kind) const {
+    return TableNameFor(kind, m_name);
+}
 
 QString TVaktavleDatabaseSettings::QuotedTableName(int kind) const {
     return vak::SqlTokenizer::quoteName(TableName(kind));
@@ -43,8 +53,7 @@ bool IsValidDatabaseName(const QString& name) {
 }
 
 bool IsStoredDatabaseName(const QString& name) {
-    if (name.trimmed() != name || name.isEmpty() || name == QStringLiteral(".") ||
-        name == QStringLiteral(".."))
+    if (name.trimmed() != name || name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
         return false;
     for (const QChar c : name) {
         if (c.category() == QChar::Other_Control || c == QLatin1Char('/') || c == QLatin1Char('\\'))

@@ -1,8 +1,8 @@
 #include "core/NewsFormU.h"
 
 #include "core/CaseInsensitiveFile.h"
-#include "core/DataModuleU.h"
 #include "core/MainFormU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/settings/Windows1252.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
@@ -50,8 +50,7 @@ TNewsForm::TNewsForm(QWidget* owner) : vak::TfrmVAK(owner) {
     QFont body(QStringLiteral("Times New Roman"));
     body.setStyleHint(QFont::Serif);
     HTMLViewer1->document()->setDefaultFont(body);
-    HTMLViewer1->document()->setDefaultStyleSheet(
-        QStringLiteral("pre, code, tt { font-family: 'Courier New'; }"));
+    HTMLViewer1->document()->setDefaultStyleSheet(QStringLiteral("pre, code, tt { font-family: 'Courier New'; }"));
     connect(HTMLViewer1, &QTextBrowser::anchorClicked, this,
             [](const QUrl& url) { vak::Prompts::instance().openUrl(url); });
 
@@ -105,8 +104,7 @@ bool TNewsForm::LoadNews(const QString& caption, const QString& fileName, const 
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
     // Pictures and links of the page are found beside it.
-    HTMLViewer1->document()->setBaseUrl(
-        QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
+    HTMLViewer1->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + QLatin1Char('/')));
     HTMLViewer1->setSearchPaths({QFileInfo(path).absolutePath()});
     HTMLViewer1->setHtml(DecodePage(file.readAll()));
     return true;

@@ -46,9 +46,8 @@ TfrmOptions::TfrmOptions(QWidget* owner) : vak::TfrmVAK(owner) {
     windows->addWidget(btnResetForms);
 
     GroupBox2 = named(new QGroupBox(QStringLiteral(" Opslag (F12) "), this), QStringLiteral("GroupBox2"));
-    rbSortAlphabetic =
-        named(new QRadioButton(QStringLiteral("Arter sorteres alfabetisk efter artsnavn"), GroupBox2),
-              QStringLiteral("rbSortAlphabetic"));
+    rbSortAlphabetic = named(new QRadioButton(QStringLiteral("Arter sorteres alfabetisk efter artsnavn"), GroupBox2),
+                             QStringLiteral("rbSortAlphabetic"));
     rbSortSystematic = named(new QRadioButton(QStringLiteral("Arter sorteres systematisk"), GroupBox2),
                              QStringLiteral("rbSortSystematic"));
     rbSortSystematic->setChecked(true);
@@ -59,8 +58,8 @@ TfrmOptions::TfrmOptions(QWidget* owner) : vak::TfrmVAK(owner) {
     GroupBox3 = named(new QGroupBox(QStringLiteral(" Database "), this), QStringLiteral("GroupBox3"));
     cbRemoveOrphans = named(new QCheckBox(QStringLiteral("Fjern herreløse observationer"), GroupBox3),
                             QStringLiteral("cbRemoveOrphans"));
-    cbRebuildIndexes = named(new QCheckBox(QStringLiteral("Opdatér indekser"), GroupBox3),
-                             QStringLiteral("cbRebuildIndexes"));
+    cbRebuildIndexes =
+        named(new QCheckBox(QStringLiteral("Opdatér indekser"), GroupBox3), QStringLiteral("cbRebuildIndexes"));
     cbUpgradeTables = named(new QCheckBox(QStringLiteral("Opgrader tabeller med gammelt format"), GroupBox3),
                             QStringLiteral("cbUpgradeTables"));
     btnStart = makeButton(GroupBox3, QStringLiteral("btnStart"), QStringLiteral("Start"));

@@ -4,8 +4,8 @@
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
 
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 TfrmReportPreview::TfrmReportPreview(QWidget* owner) : vak::Form(owner) {

@@ -1,10 +1,10 @@
 #include "core/SetupFormU.h"
 
 #include "core/CreateDatabaseFormU.h"
-#include "core/DataModuleU.h"
 #include "core/MemQuery.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
@@ -76,13 +76,13 @@ TSetupForm::TSetupForm(QWidget* owner) : vak::Form(owner), m_refreshTarget(owner
     MemoBeskrivelse->setReadOnly(true);
     MemoBeskrivelse->setToolTip(QStringLiteral("Bemærkninger til den aktive database"));
     MemoBeskrivelse->setFixedHeight(64);
-    BtnOpret = makeButton(this, QStringLiteral("BtnOpret"), QStringLiteral("Opret"),
-                          QStringLiteral("Opret en ny database"));
+    BtnOpret =
+        makeButton(this, QStringLiteral("BtnOpret"), QStringLiteral("Opret"), QStringLiteral("Opret en ny database"));
     BtnOmdoeb = makeButton(this, QStringLiteral("BtnOmdoeb"), QStringLiteral("Omdøb"),
                            QStringLiteral("Omdøb den valgte database"));
     BtnAktiver = makeButton(this, QStringLiteral("BtnAktiver"), QStringLiteral("Aktivér"));
-    BtnSlet = makeButton(this, QStringLiteral("BtnSlet"), QStringLiteral("Slet"),
-                         QStringLiteral("Slet den valgte database"));
+    BtnSlet =
+        makeButton(this, QStringLiteral("BtnSlet"), QStringLiteral("Slet"), QStringLiteral("Slet den valgte database"));
     LabelGrupper = makeHeading(this, QStringLiteral("Lokalitetsgruppe i lokalitetsopslaget"));
     GridGroups = makeList(this, QStringLiteral("GridGroups"), QStringLiteral("Navn"));
     PanelButtons = new vak::GradientPanel(this);
@@ -135,16 +135,14 @@ TSetupForm::TSetupForm(QWidget* owner) : vak::Form(owner), m_refreshTarget(owner
 
 void TSetupForm::LoadDatabaseList(const QString& requested) {
     GridDatabases->clearRows();
-    const QString name =
-        requested.isEmpty()
-            ? VakDataModule->ReadIniString(kSystem, QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"))
-            : requested;
+    const QString name = requested.isEmpty() ? VakDataModule->ReadIniString(kSystem, QStringLiteral("DATABASE_NAME"),
+                                                                            QStringLiteral("Data"))
+                                             : requested;
     QStringList names = VakDataModule->GetIniFile().ReadSection(kDatabaseSection);
     const bool none = names.isEmpty();
     if (none) {
         names << QStringLiteral("Data");
-        VakDataModule->WriteIniString(kDatabaseSection, QStringLiteral("Data"),
-                                      QStringLiteral("Default database"));
+        VakDataModule->WriteIniString(kDatabaseSection, QStringLiteral("Data"), QStringLiteral("Default database"));
     }
     QTreeWidgetItem* selected = nullptr;
     for (const QString& database : names) {
@@ -181,8 +179,8 @@ QString TSetupForm::SelectedDatabase() const {
 
 void TSetupForm::GridDatabasesSelect() {
     const QString name = SelectedDatabase();
-    MemoBeskrivelse->setPlainText(
-        name.isEmpty() ? QString() : VakDataModule->ReadIniString(kDatabaseSection, name, QString()));
+    MemoBeskrivelse->setPlainText(name.isEmpty() ? QString()
+                                                 : VakDataModule->ReadIniString(kDatabaseSection, name, QString()));
     const QString active =
         VakDataModule->ReadIniString(kSystem, QStringLiteral("DATABASE_NAME"), QStringLiteral("Data"));
     const bool other = !name.isEmpty() && name != active && GridDatabases->topLevelItemCount() >= 2;
@@ -205,8 +203,7 @@ void TSetupForm::LoadLocalityGroups() {
         std::unique_ptr<TMemQuery> types(VakDataModule->RunMemQuery(
             QStringLiteral("SELECT * FROM LOKGRPTYPE WHERE ID <> 3 ORDER BY ID DESC"), false));
         std::unique_ptr<TMemQuery> groups(VakDataModule->NewMemQuery(nullptr, false));
-        groups->SQL().append(
-            QStringLiteral("SELECT * FROM LOKGRP WHERE GRPTYPE = :GRPTYPE ORDER BY REFKODE"));
+        groups->SQL().append(QStringLiteral("SELECT * FROM LOKGRP WHERE GRPTYPE = :GRPTYPE ORDER BY REFKODE"));
         vak::MemTable& typeRows = *types->ResultTable();
         for (typeRows.first(); !typeRows.eof(); typeRows.next()) {
             const int type = typeRows.fieldByName(QStringLiteral("ID"))->asInteger();

@@ -1,7 +1,7 @@
 #include "core/StamDataFormU.h"
 
-#include "core/DataModuleU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -39,9 +39,8 @@ public:
         Table->setReadOnly(true);
         Table->open();
         if (tableName.compare(QStringLiteral("OBSERDATA"), Qt::CaseInsensitive) == 0) {
-            static const QStringList shown = {kObserId, QStringLiteral("INITIALER"),
-                                              QStringLiteral("OBSERKODE"), QStringLiteral("FORNAVN"),
-                                              QStringLiteral("EFTERNAVN")};
+            static const QStringList shown = {kObserId, QStringLiteral("INITIALER"), QStringLiteral("OBSERKODE"),
+                                              QStringLiteral("FORNAVN"), QStringLiteral("EFTERNAVN")};
             for (vak::Field* f : Table->fields())
                 f->setVisible(shown.contains(f->fieldName(), Qt::CaseInsensitive));
             Table->setIndexName(QStringLiteral("INITIALER"));
@@ -62,11 +61,8 @@ public:
         Grid->setRowSelect(true);
         Grid->setAppendAllowed(false);
         Grid->setDataSet(Table);
-        for (const auto& [field, width] : {std::pair{"OBSERID", 70},
-                                           {"INITIALER", 70},
-                                           {"OBSERKODE", 90},
-                                           {"FORNAVN", 120},
-                                           {"EFTERNAVN", 130}})
+        for (const auto& [field, width] :
+             {std::pair{"OBSERID", 70}, {"INITIALER", 70}, {"OBSERKODE", 90}, {"FORNAVN", 120}, {"EFTERNAVN", 130}})
             if (Table->findField(QString::fromLatin1(field)))
                 Grid->setColumnWidth(QString::fromLatin1(field), width);
         Grid->onKeyDown = [this](QKeyEvent& event) { return handleKey(event); };
@@ -147,11 +143,11 @@ TStamDataForm::TStamDataForm(QWidget* owner) : vak::Form(owner) {
     setCaption(QStringLiteral("Brugerinformationer"));
     setProperty("helpContext", 7001);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    OwnerLookup = ProgramLookup() ? ProgramLookup()
-                                  : LookupFunction([this](vak::Field* target, const QString& table,
-                                                          const QString& key) {
-                                        return PickFromList(target, table, key);
-                                    });
+    OwnerLookup = ProgramLookup()
+                      ? ProgramLookup()
+                      : LookupFunction([this](vak::Field* target, const QString& table, const QString& key) {
+                            return PickFromList(target, table, key);
+                        });
 
     tblObserData = new vak::LocalTable(&VakDataModule->LocalDatabase, this);
     tblObserData->setObjectName(QStringLiteral("tblObserData"));
@@ -197,10 +193,9 @@ TStamDataForm::TStamDataForm(QWidget* owner) : vak::Form(owner) {
     LabelNote = new QLabel(this);
     LabelNote->setObjectName(QStringLiteral("LabelNote"));
     LabelNote->setWordWrap(true);
-    LabelNote->setText(
-        QStringLiteral("Ændringer, der foretages her vil medføre at oplysningerne i den centrale "
-                       "database bliver ajourført, næste gang der synkroniseres med den centrale "
-                       "database."));
+    LabelNote->setText(QStringLiteral("Ændringer, der foretages her vil medføre at oplysningerne i den centrale "
+                                      "database bliver ajourført, næste gang der synkroniseres med den centrale "
+                                      "database."));
     LabelNote->setStyleSheet(QStringLiteral("QLabel { color: #404040; }"));
 
     LabelWelcome = new QLabel(this);
@@ -209,12 +204,11 @@ TStamDataForm::TStamDataForm(QWidget* owner) : vak::Form(owner) {
     LabelWelcome->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     LabelWelcome->setMargin(10);
     LabelWelcome->setTextFormat(Qt::PlainText);
-    LabelWelcome->setText(
-        QStringLiteral("Velkommen til Vaktavlen\n\nFor at kunne indtaste observationer skal "
-                       "programmet \"registreres\", så det er muligt at se, hvor observationerne "
-                       "kommer fra. Det gøres ved at klikke på den lille knap øverst i dette vindue. "
-                       "Dernæst finder man sig selv i listen og trykker Enter. \nKan man ikke finde "
-                       "sig selv i listen, så henvises til Online-hjælpen (F1)."));
+    LabelWelcome->setText(QStringLiteral("Velkommen til Vaktavlen\n\nFor at kunne indtaste observationer skal "
+                                         "programmet \"registreres\", så det er muligt at se, hvor observationerne "
+                                         "kommer fra. Det gøres ved at klikke på den lille knap øverst i dette vindue. "
+                                         "Dernæst finder man sig selv i listen og trykker Enter. \nKan man ikke finde "
+                                         "sig selv i listen, så henvises til Online-hjælpen (F1)."));
     LabelWelcome->setStyleSheet(
         QStringLiteral("QLabel { background: #FFF36B; color: black; border: 1px solid #C9B400; }"));
     // The design width, wider at a larger font; as tall as its lines need.
@@ -328,8 +322,7 @@ bool TStamDataForm::WriteTypedText() {
     return true;
 }
 
-bool TStamDataForm::PickFromList(vak::Field* target, const QString& lookupTableName,
-                                 const QString& keyFieldName) {
+bool TStamDataForm::PickFromList(vak::Field* target, const QString& lookupTableName, const QString& keyFieldName) {
     PickList list(this, lookupTableName);
     if (list.ShowModal() != vak::mrOk || !list.Picked)
         return false;
@@ -351,8 +344,7 @@ void TStamDataForm::BtnPickClick() {
             return tblObserData->fieldByName(QString::fromLatin1(field))->asString();
         };
         const QString name = observer("FORNAVN") + QLatin1Char(' ') + observer("EFTERNAVN");
-        if (vak::MessageDlg(QStringLiteral("Skal \"") + name +
-                                QStringLiteral("\" vælges om ejer af dette program?"),
+        if (vak::MessageDlg(QStringLiteral("Skal \"") + name + QStringLiteral("\" vælges om ejer af dette program?"),
                             vak::DialogType::Confirmation, vak::mbYesNo) != vak::mrYes) {
             system.cancel();
             return;
@@ -382,13 +374,11 @@ void TStamDataForm::BtnGemClick() {
         if (system.isEditing() && !userId->isNull()) {
             system.post();
             // An owner id without an observer row leaves the entry windows' observer code alone.
-            const QVariant code =
-                tblObserData->lookup(kObserId, {userId->value()}, QStringLiteral("OBSERKODE"));
+            const QVariant code = tblObserData->lookup(kObserId, {userId->value()}, QStringLiteral("OBSERKODE"));
             if (!code.isNull()) {
-                VakDataModule->WriteIniString(QStringLiteral("Default"), QStringLiteral("OBSER_KODE"),
+                VakDataModule->WriteIniString(QStringLiteral("Default"), QStringLiteral("OBSER_KODE"), code.toString());
+                VakDataModule->WriteIniString(QStringLiteral("DATAENTRY_DEFAULT"), QStringLiteral("OBSER_KODE"),
                                               code.toString());
-                VakDataModule->WriteIniString(QStringLiteral("DATAENTRY_DEFAULT"),
-                                              QStringLiteral("OBSER_KODE"), code.toString());
             }
         }
         tblObserData->close();

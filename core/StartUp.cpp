@@ -3,10 +3,10 @@
 #include "core/AboutFormU.h"
 #include "core/ContextHelp.h"
 #include "core/CoreForms.h"
-#include "core/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/PendingEdits.h"
 #include "platform/ui/Prompts.h"
@@ -16,21 +16,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
-
-#include <exception>
-
-void ShowDefaultErrorDialog(const QString& fallbackText) {
-    QString text = fallbackText;
-    if (std::current_exception()) {
-        try {
-            throw;
-        } catch (const std::exception& e) {
-            text = ExceptionMessage(e);
-        } catch (...) {
-        }
-    }
-    vak::MessageDlg(text, vak::DialogType::Error, vak::mbOK);
-}
 
 void TVakApplication::unhandledException(const QString& text) {
     ShowDefaultErrorDialog(text);
@@ -92,8 +77,7 @@ void DeleteWindows() {
         focus->clearFocus();
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (!w->parentWidget() && w != VakAboutForm &&
-            (w == MainForm || qobject_cast<vak::Form*>(w)))
+        if (!w->parentWidget() && w != VakAboutForm && (w == MainForm || qobject_cast<vak::Form*>(w)))
             windows << w;
     for (const QPointer<QWidget>& w : windows)
         if (w)

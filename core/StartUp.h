@@ -14,9 +14,6 @@ protected:
     void unhandledException(const QString& text) override;
 };
 
-// The default error dialog for the exception being handled (call inside a catch block).
-void ShowDefaultErrorDialog(const QString& fallbackText = QString());
-
 // Creates the main window (hidden), the splash and the data module, opens the local database and posts
 // the start messages to the main window. The caller runs the message loop. Throws when the local
 // database cannot be opened.

@@ -1,7 +1,7 @@
 #include "core/SurveyTableRules.h"
 
-#include "core/DataModuleU.h"
-#include "core/EntryFieldSetup.h"
+#include "core/datamodule/DataModuleU.h"
+#include "core/datamodule/EntryFieldSetup.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldValue.h"
 #include "platform/db/LocalTable.h"
@@ -22,13 +22,11 @@ TSurveyTableRules::TSurveyTableRules(TVakDataModule& dataModule) : m_dm(dataModu
 
 const QList<QPair<QString, int>>& TSurveyTableRules::Counties() {
     static const QList<QPair<QString, int>> counties{
-        {QStringLiteral("København"), 15},  {QStringLiteral("Frederiksborg"), 20},
-        {QStringLiteral("Roskilde"), 25},   {QStringLiteral("Vestsjælland"), 30},
-        {QStringLiteral("Storstrøm"), 35},  {QStringLiteral("Bornholm"), 40},
-        {QStringLiteral("Fyn"), 42},        {QStringLiteral("Sønderjylland"), 50},
-        {QStringLiteral("Ribe"), 55},       {QStringLiteral("Vejle"), 60},
-        {QStringLiteral("Ringkøbing"), 65}, {QStringLiteral("Århus"), 70},
-        {QStringLiteral("Viborg"), 76},     {QStringLiteral("Nordjylland"), 80}};
+        {QStringLiteral("København"), 15},    {QStringLiteral("Frederiksborg"), 20}, {QStringLiteral("Roskilde"), 25},
+        {QStringLiteral("Vestsjælland"), 30}, {QStringLiteral("Storstrøm"), 35},     {QStringLiteral("Bornholm"), 40},
+        {QStringLiteral("Fyn"), 42},          {QStringLiteral("Sønderjylland"), 50}, {QStringLiteral("Ribe"), 55},
+        {QStringLiteral("Vejle"), 60},        {QStringLiteral("Ringkøbing"), 65},    {QStringLiteral("Århus"), 70},
+        {QStringLiteral("Viborg"), 76},       {QStringLiteral("Nordjylland"), 80}};
     return counties;
 }
 
@@ -78,9 +76,8 @@ void TSurveyTableRules::Install() {
     dm.tblIBAObs->setMasterSource(dm.tblIBATaelling, QStringLiteral("id"), QStringLiteral("ibaturid"));
     dm.tblIBAYnglePar->addLookupField(QStringLiteral("IBANavn"), vak::FieldType::String, 50, QStringLiteral("ibaid"),
                                       dm.tblLokGrp, IbaSiteNumberField(), QStringLiteral("navn"));
-    dm.tblIBAYnglePar->addLookupField(QStringLiteral("Artsnavn"), vak::FieldType::String, 50,
-                                      QStringLiteral("artnr"), dm.tblArtData, QStringLiteral("ARTNR"),
-                                      QStringLiteral("ARTNAVN"));
+    dm.tblIBAYnglePar->addLookupField(QStringLiteral("Artsnavn"), vak::FieldType::String, 50, QStringLiteral("artnr"),
+                                      dm.tblArtData, QStringLiteral("ARTNR"), QStringLiteral("ARTNAVN"));
     dm.tblIBAYnglePar->addCalculatedField(QStringLiteral("Upl"), vak::FieldType::Boolean);
     dm.tblIBAYnglePar->onCalcFields = on(&TSurveyTableRules::tblIBAYngleParCalcFields);
     dm.tblIBAYnglePar->afterOpen = on(&TSurveyTableRules::tblIBAYngleParAfterOpen);
@@ -95,8 +92,7 @@ void TSurveyTableRules::Install() {
 void TSurveyTableRules::tblPktRuteCalcFields(vak::DataSet& dataSet) {
     const vak::Field* amt = dataSet.fieldByName(QStringLiteral("Amt"));
     const QString county = amt->isNull() ? QString() : CountyName(amt->asInteger());
-    dataSet.fieldByName(QStringLiteral("AmtNavn"))
-        ->setValue(county.isEmpty() ? QVariant() : QVariant(county));
+    dataSet.fieldByName(QStringLiteral("AmtNavn"))->setValue(county.isEmpty() ? QVariant() : QVariant(county));
     const bool breeding = dataSet.fieldByName(QStringLiteral("Season"))->asString() == QStringLiteral("Y");
     dataSet.fieldByName(QStringLiteral("Season_Str"))
         ->setValue(breeding ? QStringLiteral("Yngle") : QStringLiteral("Vinter"));
@@ -123,8 +119,7 @@ void TSurveyTableRules::tblPktRuteBeforeDelete(vak::DataSet& dataSet) {
 
 void TSurveyTableRules::tblPktTaellingBeforeDelete(vak::DataSet& dataSet) {
     const QVariant id = dataSet.fieldByName(QStringLiteral("TaellingID"))->value();
-    for (const QString& table :
-         {QStringLiteral("PKTOBS"), QStringLiteral("PKTHABITAT"), QStringLiteral("PKTUNGER")})
+    for (const QString& table : {QStringLiteral("PKTOBS"), QStringLiteral("PKTHABITAT"), QStringLiteral("PKTUNGER")})
         deleteWhere(table, QStringLiteral("TAELLINGID"), id);
 }
 

@@ -1,33 +1,34 @@
 #include "exchange/ExchangeForms.h"
 
-#include "core/DataModuleU.h"
 #include "core/FormRegistry.h"
-#include "entry/ImportFormU.h"
-#include "entry/OpenLookupForm.h"
-#include "entry/QueryServerLink.h"
-#include "exchange/DownLoadFormU.h"
-#include "exchange/FtpFileTransfer.h"
-#include "exchange/MaintainaceFormU.h"
-#include "exchange/StoredQueryExchange.h"
-#include "exchange/TripMerge.h"
-#include "exchange/UploadFormU.h"
-#include "exchange/WebDatabase.h"
+#include "core/datamodule/DataModuleU.h"
+#include "entry/import/ImportFormU.h"
+#include "entry/lookup/OpenLookupForm.h"
+#include "entry/query/QueryServerLink.h"
+#include "exchange/download/DownLoadFormU.h"
+#include "exchange/download/TripMerge.h"
+#include "exchange/server/FtpFileTransfer.h"
+#include "exchange/server/MaintainaceFormU.h"
+#include "exchange/server/WebDatabase.h"
+#include "exchange/sync/StoredQueryExchange.h"
+#include "exchange/upload/UploadFormU.h"
 
 #include <QFileInfo>
 
 void RegisterExchangeForms() {
-    TFormRegistry::instance().Register(QStringLiteral("TUploadForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
-        return new TUploadForm(*VakDataModule, owner);
-    });
-    TFormRegistry::instance().Register(QStringLiteral("TDownloadForm"), [](QWidget* owner, const QVariantMap&) -> QWidget* {
-        return new TDownloadForm(*VakDataModule, owner);
-    });
-    TFormRegistry::instance().Register(QStringLiteral("TMaintainaceForm"), [](QWidget* owner, const QVariantMap& args) -> QWidget* {
-        auto* form = new TMaintainaceForm(*VakDataModule, owner);
-        if (args.value(QStringLiteral("everyStep")).toBool())
-            form->ChooseEveryStep();
-        return form;
-    });
+    TFormRegistry::instance().Register(
+        QStringLiteral("TUploadForm"),
+        [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TUploadForm(*VakDataModule, owner); });
+    TFormRegistry::instance().Register(
+        QStringLiteral("TDownloadForm"),
+        [](QWidget* owner, const QVariantMap&) -> QWidget* { return new TDownloadForm(*VakDataModule, owner); });
+    TFormRegistry::instance().Register(QStringLiteral("TMaintainaceForm"),
+                                       [](QWidget* owner, const QVariantMap& args) -> QWidget* {
+                                           auto* form = new TMaintainaceForm(*VakDataModule, owner);
+                                           if (args.value(QStringLiteral("everyStep")).toBool())
+                                               form->ChooseEveryStep();
+                                           return form;
+                                       });
     const auto lookup = [](QWidget*, const QString& table, const QString& keyField, QString& value) {
         const vak::LookupResult result = OpenLookupForm(vak::LookupTarget(), table, keyField);
         if (result.Picked)

@@ -1,7 +1,7 @@
 #include "surveys/SurveyWindowParts.h"
 
-#include "core/DataModuleU.h"
-#include "core/StartUp.h"
+#include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/DataSetError.h"
 #include "platform/ui/GradientButton.h"
 

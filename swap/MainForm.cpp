@@ -120,9 +120,8 @@ void TForm1::SwapAndStart() {
         QString reason;
         if (QFileInfo::exists(source) &&
             !vak::VerifySwapSource(source, dest, vak::valueOfName(ArgList, QStringLiteral("Manifest")), reason)) {
-            const QString outcome = QFile::remove(source)
-                                        ? QStringLiteral("Den hentede fil er slettet.")
-                                        : QStringLiteral("Den hentede fil kunne ikke slettes.");
+            const QString outcome = QFile::remove(source) ? QStringLiteral("Den hentede fil er slettet.")
+                                                          : QStringLiteral("Den hentede fil kunne ikke slettes.");
             if (ErrorHandler)
                 ErrorHandler(QStringLiteral("%1 kunne ikke verificeres (%2). ").arg(source, reason) + outcome);
             close();

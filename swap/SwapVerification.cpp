@@ -17,14 +17,12 @@ bool VerifySwapSource(const QString& sourceFile, const QString& destFile, const 
     const IniFile settings(QFileInfo(destFile).absolutePath() + QStringLiteral("/Vaktavle3.ini"));
     const QString key =
         settings.ReadString(QStringLiteral("UPDATE"), QStringLiteral("PUBLISHERKEY"), QString()).trimmed();
-    const UpdateManifest manifest =
-        UpdateManifest::Load(manifestFile, manifestFile + QStringLiteral(".sig"), key);
+    const UpdateManifest manifest = UpdateManifest::Load(manifestFile, manifestFile + QStringLiteral(".sig"), key);
     if (!manifest.isValid()) {
         reason = UpdateManifest::ReasonText(manifest.verdict());
         return false;
     }
-    const QString role =
-        manifest.roleOfFile({QStringLiteral("program"), QStringLiteral("testprogram")}, sourceFile);
+    const QString role = manifest.roleOfFile({QStringLiteral("program"), QStringLiteral("testprogram")}, sourceFile);
     UpdateManifest::Entry entry;
     if (role.isEmpty() || !manifest.entry(role, entry)) {
         reason = UpdateManifest::ReasonText(UpdateManifest::Verdict::Changed);

@@ -10,7 +10,6 @@
 namespace vak {
 
 // True when the file passes; otherwise false with the reason.
-bool VerifySwapSource(const QString& sourceFile, const QString& destFile, const QString& manifestFile,
-                      QString& reason);
+bool VerifySwapSource(const QString& sourceFile, const QString& destFile, const QString& manifestFile, QString& reason);
 
 } // namespace vak

@@ -97,8 +97,7 @@ void TForm1::FormCreate(const QStringList& arguments) {
     const vak::UpgraderCommandLine line = vak::ParseUpgraderCommandLine(arguments);
     switch (line.mode) {
     case vak::UpgraderMode::NoArguments:
-        vak::ShowMessage(
-            QStringLiteral("Programmet startes med tre parametre. <MANUEL/AUTO> [STI] [VERSION]"));
+        vak::ShowMessage(QStringLiteral("Programmet startes med tre parametre. <MANUEL/AUTO> [STI] [VERSION]"));
         break;
     case vak::UpgraderMode::Manual:
         // The upgrader lives in the installation folder it upgrades.
@@ -154,8 +153,9 @@ void TForm1::RunUpgrade() {
         return;
     m_running = true;
     vak::UpgradeRunner runner(UpgDatabase, installationFolder(), this);
-    runner.Progress = [this](const QString& text, int total, int position, int constant, int kind,
-                             bool last) { AddProgressLine(text, total, position, constant, kind, last); };
+    runner.Progress = [this](const QString& text, int total, int position, int constant, int kind, bool last) {
+        AddProgressLine(text, total, position, constant, kind, last);
+    };
     runner.MemoLine = [this](const QString& text) { memoLine(text); };
     runner.ProcessMessages = [] { QCoreApplication::processEvents(); };
     runner.LogViewer = LogViewer;
@@ -183,8 +183,7 @@ bool TForm1::CheckDirectories(const TUpgradeProgress& callback) {
     return vak::UpgradeRunner(UpgDatabase, installationFolder(), this).CheckDirectories(callback);
 }
 
-void TForm1::AddProgressLine(const QString& text, int total, int position, int constant, int kind,
-                             bool last) {
+void TForm1::AddProgressLine(const QString& text, int total, int position, int constant, int kind, bool last) {
     Q_UNUSED(total);
     Q_UNUSED(position);
     Q_UNUSED(constant);

@@ -42,9 +42,8 @@ QStringList StepTableStatements(const StepTable& table, const QString& tableName
     QStringList statements{sql};
     for (const StepIndex& index : table.indexes)
         statements << QStringLiteral("CREATE ") + (index.unique ? QStringLiteral("UNIQUE ") : QString()) +
-                          QStringLiteral("INDEX IF NOT EXISTS ") + quoted(index.name) +
-                          QStringLiteral(" ON ") + tableName + QStringLiteral(" (") +
-                          quotedList(index.fields) + QLatin1Char(')');
+                          QStringLiteral("INDEX IF NOT EXISTS ") + quoted(index.name) + QStringLiteral(" ON ") +
+                          tableName + QStringLiteral(" (") + quotedList(index.fields) + QLatin1Char(')');
     return statements;
 }
 
@@ -57,8 +56,7 @@ QList<StepTable> LocalityGroupTables() {
          QStringLiteral("id")},
         {QStringLiteral("LOKGRPLINK"),
          {QStringLiteral("id INTEGER NOT NULL"), QStringLiteral("grpid INTEGER NOT NULL DEFAULT 0"),
-          QStringLiteral("loknr INTEGER NOT NULL DEFAULT 0"),
-          QStringLiteral("linktype INTEGER NOT NULL DEFAULT 1")},
+          QStringLiteral("loknr INTEGER NOT NULL DEFAULT 0"), QStringLiteral("linktype INTEGER NOT NULL DEFAULT 1")},
          QStringLiteral("id"),
          QStringLiteral("ANSI Standard"),
          {{QStringLiteral("grp"), {QStringLiteral("grpid")}}}},
@@ -75,24 +73,22 @@ QList<StepTable> LocalityGroupTables() {
 QList<StepTable> IbaCountTables() {
     return {
         {QStringLiteral("IBAOBS"),
-         {QStringLiteral("id AUTOINC"), QStringLiteral("ibaturid INTEGER"),
-          QStringLiteral("artnr VARCHAR(5)"), QStringLiteral("antal INTEGER"), QStringLiteral("adf INTEGER"),
-          QStringLiteral("sex VARCHAR(1)"), QStringLiteral("alder INTEGER"), QStringLiteral("dragt INTEGER"),
-          QStringLiteral("hemmelig BOOLEAN"), QStringLiteral("noter MEMO"),
-          QStringLiteral("kvalitet INTEGER")},
+         {QStringLiteral("id AUTOINC"), QStringLiteral("ibaturid INTEGER"), QStringLiteral("artnr VARCHAR(5)"),
+          QStringLiteral("antal INTEGER"), QStringLiteral("adf INTEGER"), QStringLiteral("sex VARCHAR(1)"),
+          QStringLiteral("alder INTEGER"), QStringLiteral("dragt INTEGER"), QStringLiteral("hemmelig BOOLEAN"),
+          QStringLiteral("noter MEMO"), QStringLiteral("kvalitet INTEGER")},
          QStringLiteral("id"),
          QStringLiteral("ANSI Standard"),
          {{QStringLiteral("ibataelling"), {QStringLiteral("ibaturid"), QStringLiteral("artnr")}}}},
         {QStringLiteral("IBATAELLING"),
          {QStringLiteral("id AUTOINC"), QStringLiteral("dato DATE"), QStringLiteral("tidfra VARCHAR(5)"),
-          QStringLiteral("tidtil VARCHAR(5)"), QStringLiteral("ibalok INTEGER"),
-          QStringLiteral("obserid INTEGER"), QStringLiteral("metode INTEGER"),
-          QStringLiteral("vindretning VARCHAR(3)"), QStringLiteral("vindstyrke INTEGER"),
-          QStringLiteral("skydaekke INTEGER"), QStringLiteral("temperatur INTEGER"),
-          QStringLiteral("nedboertype VARCHAR(4)"), QStringLiteral("nedboer INTEGER"),
-          QStringLiteral("sigtbarhed INTEGER"), QStringLiteral("noter MEMO"),
-          QStringLiteral("createtime TIMESTAMP"), QStringLiteral("edittime TIMESTAMP"),
-          QStringLiteral("dbkey INTEGER"), QStringLiteral("webtid INTEGER")},
+          QStringLiteral("tidtil VARCHAR(5)"), QStringLiteral("ibalok INTEGER"), QStringLiteral("obserid INTEGER"),
+          QStringLiteral("metode INTEGER"), QStringLiteral("vindretning VARCHAR(3)"),
+          QStringLiteral("vindstyrke INTEGER"), QStringLiteral("skydaekke INTEGER"),
+          QStringLiteral("temperatur INTEGER"), QStringLiteral("nedboertype VARCHAR(4)"),
+          QStringLiteral("nedboer INTEGER"), QStringLiteral("sigtbarhed INTEGER"), QStringLiteral("noter MEMO"),
+          QStringLiteral("createtime TIMESTAMP"), QStringLiteral("edittime TIMESTAMP"), QStringLiteral("dbkey INTEGER"),
+          QStringLiteral("webtid INTEGER")},
          QStringLiteral("id"),
          QStringLiteral("ANSI Standard"),
          {{QStringLiteral("db"), {QStringLiteral("dbkey")}}}},
@@ -111,20 +107,17 @@ QList<StepTable> PointCountTables() {
          {QStringLiteral("HabitatKodeID AUTOINC"), QStringLiteral("HabitatNavn CHARACTER(10)")},
          QStringLiteral("HabitatKodeID")},
         {QStringLiteral("PktObs"),
-         {QStringLiteral("ObsID AUTOINC"), QStringLiteral("PunktID INTEGER"),
-          QStringLiteral("TaellingID INTEGER"), QStringLiteral("ArtNr CHARACTER(10)"),
-          QStringLiteral("Antal INTEGER"), QStringLiteral("WebID INTEGER")},
+         {QStringLiteral("ObsID AUTOINC"), QStringLiteral("PunktID INTEGER"), QStringLiteral("TaellingID INTEGER"),
+          QStringLiteral("ArtNr CHARACTER(10)"), QStringLiteral("Antal INTEGER"), QStringLiteral("WebID INTEGER")},
          QStringLiteral("ObsID")},
         {QStringLiteral("PktObserData"),
          {QStringLiteral("PktObserDataID AUTOINC"), QStringLiteral("ObserID INTEGER"),
-          QStringLiteral("PktStatus INTEGER"), QStringLiteral("User1 INTEGER"),
-          QStringLiteral("User2 INTEGER"), QStringLiteral("User3 CHARACTER(10)"),
-          QStringLiteral("User4 CHARACTER(10)")},
+          QStringLiteral("PktStatus INTEGER"), QStringLiteral("User1 INTEGER"), QStringLiteral("User2 INTEGER"),
+          QStringLiteral("User3 CHARACTER(10)"), QStringLiteral("User4 CHARACTER(10)")},
          QStringLiteral("PktObserDataID")},
         {QStringLiteral("PktPunkt"),
-         {QStringLiteral("PunktID AUTOINC"), QStringLiteral("RuteID INTEGER"),
-          QStringLiteral("Nummer INTEGER"), QStringLiteral("Northing INTEGER"),
-          QStringLiteral("Easting INTEGER"), QStringLiteral("LokNr INTEGER"),
+         {QStringLiteral("PunktID AUTOINC"), QStringLiteral("RuteID INTEGER"), QStringLiteral("Nummer INTEGER"),
+          QStringLiteral("Northing INTEGER"), QStringLiteral("Easting INTEGER"), QStringLiteral("LokNr INTEGER"),
           QStringLiteral("WebID INTEGER")},
          QStringLiteral("PunktID"),
          QStringLiteral("ANSI Standard"),
@@ -145,12 +138,11 @@ QList<StepTable> PointCountTables() {
          {{QStringLiteral("WEB"), {QStringLiteral("WebID")}}}},
         {QStringLiteral("PktTaelling"),
          {QStringLiteral("TaellingID AUTOINC"), QStringLiteral("RuteID INTEGER"), QStringLiteral("Dato DATE"),
-          QStringLiteral("StartTid TIME"), QStringLiteral("SlutTid TIME"),
-          QStringLiteral("Skydaekke INTEGER"), QStringLiteral("Nedboer INTEGER DEFAULT 0 MIN 0"),
-          QStringLiteral("Sneforhold INTEGER DEFAULT 1"), QStringLiteral("Vindstyrke INTEGER"),
-          QStringLiteral("Sigt INTEGER"), QStringLiteral("Kommentar MEMO"),
-          QStringLiteral("Uploadet TIMESTAMP"), QStringLiteral("Created TIMESTAMP"),
-          QStringLiteral("WebID INTEGER"), QStringLiteral("Transfered BOOLEAN DEFAULT false")},
+          QStringLiteral("StartTid TIME"), QStringLiteral("SlutTid TIME"), QStringLiteral("Skydaekke INTEGER"),
+          QStringLiteral("Nedboer INTEGER DEFAULT 0 MIN 0"), QStringLiteral("Sneforhold INTEGER DEFAULT 1"),
+          QStringLiteral("Vindstyrke INTEGER"), QStringLiteral("Sigt INTEGER"), QStringLiteral("Kommentar MEMO"),
+          QStringLiteral("Uploadet TIMESTAMP"), QStringLiteral("Created TIMESTAMP"), QStringLiteral("WebID INTEGER"),
+          QStringLiteral("Transfered BOOLEAN DEFAULT false")},
          QStringLiteral("TaellingID"),
          QStringLiteral("ANSI Standard"),
          {{QStringLiteral("Rute"), {QStringLiteral("RuteID")}}}},
@@ -176,14 +168,12 @@ QList<StepTable> PointCountTables() {
 StepTable IbaBreedingPairTable() {
     return {QStringLiteral("IBAYNGLEPAR"),
             {QStringLiteral("id AUTOINC"), QStringLiteral("datofra DATE"), QStringLiteral("datotil DATE"),
-             QStringLiteral("ypyear INTEGER"), QStringLiteral("ibaid INTEGER"),
-             QStringLiteral("obserkode VARCHAR(10)"), QStringLiteral("userid INTEGER"),
-             QStringLiteral("metodeid INTEGER"), QStringLiteral("visits INTEGER"),
+             QStringLiteral("ypyear INTEGER"), QStringLiteral("ibaid INTEGER"), QStringLiteral("obserkode VARCHAR(10)"),
+             QStringLiteral("userid INTEGER"), QStringLiteral("metodeid INTEGER"), QStringLiteral("visits INTEGER"),
              QStringLiteral("hemmelig BOOLEAN"), QStringLiteral("markering VARCHAR(6)"),
-             QStringLiteral("bearbdato DATE"), QStringLiteral("artnr VARCHAR(5)"),
-             QStringLiteral("ypmin INTEGER"), QStringLiteral("ypmax INTEGER"), QStringLiteral("noter MEMO"),
-             QStringLiteral("web_id INTEGER"), QStringLiteral("createtime TIMESTAMP"),
-             QStringLiteral("edittime TIMESTAMP")},
+             QStringLiteral("bearbdato DATE"), QStringLiteral("artnr VARCHAR(5)"), QStringLiteral("ypmin INTEGER"),
+             QStringLiteral("ypmax INTEGER"), QStringLiteral("noter MEMO"), QStringLiteral("web_id INTEGER"),
+             QStringLiteral("createtime TIMESTAMP"), QStringLiteral("edittime TIMESTAMP")},
             QString(),
             QStringLiteral("ANSI Standard"),
             {{QStringLiteral("lok"), {QStringLiteral("ibaid")}},
@@ -195,23 +185,22 @@ StepTable IbaBreedingPairTable() {
 }
 
 StepTable BreedingRecordTable() {
-    return {
-        QStringLiteral("YNGLEDATA"),
-        {QStringLiteral("id AUTOINC"), QStringLiteral("turid INTEGER NOT NULL"),
-         QStringLiteral("artnr VARCHAR(10)"), QStringLiteral("shortcut VARCHAR(6)"),
-         QStringLiteral("ypmin INTEGER NOT NULL"), QStringLiteral("ypmax INTEGER NOT NULL"),
-         QStringLiteral("adf VARCHAR(10) DEFAULT '-'"), QStringLiteral("noter MEMO"),
-         QStringLiteral("metode INTEGER NOT NULL DEFAULT 0"), QStringLiteral("userid INTEGER"),
-         QStringLiteral("hemmelig INTEGER NOT NULL DEFAULT 0"),
-         QStringLiteral("yobs_status INTEGER NOT NULL DEFAULT 0"), QStringLiteral("createtime TIMESTAMP"),
-         QStringLiteral("edittime TIMESTAMP"), QStringLiteral("yngleweb_id INTEGER DEFAULT -1")},
-        QStringLiteral("id"),
-        QStringLiteral("ANSI Standard"),
-        {{QStringLiteral("tur"), {QStringLiteral("turid")}},
-         {QStringLiteral("art"),
-          {QStringLiteral("turid"), QStringLiteral("artnr"), QStringLiteral("metode"), QStringLiteral("adf")},
-          true},
-         {QStringLiteral("web"), {QStringLiteral("yngleweb_id")}}}};
+    return {QStringLiteral("YNGLEDATA"),
+            {QStringLiteral("id AUTOINC"), QStringLiteral("turid INTEGER NOT NULL"),
+             QStringLiteral("artnr VARCHAR(10)"), QStringLiteral("shortcut VARCHAR(6)"),
+             QStringLiteral("ypmin INTEGER NOT NULL"), QStringLiteral("ypmax INTEGER NOT NULL"),
+             QStringLiteral("adf VARCHAR(10) DEFAULT '-'"), QStringLiteral("noter MEMO"),
+             QStringLiteral("metode INTEGER NOT NULL DEFAULT 0"), QStringLiteral("userid INTEGER"),
+             QStringLiteral("hemmelig INTEGER NOT NULL DEFAULT 0"),
+             QStringLiteral("yobs_status INTEGER NOT NULL DEFAULT 0"), QStringLiteral("createtime TIMESTAMP"),
+             QStringLiteral("edittime TIMESTAMP"), QStringLiteral("yngleweb_id INTEGER DEFAULT -1")},
+            QStringLiteral("id"),
+            QStringLiteral("ANSI Standard"),
+            {{QStringLiteral("tur"), {QStringLiteral("turid")}},
+             {QStringLiteral("art"),
+              {QStringLiteral("turid"), QStringLiteral("artnr"), QStringLiteral("metode"), QStringLiteral("adf")},
+              true},
+             {QStringLiteral("web"), {QStringLiteral("yngleweb_id")}}}};
 }
 
 StepTable BreedingPairTable() {
@@ -240,18 +229,17 @@ StepTable BreedingPairTable() {
             QStringLiteral("ANSI Standard"),
             {{QStringLiteral("lok"), {QStringLiteral("loknr")}},
              {QStringLiteral("unik"),
-              {QStringLiteral("dbid"), QStringLiteral("datofra"), QStringLiteral("datotil"),
-               QStringLiteral("loknr"), QStringLiteral("obserkode"), QStringLiteral("metodeid"),
-               QStringLiteral("artnr")},
+              {QStringLiteral("dbid"), QStringLiteral("datofra"), QStringLiteral("datotil"), QStringLiteral("loknr"),
+               QStringLiteral("obserkode"), QStringLiteral("metodeid"), QStringLiteral("artnr")},
               true},
              {QStringLiteral("web"), {QStringLiteral("ypweb_id")}}}};
 }
 
 StepTable BreedingMethodTable() {
-    return {QStringLiteral("YNGLEMETODE"),
-            {QStringLiteral("id INTEGER"), QStringLiteral("metodenavn VARCHAR(60)"),
-             QStringLiteral("metodetype INTEGER")},
-            QStringLiteral("id")};
+    return {
+        QStringLiteral("YNGLEMETODE"),
+        {QStringLiteral("id INTEGER"), QStringLiteral("metodenavn VARCHAR(60)"), QStringLiteral("metodetype INTEGER")},
+        QStringLiteral("id")};
 }
 
 StepTable DatabaseListTable() {

@@ -14,8 +14,7 @@ namespace vak {
 namespace {
 
 bool samePath(const QString& a, const QString& b) {
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
-           QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
 } // namespace
@@ -38,8 +37,8 @@ QList<ListedFile> TablePass::ListFiles() {
         if (!m_database.isOpen())
             m_database.open(DataFolderPath(m_folder), SystemFolderPath(m_folder));
         const QString tableFolder = isData ? DataFolderPath(m_folder) : SystemFolderPath(m_folder);
-        for (const QString& table : m_database.catalogue().match(
-                 QStringLiteral("*"), isData ? DbLocation::Data : DbLocation::System))
+        for (const QString& table :
+             m_database.catalogue().match(QStringLiteral("*"), isData ? DbLocation::Data : DbLocation::System))
             listed.append({JoinPath(tableFolder, table + QStringLiteral(".dat")), true});
     }
     return listed;
@@ -67,8 +66,8 @@ bool TablePass::Run(const TUpgradeProgress& callback) {
         }
     }
     if (callback)
-        callback(QStringLiteral("       Tabelopgradering udført."), int(files.size()), int(files.size()), 1,
-                 upPlain, false);
+        callback(QStringLiteral("       Tabelopgradering udført."), int(files.size()), int(files.size()), 1, upPlain,
+                 false);
     return true;
 }
 

@@ -15,11 +15,9 @@
 
 #include <utility>
 
-TUpgrade::TUpgrade(QObject* owner, bool last, vak::Database& database, int detectedVersion,
-                   const QString& folder)
-    : LogViewer(ShowLogFile), m_owner(owner), m_last(last), m_database(database),
-      m_detectedVersion(detectedVersion), m_folder(folder), m_finalKind(last ? upFinalLast : upFinalNotLast) {
-}
+TUpgrade::TUpgrade(QObject* owner, bool last, vak::Database& database, int detectedVersion, const QString& folder)
+    : LogViewer(ShowLogFile), m_owner(owner), m_last(last), m_database(database), m_detectedVersion(detectedVersion),
+      m_folder(folder), m_finalKind(last ? upFinalLast : upFinalNotLast) {}
 
 TUpgrade::~TUpgrade() {
     rollBackStepTransaction();
@@ -51,10 +49,9 @@ void TUpgrade::ExecuteStep(const TUpgradeProgress& callback) {
 
 void TUpgrade::closeAndShowLog() {
     AddLog(QString());
-    AddLog(QStringLiteral(
-               "Opgraderingen er afsluttet, og den nye version af Vaktavlen kan benyttes. Men "
-               "ovenstående fejl bør rettes. Luk denne fil for at afslutte opgraderingen. (Hvis denne "
-               "log skal vises igen, så er den placeret her \"") +
+    AddLog(QStringLiteral("Opgraderingen er afsluttet, og den nye version af Vaktavlen kan benyttes. Men "
+                          "ovenstående fejl bør rettes. Luk denne fil for at afslutte opgraderingen. (Hvis denne "
+                          "log skal vises igen, så er den placeret her \"") +
            m_logFileName + QStringLiteral("\")"));
     saveAndShowLog();
 }
@@ -67,8 +64,7 @@ void TUpgrade::Start(const TUpgradeProgress& callback) {
     if (program.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         program.close();
     else
-        Progress(QStringLiteral("Programfilen er i brug. Afslut Vaktavlen inden opdateringen prøves igen."),
-                 upPlain);
+        Progress(QStringLiteral("Programfilen er i brug. Afslut Vaktavlen inden opdateringen prøves igen."), upPlain);
 }
 
 void TUpgrade::ConnectToData() {

@@ -64,8 +64,7 @@ int UpgradeRunner::GetInstalledVersion() const {
     const QString program = ProgramFilePath(m_folder);
     TVersionInfo info;
     if (!GetVersionInfo(program, info) || info.FileVersion.isEmpty())
-        throw EVakError(QStringLiteral("Programfilen ") + program +
-                        QStringLiteral(" har ingen versionsoplysninger"));
+        throw EVakError(QStringLiteral("Programfilen ") + program + QStringLiteral(" har ingen versionsoplysninger"));
     return InstalledVersionNumber(info.FileVersion);
 }
 
@@ -92,8 +91,7 @@ void UpgradeRunner::Run() {
         ProcessMessages();
     const int version = GetInstalledVersion();
     for (const StepChoice& choice : ChooseSteps(version)) {
-        std::unique_ptr<TUpgrade> step =
-            CreateStep(choice.kind, m_owner, choice.last, m_database, version, m_folder);
+        std::unique_ptr<TUpgrade> step = CreateStep(choice.kind, m_owner, choice.last, m_database, version, m_folder);
         step->LogViewer = LogViewer;
         step->ExecuteStep(Progress);
     }

@@ -3,8 +3,7 @@
 #include "platform/db/SqlTokenizer.h"
 #include "upgrader/StepTables.h"
 
-TVer3036x::TVer3036x(QObject* owner, bool last, vak::Database& database, int detectedVersion,
-                     const QString& folder)
+TVer3036x::TVer3036x(QObject* owner, bool last, vak::Database& database, int detectedVersion, const QString& folder)
     : TUpgrade(owner, last, database, detectedVersion, folder) {
     setStepNumber(30365);
 }
@@ -20,10 +19,9 @@ void TVer3036x::Start(const TUpgradeProgress& callback) {
     AddLokGrpTables();
     AddIBATables();
     AddPktTables();
-    FinalProgress(QStringLiteral("Opdatering/Kontrol af databasen (version ") +
-                  QString::number(StepNumber()) + QStringLiteral(" er afsluttet"));
-    FinalProgress(
-        QStringLiteral("BEMÆRK: DET ER VIGTIGT AT SYNKRONISERE SINE TABELLER EFTER DENNE OPDATERING"));
+    FinalProgress(QStringLiteral("Opdatering/Kontrol af databasen (version ") + QString::number(StepNumber()) +
+                  QStringLiteral(" er afsluttet"));
+    FinalProgress(QStringLiteral("BEMÆRK: DET ER VIGTIGT AT SYNKRONISERE SINE TABELLER EFTER DENNE OPDATERING"));
     WriteIni(QStringLiteral("UPGRADE"), QStringLiteral("DONE"), QStringLiteral("1"));
     WriteIni(QStringLiteral("UPGRADE"), QStringLiteral("SYNC"), QStringLiteral("1"));
 }
@@ -59,17 +57,14 @@ void TVer3036x::OpgradeFugleData() {
                      QStringLiteral("] er allerede opdateret. Feltet [tid2] findes i forvejen"));
             continue;
         }
-        Exec(QStringLiteral("ALTER TABLE ") + QuotedDataTable(table) +
-             QStringLiteral(" ADD tid2 VARCHAR(5)"));
-        Progress(QStringLiteral("- Tabellen [") + file +
-                 QStringLiteral("] er opdateret. Feltet [tid2] er tilføjet"));
+        Exec(QStringLiteral("ALTER TABLE ") + QuotedDataTable(table) + QStringLiteral(" ADD tid2 VARCHAR(5)"));
+        Progress(QStringLiteral("- Tabellen [") + file + QStringLiteral("] er opdateret. Feltet [tid2] er tilføjet"));
     }
 }
 
 void TVer3036x::AddLokGrpTables() {
     createTables(vak::LocalityGroupTables());
-    Progress(QStringLiteral(
-        "- Tabellerne [LOKGRP, LOKGRPLINK, LOKGRPTYPE, LOKLINKTYPE] er kontrolleret/tilføjet."));
+    Progress(QStringLiteral("- Tabellerne [LOKGRP, LOKGRPLINK, LOKGRPTYPE, LOKLINKTYPE] er kontrolleret/tilføjet."));
 }
 
 void TVer3036x::AddIBATables() {

@@ -17,8 +17,7 @@ QString textOf(const vak::ResultSet& rows, int row, const QString& column) {
 }
 
 // The row's value under the table's own spelling of the column; absent columns are left out.
-void copyValue(QVariantMap& into, const QString& key, const vak::ResultSet& rows, int row,
-               const QString& column) {
+void copyValue(QVariantMap& into, const QString& key, const vak::ResultSet& rows, int row, const QString& column) {
     if (rows.columnIndex(column) >= 0)
         into.insert(key, rows.value(row, column));
 }
@@ -85,8 +84,7 @@ bool TVer305xx::convertTable(const QString& observationTable, bool& headerLogged
                 changes.insert(columnName(rows, QStringLiteral("YNGLEMIN")), 0);
                 changes.insert(columnName(rows, QStringLiteral("YNGLEMAX")), 0);
                 if (adf.startsWith(QLatin1String("YP")))
-                    changes.insert(columnName(rows, QStringLiteral("ADF")),
-                                   QStringLiteral("YF") + adf.mid(2));
+                    changes.insert(columnName(rows, QStringLiteral("ADF")), QStringLiteral("YF") + adf.mid(2));
                 database().updateRow(observations, observationRow, changes);
             }
         } catch (const std::exception&) {
@@ -105,9 +103,8 @@ bool TVer305xx::convertTable(const QString& observationTable, bool& headerLogged
             }
             vak::ResultSet trip;
             try {
-                trip = database().readTable(
-                    trips, {}, QStringLiteral("TURID = :TURID"),
-                    {{QStringLiteral("TURID"), rows.value(row, QStringLiteral("TURID"))}});
+                trip = database().readTable(trips, {}, QStringLiteral("TURID = :TURID"),
+                                            {{QStringLiteral("TURID"), rows.value(row, QStringLiteral("TURID"))}});
             } catch (const std::exception&) {
                 // Without its trip the line names the observation only.
             }
@@ -120,8 +117,8 @@ bool TVer305xx::convertTable(const QString& observationTable, bool& headerLogged
                                                       : date.toString()) +
                    QStringLiteral(" Loknr:") + tripValue(QStringLiteral("LOKNR")).toString() +
                    QStringLiteral(" Obser:") + tripValue(QStringLiteral("OBSER_KODE")).toString() +
-                   QStringLiteral(" Art:") + textOf(rows, row, QStringLiteral("ARTNR")) +
-                   QStringLiteral("   id:(") + textOf(rows, row, QStringLiteral("OBSNR")) + QLatin1Char(')'));
+                   QStringLiteral(" Art:") + textOf(rows, row, QStringLiteral("ARTNR")) + QStringLiteral("   id:(") +
+                   textOf(rows, row, QStringLiteral("OBSNR")) + QLatin1Char(')'));
         }
     }
     return allMoved;

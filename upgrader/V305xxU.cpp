@@ -17,8 +17,7 @@ const QStringList& perDatabaseTables() {
 
 } // namespace
 
-TVer305xx::TVer305xx(QObject* owner, bool last, vak::Database& database, int detectedVersion,
-                     const QString& folder)
+TVer305xx::TVer305xx(QObject* owner, bool last, vak::Database& database, int detectedVersion, const QString& folder)
     : TUpgrade(owner, last, database, detectedVersion, folder) {
     setStepNumber(30589);
 }
@@ -53,8 +52,7 @@ void TVer305xx::UpgradeArtdata() {
              vak::SqlTokenizer::quoteName(QString::fromLatin1(index)));
     // The columns come back in their current types; on a table that has them already nothing changes.
     for (const char* change : {"DROP KATEGORI", "ADD KATEGORI INTEGER", "DROP SUART", "ADD SUART BOOLEAN"})
-        ExecIgnoringError(QStringLiteral("ALTER TABLE ") + table + QLatin1Char(' ') +
-                          QString::fromLatin1(change));
+        ExecIgnoringError(QStringLiteral("ALTER TABLE ") + table + QLatin1Char(' ') + QString::fromLatin1(change));
     Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"NAVN\" ON ") + table +
          QStringLiteral(" (\"KATEGORI\", \"ARTNAVN\", \"SUART\", \"ARTNR\")"));
     Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"SYS\" ON ") + table +
@@ -65,15 +63,11 @@ void TVer305xx::UpgradeArtdata() {
     Exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET SUART = TRUE WHERE DK LIKE :PATTERN"),
          {{QStringLiteral("PATTERN"), QStringLiteral("%U%")}});
     Exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET KATEGORI = 1"));
-    const QList<QPair<int, QString>> categories = {{2, QStringLiteral("MA")},
-                                                   {3, QStringLiteral("AM")},
-                                                   {4, QStringLiteral("RE")},
-                                                   {5, QStringLiteral("LE")}};
+    const QList<QPair<int, QString>> categories = {
+        {2, QStringLiteral("MA")}, {3, QStringLiteral("AM")}, {4, QStringLiteral("RE")}, {5, QStringLiteral("LE")}};
     for (const auto& [category, prefix] : categories)
-        Exec(
-            QStringLiteral("UPDATE ") + table +
-                QStringLiteral(" SET KATEGORI = :KATEGORI WHERE ARTNR LIKE :PATTERN"),
-            {{QStringLiteral("KATEGORI"), category}, {QStringLiteral("PATTERN"), prefix + QLatin1Char('%')}});
+        Exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET KATEGORI = :KATEGORI WHERE ARTNR LIKE :PATTERN"),
+             {{QStringLiteral("KATEGORI"), category}, {QStringLiteral("PATTERN"), prefix + QLatin1Char('%')}});
     Progress(QStringLiteral("- Tabellen [ARTDATA] er opdateret. Felterne KATEGORI og SUART er tillføjet"));
 }
 

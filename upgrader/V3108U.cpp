@@ -1,7 +1,6 @@
 #include "upgrader/V3108U.h"
 
-TVer31008::TVer31008(QObject* owner, bool last, vak::Database& database, int detectedVersion,
-                     const QString& folder)
+TVer31008::TVer31008(QObject* owner, bool last, vak::Database& database, int detectedVersion, const QString& folder)
     : TUpgrade(owner, last, database, detectedVersion, folder) {
     setStepNumber(31113);
 }

@@ -1,7 +1,6 @@
 #include "upgrader/V31xxxU.h"
 
-TVer31xxx::TVer31xxx(QObject* owner, bool last, vak::Database& database, int detectedVersion,
-                     const QString& folder)
+TVer31xxx::TVer31xxx(QObject* owner, bool last, vak::Database& database, int detectedVersion, const QString& folder)
     : TUpgrade(owner, last, database, detectedVersion, folder) {
     setStepNumber(3107);
 }

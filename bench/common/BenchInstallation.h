@@ -3,7 +3,7 @@
 // (the program's VakDataModule while it lives) and master data: species numbered speciesNumber(i),
 // localities 1..n, observer 7 "ABC" (the owner's code "EJER" as observer 4242), the code tables and
 // method 1; trips with observations on request.
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/ui/Prompts.h"
 
 #include <QTemporaryDir>

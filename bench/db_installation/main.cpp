@@ -9,7 +9,7 @@
 #include "bench/common/BenchResults.h"
 #include "bench/db_engine/BenchDatabase.h"
 #include "bench/db_engine/SqliteTool.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/MemQuery.h"
 #include "core/ProgramVersion.h"
 #include "core/installation/InstallationDatabase.h"

@@ -9,7 +9,7 @@
 // same run).
 #include "bench/common/BenchCentral.h"
 #include "bench/common/BenchResults.h"
-#include "exchange/ObservationDownload.h"
+#include "exchange/download/ObservationDownload.h"
 #include "platform/db/DanishCollation.h"
 
 #include <QApplication>

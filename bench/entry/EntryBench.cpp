@@ -7,9 +7,9 @@
 // opening is measured in one process: at most 2x for 10x the rows. Each phase is a function of its own,
 // so a profiler can take it alone (valgrind --tool=callgrind --toggle-collect='*openWindow*').
 #include "bench/common/BenchResults.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/installation/InstallationDatabase.h"
-#include "entry/IndtastFormMDU.h"
+#include "entry/entrywindow/IndtastFormMDU.h"
 #include "platform/db/DataSetModel.h"
 #include "platform/db/Database.h"
 #include "platform/ui/DBGrid.h"

@@ -8,9 +8,9 @@
 #include "bench/common/BenchInstallation.h"
 #include "bench/common/BenchResults.h"
 #include "bench/db_engine/SqliteTool.h"
-#include "entry/ExportDataTable.h"
-#include "entry/ExportMemTable.h"
-#include "exchange/UploadSelection.h"
+#include "entry/export/ExportDataTable.h"
+#include "entry/export/ExportMemTable.h"
+#include "core/UploadSelection.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/MemTable.h"
 

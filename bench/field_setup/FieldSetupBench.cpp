@@ -2,8 +2,8 @@
 // observations, one-line entry and breeding tables to the settings file, the first time (every key new)
 // and again with every field changed (target below 200 ms each). Exits 1 when a target is missed.
 #include "bench/common/BenchResults.h"
-#include "core/DataModuleU.h"
-#include "core/EntryFieldSetup.h"
+#include "core/datamodule/DataModuleU.h"
+#include "core/datamodule/EntryFieldSetup.h"
 #include "core/ProgramVersion.h"
 #include "core/installation/InstallationDatabase.h"
 

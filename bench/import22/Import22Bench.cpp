@@ -4,9 +4,9 @@
 // transaction. Exits 1 when a target is missed or a check fails.
 #include "bench/common/BenchInstallation.h"
 #include "bench/common/BenchResults.h"
-#include "entry/Import22Reader.h"
-#include "entry/Import22Staging.h"
-#include "entry/ObservationConversion.h"
+#include "entry/import/Import22Reader.h"
+#include "entry/import/Import22Staging.h"
+#include "entry/import/ObservationConversion.h"
 #include "platform/db/Database.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // of the saved file at start-up (target below 200 ms), each beside a plain read of the same rows
 // straight from SQLite. Exits 1 when a target is missed.
 #include "bench/common/BenchResults.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/installation/InstallationDatabase.h"
 #include "platform/db/MemTableFile.h"
 #include "platform/db/VectorState.h"

@@ -6,7 +6,7 @@
 // plain copy. The plain copy builds no locality memory table: the ratio without that rebuild is shown.
 #include "bench/common/BenchCentral.h"
 #include "bench/common/BenchResults.h"
-#include "exchange/MasterDataSync.h"
+#include "exchange/sync/MasterDataSync.h"
 #include "platform/db/DanishCollation.h"
 
 #include <QApplication>

@@ -9,10 +9,10 @@
 // to wake (on a quiet machine that wait, not TLS, is most of a round trip).
 #include "bench/common/BenchResults.h"
 #include "bench/common/BenchServers.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/installation/InstallationDatabase.h"
-#include "exchange/TripUploadEngine.h"
-#include "exchange/UploadSelection.h"
+#include "exchange/upload/TripUploadEngine.h"
+#include "core/UploadSelection.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/settings/SecretStore.h"

@@ -45,8 +45,7 @@ QString typeWord(const TFldDef& field) {
 
 QString defaultValue(const TFldDef& field) {
     const QString upper = field.Default.toUpper();
-    if (field.DataType == FieldType::Boolean &&
-        (upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE")))
+    if (field.DataType == FieldType::Boolean && (upper == QLatin1String("TRUE") || upper == QLatin1String("FALSE")))
         return upper;
     return SqlTokenizer::quoteString(field.Default);
 }
@@ -87,13 +86,12 @@ QStringList DictionaryTableStatements(const TDictionaryTable& table, const QStri
             kind += QStringLiteral("UNIQUE ");
         if (index.Options & dict::CaseInsensitive)
             kind += QStringLiteral("NOCASE ");
-        indexes << QStringLiteral("CREATE ") + kind + QStringLiteral("INDEX IF NOT EXISTS ") +
-                       quoted(index.Name) + QStringLiteral(" ON ") + quoted(tableName) +
-                       QStringLiteral(" (") + fieldList(index) + QLatin1Char(')');
+        indexes << QStringLiteral("CREATE ") + kind + QStringLiteral("INDEX IF NOT EXISTS ") + quoted(index.Name) +
+                       QStringLiteral(" ON ") + quoted(tableName) + QStringLiteral(" (") + fieldList(index) +
+                       QLatin1Char(')');
     }
-    const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(tableName) +
-                           QStringLiteral(" (") + parts.join(QStringLiteral(", ")) +
-                           QStringLiteral(" LOCALE CODE 0 USER MAJOR VERSION ") +
+    const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quoted(tableName) + QStringLiteral(" (") +
+                           parts.join(QStringLiteral(", ")) + QStringLiteral(" LOCALE CODE 0 USER MAJOR VERSION ") +
                            QString::number(userMajorVersion) + QLatin1Char(')');
     return QStringList{create} + indexes;
 }

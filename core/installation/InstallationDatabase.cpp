@@ -1,10 +1,10 @@
 #include "core/installation/InstallationDatabase.h"
 
 #include "core/DataDictU.h"
-#include "core/DataModuleU.h"
 #include "core/LocalTransaction.h"
 #include "core/NamedDatabaseSettings.h"
 #include "core/ProgramVersion.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/installation/DictionaryTableSql.h"
 #include "core/installation/Municipalities.h"
 #include "core/installation/ReportLayouts.h"
@@ -75,14 +75,12 @@ QStringList InstallationDatabase::create() {
         const TDictionaryTable& table = dictionary.Tables(i);
         if (isPerDatabaseTable(table.Name()) || !catalogue.match(table.Name(), DbLocation::Data).isEmpty())
             continue;
-        for (const QString& sql :
-             DictionaryTableStatements(table, dataModule.DataTablePath(table.Name()), version))
+        for (const QString& sql : DictionaryTableStatements(table, dataModule.DataTablePath(table.Name()), version))
             db.exec(sql);
         made << QStringLiteral("Data/") + table.Name();
     }
 
-    QString name =
-        dataModule.ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QString());
+    QString name = dataModule.ReadIniString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), QString());
     if (name.isEmpty())
         name = QStringLiteral("Data");
     TVaktavleDatabaseSettings names;

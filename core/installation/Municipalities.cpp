@@ -11,9 +11,9 @@ namespace vak {
 namespace {
 
 struct Municipality {
-    int number;      // the official municipality code
+    int number; // the official municipality code
     const char* name;
-    int county;      // the county (of the 14) that holds most of it
+    int county; // the county (of the 14) that holds most of it
 };
 
 // clang-format off

@@ -52,9 +52,9 @@ ReportLayout pointCountLayout() {
     layout.title = {
         text(QStringLiteral("Title"), QStringLiteral("Punkttælling: ") + count.arg(QStringLiteral("RUTENAVN")), 0, 0,
              180, 8, 14, true),
-        text(QStringLiteral("Dato"), QStringLiteral("Dato: ") + count.arg(QStringLiteral("DATO")) + QStringLiteral("   ") +
-                                         count.arg(QStringLiteral("STARTTID")) + QStringLiteral(" - ") +
-                                         count.arg(QStringLiteral("SLUTTID")),
+        text(QStringLiteral("Dato"),
+             QStringLiteral("Dato: ") + count.arg(QStringLiteral("DATO")) + QStringLiteral("   ") +
+                 count.arg(QStringLiteral("STARTTID")) + QStringLiteral(" - ") + count.arg(QStringLiteral("SLUTTID")),
              0, 9, 120, 6),
         text(QStringLiteral("Observator"),
              QStringLiteral("Observatør: ") + count.arg(QStringLiteral("FORNAVN")) + QStringLiteral(" ") +
@@ -76,9 +76,9 @@ ReportLayout pointCountLayout() {
 ReportLayout ibaCountLayout() {
     ReportLayout layout;
     layout.landscape = true;
-    layout.title = {text(QStringLiteral("Overskrift"), QStringLiteral("IBA-bearbejdning af rastfugle"), 0, 0, 200, 8,
-                         14, true),
-                    text(QStringLiteral("Taelling"), QStringLiteral("[IbaLokalitet]   [Taelledato]"), 0, 9, 200, 6)};
+    layout.title = {
+        text(QStringLiteral("Overskrift"), QStringLiteral("IBA-bearbejdning af rastfugle"), 0, 0, 200, 8, 14, true),
+        text(QStringLiteral("Taelling"), QStringLiteral("[IbaLokalitet]   [Taelledato]"), 0, 9, 200, 6)};
     // Above the trip columns, aligned with their numbers.
     for (int trip = 1; trip <= 4; ++trip) {
         layout.title.append(text(QStringLiteral("Title%1").arg(trip), QString(), 70 + (trip - 1) * 24, 16, 23, 10, 7));

@@ -186,14 +186,11 @@ Translation SqlTranslator::translateStatement(const SqlTokenStream& s) const {
     unsupported(QStringLiteral("statement %1").arg(first.text));
 }
 
-Translation SqlTranslator::translateQuery(const SqlTokenStream& s, Translation::Kind kind) const {
-    Translation t;
-    t.kind = kind;
-    auto resolver = [this](const QString& n) { return resolveTableName(n); };
-    SqlQueryWriter writer(s, t, resolver);
-    const int n = s.size();
+namespace {
 
-    // ORDER BY follows the Danish order for text (numbers and the ISO date texts keep their order).
+// ORDER BY follows the Danish order for text (numbers and the ISO date texts keep their order).
+void collateOrderBy(const SqlTokenStream& s, SqlQueryWriter& writer) {
+    const int n = s.size();
     for (int i = 0; i + 1 < n; ++i) {
         if (!s.isWord(i, "ORDER") || !s.isWord(i + 1, "BY"))
             continue;
@@ -210,8 +207,11 @@ Translation SqlTranslator::translateQuery(const SqlTokenStream& s, Translation::
             writer.insertBefore(direction ? last : term.second, QStringLiteral(" COLLATE DANISH"));
         }
     }
+}
 
-    // TOP n of every SELECT (after SELECT or at its end) becomes LIMIT n at the end of that SELECT.
+// TOP n of every SELECT (after SELECT or at its end) becomes LIMIT n at the end of that SELECT.
+void moveTopToLimit(const SqlTokenStream& s, SqlQueryWriter& writer) {
+    const int n = s.size();
     for (int i = 0; i < n; ++i) {
         if (!s.isWord(i, "SELECT"))
             continue;
@@ -237,8 +237,13 @@ Translation SqlTranslator::translateQuery(const SqlTokenStream& s, Translation::
         writer.remove(top + 1);
         writer.insertBefore(end, QStringLiteral(" LIMIT ") + s.at(top + 1).text);
     }
+}
 
-    // Tables the statement names.
+// Tables the statement names; the table it modifies or selects into; whether its rows are live.
+void nameTables(const SqlTokenStream& s, Translation& t, SqlQueryWriter& writer,
+                const SqlQueryWriter::Resolver& resolveTableName) {
+    const int n = s.size();
+    const Translation::Kind kind = t.kind;
     QList<FromList::Item> items;
     bool singleTable = false;
     for (int i = 0; i < n; ++i) {
@@ -289,10 +294,10 @@ Translation SqlTranslator::translateQuery(const SqlTokenStream& s, Translation::
             t.live = true;
         }
     }
+}
 
-    t.sql = writer.writeAll();
-
-    // INSERT INTO t [(columns)] VALUES (...): each parameter is stored in its column's form.
+// INSERT INTO t [(columns)] VALUES (...): each parameter is stored in its column's form.
+void hintInsertParameters(const SqlTokenStream& s, Translation& t) {
     if (s.isWord(0, "INSERT") && !t.tables.isEmpty()) {
         int k = 3;
         QStringList columns;
@@ -324,6 +329,20 @@ Translation SqlTranslator::translateQuery(const SqlTokenStream& s, Translation::
             }
         }
     }
+}
+
+} // namespace
+
+Translation SqlTranslator::translateQuery(const SqlTokenStream& s, Translation::Kind kind) const {
+    Translation t;
+    t.kind = kind;
+    auto resolver = [this](const QString& n) { return resolveTableName(n); };
+    SqlQueryWriter writer(s, t, resolver);
+    collateOrderBy(s, writer);
+    moveTopToLimit(s, writer);
+    nameTables(s, t, writer, resolver);
+    t.sql = writer.writeAll();
+    hintInsertParameters(s, t);
     return t;
 }
 

@@ -81,7 +81,8 @@ QList<bool> boldFormats(const QByteArray& data) {
         xml.readNext();
         if (xml.isStartElement()) {
             const QStringView name = xml.name();
-            if (name == QLatin1String("fonts") || name == QLatin1String("cellXfs") || name == QLatin1String("cellStyleXfs"))
+            if (name == QLatin1String("fonts") || name == QLatin1String("cellXfs") ||
+                name == QLatin1String("cellStyleXfs"))
                 section = name.toString();
             else if (section == QLatin1String("fonts") && name == QLatin1String("font"))
                 boldFonts << false;

@@ -17,8 +17,8 @@ struct XlsxCell {
 
 struct XlsxSheet {
     QString name;
-    QMap<int, double> columnWidths;          // 0-based column -> width in characters (about)
-    QMap<QPair<int, int>, XlsxCell> cells;   // (row, column), 0-based
+    QMap<int, double> columnWidths;        // 0-based column -> width in characters (about)
+    QMap<QPair<int, int>, XlsxCell> cells; // (row, column), 0-based
 
     QVariant value(int row, int column) const { return cells.value({row, column}).value; }
 };

@@ -30,8 +30,9 @@ bool hasControlChar(const QString& text) {
 void checkName(const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
         name.contains(QLatin1Char('/')) || hasControlChar(name))
-        throw FtpError(FtpError::Kind::Failed, QStringLiteral("Ugyldigt filnavn til FTP-serveren: '%1'")
-                                                   .arg(hasControlChar(name) ? QString() : name));
+        throw FtpError(
+            FtpError::Kind::Failed,
+            QStringLiteral("Ugyldigt filnavn til FTP-serveren: '%1'").arg(hasControlChar(name) ? QString() : name));
 }
 
 } // namespace
@@ -145,8 +146,7 @@ void FtpClient::unlock() {
 
 void FtpClient::requireLock() const {
     if (!isHeldByCurrentThread())
-        throw FtpError(FtpError::Kind::NotLocked,
-                       QStringLiteral("FTP-forbindelsen bruges uden at være reserveret."));
+        throw FtpError(FtpError::Kind::NotLocked, QStringLiteral("FTP-forbindelsen bruges uden at være reserveret."));
 }
 
 void FtpClient::requireConnected() const {
@@ -156,8 +156,7 @@ void FtpClient::requireConnected() const {
 }
 
 QString FtpClient::url(const QStringList& folder, const QString& name) const {
-    const QString host =
-        m_host.contains(QLatin1Char(':')) ? QLatin1Char('[') + m_host + QLatin1Char(']') : m_host;
+    const QString host = m_host.contains(QLatin1Char(':')) ? QLatin1Char('[') + m_host + QLatin1Char(']') : m_host;
     QString result = QStringLiteral("ftp://%1:%2/").arg(host).arg(m_port);
     for (const QString& part : folder)
         result += QString::fromLatin1(QUrl::toPercentEncoding(part)) + QLatin1Char('/');
@@ -211,29 +210,26 @@ void FtpClient::perform(Transfer& t, const QString& what) {
         t.errorText[0] ? QString::fromUtf8(t.errorText) : QString::fromUtf8(curl_easy_strerror(code));
     switch (code) {
     case CURLE_LOGIN_DENIED:
-        throw FtpError(Kind::LoginRefused, QStringLiteral("FTP-serveren afviste login: forkert brugernavn eller password."),
-                       code, reply);
+        throw FtpError(Kind::LoginRefused,
+                       QStringLiteral("FTP-serveren afviste login: forkert brugernavn eller password."), code, reply);
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
-        throw FtpError(Kind::Unreachable, QStringLiteral("FTP-serveren kan ikke nås (%1).").arg(detail),
-                       code, reply);
+        throw FtpError(Kind::Unreachable, QStringLiteral("FTP-serveren kan ikke nås (%1).").arg(detail), code, reply);
     case CURLE_OPERATION_TIMEDOUT:
-        throw FtpError(Kind::Unreachable,
-                       QStringLiteral("FTP-serveren svarede ikke i tide: %1").arg(what), code, reply);
+        throw FtpError(Kind::Unreachable, QStringLiteral("FTP-serveren svarede ikke i tide: %1").arg(what), code,
+                       reply);
     case CURLE_REMOTE_FILE_NOT_FOUND:
     case CURLE_REMOTE_ACCESS_DENIED:
-        throw FtpError(Kind::NotFound, QStringLiteral("Findes ikke på FTP-serveren: %1").arg(what), code,
-                       reply);
+        throw FtpError(Kind::NotFound, QStringLiteral("Findes ikke på FTP-serveren: %1").arg(what), code, reply);
     case CURLE_ABORTED_BY_CALLBACK:
         throw FtpError(Kind::Cancelled, QStringLiteral("FTP-overførslen blev afbrudt: %1").arg(what), code, reply);
     default:
         if (t.localFailed) {
             const QString local = t.device ? t.device->errorString() : QString();
-            throw FtpError(Kind::LocalFile, QStringLiteral("Fejl i den lokale fil under %1: %2").arg(what, local),
-                           code, reply);
+            throw FtpError(Kind::LocalFile, QStringLiteral("Fejl i den lokale fil under %1: %2").arg(what, local), code,
+                           reply);
         }
-        throw FtpError(Kind::Failed, QStringLiteral("FTP-fejl under %1: %2").arg(what, detail), code,
-                       reply);
+        throw FtpError(Kind::Failed, QStringLiteral("FTP-fejl under %1: %2").arg(what, detail), code, reply);
     }
 }
 

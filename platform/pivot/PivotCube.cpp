@@ -33,8 +33,8 @@ bool valueLess(const QVariant& a, const QVariant& b, const QString& aText, const
         return a.isNull() && !b.isNull();
     if (isNumber(a) && isNumber(b))
         return a.toDouble() < b.toDouble();
-    if (a.typeId() == b.typeId() && (a.typeId() == QMetaType::QDate || a.typeId() == QMetaType::QDateTime ||
-                                     a.typeId() == QMetaType::QTime))
+    if (a.typeId() == b.typeId() &&
+        (a.typeId() == QMetaType::QDate || a.typeId() == QMetaType::QDateTime || a.typeId() == QMetaType::QTime))
         return QVariant::compare(a, b) == QPartialOrdering::Less;
     return DanishCollation::compare(aText, bText) < 0;
 }

@@ -8,8 +8,7 @@ namespace vak {
 
 class PivotError : public std::runtime_error {
 public:
-    explicit PivotError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit PivotError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
 private:

@@ -31,8 +31,7 @@ void ExportPivotHtml(const PivotSheet& sheet, const QString& path) {
             if (cell.covered)
                 continue;
             const bool number = cell.kind == PivotCell::Value || cell.kind == PivotCell::Total;
-            const QString tag =
-                number || cell.kind == PivotCell::Blank ? QStringLiteral("td") : QStringLiteral("th");
+            const QString tag = number || cell.kind == PivotCell::Blank ? QStringLiteral("td") : QStringLiteral("th");
             html += QLatin1Char('<') + tag;
             if (cell.rowSpan > 1)
                 html += QStringLiteral(" rowspan=\"%1\"").arg(cell.rowSpan);
@@ -42,8 +41,7 @@ void ExportPivotHtml(const PivotSheet& sheet, const QString& path) {
                 html += QStringLiteral(" align=\"right\"");
             else if (tag == QLatin1String("th"))
                 html += QStringLiteral(" align=\"left\" valign=\"top\"");
-            html +=
-                QLatin1Char('>') + cell.text.toHtmlEscaped() + QStringLiteral("</") + tag + QLatin1Char('>');
+            html += QLatin1Char('>') + cell.text.toHtmlEscaped() + QStringLiteral("</") + tag + QLatin1Char('>');
         }
         html += QStringLiteral("</tr>\n");
     }

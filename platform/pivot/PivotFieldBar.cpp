@@ -167,9 +167,7 @@ int PivotFieldBar::dropPosition(const QPoint& pos) const {
 void PivotFieldBar::dropField(const QString& field, int position) {
     if (!m_map || !acceptsDrops())
         return;
-    const PivotAxis axis = m_role == Rows      ? PivotAxis::Rows
-                           : m_role == Columns ? PivotAxis::Columns
-                                               : PivotAxis::None;
+    const PivotAxis axis = m_role == Rows ? PivotAxis::Rows : m_role == Columns ? PivotAxis::Columns : PivotAxis::None;
     m_map->placeDimension(field, axis, position);
 }
 

@@ -68,8 +68,7 @@ QString PivotMap::rowMember(int row, int level) const {
 }
 
 QString PivotMap::columnMember(int column, int level) const {
-    return m_cube->members(m_columnDims.at(size_t(level)))
-        .at(m_columnKeys.at(size_t(column)).at(size_t(level)));
+    return m_cube->members(m_columnDims.at(size_t(level))).at(m_columnKeys.at(size_t(column)).at(size_t(level)));
 }
 
 int PivotMap::measureCount() const {

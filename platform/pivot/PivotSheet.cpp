@@ -28,8 +28,7 @@ template <class KeyOf> int runLength(int first, int count, int level, KeyOf keyO
 
 } // namespace
 
-void PivotSheet::put(int row, int column, PivotCell::Kind kind, const QString& text, int rowSpan,
-                     int columnSpan) {
+void PivotSheet::put(int row, int column, PivotCell::Kind kind, const QString& text, int rowSpan, int columnSpan) {
     PivotCell& c = at(row, column);
     c.kind = kind;
     c.text = text;
@@ -81,8 +80,7 @@ PivotSheet PivotSheet::fromMap(const PivotMap& map, const Options& options) {
         for (int c = 0; c < map.columnCount();) {
             const int n = runLength(c, map.columnCount(), level,
                                     [&](int i) -> const std::vector<int>& { return map.columnKey(i); });
-            s.put(level, first + c * measures, PivotCell::ColumnHeader, map.columnMember(c, level), 1,
-                  n * measures);
+            s.put(level, first + c * measures, PivotCell::ColumnHeader, map.columnMember(c, level), 1, n * measures);
             c += n;
         }
     }
@@ -101,9 +99,8 @@ PivotSheet PivotSheet::fromMap(const PivotMap& map, const Options& options) {
         for (int r = 0; r < map.rowCount(); ++r) {
             const int row = s.m_headerRows + r;
             for (int level = 0; level < rowLevels; ++level) {
-                const bool startsRun =
-                    r == 0 || !std::equal(map.rowKey(r).begin(), map.rowKey(r).begin() + level + 1,
-                                          map.rowKey(r - 1).begin());
+                const bool startsRun = r == 0 || !std::equal(map.rowKey(r).begin(), map.rowKey(r).begin() + level + 1,
+                                                             map.rowKey(r - 1).begin());
                 if (!startsRun)
                     continue;
                 const int n = runLength(r, map.rowCount(), level,
@@ -131,8 +128,7 @@ PivotSheet PivotSheet::fromMap(const PivotMap& map, const Options& options) {
                         cube.measures().at(m).format);
     if (totalColumns)
         for (int m = 0; m < measures; ++m)
-            s.putNumber(last, first + leaves + m, PivotCell::Total, map.grandTotal(m),
-                        cube.measures().at(m).format);
+            s.putNumber(last, first + leaves + m, PivotCell::Total, map.grandTotal(m), cube.measures().at(m).format);
     return s;
 }
 

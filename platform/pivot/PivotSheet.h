@@ -45,8 +45,7 @@ public:
 
 private:
     PivotCell& at(int row, int column) { return m_cells[size_t(row * m_columns + column)]; }
-    void put(int row, int column, PivotCell::Kind kind, const QString& text, int rowSpan = 1,
-             int columnSpan = 1);
+    void put(int row, int column, PivotCell::Kind kind, const QString& text, int rowSpan = 1, int columnSpan = 1);
     void putNumber(int row, int column, PivotCell::Kind kind, double value, const QString& format);
 
     int m_rows = 0;

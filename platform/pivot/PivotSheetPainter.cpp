@@ -13,8 +13,7 @@ constexpr int MinWidth = 40;
 constexpr int MaxWidth = 140; // wider header texts wrap
 
 bool isHeader(PivotCell::Kind kind) {
-    return kind == PivotCell::DimensionName || kind == PivotCell::ColumnHeader ||
-           kind == PivotCell::TotalHeader;
+    return kind == PivotCell::DimensionName || kind == PivotCell::ColumnHeader || kind == PivotCell::TotalHeader;
 }
 
 QColor background(PivotCell::Kind kind) {
@@ -108,8 +107,7 @@ void PivotSheetPainter::paintRows(QPainter& painter, int first, int last, int to
             painter.setPen(Qt::black);
             const bool number = cell.kind == PivotCell::Value || cell.kind == PivotCell::Total;
             const int align = (number ? Qt::AlignRight : Qt::AlignLeft) |
-                              (header && cell.rowSpan > 1 ? Qt::AlignTop : Qt::AlignVCenter) |
-                              Qt::TextWordWrap;
+                              (header && cell.rowSpan > 1 ? Qt::AlignTop : Qt::AlignVCenter) | Qt::TextWordWrap;
             painter.drawText(rect.adjusted(Padding, Padding, -Padding, -Padding), align, cell.text);
         }
     }

@@ -36,10 +36,14 @@ const QStringList kAligns = {QStringLiteral("Auto"), QStringLiteral("Venstre"), 
 
 int alignIndex(ReportAlign align) {
     switch (align) {
-    case ReportAlign::Auto: return 0;
-    case ReportAlign::Left: return 1;
-    case ReportAlign::Center: return 2;
-    case ReportAlign::Right: return 3;
+    case ReportAlign::Auto:
+        return 0;
+    case ReportAlign::Left:
+        return 1;
+    case ReportAlign::Center:
+        return 2;
+    case ReportAlign::Right:
+        return 3;
     }
     return 0;
 }
@@ -320,9 +324,9 @@ void ReportDesigner::loadSection() {
     m_loading = true;
     const bool valid = m_section >= 0 && m_section < m_layout.sections.size();
     const ReportSection section = valid ? m_layout.sections.at(m_section) : ReportSection();
-    for (QWidget* w : {static_cast<QWidget*>(DataSetName), static_cast<QWidget*>(SectionCaption),
-                       static_cast<QWidget*>(GroupField), static_cast<QWidget*>(GroupText),
-                       static_cast<QWidget*>(ColumnTitles), static_cast<QWidget*>(Columns)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(DataSetName), static_cast<QWidget*>(SectionCaption), static_cast<QWidget*>(GroupField),
+          static_cast<QWidget*>(GroupText), static_cast<QWidget*>(ColumnTitles), static_cast<QWidget*>(Columns)})
         w->setEnabled(valid);
     DataSetName->setCurrentText(section.dataSet);
     SectionCaption->setText(section.caption);

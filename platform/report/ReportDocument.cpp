@@ -88,8 +88,9 @@ QString ReportDocument::allText() const {
 QPageLayout ReportDocument::pageLayout() const {
     const bool landscape = paperWidth > paperHeight;
     const QSizeF portrait = landscape ? QSizeF(paperHeight, paperWidth) : QSizeF(paperWidth, paperHeight);
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
 }
 
 void ReportDocument::paintPage(QPainter& painter, int page, double dotsPerMm) const {

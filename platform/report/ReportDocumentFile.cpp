@@ -26,9 +26,12 @@ QString shownPath(const QString& path) {
 
 QString kindText(ReportItem::Kind kind) {
     switch (kind) {
-    case ReportItem::Line: return QStringLiteral("line");
-    case ReportItem::Fill: return QStringLiteral("fill");
-    case ReportItem::Text: break;
+    case ReportItem::Line:
+        return QStringLiteral("line");
+    case ReportItem::Fill:
+        return QStringLiteral("fill");
+    case ReportItem::Text:
+        break;
     }
     return QStringLiteral("text");
 }
@@ -201,8 +204,7 @@ QByteArray ReportDocumentFile::toXml(const ReportDocument& document) {
 void ReportDocumentFile::save(const ReportDocument& document, const QString& path) {
     SafeSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(toXml(document)) < 0 || !file.commit())
-        throw ReportError(
-            QStringLiteral("Rapporten %1 kan ikke gemmes: %2.").arg(shownPath(path), file.errorString()));
+        throw ReportError(QStringLiteral("Rapporten %1 kan ikke gemmes: %2.").arg(shownPath(path), file.errorString()));
 }
 
 } // namespace vak

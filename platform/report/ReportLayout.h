@@ -37,10 +37,10 @@ struct ReportColumn {
 // optional grouping by one field, and totals.
 struct ReportSection {
     QString dataSet = QStringLiteral("VakResultSet");
-    QString caption;      // a heading above the list; may hold fields
+    QString caption;             // a heading above the list; may hold fields
     QList<ReportColumn> columns; // empty: every visible field, fitted to the page
-    QString groupField;   // empty: no grouping
-    QString groupText;    // heading of each group; empty: the group field's value
+    QString groupField;          // empty: no grouping
+    QString groupText;           // heading of each group; empty: the group field's value
     bool columnTitles = true;
     // Empty, or an integer field giving each row a class: 1 prints the row bold, 2 prints it grey
     // and leaves it out of the totals (an adjusted and an excluded row).
@@ -54,7 +54,7 @@ struct ReportLayout {
     bool landscape = false;
     double margin = 12;
     int fontSize = 9;
-    QList<ReportText> title;   // on the first page, above the sections
+    QList<ReportText> title; // on the first page, above the sections
     QList<ReportSection> sections;
     QList<ReportText> summary; // after the last section
     bool pageFooter = true;    // date and "Side n af m" at the foot of every page

@@ -27,10 +27,14 @@ QString shownPath(const QString& path) {
 
 QString alignText(ReportAlign align) {
     switch (align) {
-    case ReportAlign::Left: return QStringLiteral("left");
-    case ReportAlign::Center: return QStringLiteral("center");
-    case ReportAlign::Right: return QStringLiteral("right");
-    case ReportAlign::Auto: break;
+    case ReportAlign::Left:
+        return QStringLiteral("left");
+    case ReportAlign::Center:
+        return QStringLiteral("center");
+    case ReportAlign::Right:
+        return QStringLiteral("right");
+    case ReportAlign::Auto:
+        break;
     }
     return QStringLiteral("auto");
 }
@@ -161,7 +165,8 @@ ReportLayout ReportLayoutFile::load(const QString& path) {
     if (!file.exists())
         throw ReportError(QStringLiteral("Rapportlayoutet %1 findes ikke.").arg(shownPath(path)));
     if (!file.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("Rapportlayoutet %1 kan ikke åbnes: %2").arg(shownPath(path), file.errorString()));
+        throw ReportError(
+            QStringLiteral("Rapportlayoutet %1 kan ikke åbnes: %2").arg(shownPath(path), file.errorString()));
     return fromXml(file.readAll(), path);
 }
 
@@ -254,8 +259,8 @@ QByteArray ReportLayoutFile::toXml(const ReportLayout& layout) {
 void ReportLayoutFile::save(const ReportLayout& layout, const QString& path) {
     SafeSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(toXml(layout)) < 0 || !file.commit())
-        throw ReportError(QStringLiteral("Rapportlayoutet %1 kan ikke gemmes: %2.")
-                              .arg(shownPath(path), file.errorString()));
+        throw ReportError(
+            QStringLiteral("Rapportlayoutet %1 kan ikke gemmes: %2.").arg(shownPath(path), file.errorString()));
 }
 
 } // namespace vak

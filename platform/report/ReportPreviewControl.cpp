@@ -14,9 +14,9 @@
 namespace vak {
 
 bool SaveReportAsPdf(const ReportDocument& document, QWidget*) {
-    QString path = Prompts::instance().saveFileName(
-        QStringLiteral("Gem som PDF"), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-        QStringLiteral("PDF-filer (*.pdf)"));
+    QString path = Prompts::instance().saveFileName(QStringLiteral("Gem som PDF"),
+                                                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                                    QStringLiteral("PDF-filer (*.pdf)"));
     if (path.isEmpty())
         return false;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

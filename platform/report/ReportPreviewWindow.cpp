@@ -127,8 +127,8 @@ void ReportPreviewWindow::refresh() {
 }
 
 void ReportPreviewWindow::loadReport() {
-    const QString path =
-        Prompts::instance().openFileName(QStringLiteral("Åbn rapport"), documentsFolder(), ReportDocumentFile::Filter());
+    const QString path = Prompts::instance().openFileName(QStringLiteral("Åbn rapport"), documentsFolder(),
+                                                          ReportDocumentFile::Filter());
     if (path.isEmpty())
         return;
     try {
@@ -139,8 +139,8 @@ void ReportPreviewWindow::loadReport() {
 }
 
 void ReportPreviewWindow::saveReport() {
-    QString path =
-        Prompts::instance().saveFileName(QStringLiteral("Gem rapport"), documentsFolder(), ReportDocumentFile::Filter());
+    QString path = Prompts::instance().saveFileName(QStringLiteral("Gem rapport"), documentsFolder(),
+                                                    ReportDocumentFile::Filter());
     if (path.isEmpty())
         return;
     if (!path.endsWith(ReportDocumentFile::Extension(), Qt::CaseInsensitive))

@@ -26,10 +26,14 @@ bool isNumeric(const Field* field) {
 
 Qt::Alignment horizontal(ReportAlign align, const Field* field) {
     switch (align) {
-    case ReportAlign::Left: return Qt::AlignLeft;
-    case ReportAlign::Center: return Qt::AlignHCenter;
-    case ReportAlign::Right: return Qt::AlignRight;
-    case ReportAlign::Auto: break;
+    case ReportAlign::Left:
+        return Qt::AlignLeft;
+    case ReportAlign::Center:
+        return Qt::AlignHCenter;
+    case ReportAlign::Right:
+        return Qt::AlignRight;
+    case ReportAlign::Auto:
+        break;
     }
     return isNumeric(field) ? Qt::AlignRight : Qt::AlignLeft;
 }
@@ -312,8 +316,8 @@ void ReportRenderer::placeSection(const ReportSection& section) {
 
     const Field* groupField = section.groupField.isEmpty() ? nullptr : ds->findField(section.groupField);
     const Field* classField = section.classField.isEmpty() ? nullptr : ds->findField(section.classField);
-    const QString groupText = section.groupText.isEmpty() ? QStringLiteral("[%1]").arg(section.groupField)
-                                                          : section.groupText;
+    const QString groupText =
+        section.groupText.isEmpty() ? QStringLiteral("[%1]").arg(section.groupField) : section.groupText;
     QList<double> groupSums(columns.size(), 0.0);
     QList<double> totals(columns.size(), 0.0);
     QString currentGroup;

@@ -27,7 +27,7 @@ public:
 
     // The columns a section shows: its own, or every visible field of the dataset fitted to width.
     static QList<ReportColumn> effectiveColumns(const ReportSection& section, DataSet& dataSet, double width,
-                                               int fontSize);
+                                                int fontSize);
 
 private:
     struct PlacedColumn {

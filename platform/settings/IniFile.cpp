@@ -68,7 +68,9 @@ void IniFile::WriteInteger(const QString& section, const QString& key, int value
 
 namespace {
 
-QString boolText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+QString boolText(bool value) {
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 } // namespace
 

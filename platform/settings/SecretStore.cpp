@@ -47,8 +47,7 @@ SecretStore::SecretStore(Backend preferred, const QString& keyFolder)
 SecretStore::~SecretStore() = default;
 
 QString SecretStore::defaultKeyFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Vaktavlen");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Vaktavlen");
 }
 
 bool SecretStore::isProtected(const QString& stored) {
@@ -84,8 +83,8 @@ QString SecretStore::protect(const QString& plain, const QString& previous) {
 }
 
 QString SecretStore::protectAt(const QString& place, const QString& plain) {
-    const QString id = QString::fromLatin1(
-        QCryptographicHash::hash(place.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    const QString id =
+        QString::fromLatin1(QCryptographicHash::hash(place.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
     if (plain.isEmpty()) {
         for (const QChar kind : {kKeyFileKind, kServiceKind})
             backendFor(kind).remove(id);

@@ -55,15 +55,12 @@ QByteArray encrypt(const QByteArray& key, const QString& id, const QByteArray& p
     bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
                                         reinterpret_cast<const unsigned char*>(key.constData()),
                                         reinterpret_cast<const unsigned char*>(nonce.constData())) == 1;
-    ok = ok &&
-         EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(aad.constData()),
-                           int(aad.size())) == 1;
-    ok = ok &&
-         EVP_EncryptUpdate(ctx.get(), o + kNonceSize, &len,
-                           reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size())) == 1;
+    ok = ok && EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(aad.constData()),
+                                 int(aad.size())) == 1;
+    ok = ok && EVP_EncryptUpdate(ctx.get(), o + kNonceSize, &len,
+                                 reinterpret_cast<const unsigned char*>(plain.constData()), int(plain.size())) == 1;
     ok = ok && EVP_EncryptFinal_ex(ctx.get(), o + kNonceSize + len, &len) == 1;
-    ok = ok &&
-         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, o + kNonceSize + plain.size()) == 1;
+    ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, o + kNonceSize + plain.size()) == 1;
     if (!ok)
         throw SecretStoreError(QStringLiteral("Passwordet kunne ikke krypteres."));
     std::copy(nonce.cbegin(), nonce.cend(), out.begin());
@@ -84,9 +81,8 @@ bool decrypt(const QByteArray& key, const QString& id, const QByteArray& blob, Q
     int len = 0;
     bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
                                         reinterpret_cast<const unsigned char*>(key.constData()), b) == 1;
-    ok = ok &&
-         EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(aad.constData()),
-                           int(aad.size())) == 1;
+    ok = ok && EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(aad.constData()),
+                                 int(aad.size())) == 1;
     ok = ok && EVP_DecryptUpdate(ctx.get(), p, &len, b + kNonceSize, textSize) == 1;
     ok = ok && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1;
     ok = ok && EVP_DecryptFinal_ex(ctx.get(), p + len, &len) == 1;
@@ -138,10 +134,9 @@ QByteArray SecretStoreKeyFile::key(bool create, QString& error) const {
         return data;
     if (openErrno != ENOENT || !create) {
         OPENSSL_cleanse(data.data(), size_t(data.size()));
-        error =
-            openErrno == ENOENT
-                ? QStringLiteral("Nøglefilen %1 findes ikke, så det gemte password kan ikke læses.").arg(name)
-                : QStringLiteral("Nøglefilen %1 kan ikke læses eller er beskadiget.").arg(name);
+        error = openErrno == ENOENT
+                    ? QStringLiteral("Nøglefilen %1 findes ikke, så det gemte password kan ikke læses.").arg(name)
+                    : QStringLiteral("Nøglefilen %1 kan ikke læses eller er beskadiget.").arg(name);
         return {};
     }
 
@@ -153,8 +148,8 @@ QByteArray SecretStoreKeyFile::key(bool create, QString& error) const {
     data.resize(kKeySize);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(data.data()), kKeySize) != 1)
         throw SecretStoreError(QStringLiteral("Der kunne ikke dannes en nøgle."));
-    const int fd = ::open(QFile::encodeName(name).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
     if (fd < 0 && errno == EEXIST) {
         // Made by another process a moment ago.
         OPENSSL_cleanse(data.data(), size_t(data.size()));

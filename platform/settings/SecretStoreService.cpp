@@ -68,12 +68,11 @@ void SecretStoreService::store(const QString& id, const QString& secret) {
     const QByteArray ref = id.toLatin1();
     QByteArray plain = secret.toUtf8();
     const gboolean ok =
-        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "Vaktavlen password",
-                                   plain.constData(), nullptr, &error, "reference", ref.constData(), nullptr);
+        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "Vaktavlen password", plain.constData(),
+                                   nullptr, &error, "reference", ref.constData(), nullptr);
     std::fill(plain.begin(), plain.end(), '\0');
     if (!ok)
-        throw SecretStoreError(
-            QStringLiteral("Passwordet kan ikke gemmes i nøgleringen: %1").arg(takeError(error)));
+        throw SecretStoreError(QStringLiteral("Passwordet kan ikke gemmes i nøgleringen: %1").arg(takeError(error)));
 }
 
 bool SecretStoreService::lookup(const QString& id, QString& secret, QString& error) {
@@ -83,8 +82,7 @@ bool SecretStoreService::lookup(const QString& id, QString& secret, QString& err
     }
     GError* gerror = nullptr;
     const QByteArray ref = id.toLatin1();
-    gchar* found =
-        secret_password_lookup_sync(schema(), nullptr, &gerror, "reference", ref.constData(), nullptr);
+    gchar* found = secret_password_lookup_sync(schema(), nullptr, &gerror, "reference", ref.constData(), nullptr);
     if (!found) {
         const QString reason = takeError(gerror);
         error = reason.isEmpty() ? QStringLiteral("Det gemte password findes ikke i nøgleringen.")

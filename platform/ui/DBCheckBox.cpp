@@ -31,9 +31,9 @@ void DBCheckBox::load() {
 
 void DBCheckBox::onClicked(bool checked) {
     const Field* f = field();
-    const bool written = f && (f->dataType() == FieldType::Boolean
-                                   ? m_link->writeValue(checked)
-                                   : m_link->writeText(checked ? m_checkedText : m_uncheckedText));
+    const bool written =
+        f && (f->dataType() == FieldType::Boolean ? m_link->writeValue(checked)
+                                                  : m_link->writeText(checked ? m_checkedText : m_uncheckedText));
     if (!written)
         load();
 }

@@ -6,7 +6,8 @@
 namespace vak {
 
 namespace {
-const QString IncompleteMaskMessage = QStringLiteral("Værdien er ikke udfyldt korrekt. Tryk Esc for at fortryde ændringen.");
+const QString IncompleteMaskMessage =
+    QStringLiteral("Værdien er ikke udfyldt korrekt. Tryk Esc for at fortryde ændringen.");
 }
 
 DBEdit::DBEdit(QWidget* parent) : DataAwareEditor(parent, DataAwareKind::Edit) {

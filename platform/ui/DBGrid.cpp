@@ -22,7 +22,9 @@ namespace vak {
 
 namespace {
 
-QString nameKey(const QString& fieldName) { return fieldName.toUpper(); }
+QString nameKey(const QString& fieldName) {
+    return fieldName.toUpper();
+}
 
 QItemSelectionModel::SelectionFlags selectionFlags(bool rows) {
     return QItemSelectionModel::ClearAndSelect | (rows ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
@@ -77,11 +79,21 @@ void DBGrid::setDataSet(DataSet* dataSet) {
     followDataSet();
 }
 
-DataSet* DBGrid::dataSet() const { return m_model->dataSet(); }
-DataSetModel* DBGrid::dataSetModel() const { return m_model; }
-int DBGrid::dataColumnCount() const { return m_model->columnCount(); }
-Field* DBGrid::fieldAt(int column) const { return m_model->fieldAt(column); }
-int DBGrid::columnOf(const Field* field) const { return m_model->columnOf(field); }
+DataSet* DBGrid::dataSet() const {
+    return m_model->dataSet();
+}
+DataSetModel* DBGrid::dataSetModel() const {
+    return m_model;
+}
+int DBGrid::dataColumnCount() const {
+    return m_model->columnCount();
+}
+Field* DBGrid::fieldAt(int column) const {
+    return m_model->fieldAt(column);
+}
+int DBGrid::columnOf(const Field* field) const {
+    return m_model->columnOf(field);
+}
 
 int DBGrid::columnOf(const QString& fieldName) const {
     for (int c = 0; c < dataColumnCount(); ++c)
@@ -95,7 +107,9 @@ int DBGrid::selectedIndex() const {
     return current.isValid() ? current.column() : -1;
 }
 
-Field* DBGrid::selectedField() const { return fieldAt(selectedIndex()); }
+Field* DBGrid::selectedField() const {
+    return fieldAt(selectedIndex());
+}
 
 void DBGrid::setSelectedIndex(int column) {
     if (column < 0 || column >= dataColumnCount())
@@ -106,7 +120,9 @@ void DBGrid::setSelectedIndex(int column) {
         setCurrentIndex(m_model->index(row, column));
 }
 
-void DBGrid::setSelectedField(const QString& fieldName) { setSelectedIndex(columnOf(fieldName)); }
+void DBGrid::setSelectedField(const QString& fieldName) {
+    setSelectedIndex(columnOf(fieldName));
+}
 
 int DBGrid::columnWidth(const QString& fieldName) const {
     const int column = columnOf(fieldName);
@@ -246,7 +262,9 @@ void DBGrid::setColor(const QColor& color) {
     setPalette(p);
 }
 
-QColor DBGrid::color() const { return palette().color(QPalette::Base); }
+QColor DBGrid::color() const {
+    return palette().color(QPalette::Base);
+}
 
 void DBGrid::setFixedColor(const QColor& color) {
     m_fixedColor = color;
@@ -334,7 +352,9 @@ quint8 DBGrid::columnKind(int column) const {
     return column >= 0 && column < columns ? m_columnKinds.at(column) : 0;
 }
 
-bool DBGrid::isCheckBoxColumn(int column) const { return columnKind(column) & CheckBoxKind; }
+bool DBGrid::isCheckBoxColumn(int column) const {
+    return columnKind(column) & CheckBoxKind;
+}
 
 bool DBGrid::isCellChecked(int row, int column) const {
     Field* f = fieldAt(column);
@@ -353,7 +373,9 @@ void DBGrid::setImageField(const QString& fieldName, ImageFunction images) {
     viewport()->update();
 }
 
-bool DBGrid::isImageColumn(int column) const { return columnKind(column) & ImageKind; }
+bool DBGrid::isImageColumn(int column) const {
+    return columnKind(column) & ImageKind;
+}
 
 QList<QIcon> DBGrid::cellImages(int row, int column) const {
     Field* f = fieldAt(column);

@@ -43,11 +43,11 @@ struct GridCellPaint {
     QPainter* painter = nullptr;
     QRect rect;
     Field* field = nullptr;
-    int row = -1;      // the dataset's view row (0-based)
-    int column = -1;   // the grid column
-    QString text;      // the field's display text
+    int row = -1;    // the dataset's view row (0-based)
+    int column = -1; // the grid column
+    QString text;    // the field's display text
     bool selected = false;
-    bool current = false;   // the grid's current cell
+    bool current = false; // the grid's current cell
 };
 
 class DBGrid : public QTableView {
@@ -77,7 +77,7 @@ public:
     int dataColumnCount() const;
     Field* fieldAt(int column) const;
     int columnOf(const Field* field) const;
-    int columnOf(const QString& fieldName) const;  // -1 when the field has no column
+    int columnOf(const QString& fieldName) const; // -1 when the field has no column
     // The current cell's column and field; -1 / null when there is none.
     int selectedIndex() const;
     Field* selectedField() const;
@@ -88,7 +88,7 @@ public:
     // A field without a set width gets one from its display width.
     using QTableView::columnWidth;
     using QTableView::setColumnWidth;
-    int columnWidth(const QString& fieldName) const;  // -1 for a hidden field never sized
+    int columnWidth(const QString& fieldName) const; // -1 for a hidden field never sized
     void setColumnWidth(const QString& fieldName, int width);
     // The width the field's title needs, with the header's margins, in the title's font.
     int titleWidth(const Field& field) const;
@@ -132,11 +132,11 @@ public:
     bool showErrors() const { return m_showErrors; }
 
     // --- colours
-    void setColor(const QColor& color);          // the cells' background
+    void setColor(const QColor& color); // the cells' background
     QColor color() const;
-    void setFixedColor(const QColor& color);     // frozen cells and the row indicator
+    void setFixedColor(const QColor& color); // frozen cells and the row indicator
     QColor fixedColor() const { return m_fixedColor; }
-    void setTitleColor(const QColor& color);     // the title band
+    void setTitleColor(const QColor& color); // the title band
     QColor titleColor() const { return m_titleColor; }
 
     // --- special cells
@@ -170,10 +170,10 @@ public:
 
     // --- hooks
     KeyHandler onKeyDown;
-    TabStopFunction tabStop;          // unset: every column but the frozen ones
+    TabStopFunction tabStop; // unset: every column but the frozen ones
     CellStyleHandler onCellStyle;
     CellPaintHandler onDrawCell;
-    TitleStyleHandler onTitleStyle;   // after the default (bold for required fields)
+    TitleStyleHandler onTitleStyle; // after the default (bold for required fields)
     // Repaints the titles after a change that only the title hook knows of.
     void refreshTitles();
 
@@ -263,7 +263,7 @@ private:
     bool m_editorRefused = false;
     bool m_editorHadFocus = false;
 
-    QHash<QString, int> m_widths;   // by field name in capitals
+    QHash<QString, int> m_widths; // by field name in capitals
     QHash<QString, CheckBoxTexts> m_checkBoxFields;
     QHash<QString, ImageFunction> m_imageFields;
     // Check-box and image columns by column (the delegate asks for every cell it paints); worked
@@ -288,11 +288,11 @@ private:
     QColor m_fixedColor;
     QColor m_titleColor;
 
-    bool m_following = false;      // the view follows a move of the dataset
-    bool m_reverting = false;      // the view goes back after a refusal
-    bool m_keyForwarded = false;   // a key the hook has seen goes on to a new editor
+    bool m_following = false;    // the view follows a move of the dataset
+    bool m_reverting = false;    // the view goes back after a refusal
+    bool m_keyForwarded = false; // a key the hook has seen goes on to a new editor
     bool m_layingOut = false;
-    bool m_reverted = false;       // a move was taken back during the current event
+    bool m_reverted = false; // a move was taken back during the current event
     int m_resets = 0;
 };
 

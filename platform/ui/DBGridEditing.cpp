@@ -13,17 +13,24 @@ namespace vak {
 
 namespace {
 
-const QString IncompleteMaskMessage = QStringLiteral("Værdien er ikke udfyldt korrekt. Tryk Esc for at fortryde ændringen.");
+const QString IncompleteMaskMessage =
+    QStringLiteral("Værdien er ikke udfyldt korrekt. Tryk Esc for at fortryde ændringen.");
 
 bool isPlain(const QKeyEvent* e) {
     return !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
-bool isTabKey(const QKeyEvent* e) { return e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab; }
+bool isTabKey(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+}
 
-bool isForwardTab(const QKeyEvent* e) { return e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier); }
+bool isForwardTab(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier);
+}
 
-bool typesText(const QKeyEvent* e) { return isPlain(e) && !e->text().isEmpty() && e->text().at(0).isPrint(); }
+bool typesText(const QKeyEvent* e) {
+    return isPlain(e) && !e->text().isEmpty() && e->text().at(0).isPrint();
+}
 
 } // namespace
 
@@ -42,7 +49,9 @@ void DBGrid::editorDestroyed() {
     m_editorRefused = false;
 }
 
-QLineEdit* DBGrid::cellEditor() const { return m_editor; }
+QLineEdit* DBGrid::cellEditor() const {
+    return m_editor;
+}
 
 bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     if (m_editor)
@@ -118,7 +127,9 @@ bool DBGrid::commitEditor() {
     return true;
 }
 
-void DBGrid::cancelEditor() { closeOpenEditor(); }
+void DBGrid::cancelEditor() {
+    closeOpenEditor();
+}
 
 void DBGrid::commitData(QWidget* editor) {
     if (editor == m_editor)
@@ -208,7 +219,9 @@ bool DBGrid::event(QEvent* event) {
     return QTableView::event(event);
 }
 
-bool DBGrid::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
+bool DBGrid::focusNextPrevChild(bool next) {
+    return QWidget::focusNextPrevChild(next);
+}
 
 void DBGrid::keyboardSearch(const QString&) {}
 

@@ -14,9 +14,12 @@ namespace {
 
 QString indicatorText(DataSetState state) {
     switch (state) {
-    case DataSetState::Edit: return QStringLiteral("I");
-    case DataSetState::Insert: return QStringLiteral("*");
-    default: return QString(QChar(0x25B6));  // a right-pointing triangle
+    case DataSetState::Edit:
+        return QStringLiteral("I");
+    case DataSetState::Insert:
+        return QStringLiteral("*");
+    default:
+        return QString(QChar(0x25B6)); // a right-pointing triangle
     }
 }
 

@@ -18,8 +18,7 @@
 
 namespace vak {
 
-template <class Widget>
-class DataAwareControl : public Widget {
+template <class Widget> class DataAwareControl : public Widget {
 public:
     void setDataSet(DataSet* dataSet) { m_link->setDataSet(dataSet); }
     DataSet* dataSet() const { return m_link->dataSet(); }
@@ -43,8 +42,7 @@ protected:
     FieldLink* m_link;
 };
 
-template <class Widget>
-class DataAwareEditor : public DataAwareControl<Widget> {
+template <class Widget> class DataAwareEditor : public DataAwareControl<Widget> {
 public:
     // True while typed text waits to be written.
     bool isDirty() const { return m_dirty; }

@@ -48,7 +48,7 @@ private:
 
 DefaultButtonFilter* filterOf(const QWidget* window) {
     return window ? window->findChild<DefaultButtonFilter*>(QStringLiteral("DefaultButtonFilter"),
-                                                           Qt::FindDirectChildrenOnly)
+                                                            Qt::FindDirectChildrenOnly)
                   : nullptr;
 }
 

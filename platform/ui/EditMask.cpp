@@ -17,9 +17,9 @@ QChar qtInputChar(QChar c, bool* required) {
         char qt;
         bool required;
     };
-    static const Map map[] = {{'0', '9', true},  {'9', '0', false}, {'#', '#', false}, {'L', 'A', true},
-                              {'l', 'a', false}, {'A', 'N', true},  {'a', 'n', false}, {'C', 'X', true},
-                              {'c', 'x', false}};
+    static const Map map[] = {{'0', '9', true},  {'9', '0', false}, {'#', '#', false},
+                              {'L', 'A', true},  {'l', 'a', false}, {'A', 'N', true},
+                              {'a', 'n', false}, {'C', 'X', true},  {'c', 'x', false}};
     for (const Map& m : map) {
         if (c == QLatin1Char(m.ours)) {
             *required = m.required;

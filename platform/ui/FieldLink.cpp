@@ -54,7 +54,9 @@ bool FieldLink::canModify() const {
     return f && f->isDataField() && !f->readOnly() && m_dataSet->canModify();
 }
 
-bool FieldLink::isEditing() const { return m_dataSet && m_dataSet->isEditing(); }
+bool FieldLink::isEditing() const {
+    return m_dataSet && m_dataSet->isEditing();
+}
 
 void FieldLink::notify(bool wholeRecord) {
     // A change of another field of the row leaves the control alone (and typed text in it).

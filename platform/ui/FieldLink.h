@@ -65,7 +65,7 @@ private:
 
     QPointer<DataSet> m_dataSet;
     QString m_fieldName;
-    QString m_lastText;   // the field's text when last notified
+    QString m_lastText; // the field's text when last notified
     QList<QMetaObject::Connection> m_connections;
     bool m_quiet = false;
     std::function<bool()> m_pendingWriter;

@@ -9,8 +9,8 @@ namespace vak {
 
 Form::Form(QWidget* owner) : QDialog(owner) {
     // A window of its own (not a tool window): title bar with the usual buttons.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
     setModal(false);
 }
 
@@ -40,7 +40,9 @@ void Form::setModalResult(int result) {
         close();
 }
 
-qintptr Form::windowMessage(int, qintptr, qintptr) { return 0; }
+qintptr Form::windowMessage(int, qintptr, qintptr) {
+    return 0;
+}
 
 bool Form::event(QEvent* event) {
     if (DispatchWindowMessage(this, event))

@@ -64,8 +64,7 @@ private:
 
 // The first top-level window whose class is exactly F (not a subclass) and that is not being
 // destroyed.
-template <class F>
-F* FindForm() {
+template <class F> F* FindForm() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (typeid(*w) != typeid(F))
             continue;

@@ -28,12 +28,9 @@ GradientButtonColors GradientButtonColors::house() {
                  QColor(0xeb, 0xed, 0xef),
                  border,
                  text};
-    c.disabled = {QColor(0xd2, 0xd7, 0xda),
-                  QColor(0xbb, 0xc7, 0xcc),
-                  QColor(0xa3, 0xb7, 0xbf),
-                  QColor(0xe7, 0xe9, 0xe9),
-                  border,
-                  QColor(0x80, 0x80, 0x80)};
+    c.disabled = {
+        QColor(0xd2, 0xd7, 0xda), QColor(0xbb, 0xc7, 0xcc), QColor(0xa3, 0xb7, 0xbf), QColor(0xe7, 0xe9, 0xe9), border,
+        QColor(0x80, 0x80, 0x80)};
     c.focus = QColor(0x49, 0x5e, 0x69);
     return c;
 }
@@ -82,8 +79,7 @@ void GradientButton::paintEvent(QPaintEvent*) {
         content.translate(1, 1);
     if (!icon().isNull()) {
         const QSize iconArea = iconSize();
-        const int textWidth =
-            text().isEmpty() ? 0 : fontMetrics().size(Qt::TextShowMnemonic, text()).width() + 4;
+        const int textWidth = text().isEmpty() ? 0 : fontMetrics().size(Qt::TextShowMnemonic, text()).width() + 4;
         const int left = content.left() + qMax(0, (content.width() - iconArea.width() - textWidth) / 2);
         const QRect iconRect(QPoint(left, content.center().y() - iconArea.height() / 2), iconArea);
         icon().paint(&p, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);

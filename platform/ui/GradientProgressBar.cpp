@@ -38,8 +38,7 @@ void GradientProgressBar::paintEvent(QPaintEvent*) {
     const bool horizontal = orientation() == Qt::Horizontal;
     // The gradients run across the bar: top to bottom on a horizontal bar.
     const Qt::Orientation across = horizontal ? Qt::Vertical : Qt::Horizontal;
-    GradientPainter::fillBox(p, rect(), m_colors.background, m_colors.backgroundGradient, across,
-                             m_colors.border);
+    GradientPainter::fillBox(p, rect(), m_colors.background, m_colors.backgroundGradient, across, m_colors.border);
 
     const QRect inner = rect().adjusted(1, 1, -1, -1);
     const qint64 range = qint64(maximum()) - minimum();

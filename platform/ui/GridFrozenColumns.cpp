@@ -50,10 +50,12 @@ void GridFrozenColumns::updateLayout(int count) {
     }
     verticalHeader()->setDefaultSectionSize(m_grid->verticalHeader()->defaultSectionSize());
     horizontalHeader()->setFixedHeight(m_grid->horizontalHeader()->height());
-    const int left = m_grid->frameWidth() + (m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0);
+    const int left =
+        m_grid->frameWidth() + (m_grid->verticalHeader()->isVisible() ? m_grid->verticalHeader()->width() : 0);
     const int top = m_grid->frameWidth();
     setGeometry(left, top, frozenWidth(),
-                m_grid->viewport()->height() + (m_grid->horizontalHeader()->isVisible() ? m_grid->horizontalHeader()->height() : 0));
+                m_grid->viewport()->height() +
+                    (m_grid->horizontalHeader()->isVisible() ? m_grid->horizontalHeader()->height() : 0));
     verticalScrollBar()->setValue(m_grid->verticalScrollBar()->value());
     raise();
 }

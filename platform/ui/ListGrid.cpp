@@ -56,7 +56,9 @@ int ListGrid::addRow(const QStringList& texts) {
     return indexOfTopLevelItem(item);
 }
 
-void ListGrid::clearRows() { clear(); }
+void ListGrid::clearRows() {
+    clear();
+}
 
 QString ListGrid::cell(int row, int column) const {
     const QTreeWidgetItem* item = topLevelItem(row);

@@ -22,7 +22,7 @@ public:
     QList<QIcon> images() const { return m_images; }
 
     int rowCount() const { return topLevelItemCount(); }
-    int addRow(const QStringList& texts);   // the new row's number
+    int addRow(const QStringList& texts); // the new row's number
     void clearRows();
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);

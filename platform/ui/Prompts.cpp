@@ -14,7 +14,9 @@ namespace {
 Prompts* g_installed = nullptr;
 std::function<void(int)> g_helpHandler;
 
-QWidget* dialogParent() { return QApplication::activeWindow(); }
+QWidget* dialogParent() {
+    return QApplication::activeWindow();
+}
 
 // The program's texts break lines with a carriage return alone; Qt breaks them on line feeds.
 QString displayText(const QString& text) {
@@ -26,22 +28,32 @@ QString displayText(const QString& text) {
 
 QString captionFor(DialogType type) {
     switch (type) {
-    case DialogType::Warning: return QStringLiteral("Advarsel");
-    case DialogType::Error: return QStringLiteral("Fejl");
-    case DialogType::Information: return QStringLiteral("Information");
-    case DialogType::Confirmation: return QStringLiteral("Bekræft");
-    case DialogType::Custom: break;
+    case DialogType::Warning:
+        return QStringLiteral("Advarsel");
+    case DialogType::Error:
+        return QStringLiteral("Fejl");
+    case DialogType::Information:
+        return QStringLiteral("Information");
+    case DialogType::Confirmation:
+        return QStringLiteral("Bekræft");
+    case DialogType::Custom:
+        break;
     }
     return QApplication::applicationName();
 }
 
 QMessageBox::Icon iconFor(DialogType type) {
     switch (type) {
-    case DialogType::Warning: return QMessageBox::Warning;
-    case DialogType::Error: return QMessageBox::Critical;
-    case DialogType::Information: return QMessageBox::Information;
-    case DialogType::Confirmation: return QMessageBox::Question;
-    case DialogType::Custom: break;
+    case DialogType::Warning:
+        return QMessageBox::Warning;
+    case DialogType::Error:
+        return QMessageBox::Critical;
+    case DialogType::Information:
+        return QMessageBox::Information;
+    case DialogType::Confirmation:
+        return QMessageBox::Question;
+    case DialogType::Custom:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -52,9 +64,13 @@ Prompts& Prompts::instance() {
     return g_installed ? *g_installed : desktop;
 }
 
-void Prompts::setInstance(Prompts* prompts) { g_installed = prompts; }
+void Prompts::setInstance(Prompts* prompts) {
+    g_installed = prompts;
+}
 
-void Prompts::setHelpHandler(std::function<void(int)> handler) { g_helpHandler = std::move(handler); }
+void Prompts::setHelpHandler(std::function<void(int)> handler) {
+    g_helpHandler = std::move(handler);
+}
 
 QString Prompts::saveFileNameAndFilter(const QString& caption, const QString& folder, const QString& filter,
                                        int& filterIndex) {
@@ -66,7 +82,9 @@ int MessageDlg(const QString& text, DialogType type, int buttons, int helpContex
     return Prompts::instance().messageDlg(text, type, buttons, helpContext);
 }
 
-void ShowMessage(const QString& text) { Prompts::instance().showMessage(text); }
+void ShowMessage(const QString& text) {
+    Prompts::instance().showMessage(text);
+}
 
 int DesktopPrompts::messageDlg(const QString& text, DialogType type, int buttons, int helpContext) {
     QMessageBox box(iconFor(type), captionFor(type), displayText(text), QMessageBox::NoButton, dialogParent());
@@ -116,8 +134,7 @@ void DesktopPrompts::showMessage(const QString& text) {
 
 bool DesktopPrompts::inputQuery(const QString& caption, const QString& prompt, QString& value) {
     bool ok = false;
-    const QString answer =
-        QInputDialog::getText(dialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
+    const QString answer = QInputDialog::getText(dialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok)
         value = answer;
     return ok;
@@ -160,8 +177,12 @@ bool DesktopPrompts::debuggerAttached() {
     return false;
 }
 
-QDateTime DesktopPrompts::now() { return QDateTime::currentDateTime(); }
+QDateTime DesktopPrompts::now() {
+    return QDateTime::currentDateTime();
+}
 
-bool DesktopPrompts::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool DesktopPrompts::openUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
 } // namespace vak

@@ -118,8 +118,7 @@ HintLayout TShadowHint::CalcHintLayout(const QString& hint, const QFontMetrics& 
     const qsizetype first = hint.indexOf(kBreak);
     if (first >= 0 && !hint.mid(first + kBreak.size()).trimmed().isEmpty()) {
         const QString head = layout.text.left(first);
-        const QRect headRect =
-            head.isEmpty() ? QRect() : metrics.boundingRect(layout.textRect, kTextFlags, head);
+        const QRect headRect = head.isEmpty() ? QRect() : metrics.boundingRect(layout.textRect, kTextFlags, head);
         layout.dividerY = layout.textRect.top() + headRect.height();
     }
     return layout;

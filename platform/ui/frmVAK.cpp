@@ -74,8 +74,8 @@ void TfrmVAK::setSettingsFileName(const QString& fileName) {
     g_settingsFile = fileName;
 }
 
-void TfrmVAK::ReadSetting(const QString& section, const QString& key, QVariant& value,
-                          const QVariant& defaultValue, int valueType) {
+void TfrmVAK::ReadSetting(const QString& section, const QString& key, QVariant& value, const QVariant& defaultValue,
+                          int valueType) {
     const IniFile ini(SettingsFileName());
     switch (valueType) {
     case varInteger:

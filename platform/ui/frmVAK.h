@@ -32,11 +32,10 @@ public:
 
     // One value of the settings file, read as the type code says (integer, Boolean or string; any other
     // code reads a string) with the default converted to that type.
-    static void ReadSetting(const QString& section, const QString& key, QVariant& value,
-                            const QVariant& defaultValue, int valueType);
+    static void ReadSetting(const QString& section, const QString& key, QVariant& value, const QVariant& defaultValue,
+                            int valueType);
     // Writes an integer, a Boolean or a string; other type codes write nothing.
-    static void WriteSetting(const QString& section, const QString& key, const QVariant& value,
-                             int valueType);
+    static void WriteSetting(const QString& section, const QString& key, const QVariant& value, int valueType);
 
     // The settings file: the running program's path with ".ini", unless one was set.
     static QString SettingsFileName();

@@ -149,10 +149,7 @@ void writeReport(const char* cause, const char* detail, Text& path) {
     head.add("\nVersion: ").add(g_settings.version);
     head.add("\nTime: ").number(static_cast<unsigned long long>(now.year), 4).add("-").number(now.month, 2);
     head.add("-").number(now.day, 2).add(" ").number(now.hour, 2).add(":").number(now.minute, 2);
-    head.add(":")
-        .number(now.second, 2)
-        .add(" UTC\nProcess: ")
-        .number(static_cast<unsigned long long>(::getpid()));
+    head.add(":").number(now.second, 2).add(" UTC\nProcess: ").number(static_cast<unsigned long long>(::getpid()));
     head.add("\nCause: ").add(cause);
     if (detail && *detail)
         head.add(": ");
@@ -196,8 +193,7 @@ void onSignal(int sig, siginfo_t* info, void*) {
         detail.add(signalName(sig));
         if (info && (sig == SIGSEGV || sig == SIGBUS)) {
             detail.add(" at address 0x")
-                .number(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(info->si_addr)), 0,
-                        16);
+                .number(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(info->si_addr)), 0, 16);
         }
         Text path;
         writeReport("signal", detail.c_str(), path);
@@ -231,8 +227,7 @@ std::string describeCurrent() {
     if (!g_writing.test_and_set()) {
         const std::string text = std::current_exception() ? describeCurrent() : std::string();
         Text path;
-        writeReport(text.empty() ? "terminate called without an exception" : "unhandled exception",
-                    text.c_str(), path);
+        writeReport(text.empty() ? "terminate called without an exception" : "unhandled exception", text.c_str(), path);
     }
     if (g_previousTerminate)
         g_previousTerminate();

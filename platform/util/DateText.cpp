@@ -13,7 +13,9 @@ void putDigits(QChar*& out, int value, int width) {
     out += width;
 }
 
-bool writtenByHand(const QDate& date) { return date.isValid() && date.year() >= 1 && date.year() <= 9999; }
+bool writtenByHand(const QDate& date) {
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
+}
 
 } // namespace
 

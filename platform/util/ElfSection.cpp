@@ -62,8 +62,7 @@ struct SectionHeader {
     quint64 name = 0, type = 0, offset = 0, size = 0, link = 0;
 };
 
-std::optional<SectionHeader> sectionAt(const FieldReader& in, const Layout& l, quint64 entrySize,
-                                       quint64 index) {
+std::optional<SectionHeader> sectionAt(const FieldReader& in, const Layout& l, quint64 entrySize, quint64 index) {
     const qint64 base = qint64(index * entrySize);
     const auto name = in.read(base + l.name, 4);
     const auto type = in.read(base + l.type, 4);
@@ -77,8 +76,7 @@ std::optional<SectionHeader> sectionAt(const FieldReader& in, const Layout& l, q
 
 } // namespace
 
-std::optional<QByteArray> readElfSection(const QString& fileName, const QByteArray& sectionName,
-                                         qint64 maxSize) {
+std::optional<QByteArray> readElfSection(const QString& fileName, const QByteArray& sectionName, qint64 maxSize) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -88,8 +86,7 @@ std::optional<QByteArray> readElfSection(const QString& fileName, const QByteArr
         return std::nullopt;
     const int elfClass = header[4];
     const int byteOrder = header[5];
-    if ((elfClass != kClass32 && elfClass != kClass64) ||
-        (byteOrder != kLittleEndian && byteOrder != kBigEndian))
+    if ((elfClass != kClass32 && elfClass != kClass64) || (byteOrder != kLittleEndian && byteOrder != kBigEndian))
         return std::nullopt;
     const Layout& l = elfClass == kClass64 ? kLayout64 : kLayout32;
     const FieldReader headerIn(header, byteOrder == kBigEndian);

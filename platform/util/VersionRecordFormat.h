@@ -25,6 +25,6 @@
 
 // Defines the program's record from a string literal of NUL-separated texts
 // (starting with VAK_VERSION_RECORD_MAGIC "\0"); kept by compiler and linker.
-#define VAK_VERSION_RECORD(texts)                                                                            \
-    __attribute__((used, section(VAK_VERSION_RECORD_SECTION)))                                               \
+#define VAK_VERSION_RECORD(texts)                                                                                      \
+    __attribute__((used, section(VAK_VERSION_RECORD_SECTION)))                                                         \
     VAK_VERSION_RECORD_RETAIN const char vakVersionRecord[] = texts

@@ -62,10 +62,10 @@ void ZipWriter::addFile(const QString& localPath, const QString& nameInArchive) 
     open();
     zip_source_t* source = zip_source_file(handle(m_zip), QFile::encodeName(localPath).constData(), 0, -1);
     if (!source)
-        throw ZipError(QStringLiteral("Filen %1 kan ikke læses: %2")
-                           .arg(localPath, errorText(zip_get_error(handle(m_zip)))));
-    if (zip_file_add(handle(m_zip), nameInArchive.toUtf8().constData(), source,
-                     ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        throw ZipError(
+            QStringLiteral("Filen %1 kan ikke læses: %2").arg(localPath, errorText(zip_get_error(handle(m_zip)))));
+    if (zip_file_add(handle(m_zip), nameInArchive.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) <
+        0) {
         zip_source_free(source);
         throw ZipError(QStringLiteral("Filen %1 kan ikke lægges i arkivet: %2")
                            .arg(localPath, errorText(zip_get_error(handle(m_zip)))));
@@ -90,8 +90,7 @@ void ZipWriter::commit() {
             },
             nullptr, this);
         zip_register_cancel_callback_with_state(
-            zip, [](zip_t*, void* self) { return static_cast<ZipWriter*>(self)->m_stopped ? 1 : 0; }, nullptr,
-            this);
+            zip, [](zip_t*, void* self) { return static_cast<ZipWriter*>(self)->m_stopped ? 1 : 0; }, nullptr, this);
     }
     if (zip_close(zip) == 0) {
         m_zip = nullptr;

@@ -2,38 +2,38 @@
 // start's synchronisation answered Yes, the demo owner registered, the master data fetched, one trip
 // with one observation typed in the entry window and uploaded; the rows arrive on the demo server.
 #include "core/AboutFormU.h"
-#include "core/DataModuleU.h"
 #include "core/IbaCountSnapshot.h"
 #include "core/IntList.h"
 #include "core/MainFormU.h"
 #include "core/NewsFormU.h"
 #include "core/StamDataFormU.h"
 #include "core/StartUp.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/EntryForms.h"
-#include "entry/IndtastFormMDU.h"
-#include "entry/OpslagFrm.h"
-#include "entry/StoredQuery.h"
-#include "entry/StoredQueryRunner.h"
+#include "entry/entrywindow/IndtastFormMDU.h"
+#include "entry/lookup/OpslagFrm.h"
+#include "entry/query/StoredQuery.h"
+#include "entry/query/StoredQueryRunner.h"
 #include "exchange/ExchangeForms.h"
-#include "exchange/IbaExchange.h"
-#include "exchange/MaintainaceFormU.h"
-#include "exchange/ObservationDownload.h"
-#include "exchange/PointCountDownload.h"
-#include "exchange/ProgramUpdateSetup.h"
-#include "exchange/RemoteMemQuery.h"
-#include "exchange/UploadFormU.h"
+#include "exchange/download/ObservationDownload.h"
+#include "exchange/iba/IbaExchange.h"
+#include "exchange/pointcount/PointCountDownload.h"
+#include "exchange/server/MaintainaceFormU.h"
+#include "exchange/server/RemoteMemQuery.h"
+#include "exchange/update/ProgramUpdateSetup.h"
+#include "exchange/upload/UploadFormU.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/MemTable.h"
-#include "platform/report/ReportDocument.h"
 #include "platform/remote/RemoteConnection.h"
+#include "platform/report/ReportDocument.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
-#include "surveys/IbaWorkTable.h"
-#include "surveys/TickGrid.h"
-#include "surveys/frmIBAWebProgressU.h"
 #include "surveys/SurveyForms.h"
-#include "tests/entry/FakeParamValues.h"
+#include "surveys/iba/IbaWorkTable.h"
+#include "surveys/iba/TickGrid.h"
+#include "surveys/iba/frmIBAWebProgressU.h"
+#include "tests/entry/query/FakeParamValues.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestSupport.h"
 
@@ -196,7 +196,8 @@ protected:
         state = dir.file(QStringLiteral("demo-server"));
         QString error = runScript(QStringLiteral("tools/layout-program.sh"), {buildDir(), program});
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        error = runScript(QStringLiteral("tools/demo/demo.sh"), {QStringLiteral("start"), state, program, vaktest::binDir()});
+        error = runScript(QStringLiteral("tools/demo/demo.sh"),
+                          {QStringLiteral("start"), state, program, vaktest::binDir()});
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         started = true;
         server = readEnv(state + QStringLiteral("/servers.env"));
@@ -216,7 +217,8 @@ protected:
 
     QVariant serverValue(const QString& sql, const vak::RemoteParams& params = {}) {
         vak::RemoteConnection connection;
-        connection.connect(server.value(QStringLiteral("MYSQL_HOST")), server.value(QStringLiteral("MYSQL_PORT")).toInt(),
+        connection.connect(server.value(QStringLiteral("MYSQL_HOST")),
+                           server.value(QStringLiteral("MYSQL_PORT")).toInt(),
                            server.value(QStringLiteral("MYSQL_USER")), server.value(QStringLiteral("MYSQL_PASSWORD")),
                            QStringLiteral("vaktavlen_dk001"));
         const vak::RemoteResult result = connection.query(sql, params);
@@ -251,8 +253,7 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
         const QByteArray text = settings.readAll();
         for (const char* key : {"MYSQL_PASSWORD", "FTP_PASSWORD"}) {
             if (text.contains(server.value(QString::fromLatin1(key)).toUtf8())) {
-                EXPECT_EQ(settings.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0)
-                    << key;
+                EXPECT_EQ(settings.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0) << key;
             }
         }
     }
@@ -288,7 +289,8 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     // Registered: the synchronisation comes again, now with every step.
     script.add("TMaintainaceForm", [&](QWidget& window) {
         auto& sync = static_cast<TMaintainaceForm&>(window);
-        for (QCheckBox* box : {sync.CheckBox1, sync.cbLokGrp, sync.CheckBox2, sync.CheckBox3, sync.CheckBox5, sync.CheckBox4})
+        for (QCheckBox* box :
+             {sync.CheckBox1, sync.cbLokGrp, sync.CheckBox2, sync.CheckBox3, sync.CheckBox5, sync.CheckBox4})
             EXPECT_TRUE(box->isChecked() && box->isEnabled()) << box->text().toStdString();
         screenshot(&sync, QStringLiteral("sync-full"));
         QTest::mouseClick(sync.XiButton1, Qt::LeftButton);
@@ -309,8 +311,8 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     clock.start();
     while (!script.done() && clock.elapsed() < 300000)
         QTest::qWait(50);
-    ASSERT_TRUE(script.done()) << "still waiting for " << script.waitingFor().toStdString() << "; asked: "
-                               << prompts.texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(script.done()) << "still waiting for " << script.waitingFor().toStdString()
+                               << "; asked: " << prompts.texts().join(QStringLiteral(" | ")).toStdString();
     settle();
 
     // The questions on the way: the synchronisation, the missing login of the first run, the owner.
@@ -367,10 +369,12 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     enterCell(entry->GridTurData, QStringLiteral("TIDFRA"), QStringLiteral("0700"));
     enterCell(entry->GridTurData, QStringLiteral("TIDTIL"), QStringLiteral("0930"));
     enterCell(entry->GridTurData, QStringLiteral("LOKNR"), QStringLiteral("760001"));
-    EXPECT_EQ(VakDataModule->tblTurData->fieldByName(QStringLiteral("Loknavn"))->asString(), QStringLiteral("Tipperne"));
+    EXPECT_EQ(VakDataModule->tblTurData->fieldByName(QStringLiteral("Loknavn"))->asString(),
+              QStringLiteral("Tipperne"));
     press(Qt::Key_F7);
     enterCell(entry->GridFugleData, QStringLiteral("ARTNR"), QStringLiteral("1220"));
-    EXPECT_EQ(VakDataModule->tblFugleData->fieldByName(QStringLiteral("ARTNAVN"))->asString(), QStringLiteral("Fiskehejre"));
+    EXPECT_EQ(VakDataModule->tblFugleData->fieldByName(QStringLiteral("ARTNAVN"))->asString(),
+              QStringLiteral("Fiskehejre"));
     enterCell(entry->GridFugleData, QStringLiteral("ANTAL"), QStringLiteral("3"));
     screenshot(entry, QStringLiteral("entry"));
     QTest::mouseClick(entry->BtnAfslut, Qt::LeftButton);
@@ -401,12 +405,13 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
 
     // The rows on the demo server, by the demo owner; the local rows carry the server's ids.
     const vak::RemoteParams day{{QStringLiteral("D"), today}};
-    EXPECT_EQ(serverValue(QStringLiteral("SELECT COUNT(*) FROM TURDATA T, FUGLEDATA F WHERE F.turid = T.turid AND "
-                                         "T.dato = :D AND T.loknr = 760001 AND T.obserid = 2 AND T.tidfra = '07:00' AND "
-                                         "F.artnr = '01220' AND F.antal = 3 AND F.userid = 2"),
-                          day)
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        serverValue(QStringLiteral("SELECT COUNT(*) FROM TURDATA T, FUGLEDATA F WHERE F.turid = T.turid AND "
+                                   "T.dato = :D AND T.loknr = 760001 AND T.obserid = 2 AND T.tidfra = '07:00' AND "
+                                   "F.artnr = '01220' AND F.antal = 3 AND F.userid = 2"),
+                    day)
+            .toInt(),
+        1);
     EXPECT_GT(localValue(QStringLiteral("SELECT FUGLWEB_ID AS N FROM ") + VakDataModule->QuotedTableName(tkFugleData)),
               0);
 
@@ -464,8 +469,8 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     const int offered = CountDownloadObservations(*VakDataModule, 0, 999999, from, today, QStringLiteral("00000"),
                                                   QStringLiteral("ååååå"), own);
     EXPECT_GT(offered, 50);
-    DownloadObservations(*VakDataModule, 0, 999999, from, today, QStringLiteral("00000"), QStringLiteral("ååååå"),
-                         own, {});
+    DownloadObservations(*VakDataModule, 0, 999999, from, today, QStringLiteral("00000"), QStringLiteral("ååååå"), own,
+                         {});
     VakDataModule->mySQLDatabase1.close();
     EXPECT_GT(localCount(VakDataModule->QuotedTableName(tkFugleData)), 50);
     // As caretaker of the IBA site Ringkøbing Fjord the owner may fetch everyone's observations there.
@@ -541,8 +546,8 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     settle();
     QString error = runScript(QStringLiteral("tools/demo/demo.sh"), {QStringLiteral("stop"), state});
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    error = runScript(QStringLiteral("tools/demo/demo.sh"),
-                      {QStringLiteral("start"), state, program, vaktest::binDir()});
+    error =
+        runScript(QStringLiteral("tools/demo/demo.sh"), {QStringLiteral("start"), state, program, vaktest::binDir()});
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_NE(readEnv(state + QStringLiteral("/servers.env")).value(QStringLiteral("MYSQL_PASSWORD")),
               server.value(QStringLiteral("MYSQL_PASSWORD")));
@@ -598,8 +603,8 @@ TEST_F(DemoFirstRunTest, SynchroniseRegisterTheOwnerEnterATripAndUploadIt) {
     }
     // The IBA windows with the demo sites, counts and assessments.
     const std::pair<QAction*, const char*> ibaWindows[] = {{MainForm->actIBALOK, "TfrmLokGrp"},
-                                                            {MainForm->ActIBARast, "TfrmIBA_Taellinger"},
-                                                            {MainForm->ActYngleIBA, "TfrmIBA_Yngl"}};
+                                                           {MainForm->ActIBARast, "TfrmIBA_Taellinger"},
+                                                           {MainForm->ActYngleIBA, "TfrmIBA_Yngl"}};
     for (const auto& [action, className] : ibaWindows) {
         action->trigger();
         settle();

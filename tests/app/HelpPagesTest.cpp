@@ -82,8 +82,8 @@ QList<Use> helpContextUses(const QString& sourceDir, QStringList& wrongProperty)
     const QRegularExpression property(QStringLiteral("setProperty\\(\\s*\"([Hh]elp[Cc]ontext)\""));
     const QRegularExpression number(QStringLiteral("^[0-9]+$"));
     for (const char* folder : {"app", "core", "entry", "exchange", "surveys", "platform", "upgrader", "swap"}) {
-        QDirIterator it(sourceDir + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                        QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(sourceDir + QLatin1Char('/') + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             const QString text = readText(path);
@@ -160,9 +160,9 @@ TEST_F(HelpPagesTest, EveryHelpContextInTheCodeHasAPage) {
     const QMap<int, QStringList> byContext = contexts();
     for (auto it = byContext.begin(); it != byContext.end(); ++it) {
         const QString page = pagesDir() + QStringLiteral("/%1.htm").arg(it.key());
-        EXPECT_TRUE(QFile::exists(page))
-            << "Help context " << it.key() << " is used in " << it.value().join(QStringLiteral(", ")).toStdString()
-            << " but has no help page. " << howToAdd(it.key()).toStdString();
+        EXPECT_TRUE(QFile::exists(page)) << "Help context " << it.key() << " is used in "
+                                         << it.value().join(QStringLiteral(", ")).toStdString()
+                                         << " but has no help page. " << howToAdd(it.key()).toStdString();
     }
 }
 
@@ -220,8 +220,7 @@ TEST_F(HelpPagesTest, BuiltHelpFolderAndManualHoldEveryPage) {
         const QString pageTitle = title.match(readText(QDir(pagesDir()).filePath(name))).captured(1).simplified();
         EXPECT_TRUE(manual.contains(pageTitle)) << "the manual lacks \"" << pageTitle.toStdString() << '"';
         // Every page leads back to the start page.
-        EXPECT_TRUE(readText(help.filePath(name)).contains(QStringLiteral("href=\"index.htm\"")))
-            << name.toStdString();
+        EXPECT_TRUE(readText(help.filePath(name)).contains(QStringLiteral("href=\"index.htm\""))) << name.toStdString();
     }
 }
 

@@ -34,8 +34,7 @@ struct Controls {
 
 Controls fill(vak::Form& form) {
     auto* layout = new QVBoxLayout(&form);
-    Controls c{new QLineEdit(&form), new QLineEdit(&form), new QLineEdit(&form),
-               new QTableWidget(2, 3, &form)};
+    Controls c{new QLineEdit(&form), new QLineEdit(&form), new QLineEdit(&form), new QTableWidget(2, 3, &form)};
     for (QWidget* w : {static_cast<QWidget*>(c.dataEdit), static_cast<QWidget*>(c.plainEdit),
                        static_cast<QWidget*>(c.lastEdit), static_cast<QWidget*>(c.grid)})
         layout->addWidget(w);

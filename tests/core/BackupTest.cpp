@@ -82,15 +82,11 @@ protected:
     }
 
     static qint64 count(vak::Database& db, const QString& table) {
-        return db.query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table))
-            .rows.value(0)
-            .value(0)
-            .toLongLong();
+        return db.query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).rows.value(0).value(0).toLongLong();
     }
 
     QStringList tempLeftovers() const {
-        return QDir(inst.file(QStringLiteral("Temp")))
-            .entryList({QStringLiteral("backup-*")}, QDir::AllEntries);
+        return QDir(inst.file(QStringLiteral("Temp"))).entryList({QStringLiteral("backup-*")}, QDir::AllEntries);
     }
 
     setuptest::Installation inst;
@@ -141,8 +137,8 @@ TEST_F(BackupTest, FullBackupHoldsTheInstallationWithoutItsOwnWorkFiles) {
 
     const vak::ZipReader zip(archive);
     const QStringList names = zip.names();
-    for (const char* name : {"Data/vaktavle.db", "System/system.db", "Vaktavle3.ini", "Vaktavle3",
-                             "Temp/Version.Inf", "Data/_QLOK.MT", "Data/TURDATA_old.dat"})
+    for (const char* name : {"Data/vaktavle.db", "System/system.db", "Vaktavle3.ini", "Vaktavle3", "Temp/Version.Inf",
+                             "Data/_QLOK.MT", "Data/TURDATA_old.dat"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
     for (const QString& name : names) {
         EXPECT_FALSE(name.startsWith(QLatin1String("Temp/backup-"))) << name.toStdString();
@@ -239,9 +235,8 @@ TEST_F(BackupFormTest, ExistingArchiveBecomesTheBakFileAndTheWindowCloses) {
 
     prompts.messageAnswers.enqueue(vak::mrYes);
     QPointer<TBackupForm> form = runBackup(archive, 1);
-    EXPECT_EQ(prompts.texts(),
-              (QStringList{QStringLiteral("Filen findes i forvejen. Skal den overskrives?"),
-                           QStringLiteral("Backuppen er udført!  (") + archive + QLatin1Char(')')}));
+    EXPECT_EQ(prompts.texts(), (QStringList{QStringLiteral("Filen findes i forvejen. Skal den overskrives?"),
+                                            QStringLiteral("Backuppen er udført!  (") + archive + QLatin1Char(')')}));
     EXPECT_EQ(prompts.asked[0].type, vak::DialogType::Confirmation);
     EXPECT_EQ(readFile(bak), QByteArray("first"));
     EXPECT_TRUE(vak::ZipReader(archive).contains(QStringLiteral("_QLOK.MT")));
@@ -276,9 +271,8 @@ TEST_F(BackupFormTest, NoLeavesTheArchiveAndAFailedBakMoveWritesNothing) {
     runBackup(archive);
     ASSERT_EQ(prompts.asked.size(), 2);
     EXPECT_EQ(prompts.asked[1].text,
-              QStringLiteral(
-                  "Backuppen kunne ikke udføres. Kontroller at backupfilen ikke findes i forvejen og evt. "
-                  "bruges af et andet program!"));
+              QStringLiteral("Backuppen kunne ikke udføres. Kontroller at backupfilen ikke findes i forvejen og evt. "
+                             "bruges af et andet program!"));
     EXPECT_EQ(prompts.asked[1].type, vak::DialogType::Error);
     EXPECT_EQ(readFile(archive), QByteArray("first"));
 }
@@ -325,8 +319,7 @@ TEST_F(BackupFormTest, StopButtonEndsTheBackupWithoutAnArchive) {
     EXPECT_EQ(prompts.texts(),
               QStringList{QStringLiteral("Backuppen er afbrudt. Der er ikke skrevet nogen backupfil.")});
     EXPECT_FALSE(QFile::exists(archive));
-    EXPECT_TRUE(
-        QDir(out.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("vak")).isEmpty());
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("vak")).isEmpty());
     ASSERT_FALSE(form.isNull());
     EXPECT_TRUE(inst.dm().IsLocalDatabaseOpen());
     delete form;

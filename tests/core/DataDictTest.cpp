@@ -92,34 +92,31 @@ TEST(DataDict, EveryTableStartsWithItsOnlyPrimaryIndex) {
 
 TEST(DataDict, DataEntryHasRowIdKeyAndCaseInsensitiveUniqueIndex) {
     const TDictionaryTable& t = table(QStringLiteral("DATAENTRY"));
-    EXPECT_EQ(describeFields(t), lines({"ID 14 0 -",       "DATO 9 0 req",         "TIDFRA 1 5 -",
-                                        "TIDTIL 1 5 -",    "LOKNR 3 0 req",        "LOKSHORTCOT 1 10 -",
-                                        "OBSERID 3 0 req", "OBSER_KODE 1 8 req",   "MEDOBSER 1 50 -",
-                                        "METODE 2 0 -",    "NOTER 16 0 -",         "ARTNR 1 6 req",
-                                        "SHORTCUT 1 6 -",  "ANTAL 3 0 req",        "SEX 1 1 - -",
-                                        "ALDER 1 5 - -",   "DRAGT 1 3 - -",        "ADF 1 10 - -",
-                                        "TID 1 5 -",       "TID2 1 5 -",           "YNGLEMIN 3 0 -",
-                                        "YNGLEMAX 3 0 -",  "HEMMELIG 5 0 - FALSE", "MARKERING 1 6 - 0"}));
+    EXPECT_EQ(
+        describeFields(t),
+        lines({"ID 14 0 -",          "DATO 9 0 req",    "TIDFRA 1 5 -",         "TIDTIL 1 5 -",     "LOKNR 3 0 req",
+               "LOKSHORTCOT 1 10 -", "OBSERID 3 0 req", "OBSER_KODE 1 8 req",   "MEDOBSER 1 50 -",  "METODE 2 0 -",
+               "NOTER 16 0 -",       "ARTNR 1 6 req",   "SHORTCUT 1 6 -",       "ANTAL 3 0 req",    "SEX 1 1 - -",
+               "ALDER 1 5 - -",      "DRAGT 1 3 - -",   "ADF 1 10 - -",         "TID 1 5 -",        "TID2 1 5 -",
+               "YNGLEMIN 3 0 -",     "YNGLEMAX 3 0 -",  "HEMMELIG 5 0 - FALSE", "MARKERING 1 6 - 0"}));
     EXPECT_EQ(describeIndexes(t),
-              lines({"|RecordID|3",
-                     "UNIK-INDEX|DATO;TIDFRA;TIDTIL;LOKNR;OBSERID;ARTNR;SEX;ALDER;DRAGT;ADF;TID|10"}));
+              lines({"|RecordID|3", "UNIK-INDEX|DATO;TIDFRA;TIDTIL;LOKNR;OBSERID;ARTNR;SEX;ALDER;DRAGT;ADF;TID|10"}));
 }
 
 TEST(DataDict, ObservationsAndTripsAsDeclared) {
-    EXPECT_EQ(describeFields(table(QStringLiteral("FUGLEDATA"))),
-              lines({"OBSNR 14 0 req",     "TURID 3 0 req",
-                     "ARTNR 1 6 req",      "SHORTCUT 1 6 -",
-                     "ANTAL 3 0 req",      "SEX 1 1 - -",
-                     "ALDER 1 5 req -",    "DRAGT 1 3 req -",
-                     "ADF 1 10 req -",     "TID 1 5 -",
-                     "TID2 1 5 -",         "YNGLEMIN 3 0 -",
-                     "YNGLEMAX 3 0 -",     "HEMMELIG 5 0 req FALSE",
-                     "MARKERING 1 6 - 0",  "NOTER 16 0 -",
-                     "KVALITET 2 0 req 0", "USERID 3 0 req",
-                     "fulllist 3 0 req 0", "FUGLWEB_ID 3 0 - -1"}));
-    EXPECT_EQ(describeIndexes(table(QStringLiteral("FUGLEDATA"))),
-              lines({"|OBSNR|3", "TUR|TURID|0", "UNIK-INDEX|TURID;ARTNR;TID;SEX;ALDER;DRAGT;ADF|10",
-                     "USER_ID|USERID|0"}));
+    EXPECT_EQ(describeFields(table(QStringLiteral("FUGLEDATA"))), lines({"OBSNR 14 0 req",     "TURID 3 0 req",
+                                                                         "ARTNR 1 6 req",      "SHORTCUT 1 6 -",
+                                                                         "ANTAL 3 0 req",      "SEX 1 1 - -",
+                                                                         "ALDER 1 5 req -",    "DRAGT 1 3 req -",
+                                                                         "ADF 1 10 req -",     "TID 1 5 -",
+                                                                         "TID2 1 5 -",         "YNGLEMIN 3 0 -",
+                                                                         "YNGLEMAX 3 0 -",     "HEMMELIG 5 0 req FALSE",
+                                                                         "MARKERING 1 6 - 0",  "NOTER 16 0 -",
+                                                                         "KVALITET 2 0 req 0", "USERID 3 0 req",
+                                                                         "fulllist 3 0 req 0", "FUGLWEB_ID 3 0 - -1"}));
+    EXPECT_EQ(
+        describeIndexes(table(QStringLiteral("FUGLEDATA"))),
+        lines({"|OBSNR|3", "TUR|TURID|0", "UNIK-INDEX|TURID;ARTNR;TID;SEX;ALDER;DRAGT;ADF|10", "USER_ID|USERID|0"}));
     EXPECT_EQ(describeIndexes(table(QStringLiteral("turdata"))),
               lines({"|TURID|3", "UNIK-INDEX|DATO;TIDFRA;TIDTIL;LOKNR;OBSERID|2", "LOKNR|LOKNR|8"}));
     const TFldDef& metode = field(QStringLiteral("turdata"), QStringLiteral("METODE"));
@@ -130,20 +127,19 @@ TEST(DataDict, ObservationsAndTripsAsDeclared) {
 }
 
 TEST(DataDict, SpeciesLocalitiesAndSurveyTables) {
-    EXPECT_EQ(describeIndexes(table(QStringLiteral("ARTDATA"))),
-              lines({"|ARTNR|3", R"(SHORTCUT|"SHORTCUT","VIS"|2)", R"(ARTNR|"ARTNR","VIS"|0)",
-                     R"(NAVN|"KATEGORI","ARTNAVN","SUART","ARTNR","VIS"|0)",
-                     R"(SYS|"KATEGORI","ARTNR","SUART","VIS"|0)"}));
+    EXPECT_EQ(
+        describeIndexes(table(QStringLiteral("ARTDATA"))),
+        lines({"|ARTNR|3", R"(SHORTCUT|"SHORTCUT","VIS"|2)", R"(ARTNR|"ARTNR","VIS"|0)",
+               R"(NAVN|"KATEGORI","ARTNAVN","SUART","ARTNR","VIS"|0)", R"(SYS|"KATEGORI","ARTNR","SUART","VIS"|0)"}));
     EXPECT_EQ(describeIndexes(table(QStringLiteral("lokalitetdata"))),
-              lines({"|LOKNR|3", "NAVN|LOKNAVN|0", "AMT|AMTSKODE|0", "SHORTCUT|SHORTCUT|0",
-                     "LOKNRHIT|HITS;LOKNR|0", "NSEARCH|SHOWSTATUS;LOKNAVN|0"}));
+              lines({"|LOKNR|3", "NAVN|LOKNAVN|0", "AMT|AMTSKODE|0", "SHORTCUT|SHORTCUT|0", "LOKNRHIT|HITS;LOKNR|0",
+                     "NSEARCH|SHOWSTATUS;LOKNAVN|0"}));
     const TFldDef& hits = field(QStringLiteral("lokalitetdata"), QStringLiteral("HITS"));
     EXPECT_EQ(hits.DataType, FieldType::LargeInt);
     EXPECT_EQ(hits.Default, QStringLiteral("9999999"));
     EXPECT_EQ(describeFields(table(QStringLiteral("pkttaelling"))).mid(5, 3),
               lines({"Skydaekke 3 0 -", "Nedboer 3 0 - 0", "Sneforhold 3 0 - 1"}));
-    EXPECT_EQ(field(QStringLiteral("pkttaelling"), QStringLiteral("Transfered")).Default,
-              QStringLiteral("false"));
+    EXPECT_EQ(field(QStringLiteral("pkttaelling"), QStringLiteral("Transfered")).Default, QStringLiteral("false"));
     EXPECT_EQ(describeIndexes(table(QStringLiteral("ynglepar"))),
               lines({"|id|3", "lok|loknr|0", "unik|dbid;datofra;datotil;loknr;obserkode;metodeid;artnr|2",
                      "web|ypweb_id|0"}));
@@ -176,8 +172,7 @@ class ColumnText : public ::testing::TestWithParam<ColumnCase> {};
 
 TEST_P(ColumnText, FromDictionaryField) {
     const ColumnCase& c = GetParam();
-    EXPECT_EQ(ColumnSql(field(QString::fromUtf8(c.table), QString::fromUtf8(c.field))),
-              QString::fromUtf8(c.sql));
+    EXPECT_EQ(ColumnSql(field(QString::fromUtf8(c.table), QString::fromUtf8(c.field))), QString::fromUtf8(c.sql));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,9 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ColumnCase{"pkttaelling", "Transfered", "Transfered BOOLEAN DEFAULT false"}));
 
 TEST(ColumnSql, DefaultQuoteIsDoubledAndTimeStampIsTimestamp) {
-    EXPECT_EQ(
-        ColumnSql(TFldDef{QStringLiteral("NAVN"), FieldType::String, 20, false, QStringLiteral("O'Brien")}),
-        QStringLiteral("NAVN VARCHAR(20) DEFAULT 'O''Brien'"));
+    EXPECT_EQ(ColumnSql(TFldDef{QStringLiteral("NAVN"), FieldType::String, 20, false, QStringLiteral("O'Brien")}),
+              QStringLiteral("NAVN VARCHAR(20) DEFAULT 'O''Brien'"));
     EXPECT_EQ(ColumnSql(TFldDef{QStringLiteral("STEMPEL"), FieldType::TimeStamp, 0, true, QString()}),
               QStringLiteral("STEMPEL TIMESTAMP NOT NULL"));
 }

@@ -28,10 +28,8 @@ QVariantMap link(int id, int group, int locality) {
 }
 
 QVariantMap group(int id, const char* name, int type) {
-    return row({{"id", id},
-                {"navn", QString::fromUtf8(name)},
-                {"grptype", type},
-                {"refkode", QStringLiteral("R%1").arg(id)}});
+    return row(
+        {{"id", id}, {"navn", QString::fromUtf8(name)}, {"grptype", type}, {"refkode", QStringLiteral("R%1").arg(id)}});
 }
 
 } // namespace
@@ -65,8 +63,8 @@ EntryFixture::EntryFixture() {
                  {group(1, "København", 5), group(2, "Fuglelokaliteter", 2), group(3, "Vådområder", 7),
                   group(4, "Norddjurs", 5)}});
     seed.append({QStringLiteral("LOKGRPLINK"),
-                 {link(1, 1, 101), link(2, 2, 101), link(3, 3, 101), link(4, 2, 102), link(5, 4, 103),
-                  link(6, 2, 103), link(7, 2, 104)}});
+                 {link(1, 1, 101), link(2, 2, 101), link(3, 3, 101), link(4, 2, 102), link(5, 4, 103), link(6, 2, 103),
+                  link(7, 2, 104)}});
     seed.append({QStringLiteral("ADF"),
                  {code("-", 1), code("R", 2), code("TR", 88), code("YF", 89), code("YP", 90), code("YZ", 103),
                   code("X", 104)}});
@@ -94,10 +92,8 @@ EntryFixture::EntryFixture() {
                  {row({{"TURID", 1}, {"ARTNR", "00123"}, {"ANTAL", 3}, {"USERID", OwnerId}}),
                   row({{"TURID", 1}, {"ARTNR", "04560"}, {"ANTAL", 12}, {"USERID", OwnerId}}),
                   row({{"TURID", 2}, {"ARTNR", "00123"}, {"ANTAL", 1}, {"USERID", OwnerId}})}});
-    seed.append(
-        {QStringLiteral("yngledata_Data"),
-         {row(
-             {{"turid", 1}, {"artnr", "04560"}, {"ypmin", 1}, {"ypmax", 2}, {"adf", "YP"}, {"metode", 1}})}});
+    seed.append({QStringLiteral("yngledata_Data"),
+                 {row({{"turid", 1}, {"artnr", "04560"}, {"ypmin", 1}, {"ypmax", 2}, {"adf", "YP"}, {"metode", 1}})}});
     vak::Database db;
     db.open(folder.file(QStringLiteral("Data")), folder.file(QStringLiteral("System")));
     db.startTransaction();

@@ -24,10 +24,9 @@ vak::LocalTable* tableOf(TVakDataModule& dm, const QString& word) {
 }
 
 void openEntryTables(TVakDataModule& dm) {
-    for (vak::DataSet* t :
-         {static_cast<vak::DataSet*>(dm.tblTurData), static_cast<vak::DataSet*>(dm.tblFugleData),
-          static_cast<vak::DataSet*>(dm.tblDataEntry), static_cast<vak::DataSet*>(dm.tblYngleData),
-          static_cast<vak::DataSet*>(dm.tblYnglepar)})
+    for (vak::DataSet* t : {static_cast<vak::DataSet*>(dm.tblTurData), static_cast<vak::DataSet*>(dm.tblFugleData),
+                            static_cast<vak::DataSet*>(dm.tblDataEntry), static_cast<vak::DataSet*>(dm.tblYngleData),
+                            static_cast<vak::DataSet*>(dm.tblYnglepar)})
         t->open();
 }
 
@@ -95,8 +94,8 @@ const CheckCase Cases[] = {
     {"TURDATA", "DATO", "16-06-2024", Silent, "Der er indtastet en fremtidig dato!!"},
     {"TURDATA", "DATO", "01-01-1800", Accepted},
     {"TURDATA", "DATO", "31-12-1799", Accepted, "", vak::mrYes},
-    {"TURDATA", "DATO", "31-12-1799", Silent,
-     "Der er indtastet en meget gammel dato. Skal der fortsættes alligevel?", vak::mrNo},
+    {"TURDATA", "DATO", "31-12-1799", Silent, "Der er indtastet en meget gammel dato. Skal der fortsættes alligevel?",
+     vak::mrNo},
     {"TURDATA", "SKYDAEKKE", "8", Accepted},
     {"TURDATA", "SKYDAEKKE", "9", Refused,
      "9 er ikke en gyldig værdi for feltet 'SKYDAEKKE'. Tilladte værdier er 0 til 8"},
@@ -152,8 +151,7 @@ TEST_F(FieldRulesTest, FieldChecksAcceptAndRefuseWithTheirMessages) {
         const Result r = runCase(*dm, fixture.prompts, c);
         EXPECT_EQ(r.outcome, c.outcome) << c.table << "." << c.field << " = " << c.text;
         if (c.outcome != Accepted) {
-            EXPECT_EQ(r.message, QString::fromUtf8(c.message))
-                << c.table << "." << c.field << " = " << c.text;
+            EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.table << "." << c.field << " = " << c.text;
         }
     }
 }
@@ -170,8 +168,9 @@ TEST_F(FieldRulesTest, MergeModeSkipsEveryCheckButTheSpeciesNumber) {
             EXPECT_TRUE(r.message.isEmpty()) << "no question in merge mode: " << c.text;
         } else if (speciesNumber) {
             EXPECT_EQ(r.outcome, Refused) << c.text;
-            EXPECT_EQ(r.message, QStringLiteral("Dette nummer/forkortelse findes ikke i databasen (%1)")
-                                     .arg(QString::fromUtf8(c.text)));
+            EXPECT_EQ(
+                r.message,
+                QStringLiteral("Dette nummer/forkortelse findes ikke i databasen (%1)").arg(QString::fromUtf8(c.text)));
         }
     }
 }
@@ -189,8 +188,7 @@ TEST_F(FieldRulesTest, SpeciesChecksFillTheOtherSpeciesField) {
     dm->tblFugleData->append();
     dm->tblFugleData->fieldByName(QStringLiteral("ARTNR"))->setAsString(QStringLiteral("4560"));
     EXPECT_EQ(dm->tblFugleData->fieldByName(QStringLiteral("ARTNR"))->asString(), QStringLiteral("4560"));
-    EXPECT_EQ(dm->tblFugleData->fieldByName(QStringLiteral("SHORTCUT"))->asString(),
-              QStringLiteral("GRAAND"));
+    EXPECT_EQ(dm->tblFugleData->fieldByName(QStringLiteral("SHORTCUT"))->asString(), QStringLiteral("GRAAND"));
     dm->tblFugleData->fieldByName(QStringLiteral("SHORTCUT"))->setAsString(QStringLiteral("skarv"));
     EXPECT_EQ(dm->tblFugleData->fieldByName(QStringLiteral("ARTNR"))->asString(), QStringLiteral("00123"));
     dm->tblFugleData->cancel();
@@ -212,8 +210,7 @@ TEST_F(FieldRulesTest, FullListNeedsConfirmation) {
     vak::Field* fullList = dm->tblTurData->fieldByName(QStringLiteral("fulllist"));
     fixture.prompts.messageAnswers.enqueue(vak::mrNo);
     fullList->setValue(1);
-    EXPECT_EQ(fixture.prompts.lastText(),
-              QStringLiteral("Det angives at alle arter er talt. Er det korrekt?"));
+    EXPECT_EQ(fixture.prompts.lastText(), QStringLiteral("Det angives at alle arter er talt. Er det korrekt?"));
     EXPECT_EQ(fullList->asInteger(), 0);
     fullList->setValue(1);
     EXPECT_EQ(fullList->asInteger(), 1);
@@ -366,19 +363,16 @@ TEST_F(FieldRulesTest, TripTimesAreCompletedOrRefused) {
             const PostResult r = post(trips, fixture.prompts);
             EXPECT_EQ(r.posted, c.stored != nullptr) << c.typed;
             if (c.stored) {
-                EXPECT_EQ(trips.fieldByName(QStringLiteral("TIDFRA"))->asString(),
-                          QString::fromUtf8(c.stored))
+                EXPECT_EQ(trips.fieldByName(QStringLiteral("TIDFRA"))->asString(), QString::fromUtf8(c.stored))
                     << c.typed;
             } else {
-                EXPECT_EQ(r.warning,
-                          QStringLiteral("Tidspunktet \"%1\" i feltet TIDFRA er ikke et gyldigt klokkeslæt. "
-                                         "Angiv tiden som tt:mm, f.eks. 08:30.")
-                              .arg(QString::fromUtf8(c.typed)));
+                EXPECT_EQ(r.warning, QStringLiteral("Tidspunktet \"%1\" i feltet TIDFRA er ikke et gyldigt klokkeslæt. "
+                                                    "Angiv tiden som tt:mm, f.eks. 08:30.")
+                                         .arg(QString::fromUtf8(c.typed)));
                 trips.cancel();
             }
         }
-    EXPECT_EQ(fixture.count(QStringLiteral("turdata_Data"), QStringLiteral("TURID = 1 AND TIDFRA = '09:00'")),
-              1);
+    EXPECT_EQ(fixture.count(QStringLiteral("turdata_Data"), QStringLiteral("TURID = 1 AND TIDFRA = '09:00'")), 1);
 
     trips.edit();
     set(trips, "NOTER", QStringLiteral("\""));
@@ -396,8 +390,7 @@ TEST_F(FieldRulesTest, OneLineEntrySaveRulesRunAlsoInMerges) {
         const char* warning; // nullptr: saved
     } cases[] = {
         {3, 2, "YF", 0, "Minimums-antal for ynglepar må ikke overstige maximums-antal"},
-        {2, 2, "R", 0,
-         "Der skal benyttes adfærdskode med ynglepar/ynglefugle, når antal ynglepar er angivet"},
+        {2, 2, "R", 0, "Der skal benyttes adfærdskode med ynglepar/ynglefugle, når antal ynglepar er angivet"},
         {2, 3, "YF", 5, nullptr},
         {2, 3, "YP", 5, "Når adfærdskode med ynglepar (YP) benyttes, skal antal være 0"},
         {1, 1, "YP", 0, nullptr},
@@ -523,8 +516,7 @@ TEST(FieldRulesDelete, AFailedDeleteLeavesTheTripWithAllItsRows) {
 TEST_F(FieldRulesTest, LastValuesFollowEditsAndPosts) {
     vak::LocalTable& trips = *dm->tblTurData;
     const int lokIndex = trips.fieldByName(QStringLiteral("LOKNR"))->index();
-    EXPECT_FALSE(dm->GetLastValue(QStringLiteral("turdata_Data"), lokIndex).isValid())
-        << "all null after opening";
+    EXPECT_FALSE(dm->GetLastValue(QStringLiteral("turdata_Data"), lokIndex).isValid()) << "all null after opening";
     ASSERT_TRUE(trips.locate(QStringLiteral("TURID"), 2));
     trips.edit();
     EXPECT_EQ(dm->GetLastValue(QStringLiteral("TURDATA_Data"), lokIndex).toInt(), 102);
@@ -545,25 +537,20 @@ TEST_F(FieldRulesTest, LastValuesFollowEditsAndPosts) {
 
 TEST_F(FieldRulesTest, NewRowsStartWithTheDefaultExpressions) {
     dm->tblFugleData->append();
-    EXPECT_EQ(dm->tblFugleData->fieldByName(QStringLiteral("HEMMELIG"))->displayText(),
-              QStringLiteral("Nej"));
+    EXPECT_EQ(dm->tblFugleData->fieldByName(QStringLiteral("HEMMELIG"))->displayText(), QStringLiteral("Nej"));
     EXPECT_FALSE(dm->tblFugleData->fieldByName(QStringLiteral("HEMMELIG"))->asBoolean());
     dm->tblFugleData->cancel();
 
-    fixture.folder.writeSetting(QStringLiteral("Default"), QStringLiteral("OBSER_KODE"),
-                                QStringLiteral("abc"));
-    fixture.folder.writeSetting(QStringLiteral("DATAENTRY_Default"), QStringLiteral("HEMMELIG"),
-                                QStringLiteral("j"));
-    fixture.folder.writeSetting(QStringLiteral("DATAENTRY_Default"), QStringLiteral("SEX"),
-                                QStringLiteral("M"));
+    fixture.folder.writeSetting(QStringLiteral("Default"), QStringLiteral("OBSER_KODE"), QStringLiteral("abc"));
+    fixture.folder.writeSetting(QStringLiteral("DATAENTRY_Default"), QStringLiteral("HEMMELIG"), QStringLiteral("j"));
+    fixture.folder.writeSetting(QStringLiteral("DATAENTRY_Default"), QStringLiteral("SEX"), QStringLiteral("M"));
     dm->tblTurData->close();
     dm->tblTurData->open();
     dm->tblDataEntry->close();
     dm->tblDataEntry->open();
     dm->tblTurData->append();
     EXPECT_EQ(dm->tblTurData->fieldByName(QStringLiteral("OBSER_KODE"))->asString(), QStringLiteral("abc"));
-    EXPECT_EQ(dm->tblTurData->fieldByName(QStringLiteral("OBSERID"))->asInteger(), 7)
-        << "set through its check";
+    EXPECT_EQ(dm->tblTurData->fieldByName(QStringLiteral("OBSERID"))->asInteger(), 7) << "set through its check";
     dm->tblTurData->cancel();
     dm->tblDataEntry->append();
     EXPECT_TRUE(dm->tblDataEntry->fieldByName(QStringLiteral("HEMMELIG"))->asBoolean());
@@ -577,8 +564,7 @@ TEST_F(FieldRulesTest, SortIndexChoosesTheIndexes) {
     EXPECT_EQ(dm->tblYngleData->indexName(), QStringLiteral("tur"));
     EXPECT_EQ(dm->tblDataEntry->indexName(), QString());
 
-    fixture.folder.writeSetting(QStringLiteral("DATAENTRY"), QStringLiteral("SORTINDEX"),
-                                QStringLiteral("UNIK-INDEX"));
+    fixture.folder.writeSetting(QStringLiteral("DATAENTRY"), QStringLiteral("SORTINDEX"), QStringLiteral("UNIK-INDEX"));
     dm->CloseAllDataSets();
     openEntryTables(*dm);
     EXPECT_EQ(dm->tblTurData->indexName(), QStringLiteral("UNIK-INDEX"));
@@ -637,8 +623,7 @@ TEST(FieldRulesRoutines, NormalizeTime) {
         {"8:30", "08:30"}, {"8:75", "87:50"}, {"12345", "12345"}, {"ab12", "ab12"},   {"0930", "09:30"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TVakDataModule::NormalizeTime(QString::fromUtf8(c.text)), QString::fromUtf8(c.result))
-            << c.text;
+        EXPECT_EQ(TVakDataModule::NormalizeTime(QString::fromUtf8(c.text)), QString::fromUtf8(c.result)) << c.text;
     for (const char* valid : {"00:00", "08:30", "23:59"})
         EXPECT_TRUE(TFieldRules::IsValidTime(QString::fromUtf8(valid))) << valid;
     for (const char* invalid : {"83:00", "24:00", "12:60", "1630", "8:30", "", "ab:cd"})

@@ -29,9 +29,8 @@ QByteArray contents(const QString& path) {
 }
 
 QStringList leftovers(const QString& folder) {
-    return QDir(folder).entryList(
-        {QStringLiteral("*.new"), QStringLiteral("*.ini.*"), QStringLiteral("*.log.*")},
-        QDir::Files | QDir::Hidden);
+    return QDir(folder).entryList({QStringLiteral("*.new"), QStringLiteral("*.ini.*"), QStringLiteral("*.log.*")},
+                                  QDir::Files | QDir::Hidden);
 }
 
 // Writes fail from operation `at` on while it lives.
@@ -56,8 +55,7 @@ protected:
              {std::tuple<const char*, const char*, const char*>{"SETUP", "FORMRESTORE", "1"},
               {"Bredde", "ARTNR", "60"},
               {"DATABASE", "Data", "Standarddatabasen"}})
-            dm->WriteIniString(QString::fromLatin1(section), QString::fromLatin1(key),
-                               QString::fromLatin1(value));
+            dm->WriteIniString(QString::fromLatin1(section), QString::fromLatin1(key), QString::fromLatin1(value));
         dm->WriteLog(QStringLiteral("START"), QStringLiteral("første linie"));
     }
     void TearDown() override { VakDataModule = nullptr; }
@@ -89,11 +87,9 @@ TEST_F(FullDiskTest, AReplacedFileKeepsItsOldContentAndTheCauseIsNamed) {
     } cases[] = {
         {"settings", dm->GetIniFileName(),
          [&] {
-             dm->WriteIniString(QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"),
-                                "3.1.3.07");
+             dm->WriteIniString(QStringLiteral("SYSTEM"), QStringLiteral("LAST_SUCCESFULL_DB_VERSION"), "3.1.3.07");
          }},
-        {"log", dm->GetLogFileName(),
-         [&] { dm->WriteLog(QStringLiteral("DB_UPGRADE"), QStringLiteral("3.1.3.07")); }},
+        {"log", dm->GetLogFileName(), [&] { dm->WriteLog(QStringLiteral("DB_UPGRADE"), QStringLiteral("3.1.3.07")); }},
         {"memory table", table, [&] { vak::MemTableFile::save(table, image); }},
         {"report", report, [&] { vak::ReportDocumentFile::save(document, report); }},
     };
@@ -152,19 +148,17 @@ TEST_F(FullDiskTest, AStartOnAFullDiskLeavesTheSettingsAndTheLogAsTheyWere) {
 
 TEST_F(FullDiskTest, ALogThatCannotBeWrittenIsMentionedOnceBesideTheRealError) {
     const QByteArray log = contents(dm->GetLogFileName());
-    const vak::DbError error(
-        vak::DbErrorCode::Io,
-        QStringLiteral("Databasefilen kan ikke læses eller skrives (disken kan være fuld eller "
-                       "skrivebeskyttet)."),
-        QStringLiteral("disk I/O error [COMMIT]"));
+    const vak::DbError error(vak::DbErrorCode::Io,
+                             QStringLiteral("Databasefilen kan ikke læses eller skrives (disken kan være fuld eller "
+                                            "skrivebeskyttet)."),
+                             QStringLiteral("disk I/O error [COMMIT]"));
     QStringList messages;
     {
         FullDisk disk(1, EROFS);
         for (int i = 0; i < 3; ++i)
             messages << ExceptionMessage(error);
     }
-    EXPECT_EQ(messages.value(0), error.message() +
-                                     QStringLiteral("\r\rProgrammets log kan ikke skrives: Filen ") +
+    EXPECT_EQ(messages.value(0), error.message() + QStringLiteral("\r\rProgrammets log kan ikke skrives: Filen ") +
                                      QDir::toNativeSeparators(dm->GetLogFileName()) +
                                      QStringLiteral(" kan ikke gemmes: Disken er skrivebeskyttet."));
     EXPECT_EQ(messages.value(1), error.message());

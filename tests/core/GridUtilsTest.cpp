@@ -1,7 +1,7 @@
 // The Tab key of the entry grids on the observations table in a shown grid, and the painting of
 // styled cells.
-#include "core/EntryFieldSetup.h"
 #include "core/GridUtilsU.h"
+#include "core/datamodule/EntryFieldSetup.h"
 #include "platform/ui/DBGrid.h"
 #include "tests/core/EntryFixture.h"
 

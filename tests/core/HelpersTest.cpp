@@ -1,7 +1,7 @@
 // Version numbers, named-database table names and the small shared routines.
-#include "core/DataModuleHelpers.h"
 #include "core/NamedDatabaseSettings.h"
 #include "core/ProgramVersion.h"
+#include "core/datamodule/DataModuleHelpers.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -33,8 +33,8 @@ QStringList sorted(QStringList list) {
 const QStringList NamedDatabaseTables = {QStringLiteral("turdata_Data"), QStringLiteral("fugledata_Data"),
                                          QStringLiteral("dataentry_Data"), QStringLiteral("yngledata_Data"),
                                          QStringLiteral("ynglepar_Data")};
-const QStringList SystemTables = {QStringLiteral("SYSTEM"), QStringLiteral("QueryData"),
-                                  QStringLiteral("QueryParam"), QStringLiteral("Import22")};
+const QStringList SystemTables = {QStringLiteral("SYSTEM"), QStringLiteral("QueryData"), QStringLiteral("QueryParam"),
+                                  QStringLiteral("Import22")};
 
 } // namespace
 
@@ -45,8 +45,7 @@ TEST(InstallationDatabase, MakesEveryTableInItsFullTypes) {
     EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("Temp"))).isDir());
     EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("Data/vaktavle.db"))));
     EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("System/system.db"))));
-    EXPECT_EQ(folder.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")),
-              QStringLiteral("Data"));
+    EXPECT_EQ(folder.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")), QStringLiteral("Data"));
     EXPECT_EQ(folder.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Data")),
               QStringLiteral("Default database"));
 
@@ -65,8 +64,7 @@ TEST(InstallationDatabase, MakesEveryTableInItsFullTypes) {
             EXPECT_EQ(column->type, field.DataType) << field.Name.toStdString();
             EXPECT_EQ(column->size, field.Size) << field.Name.toStdString();
             EXPECT_EQ(column->required, field.Required) << field.Name.toStdString();
-            EXPECT_EQ(column->defaultText.compare(field.Default, Qt::CaseInsensitive), 0)
-                << field.Name.toStdString();
+            EXPECT_EQ(column->defaultText.compare(field.Default, Qt::CaseInsensitive), 0) << field.Name.toStdString();
         }
         for (const TIndexDef& index : table.IndexDefs()) {
             if (!index.Name.isEmpty()) {
@@ -85,18 +83,14 @@ TEST(InstallationDatabase, MakesEveryTableInItsFullTypes) {
         }
     }
     for (const QString& table : NamedDatabaseTables)
-        EXPECT_EQ(db.catalogue().userMajorVersion(table), quint32(InstalledVersionNumber))
-            << table.toStdString();
-    EXPECT_EQ(sorted(db.catalogue().match(QStringLiteral("*"), vak::DbLocation::System)),
-              sorted(SystemTables));
+        EXPECT_EQ(db.catalogue().userMajorVersion(table), quint32(InstalledVersionNumber)) << table.toStdString();
+    EXPECT_EQ(sorted(db.catalogue().match(QStringLiteral("*"), vak::DbLocation::System)), sorted(SystemTables));
     for (const QString& table : SystemTables)
-        EXPECT_EQ(db.catalogue().userMajorVersion(table), quint32(InstalledVersionNumber))
-            << table.toStdString();
+        EXPECT_EQ(db.catalogue().userMajorVersion(table), quint32(InstalledVersionNumber)) << table.toStdString();
 
     const vak::TableDef queryParam = db.tableDef(QStringLiteral("QueryParam"));
     EXPECT_EQ(queryParam.indexes.at(queryParam.indexIndex(QStringLiteral("SortIdx"))).fieldList(),
-              (QStringList{QStringLiteral("QueryID"), QStringLiteral("ControlTop"),
-                           QStringLiteral("ControlLeft")}));
+              (QStringList{QStringLiteral("QueryID"), QStringLiteral("ControlTop"), QStringLiteral("ControlLeft")}));
     EXPECT_EQ(db.tableDef(QStringLiteral("SYSTEM")).column(QStringLiteral("BY"))->size, 50);
 }
 
@@ -178,18 +172,15 @@ TEST(InstallationDatabase, ExistingDatabaseOnlyGetsItsMissingTables) {
         db.catalogue().drop(QStringLiteral("QueryParam"));
     }
     const QStringList made = vak::InstallationDatabase(folder.path(), QStringLiteral("3.2.0.1")).create();
-    EXPECT_EQ(sorted(made),
-              sorted({QStringLiteral("Data/LOKAL_KOMMUNE"), QStringLiteral("Data/yngledata_Felt"),
-                      QStringLiteral("System/QueryParam")}));
+    EXPECT_EQ(sorted(made), sorted({QStringLiteral("Data/LOKAL_KOMMUNE"), QStringLiteral("Data/yngledata_Felt"),
+                                    QStringLiteral("System/QueryParam")}));
     auto dm = folder.connectedDataModule();
     vak::Database& db = dm->LocalDatabase;
     EXPECT_EQ(db.query(QStringLiteral("SELECT KODE FROM ADF")).rows.size(), 1);
     EXPECT_EQ(db.catalogue().userMajorVersion(QStringLiteral("ADF")), 5u);
     EXPECT_EQ(db.catalogue().userMajorVersion(QStringLiteral("yngledata_Felt")), 32001u);
-    EXPECT_EQ(db.catalogue().userMajorVersion(QStringLiteral("turdata_Felt")),
-              quint32(InstalledVersionNumber));
-    EXPECT_EQ(folder.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Felt")),
-              QStringLiteral("Feltarbejde"));
+    EXPECT_EQ(db.catalogue().userMajorVersion(QStringLiteral("turdata_Felt")), quint32(InstalledVersionNumber));
+    EXPECT_EQ(folder.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Felt")), QStringLiteral("Feltarbejde"));
     EXPECT_EQ(folder.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Data"), QStringLiteral("-")),
               QStringLiteral("-"));
 }

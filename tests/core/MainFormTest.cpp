@@ -1,10 +1,10 @@
 // The main window: database list, opening windows, guards, menus, hints and window messages.
 #include "core/AboutFormU.h"
-#include "core/DataModuleU.h"
 #include "core/DatabaseGrid.h"
 #include "core/MainFormU.h"
 #include "core/StartUp.h"
 #include "core/VakMessages.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
@@ -150,9 +150,9 @@ TEST_F(MainFormTest, DoubleClickChangesTheActiveDatabaseAfterTheQuestion) {
     EXPECT_TRUE(grid->HasMarker(1));
     EXPECT_EQ(VakDataModule->ActiveDatabaseName, QStringLiteral("Skagen"));
     EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Vaktavlen 3       -      Aktiv database: Skagen"));
-    EXPECT_EQ(vak::IniFile(installation.iniFile())
-                  .ReadString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), {}),
-              QStringLiteral("Skagen"));
+    EXPECT_EQ(
+        vak::IniFile(installation.iniFile()).ReadString(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME"), {}),
+        QStringLiteral("Skagen"));
 
     // Enter on a row does the same.
     prompts.messageAnswers.enqueue(vak::mrYes);
@@ -173,8 +173,9 @@ TEST_F(MainFormTest, ActionsWithoutTheirWindowStayDisabled) {
     }
     // Only the core's own windows are there yet.
     enabled.sort();
-    EXPECT_EQ(enabled, (QStringList{QStringLiteral("Backup"), QStringLiteral("Indstillinger..."),
-                                    QStringLiteral("Nyheder"), QStringLiteral("Opsætning"), QStringLiteral("Stamdata")}));
+    EXPECT_EQ(enabled,
+              (QStringList{QStringLiteral("Backup"), QStringLiteral("Indstillinger..."), QStringLiteral("Nyheder"),
+                           QStringLiteral("Opsætning"), QStringLiteral("Stamdata")}));
     for (QAction* action : {MainForm->ActExit, MainForm->Action2, MainForm->ActManual, MainForm->ActWWWMy,
                             MainForm->ActWWWFront, MainForm->ActWWWNew, MainForm->ActAbout})
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
@@ -198,8 +199,8 @@ TEST_F(MainFormTest, CoreWindowsOpenModallyFromTheirActions) {
     news.write("<p>Nyt</p>");
     news.close();
     start();
-    for (QAction* action : {MainForm->ActStamdata, MainForm->ActSetup, MainForm->ActOptions, MainForm->ActBackup,
-                            MainForm->ActNews})
+    for (QAction* action :
+         {MainForm->ActStamdata, MainForm->ActSetup, MainForm->ActOptions, MainForm->ActBackup, MainForm->ActNews})
         action->trigger();
     EXPECT_EQ(StandInForm::openings(),
               (QStringList{QStringLiteral("TStamDataForm:modal"), QStringLiteral("TSetupForm:modal"),
@@ -231,8 +232,7 @@ TEST_F(MainFormTest, ShowFormReusesTheOpenWindowWhileLookupsOpenNewOnes) {
             tables << lookup->args.value(QStringLiteral("table")).toString();
     }
     tables.sort();
-    EXPECT_EQ(tables,
-              (QStringList{QStringLiteral("ARTDATA"), QStringLiteral("ARTDATA"), QStringLiteral("DRAGT")}));
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("ARTDATA"), QStringLiteral("ARTDATA"), QStringLiteral("DRAGT")}));
 }
 
 TEST_F(MainFormTest, OpenEntryWindowStopsTheGuardedActions) {
@@ -257,8 +257,7 @@ TEST_F(MainFormTest, OpenEntryWindowStopsTheGuardedActions) {
         EXPECT_EQ(prompts.asked[0].type, vak::DialogType::Warning);
         EXPECT_EQ(prompts.asked[0].buttons, vak::mbOK);
     }
-    EXPECT_TRUE(StandInForm::openings().isEmpty())
-        << StandInForm::openings().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(StandInForm::openings().isEmpty()) << StandInForm::openings().join(QLatin1Char('|')).toStdString();
 
     entry->close();
     QCoreApplication::processEvents();
@@ -275,15 +274,14 @@ TEST_F(MainFormTest, EntryAndUploadRefuseWithoutAnOwner) {
     ASSERT_EQ(prompts.asked.size(), 1);
     EXPECT_EQ(prompts.asked[0].kind, QStringLiteral("show"));
     EXPECT_EQ(prompts.asked[0].text,
-              QStringLiteral(
-                  "Indtastning af observationer er ikke muligt uden at registrere programmet til en bruger. "
-                  "Dette gøres under <Program><Stamdata>"));
+              QStringLiteral("Indtastning af observationer er ikke muligt uden at registrere programmet til en bruger. "
+                             "Dette gøres under <Program><Stamdata>"));
     MainForm->ActUpload->trigger();
     ASSERT_EQ(prompts.asked.size(), 2);
-    EXPECT_EQ(prompts.asked[1].text,
-              QStringLiteral(
-                  "Det er ikke muligt at uploade til vaktavlen.example, før programmet er blevet registreret "
-                  "til en bruger"));
+    EXPECT_EQ(
+        prompts.asked[1].text,
+        QStringLiteral("Det er ikke muligt at uploade til vaktavlen.example, før programmet er blevet registreret "
+                       "til en bruger"));
     EXPECT_EQ(prompts.asked[1].type, vak::DialogType::Warning);
     EXPECT_TRUE(StandInForm::openings().isEmpty());
 }
@@ -293,9 +291,8 @@ TEST_F(MainFormTest, MenuBarCarriesEveryMenuAndItem) {
     QStringList bar;
     for (QAction* a : MainForm->menuBar()->actions())
         bar << a->text();
-    EXPECT_EQ(bar, (QStringList{QStringLiteral("Program"), QStringLiteral("Database"),
-                                QStringLiteral("Punkttælling"), QStringLiteral("Hjælp        "),
-                                QStringLiteral(" "), QString(16, QLatin1Char(' '))}));
+    EXPECT_EQ(bar, (QStringList{QStringLiteral("Program"), QStringLiteral("Database"), QStringLiteral("Punkttælling"),
+                                QStringLiteral("Hjælp        "), QStringLiteral(" "), QString(16, QLatin1Char(' '))}));
     EXPECT_EQ(menuLines(MainForm->mProgram),
               (QStringList{QStringLiteral("Stamdata"),
                            QStringLiteral("Vedligehold/Synkronisér"),
@@ -319,40 +316,38 @@ TEST_F(MainFormTest, MenuBarCarriesEveryMenuAndItem) {
                            QStringLiteral("--Program"),
                            QStringLiteral("Indstillinger..."),
                            QStringLiteral("Afslut")}));
-    EXPECT_EQ(menuLines(MainForm->mDatabase),
-              (QStringList{QStringLiteral("--Indtastning"),
-                           QStringLiteral("Observationer og tællinger >"),
-                           QStringLiteral("  Observationer"),
-                           QStringLiteral("  Indtast observationer i tabelform"),
-                           QStringLiteral("  IBA-tællinger >"),
-                           QStringLiteral("    Rastefugle"),
-                           QStringLiteral("    Trækfugle"),
-                           QStringLiteral("    Ynglefugle"),
-                           QStringLiteral("--Søgninger"),
-                           QStringLiteral("Søgninger"),
-                           QStringLiteral("--Opslagstabeller"),
-                           QStringLiteral("Lokaliteter"),
-                           QStringLiteral("Observatører"),
-                           QStringLiteral("Arter"),
-                           QStringLiteral("Adfærd"),
-                           QStringLiteral("Alder"),
-                           QStringLiteral("Dragt"),
-                           QStringLiteral("--IBA"),
-                           QStringLiteral("Overlokaliteter"),
-                           QStringLiteral("IBA-lokaliteter"),
-                           QStringLiteral("--Opsætning"),
-                           QStringLiteral("Opsætning")}));
-    EXPECT_EQ(menuLines(MainForm->mPunkt),
-              (QStringList{QStringLiteral("Ruter"), QStringLiteral("Upload / Download"),
-                           QStringLiteral("Eksport til Trim")}));
+    EXPECT_EQ(menuLines(MainForm->mDatabase), (QStringList{QStringLiteral("--Indtastning"),
+                                                           QStringLiteral("Observationer og tællinger >"),
+                                                           QStringLiteral("  Observationer"),
+                                                           QStringLiteral("  Indtast observationer i tabelform"),
+                                                           QStringLiteral("  IBA-tællinger >"),
+                                                           QStringLiteral("    Rastefugle"),
+                                                           QStringLiteral("    Trækfugle"),
+                                                           QStringLiteral("    Ynglefugle"),
+                                                           QStringLiteral("--Søgninger"),
+                                                           QStringLiteral("Søgninger"),
+                                                           QStringLiteral("--Opslagstabeller"),
+                                                           QStringLiteral("Lokaliteter"),
+                                                           QStringLiteral("Observatører"),
+                                                           QStringLiteral("Arter"),
+                                                           QStringLiteral("Adfærd"),
+                                                           QStringLiteral("Alder"),
+                                                           QStringLiteral("Dragt"),
+                                                           QStringLiteral("--IBA"),
+                                                           QStringLiteral("Overlokaliteter"),
+                                                           QStringLiteral("IBA-lokaliteter"),
+                                                           QStringLiteral("--Opsætning"),
+                                                           QStringLiteral("Opsætning")}));
+    EXPECT_EQ(menuLines(MainForm->mPunkt), (QStringList{QStringLiteral("Ruter"), QStringLiteral("Upload / Download"),
+                                                        QStringLiteral("Eksport til Trim")}));
     EXPECT_EQ(menuLines(MainForm->mHelp),
               (QStringList{QStringLiteral("Hjælp"), QStringLiteral("Manual (pdf)"), QStringLiteral("Nyheder"),
                            QStringLiteral("Vaktavlens hjemmeside >"), QStringLiteral("  Mine observationer"),
                            QStringLiteral("  Vaktavlen - forsiden"), QStringLiteral("  Nyeste observationer"),
                            QStringLiteral("Om Vaktavlen")}));
-    EXPECT_EQ(menuLines(MainForm->pmIBA), (QStringList{QStringLiteral("Bearbejdning af rastfugle"),
-                                                       QStringLiteral("Bearbejdning af ynglepar"),
-                                                       QStringLiteral("Bearbejdning af trækfugle")}));
+    EXPECT_EQ(menuLines(MainForm->pmIBA),
+              (QStringList{QStringLiteral("Bearbejdning af rastfugle"), QStringLiteral("Bearbejdning af ynglepar"),
+                           QStringLiteral("Bearbejdning af trækfugle")}));
 
     // Shortcuts and the one item that never works.
     EXPECT_EQ(MainForm->ActDataEntrySchema->shortcut(), QKeySequence(Qt::Key_F5));
@@ -371,8 +366,7 @@ TEST_F(MainFormTest, ButtonHintsCarryTheShortcutOfTheirAction) {
     QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), MainForm->XiButton1->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(MainForm->XiButton1, &rest);
     ASSERT_NE(vak::TShadowHint::instance(), nullptr);
-    EXPECT_EQ(vak::TShadowHint::instance()->hint(),
-              QStringLiteral("[F5] - Indtastning og gennemsyn af observationer"));
+    EXPECT_EQ(vak::TShadowHint::instance()->hint(), QStringLiteral("[F5] - Indtastning og gennemsyn af observationer"));
     vak::TShadowHint::instance()->ReleaseHint();
 
     QString hint = MainForm->XiButton1->toolTip();
@@ -408,12 +402,10 @@ TEST_F(MainFormTest, WebActionsOpenPagesOnTheServerHost) {
     ASSERT_EQ(prompts.openedUrls.size(), 4);
     EXPECT_EQ(
         prompts.openedUrls[0].toString(),
-        QStringLiteral(
-            "https://vaktavlen.example/observationer/index.php?visning=fugle&OBSERVATID=ABC&daysnumber=10"));
+        QStringLiteral("https://vaktavlen.example/observationer/index.php?visning=fugle&OBSERVATID=ABC&daysnumber=10"));
     EXPECT_EQ(prompts.openedUrls[1].toString(), QStringLiteral("https://vaktavlen.example/"));
     EXPECT_EQ(prompts.openedUrls[2].toString(), QStringLiteral("https://vaktavlen.example/observationer"));
-    EXPECT_EQ(prompts.openedUrls[3],
-              QUrl::fromLocalFile(installation.folder() + QStringLiteral("Vaktavle3.pdf")));
+    EXPECT_EQ(prompts.openedUrls[3], QUrl::fromLocalFile(installation.folder() + QStringLiteral("Vaktavle3.pdf")));
 }
 
 TEST_F(MainFormTest, ManualAndHelpSayWhenTheyAreNotInstalled) {
@@ -422,10 +414,10 @@ TEST_F(MainFormTest, ManualAndHelpSayWhenTheyAreNotInstalled) {
     MainForm->Action2->trigger();
     EXPECT_TRUE(prompts.openedUrls.isEmpty());
     ASSERT_EQ(prompts.asked.size(), 2);
-    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("Manualen er ikke installeret: filen ") +
-                                         installation.folder() + QStringLiteral("Vaktavle3.pdf findes ikke."));
-    EXPECT_EQ(prompts.asked[1].text, QStringLiteral("Hjælpen er ikke installeret: mappen ") +
-                                         installation.folder() + QStringLiteral("Help findes ikke."));
+    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("Manualen er ikke installeret: filen ") + installation.folder() +
+                                         QStringLiteral("Vaktavle3.pdf findes ikke."));
+    EXPECT_EQ(prompts.asked[1].text, QStringLiteral("Hjælpen er ikke installeret: mappen ") + installation.folder() +
+                                         QStringLiteral("Help findes ikke."));
 }
 
 TEST_F(MainFormTest, ManualAndHelpSayWhenNothingCanShowThem) {
@@ -442,10 +434,11 @@ TEST_F(MainFormTest, ManualAndHelpSayWhenNothingCanShowThem) {
     for (const auto& prompt : prompts.asked)
         if (prompt.kind != QStringLiteral("url"))
             messages << prompt.text;
-    EXPECT_EQ(messages, QStringList({installation.folder() + QStringLiteral("Vaktavle3.pdf kan ikke åbnes, da der "
-                                                                            "ikke er noget program til at vise den."),
-                                     installation.folder() + QStringLiteral("Help/index.htm kan ikke åbnes, da der "
-                                                                            "ikke er noget program til at vise den.")}));
+    EXPECT_EQ(messages,
+              QStringList({installation.folder() + QStringLiteral("Vaktavle3.pdf kan ikke åbnes, da der "
+                                                                  "ikke er noget program til at vise den."),
+                           installation.folder() + QStringLiteral("Help/index.htm kan ikke åbnes, da der "
+                                                                  "ikke er noget program til at vise den.")}));
 }
 
 TEST_F(MainFormTest, HelpOfTheMainWindowIsTheStartPage) {
@@ -526,8 +519,9 @@ TEST_F(MainFormTest, NewsMessageWhileShowingLoadsTheRequestedPage) {
     vak::SendMessage(MainForm, WM_VAK_SHOW_NEWS, 2);
     EXPECT_EQ(StandInForm::openings(), QStringList{QStringLiteral("TNewsForm:modal")});
     // The box is ticked when the window opens, so closing it keeps the notice on.
-    EXPECT_EQ(vak::IniFile(installation.iniFile()).ReadString(QStringLiteral("SETUP"), QStringLiteral("SHOWPKTNEWS"), {}),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        vak::IniFile(installation.iniFile()).ReadString(QStringLiteral("SETUP"), QStringLiteral("SHOWPKTNEWS"), {}),
+        QStringLiteral("1"));
 
     // Without its page the news action opens no blank window; it says there is nothing to show.
     MainForm->ActNews->trigger();
@@ -570,8 +564,7 @@ TEST_F(MainFormTest, AboutBoxShowsVersionAndClosesWithEsc) {
         EXPECT_FALSE(about->Timer1->isActive());
         EXPECT_TRUE(about->mmSys->isVisible());
         EXPECT_TRUE(about->mmSys->toPlainText().contains(QStringLiteral("Registreret til: ABC")));
-        EXPECT_TRUE(
-            QTest::qWaitFor([about] { return about->Edit1->text() == QStringLiteral("3.1.3.07"); }, 2000))
+        EXPECT_TRUE(QTest::qWaitFor([about] { return about->Edit1->text() == QStringLiteral("3.1.3.07"); }, 2000))
             << about->Edit1->text().toStdString();
         checked = true;
         QTest::keyClick(about, Qt::Key_Escape);

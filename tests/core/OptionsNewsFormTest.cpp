@@ -152,15 +152,13 @@ TEST_F(FormsTest, NewsLoadsAPageAndTheBoxWritesItsKey) {
     EXPECT_TRUE(form->HTMLViewer1->toPlainText().isEmpty());
 
     // The page on disk carries another letter case than the name asked for.
-    writeFile(
-        inst.file(QStringLiteral("WhatsNew.htm")),
-        "<html><body><h1>Version 3.1.3.8</h1><p>Rettelser i s\xF8gninger og \xE6ndringer</p></body></html>");
+    writeFile(inst.file(QStringLiteral("WhatsNew.htm")),
+              "<html><body><h1>Version 3.1.3.8</h1><p>Rettelser i s\xF8gninger og \xE6ndringer</p></body></html>");
     EXPECT_TRUE(form->LoadNews(QStringLiteral("Nyheder"), inst.file(QStringLiteral("whatsnew.htm")),
                                QStringLiteral("SHOWNEWS"), QStringLiteral("Vis altid ved opstart")));
     EXPECT_EQ(form->Caption(), QStringLiteral("Nyheder"));
     EXPECT_EQ(form->CheckBox1->text(), QStringLiteral("Vis altid ved opstart"));
-    EXPECT_TRUE(
-        form->HTMLViewer1->toPlainText().contains(QStringLiteral("Rettelser i søgninger og ændringer")));
+    EXPECT_TRUE(form->HTMLViewer1->toPlainText().contains(QStringLiteral("Rettelser i søgninger og ændringer")));
     EXPECT_TRUE(form->CheckBox1->isChecked());
 
     // Closing without touching the box keeps the page on at start.
@@ -193,8 +191,7 @@ TEST_F(FormsTest, NewsLoadsAPageAndTheBoxWritesItsKey) {
 }
 
 TEST_F(FormsTest, NewsLinksOpenInTheBrowser) {
-    writeFile(inst.file(QStringLiteral("whatsnew.htm")),
-              "<p><a href=\"https://vaktavlen.example/nyt\">Nyt</a></p>");
+    writeFile(inst.file(QStringLiteral("whatsnew.htm")), "<p><a href=\"https://vaktavlen.example/nyt\">Nyt</a></p>");
     TNewsForm form;
     ASSERT_TRUE(form.LoadNews(QStringLiteral("Nyheder"), inst.file(QStringLiteral("whatsnew.htm")),
                               QStringLiteral("SHOWNEWS"), QString()));

@@ -32,13 +32,12 @@ TEST(Screens, OptionsNewsAndBackupWindows) {
     QFile page(inst.file(QStringLiteral("whatsnew.htm")));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.write(
-        QStringLiteral(
-            "<html><head><meta charset=\"utf-8\"></head><body><h2>Nyt i version 3.1.3.8</h2>"
-            "<p>Denne version retter fejl i søgninger og i indlæsning af ældre filer.</p>"
-            "<ul><li>Backup skriver nu en sikker kopi af databasen.</li>"
-            "<li>Opdateringer kontrolleres med udgiverens signatur.</li></ul>"
-            "<pre>Vaktavle3.ini  [UPDATE] PUBLISHERKEY</pre>"
-            "<p>Se mere på <a href=\"https://vaktavlen.example\">vaktavlen.example</a>.</p></body></html>")
+        QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body><h2>Nyt i version 3.1.3.8</h2>"
+                       "<p>Denne version retter fejl i søgninger og i indlæsning af ældre filer.</p>"
+                       "<ul><li>Backup skriver nu en sikker kopi af databasen.</li>"
+                       "<li>Opdateringer kontrolleres med udgiverens signatur.</li></ul>"
+                       "<pre>Vaktavle3.ini  [UPDATE] PUBLISHERKEY</pre>"
+                       "<p>Se mere på <a href=\"https://vaktavlen.example\">vaktavlen.example</a>.</p></body></html>")
             .toUtf8());
     page.close();
     TNewsForm news;

@@ -1,6 +1,7 @@
 #include "tests/core/ProgramFolderFixture.h"
 
 #include "core/installation/InstallationDatabase.h"
+#include "platform/db/Database.h"
 #include "platform/settings/IniFile.h"
 
 namespace coretest {
@@ -23,8 +24,7 @@ std::unique_ptr<TVakDataModule> ProgramFolder::connectedDataModule() const {
     return dm;
 }
 
-QString ProgramFolder::readSetting(const QString& section, const QString& key,
-                                   const QString& defaultValue) const {
+QString ProgramFolder::readSetting(const QString& section, const QString& key, const QString& defaultValue) const {
     return vak::IniFile(file(QStringLiteral("Vaktavle3.ini"))).ReadString(section, key, defaultValue);
 }
 
@@ -34,10 +34,22 @@ void ProgramFolder::writeSetting(const QString& section, const QString& key, con
 
 QStringList ProgramFolder::logTexts(const QString& event) const {
     QStringList texts;
-    for (const auto& [key, value] :
-         vak::IniFile(file(QStringLiteral("Vaktavle3.log"))).ReadSectionValues(event))
+    for (const auto& [key, value] : vak::IniFile(file(QStringLiteral("Vaktavle3.log"))).ReadSectionValues(event))
         texts << value;
     return texts;
+}
+
+QStringList ProgramFolder::rows(const QString& sql) const {
+    vak::Database db;
+    db.open(file(QStringLiteral("Data")), file(QStringLiteral("System")));
+    QStringList result;
+    for (const auto& r : db.query(sql).rows) {
+        QStringList cells;
+        for (const QVariant& v : r)
+            cells << (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString());
+        result << cells.join(QLatin1Char('|'));
+    }
+    return result;
 }
 
 } // namespace coretest

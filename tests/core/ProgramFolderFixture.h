@@ -1,6 +1,6 @@
 #pragma once
 // A scratch program folder holding a complete installation, and data modules working on it.
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "tests/support/TestSupport.h"
 
 #include <memory>
@@ -29,6 +29,8 @@ public:
     void writeSetting(const QString& section, const QString& key, const QString& value) const;
     // The texts of one event in the program's log, in file order.
     QStringList logTexts(const QString& event) const;
+    // The rows of a query on the folder's database as "a|b|c" texts, dates as yyyy-mm-dd.
+    QStringList rows(const QString& sql) const;
 
 private:
     vaktest::ScratchDir m_dir;

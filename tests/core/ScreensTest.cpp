@@ -30,10 +30,8 @@ TEST(Screens, SplashAndMainWindow) {
     vaktest::TestInstallation installation;
     installation.setOwner(1234, QStringLiteral("JENS"));
     installation.addNamedDatabase(QStringLiteral("Data"), QStringLiteral("Standarddatabase"), 128);
-    installation.addNamedDatabase(QStringLiteral("Skagen"), QStringLiteral("Træktællinger Skagen Gren 2024"),
-                                  57);
-    installation.setIni(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"),
-                        QStringLiteral("vaktavlen.example"));
+    installation.addNamedDatabase(QStringLiteral("Skagen"), QStringLiteral("Træktællinger Skagen Gren 2024"), 57);
+    installation.setIni(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"), QStringLiteral("vaktavlen.example"));
 
     StartUp(installation.programFile());
     VakAboutForm->Timer1->stop();

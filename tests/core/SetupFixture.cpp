@@ -27,8 +27,7 @@ Installation::~Installation() {
     VakDataModule = nullptr;
 }
 
-QString Installation::readSetting(const QString& section, const QString& key,
-                                  const QString& defaultValue) const {
+QString Installation::readSetting(const QString& section, const QString& key, const QString& defaultValue) const {
     return vak::IniFile(iniFile()).ReadString(section, key, defaultValue);
 }
 
@@ -53,18 +52,16 @@ bool Installation::tableExists(const QString& table) const {
     return m_dm->LocalDatabase.catalogue().exists(table);
 }
 
-void Installation::addObserver(int id, const QString& code, const QString& firstName,
-                               const QString& lastName) const {
+void Installation::addObserver(int id, const QString& code, const QString& firstName, const QString& lastName) const {
     vak::Params p;
     p.set(QStringLiteral("ID"), qint64(id));
     p.set(QStringLiteral("KODE"), code);
     p.set(QStringLiteral("FORNAVN"), firstName);
     p.set(QStringLiteral("EFTERNAVN"), lastName);
     m_dm->LocalDatabase.exec(
-        QStringLiteral(
-            "INSERT INTO OBSERDATA (OBSERID, INITIALER, OBSERKODE, AREA, FORNAVN, EFTERNAVN, ADRESSE, "
-            "POSTNR, CITY, TELEFON, EMAIL) VALUES (:ID, 'XX', :KODE, 'DK', :FORNAVN, :EFTERNAVN, "
-            "'Engvej 3', '8000', 'Aarhus', '86123456', 'fugl@example.dk')"),
+        QStringLiteral("INSERT INTO OBSERDATA (OBSERID, INITIALER, OBSERKODE, AREA, FORNAVN, EFTERNAVN, ADRESSE, "
+                       "POSTNR, CITY, TELEFON, EMAIL) VALUES (:ID, 'XX', :KODE, 'DK', :FORNAVN, :EFTERNAVN, "
+                       "'Engvej 3', '8000', 'Aarhus', '86123456', 'fugl@example.dk')"),
         p);
     m_dm->tblObser->refresh();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A scratch program folder with a complete installation, and a data module connected to it.
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "tests/support/TestSupport.h"
 
 #include <memory>

@@ -63,8 +63,7 @@ TEST_F(SetupFormTest, WithoutDatabaseSectionShowsDataAndWritesIt) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Database opsætning"));
     EXPECT_EQ(rowTexts(form->GridDatabases), QStringList{QStringLiteral("Data")});
     EXPECT_EQ(form->SelectedDatabase(), QStringLiteral("Data"));
-    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Data")),
-              QStringLiteral("Default database"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Data")), QStringLiteral("Default database"));
     EXPECT_EQ(form->MemoBeskrivelse->toPlainText(), QStringLiteral("Default database"));
     EXPECT_FALSE(form->BtnAktiver->isEnabled());
     EXPECT_FALSE(form->BtnSlet->isEnabled());
@@ -107,9 +106,8 @@ TEST_F(SetupFormTest, DeleteAsksFirst) {
     prompts.messageAnswers.enqueue(vak::mrNo);
     QTest::mouseClick(form->BtnSlet, Qt::LeftButton);
     ASSERT_EQ(prompts.asked.size(), 1);
-    EXPECT_EQ(prompts.lastText(),
-              QStringLiteral("Alle data i databasen Felt slettes. Handlingen kan ikke fortrydes. "
-                             "Vil du fortsætte?"));
+    EXPECT_EQ(prompts.lastText(), QStringLiteral("Alle data i databasen Felt slettes. Handlingen kan ikke fortrydes. "
+                                                 "Vil du fortsætte?"));
     EXPECT_EQ(prompts.asked.last().buttons, vak::mbYesNo);
     EXPECT_TRUE(inst.tableExists(QStringLiteral("TURDATA_Felt")));
     EXPECT_EQ(rowTexts(form->GridDatabases).size(), 2);
@@ -143,8 +141,7 @@ TEST_F(SetupFormTest, CreateThroughTheNameDialog) {
 
     EXPECT_EQ(inst.dm().ActiveDatabaseName, QStringLiteral("Felt"));
     EXPECT_TRUE(inst.tableExists(QStringLiteral("FUGLEDATA_Felt")));
-    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Felt")),
-              QStringLiteral("Turene i marken"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("DATABASE"), QStringLiteral("Felt")), QStringLiteral("Turene i marken"));
     EXPECT_EQ(rowTexts(form->GridDatabases), (QStringList{QStringLiteral("Data"), QStringLiteral("Felt")}));
     EXPECT_EQ(form->SelectedDatabase(), QStringLiteral("Felt"));
     EXPECT_FALSE(form->BtnAktiver->isEnabled());
@@ -237,22 +234,20 @@ TEST_F(SetupFormTest, RenameThroughTheNameDialog) {
 }
 
 TEST_F(SetupFormTest, LocalityGroupsAndThePreferredGroup) {
-    for (const char* sql :
-         {"INSERT INTO LOKGRPTYPE (ID, NAVN) VALUES (1, 'Amter')",
-          "INSERT INTO LOKGRPTYPE (ID, NAVN) VALUES (2, 'IBA-områder')",
-          "INSERT INTO LOKGRPTYPE (ID, NAVN) VALUES (3, 'Skjulte')",
-          "INSERT INTO LOKGRP (ID, NAVN, GRPTYPE, REFKODE) VALUES (11, 'Viborg Amt', 1, 'B')",
-          "INSERT INTO LOKGRP (ID, NAVN, GRPTYPE, REFKODE) VALUES (12, 'Århus Amt', 1, 'A')",
-          "INSERT INTO LOKGRP (ID, NAVN, GRPTYPE, REFKODE) VALUES (21, 'Vejlerne', 2, 'X')",
-          "INSERT INTO LOKGRP (ID, NAVN, GRPTYPE, REFKODE) VALUES (31, 'Skjult gruppe', 3, 'A')"})
+    for (const char* sql : {"INSERT INTO LOKGRPTYPE (ID, NAVN) VALUES (1, 'Amter')",
+                            "INSERT INTO LOKGRPTYPE (ID, NAVN) VALUES (2, 'IBA-områder')",
+                            "INSERT INTO LOKGRPTYPE (ID, NAVN) VALUES (3, 'Skjulte')",
+                            "INSERT INTO LOKGRP (ID, NAVN, GRPTYPE, REFKODE) VALUES (11, 'Viborg Amt', 1, 'B')",
+                            "INSERT INTO LOKGRP (ID, NAVN, GRPTYPE, REFKODE) VALUES (12, 'Århus Amt', 1, 'A')",
+                            "INSERT INTO LOKGRP (ID, NAVN, GRPTYPE, REFKODE) VALUES (21, 'Vejlerne', 2, 'X')",
+                            "INSERT INTO LOKGRP (ID, NAVN, GRPTYPE, REFKODE) VALUES (31, 'Skjult gruppe', 3, 'A')"})
         inst.exec(QString::fromUtf8(sql));
     inst.writeSetting(QStringLiteral("SYSTEM"), QStringLiteral("PRIMARY_AREA"), QStringLiteral("11"));
     open();
     vak::ListGrid* groups = form->GridGroups;
-    EXPECT_EQ(rowTexts(groups),
-              (QStringList{QStringLiteral("<Alle lokaliteter>"), QStringLiteral("IBA-områder"),
-                           QStringLiteral("Vejlerne"), QStringLiteral("Amter"), QStringLiteral("Århus Amt"),
-                           QStringLiteral("Viborg Amt")}));
+    EXPECT_EQ(rowTexts(groups), (QStringList{QStringLiteral("<Alle lokaliteter>"), QStringLiteral("IBA-områder"),
+                                             QStringLiteral("Vejlerne"), QStringLiteral("Amter"),
+                                             QStringLiteral("Århus Amt"), QStringLiteral("Viborg Amt")}));
     EXPECT_EQ(groups->headerItem()->text(0), QStringLiteral("Navn"));
     EXPECT_EQ(groups->topLevelItem(0)->background(0).color(), QColor(QStringLiteral("#A6CAF0")));
     EXPECT_EQ(groups->topLevelItem(1)->background(0).color(), QColor(QStringLiteral("#C0DCC0")));
@@ -263,23 +258,20 @@ TEST_F(SetupFormTest, LocalityGroupsAndThePreferredGroup) {
     // A group-type row stores the type's id.
     clickRow(groups, 3);
     close();
-    EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("PRIMARY_AREA")),
-              QStringLiteral("1"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("PRIMARY_AREA")), QStringLiteral("1"));
     EXPECT_TRUE(form.isNull());
 
     open();
     EXPECT_EQ(form->GridGroups->currentItem()->text(0), QStringLiteral("Amter"));
     clickRow(form->GridGroups, 0);
     close();
-    EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("PRIMARY_AREA")),
-              QStringLiteral("-1"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("PRIMARY_AREA")), QStringLiteral("-1"));
 
     open();
     EXPECT_EQ(form->GridGroups->currentItem()->text(0), QStringLiteral("<Alle lokaliteter>"));
     clickRow(form->GridGroups, 2);
     close();
-    EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("PRIMARY_AREA")),
-              QStringLiteral("21"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("PRIMARY_AREA")), QStringLiteral("21"));
 }
 
 TEST_F(SetupFormTest, ClosingClosesTheTripAndObservationTables) {
@@ -291,7 +283,6 @@ TEST_F(SetupFormTest, ClosingClosesTheTripAndObservationTables) {
     close();
     EXPECT_FALSE(inst.dm().tblTurData->isActive());
     EXPECT_FALSE(inst.dm().tblFugleData->isActive());
-    EXPECT_EQ(
-        inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("PRIMARY_AREA"), QStringLiteral("none")),
-        QStringLiteral("none"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("PRIMARY_AREA"), QStringLiteral("none")),
+              QStringLiteral("none"));
 }

@@ -90,9 +90,8 @@ TEST_F(StamDataFormTest, WithoutOwnerTheWelcomeNoteShows) {
 
 TEST_F(StamDataFormTest, EscInThePickListPicksNothing) {
     open();
-    onNextModal<QDialog>([](QDialog& list) {
-        QTest::keyClick(list.findChild<vak::DBGrid*>(QStringLiteral("Grid")), Qt::Key_Escape);
-    });
+    onNextModal<QDialog>(
+        [](QDialog& list) { QTest::keyClick(list.findChild<vak::DBGrid*>(QStringLiteral("Grid")), Qt::Key_Escape); });
     QTest::mouseClick(form->BtnPick, Qt::LeftButton);
     EXPECT_TRUE(prompts.asked.isEmpty());
     EXPECT_FALSE(inst.dm().tblSystem->isEditing());
@@ -149,8 +148,7 @@ TEST_F(StamDataFormTest, PickAnsweredYesRegistersTheOwnerOnSave) {
     // The after-post rule counts the new owner at once.
     EXPECT_EQ(inst.dm().OwnerUserId, 412);
     EXPECT_EQ(inst.dm().GetUserId(), 412);
-    EXPECT_EQ(inst.readSetting(QStringLiteral("Default"), QStringLiteral("OBSER_KODE")),
-              QStringLiteral("OLO"));
+    EXPECT_EQ(inst.readSetting(QStringLiteral("Default"), QStringLiteral("OBSER_KODE")), QStringLiteral("OLO"));
     EXPECT_EQ(inst.readSetting(QStringLiteral("DATAENTRY_DEFAULT"), QStringLiteral("OBSER_KODE")),
               QStringLiteral("OLO"));
     EXPECT_EQ(inst.readSetting(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG")), QStringLiteral("0"));

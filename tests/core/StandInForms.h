@@ -34,8 +34,8 @@ public:
 
     template <class F> StandIns& add() {
         const QString name = QString::fromLatin1(F::staticMetaObject.className());
-        TFormRegistry::instance().Register(
-            name, [](QWidget* owner, const QVariantMap& args) { return new F(owner, args); });
+        TFormRegistry::instance().Register(name,
+                                           [](QWidget* owner, const QVariantMap& args) { return new F(owner, args); });
         m_names.append(name);
         return *this;
     }

@@ -1,10 +1,10 @@
 // The start-up road: splash, data module, local database, start messages and the main window's first show.
 #include "core/StartUp.h"
 #include "core/AboutFormU.h"
-#include "core/DataModuleU.h"
 #include "core/DatabaseGrid.h"
 #include "core/MainFormU.h"
 #include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/ui/GradientProgressBar.h"
 #include "platform/ui/ShadowHint.h"
 #include "platform/util/CrashReport.h"
@@ -153,8 +153,7 @@ TEST_F(StartUpTest, VersionAndFeaturesShownAfterTheFirstShow) {
     EXPECT_EQ(system[1], QStringLiteral("Programversion: 3.1.3.07"));
     EXPECT_TRUE(system[2].startsWith(QStringLiteral("Programfil dato: ")));
     EXPECT_EQ(system[3], QStringLiteral("Programplacering: ") + installation.folder());
-    EXPECT_EQ(system[4],
-              QStringLiteral("Databaseplacering: ") + installation.folder() + QStringLiteral("Data"));
+    EXPECT_EQ(system[4], QStringLiteral("Databaseplacering: ") + installation.folder() + QStringLiteral("Data"));
     EXPECT_EQ(system[5], QStringLiteral("Registreret til: ABC"));
 }
 
@@ -178,8 +177,7 @@ TEST_P(FirstShow, AsksAndOpensWhatTheStartCalls) {
     if (c.sync)
         installation.setIni(QStringLiteral("UPGRADE"), QStringLiteral("SYNC"), QString::fromLatin1(c.sync));
     if (c.showNews)
-        installation.setIni(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"),
-                            QString::fromLatin1(c.showNews));
+        installation.setIni(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"), QString::fromLatin1(c.showNews));
     if (c.newsPage) {
         QFile page(installation.folder() + QStringLiteral("whatsnew.htm"));
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
@@ -196,10 +194,9 @@ TEST_P(FirstShow, AsksAndOpensWhatTheStartCalls) {
         ASSERT_EQ(prompts.asked.size(), 1);
         EXPECT_EQ(
             prompts.asked[0].text,
-            QStringLiteral(
-                "Hvis Vaktavlen netop er installeret eller opdateret er det en god ide at få sin database "
-                "synkroniseret. \rSkal synkronisereingen foretages nu? \r(Der vil blive foretaget et "
-                "opkald til internettet, og de nyeste data hentes fra Vaktavlens hjemmeside)"));
+            QStringLiteral("Hvis Vaktavlen netop er installeret eller opdateret er det en god ide at få sin database "
+                           "synkroniseret. \rSkal synkronisereingen foretages nu? \r(Der vil blive foretaget et "
+                           "opkald til internettet, og de nyeste data hentes fra Vaktavlens hjemmeside)"));
         EXPECT_EQ(prompts.asked[0].type, vak::DialogType::Confirmation);
         EXPECT_EQ(prompts.asked[0].buttons, vak::mbYesNo);
         EXPECT_EQ(prompts.asked[0].helpContext, 10001);
@@ -212,8 +209,7 @@ TEST_P(FirstShow, AsksAndOpensWhatTheStartCalls) {
 INSTANTIATE_TEST_SUITE_P(
     StartUp, FirstShow,
     ::testing::Values(
-        FirstShowCase{
-            "NoOwnerNo", false, nullptr, nullptr, vak::mrNo, true, {QStringLiteral("TStamDataForm:modal")}},
+        FirstShowCase{"NoOwnerNo", false, nullptr, nullptr, vak::mrNo, true, {QStringLiteral("TStamDataForm:modal")}},
         FirstShowCase{"NoOwnerYes",
                       false,
                       nullptr,
@@ -222,13 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                       true,
                       {QStringLiteral("TMaintainaceForm:modal"), QStringLiteral("TStamDataForm:modal")}},
         FirstShowCase{"SyncWithOwner", true, "1", nullptr, vak::mrNo, true, {}},
-        FirstShowCase{"SyncWithOwnerYes",
-                      true,
-                      "1",
-                      nullptr,
-                      vak::mrYes,
-                      true,
-                      {QStringLiteral("TMaintainaceForm:modal")}},
+        FirstShowCase{
+            "SyncWithOwnerYes", true, "1", nullptr, vak::mrYes, true, {QStringLiteral("TMaintainaceForm:modal")}},
         FirstShowCase{"OwnerNoSync", true, "0", nullptr, vak::mrYes, false, {}},
         FirstShowCase{"NewsOff", true, nullptr, "0", vak::mrYes, false, {}},
         FirstShowCase{"NewsOn", true, nullptr, "1", vak::mrYes, false, {QStringLiteral("TNewsForm:modal")}},
@@ -247,10 +238,9 @@ TEST_F(StartUpTest, SyncYesWithoutTheSynchronisationWindowOpensOnlyTheOwnerWindo
 TEST_F(StartUpTest, MissingDatabaseFolderEndsTheProgramWithTheError) {
     const QString missing = installation.folder() + QStringLiteral("Nowhere");
     installation.setIni(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_PATH"), missing);
-    const QString expected =
-        QStringLiteral("Biblioteket med databasen eksisterer ikke!!!\rProgrammet vil ikke kunne "
-                       "køre korrekt. Kontroller at biblioteket \"") +
-        missing + QStringLiteral("\" eksisterer");
+    const QString expected = QStringLiteral("Biblioteket med databasen eksisterer ikke!!!\rProgrammet vil ikke kunne "
+                                            "køre korrekt. Kontroller at biblioteket \"") +
+                             missing + QStringLiteral("\" eksisterer");
     try {
         StartUp(installation.programFile());
         FAIL() << "no error";
@@ -320,8 +310,7 @@ TEST_P(StoredDatabaseName, OpensOrFallsBackToData) {
     start();
 
     EXPECT_EQ(VakDataModule->ActiveDatabaseName, c.active);
-    EXPECT_EQ(MainForm->windowTitle(),
-              QStringLiteral("Vaktavlen 3       -      Aktiv database: ") + c.active);
+    EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Vaktavlen 3       -      Aktiv database: ") + c.active);
     if (c.fallbackNotice) {
         ASSERT_EQ(prompts.asked.size(), 1);
         EXPECT_TRUE(prompts.asked[0].text.startsWith(QStringLiteral("Den aktive database \"") + c.stored +
@@ -336,13 +325,12 @@ TEST_P(StoredDatabaseName, OpensOrFallsBackToData) {
     VakDataModule->tblTurData->open();
     VakDataModule->tblFugleData->open();
     VakDataModule->tblDataEntry->open();
-    EXPECT_EQ(
-        VakDataModule->LocalDatabase
-            .query(QStringLiteral("SELECT COUNT(*) FROM ") + VakDataModule->QuotedTableName(tkFugleData))
-            .rows.value(0)
-            .value(0)
-            .toInt(),
-        observations);
+    EXPECT_EQ(VakDataModule->LocalDatabase
+                  .query(QStringLiteral("SELECT COUNT(*) FROM ") + VakDataModule->QuotedTableName(tkFugleData))
+                  .rows.value(0)
+                  .value(0)
+                  .toInt(),
+              observations);
     vak::LocalTable& trips = *VakDataModule->tblTurData;
     trips.append();
     trips.fieldByName(QStringLiteral("DATO"))->setValueNoValidate(QDate(2024, 5, 2));
@@ -364,16 +352,12 @@ TEST_P(StoredDatabaseName, OpensOrFallsBackToData) {
 INSTANTIATE_TEST_SUITE_P(
     StartUp, StoredDatabaseName,
     ::testing::Values(
-        StoredNameCase{"Valid", QStringLiteral("Felt"), QStringLiteral("Felt"), QStringLiteral("Felt"),
-                       false},
-        StoredNameCase{"Apostrophe", QStringLiteral("Ole's"), QStringLiteral("Ole's"),
-                       QStringLiteral("Ole's"), false},
-        StoredNameCase{"Colon", QStringLiteral("Felt:2"), QStringLiteral("Felt:2"), QStringLiteral("Felt:2"),
-                       false},
+        StoredNameCase{"Valid", QStringLiteral("Felt"), QStringLiteral("Felt"), QStringLiteral("Felt"), false},
+        StoredNameCase{"Apostrophe", QStringLiteral("Ole's"), QStringLiteral("Ole's"), QStringLiteral("Ole's"), false},
+        StoredNameCase{"Colon", QStringLiteral("Felt:2"), QStringLiteral("Felt:2"), QStringLiteral("Felt:2"), false},
         StoredNameCase{"DoubleQuote", QStringLiteral("Ole \"Gl\""), QStringLiteral("Ole \"Gl\""),
                        QStringLiteral("Ole \"Gl\""), false},
-        StoredNameCase{"TrailingBlank", QStringLiteral("Ole"), QStringLiteral("Ole "), QStringLiteral("Ole"),
-                       false},
+        StoredNameCase{"TrailingBlank", QStringLiteral("Ole"), QStringLiteral("Ole "), QStringLiteral("Ole"), false},
         StoredNameCase{"MissingTables", QStringLiteral("Mangler"), QString(), QStringLiteral("Data"), true},
         StoredNameCase{"OtherFolder", QStringLiteral("../Data"), QString(), QStringLiteral("Data"), true}),
     [](const ::testing::TestParamInfo<StoredNameCase>& info) { return std::string(info.param.label); });
@@ -410,8 +394,7 @@ TEST_P(DatabaseFileFault, EndsTheStartWithADanishMessageAndChangesNothing) {
     EXPECT_FALSE(StartProgram(installation.programFile()));
     ASSERT_EQ(prompts.asked.size(), 1);
     const QString text = prompts.asked[0].text;
-    EXPECT_TRUE(text.contains(QString::fromLatin1(c.file).section(QLatin1Char('/'), -1)))
-        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLatin1(c.file).section(QLatin1Char('/'), -1))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromUtf8(c.said))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Genskab filen fra en sikkerhedskopi, eller geninstallér "
                                              "installationsdatabasen")))
@@ -439,8 +422,7 @@ TEST_F(StartUpTest, EngineErrorsAreDanishWithTheDetailInTheLog) {
     installation.setOwner(3, QStringLiteral("OWN"));
     start();
     try {
-        VakDataModule->LocalDatabase.exec(
-            QStringLiteral("INSERT INTO \"OBSERDATA\" (\"OBSERID\") VALUES (3)"));
+        VakDataModule->LocalDatabase.exec(QStringLiteral("INSERT INTO \"OBSERDATA\" (\"OBSERID\") VALUES (3)"));
         FAIL() << "accepted";
     } catch (const std::exception& e) {
         const QString shown = ExceptionMessage(e);

@@ -1,11 +1,11 @@
 // The rules and routines of the point-count, IBA and breeding-pair assessment tables, on a real
 // installation.
 #include "core/SurveyTableRules.h"
-#include "tests/support/TestSupport.h"
 #include "core/MemQuery.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/DbError.h"
 #include "tests/core/EntryFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <QLocale>
 
@@ -20,16 +20,13 @@ using vaktest::row;
 // Two routes: 1 with points 11 and 12 and counts 21 (1 May 2023) and 22 (2 May 2024, the latest), 2 without
 // anything. Count 21 has a species number, a habitat and a young; count 22 two habitats.
 void seedPointCounts(const EntryFixture& f) {
-    f.insert(QStringLiteral("PKTRUTE"),
-             {row({{"RuteID", 1}, {"RuteNavn", "Amager"}, {"Amt", 15}, {"Season", "Y"}}),
-              row({{"RuteID", 2}, {"RuteNavn", "Skagen"}, {"Amt", 80}, {"Season", "V"}})});
+    f.insert(QStringLiteral("PKTRUTE"), {row({{"RuteID", 1}, {"RuteNavn", "Amager"}, {"Amt", 15}, {"Season", "Y"}}),
+                                         row({{"RuteID", 2}, {"RuteNavn", "Skagen"}, {"Amt", 80}, {"Season", "V"}})});
     f.insert(QStringLiteral("PKTPUNKT"), {row({{"PunktID", 11}, {"RuteID", 1}, {"Nummer", 2}}),
                                           row({{"PunktID", 12}, {"RuteID", 1}, {"Nummer", 1}})});
-    f.insert(QStringLiteral("PKTTAELLING"),
-             {row({{"TaellingID", 21}, {"RuteID", 1}, {"Dato", QDate(2023, 5, 1)}}),
-              row({{"TaellingID", 22}, {"RuteID", 1}, {"Dato", QDate(2024, 5, 2)}})});
-    f.insert(QStringLiteral("PKTOBS"),
-             {row({{"PunktID", 11}, {"TaellingID", 21}, {"ArtNr", "00123"}, {"Antal", 2}})});
+    f.insert(QStringLiteral("PKTTAELLING"), {row({{"TaellingID", 21}, {"RuteID", 1}, {"Dato", QDate(2023, 5, 1)}}),
+                                             row({{"TaellingID", 22}, {"RuteID", 1}, {"Dato", QDate(2024, 5, 2)}})});
+    f.insert(QStringLiteral("PKTOBS"), {row({{"PunktID", 11}, {"TaellingID", 21}, {"ArtNr", "00123"}, {"Antal", 2}})});
     f.insert(QStringLiteral("PKTHABITAT"), {row({{"PunktID", 11}, {"TaellingID", 21}, {"HabitatKode1", 1}}),
                                             row({{"PunktID", 11}, {"TaellingID", 22}, {"HabitatKode1", 2}}),
                                             row({{"PunktID", 12}, {"TaellingID", 22}, {"HabitatKode1", 3}})});
@@ -51,10 +48,8 @@ TEST(SurveyTableRules, RouteCountyAndSeasonTexts) {
         const char* seasonText;
     };
     const Case cases[] = {
-        {15, QStringLiteral("Y"), "København", "Yngle"},
-        {14, QStringLiteral("V"), "Frederiksberg", "Vinter"},
-        {80, QString(), "Nordjylland", "Vinter"},
-        {99, QVariant(), "", "Vinter"},
+        {15, QStringLiteral("Y"), "København", "Yngle"},  {14, QStringLiteral("V"), "Frederiksberg", "Vinter"},
+        {80, QString(), "Nordjylland", "Vinter"},         {99, QVariant(), "", "Vinter"},
         {QVariant(), QStringLiteral("YV"), "", "Vinter"},
     };
     EntryFixture f;
@@ -66,8 +61,7 @@ TEST(SurveyTableRules, RouteCountyAndSeasonTexts) {
     dm->tblPktRute->first();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amt.toString().toStdString());
-        EXPECT_EQ(dm->tblPktRute->fieldByName(QStringLiteral("AmtNavn"))->asString(),
-                  QString::fromUtf8(c.county));
+        EXPECT_EQ(dm->tblPktRute->fieldByName(QStringLiteral("AmtNavn"))->asString(), QString::fromUtf8(c.county));
         EXPECT_EQ(dm->tblPktRute->fieldByName(QStringLiteral("Season_Str"))->asString(),
                   QString::fromUtf8(c.seasonText));
         dm->tblPktRute->next();
@@ -120,8 +114,8 @@ TEST_F(SurveyTableRulesTest, DeletingACountTakesItsRowsAndARouteItsPoints) {
 TEST_F(SurveyTableRulesTest, PointCountTablesOpenUnfiltered) {
     seedPointCounts(f);
     auto dm = f.open();
-    for (vak::LocalTable* table : {dm->tblPktRute, dm->tblPktTaelling, dm->tblPktPunkt, dm->tblPktHabitat,
-                                   dm->tblPktObs, dm->tblPktUnger}) {
+    for (vak::LocalTable* table :
+         {dm->tblPktRute, dm->tblPktTaelling, dm->tblPktPunkt, dm->tblPktHabitat, dm->tblPktObs, dm->tblPktUnger}) {
         SCOPED_TRACE(table->objectName().toStdString());
         table->onFilterRecord = [](vak::DataSet&) { return false; };
         table->setFiltered(true);
@@ -219,16 +213,14 @@ TEST(SurveyTableRules, CountiesInTheirOrderWithoutFrederiksberg) {
 }
 
 TEST_F(SurveyTableRulesTest, MunicipalitiesOfACountyAndIbaSites) {
-    f.insert(QStringLiteral("KOMMUNE"),
-             {row({{"Kommune", 101}, {"Kommunenavn", "København"}, {"AmtNr", 15}}),
-              row({{"Kommune", 147}, {"Kommunenavn", "Frederiksberg"}, {"AmtNr", 14}}),
-              row({{"Kommune", 151}, {"Kommunenavn", "Ballerup"}, {"AmtNr", 15}})});
-    f.insert(QStringLiteral("LOKGRP"),
-             {row({{"id", 31}, {"navn", "Vejlerne"}, {"grptype", 3}, {"refkode", "9"}}),
-              row({{"id", 32}, {"navn", "Agerø"}, {"grptype", 3}, {"refkode", "8"}})});
+    f.insert(QStringLiteral("KOMMUNE"), {row({{"Kommune", 101}, {"Kommunenavn", "København"}, {"AmtNr", 15}}),
+                                         row({{"Kommune", 147}, {"Kommunenavn", "Frederiksberg"}, {"AmtNr", 14}}),
+                                         row({{"Kommune", 151}, {"Kommunenavn", "Ballerup"}, {"AmtNr", 15}})});
+    f.insert(QStringLiteral("LOKGRP"), {row({{"id", 31}, {"navn", "Vejlerne"}, {"grptype", 3}, {"refkode", "9"}}),
+                                        row({{"id", 32}, {"navn", "Agerø"}, {"grptype", 3}, {"refkode", "8"}})});
     auto dm = f.open();
-    EXPECT_EQ(dm->GetMunicipalities(15), (QList<QPair<QString, int>>{{QStringLiteral("København"), 101},
-                                                                     {QStringLiteral("Ballerup"), 151}}));
+    EXPECT_EQ(dm->GetMunicipalities(15),
+              (QList<QPair<QString, int>>{{QStringLiteral("København"), 101}, {QStringLiteral("Ballerup"), 151}}));
     EXPECT_TRUE(dm->GetMunicipalities(99).isEmpty());
 
     std::unique_ptr<TMemQuery> sites(dm->OpenIbaLocalities(nullptr));
@@ -288,10 +280,9 @@ TEST_F(SurveyTableRulesTest, UnapprovedConversionIsCountedDeletedOrApproved) {
                                                    {"OBSERID", 7},
                                                    {"METODE", 1},
                                                    {"IFACE", 998}})});
-    f.insert(QStringLiteral("fugledata_Data"),
-             {row({{"TURID", 3}, {"ARTNR", "00123"}, {"ANTAL", 1}, {"USERID", 7}}),
-              row({{"TURID", 4}, {"ARTNR", "00123"}, {"ANTAL", 1}, {"USERID", 7}}),
-              row({{"TURID", 4}, {"ARTNR", "04560"}, {"ANTAL", 1}, {"USERID", 7}})});
+    f.insert(QStringLiteral("fugledata_Data"), {row({{"TURID", 3}, {"ARTNR", "00123"}, {"ANTAL", 1}, {"USERID", 7}}),
+                                                row({{"TURID", 4}, {"ARTNR", "00123"}, {"ANTAL", 1}, {"USERID", 7}}),
+                                                row({{"TURID", 4}, {"ARTNR", "04560"}, {"ANTAL", 1}, {"USERID", 7}})});
     auto dm = f.open();
     EXPECT_EQ(dm->CountUnapprovedConversion(), 3);
 
@@ -339,8 +330,8 @@ TEST_F(SurveyTableRulesTest, UploadFlagsCountNegatedIds) {
         vak::LocalTable* table;
         const char* flag;
     };
-    for (const Table& t : {Table{dm->tblYnglepar, "Upl"}, Table{dm->tblIBATaelling, "upl"},
-                           Table{dm->tblIBAYnglePar, "Upl"}}) {
+    for (const Table& t :
+         {Table{dm->tblYnglepar, "Upl"}, Table{dm->tblIBATaelling, "upl"}, Table{dm->tblIBAYnglePar, "Upl"}}) {
         t.table->open();
         t.table->first();
         for (const Case& c : cases) {

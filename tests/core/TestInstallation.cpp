@@ -1,8 +1,8 @@
 #include "tests/core/TestInstallation.h"
 
-#include "core/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/StartUp.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/installation/InstallationDatabase.h"
 #include "platform/db/Catalogue.h"
 #include "platform/db/MemTable.h"
@@ -47,18 +47,16 @@ void TestInstallation::setOwner(int userId, const QString& observerCode) const {
         vak::Params p;
         p.set(QStringLiteral("ID"), qint64(userId));
         p.set(QStringLiteral("KODE"), observerCode);
-        dm.LocalDatabase.exec(
-            QStringLiteral("INSERT INTO \"SYSTEM\" (\"USERID\", \"FORNAVN\") VALUES (:ID, 'Ejer')"), p);
-        dm.LocalDatabase.exec(
-            QStringLiteral("INSERT INTO \"OBSERDATA\" (\"OBSERID\", \"INITIALER\", \"OBSERKODE\", "
-                           "\"AREA\", \"FORNAVN\", \"EFTERNAVN\", \"POSTNR\") "
-                           "VALUES (:ID, 'EJ', :KODE, 'DK', 'Ejer', 'Ejersen', '9990')"),
-            p);
+        dm.LocalDatabase.exec(QStringLiteral("INSERT INTO \"SYSTEM\" (\"USERID\", \"FORNAVN\") VALUES (:ID, 'Ejer')"),
+                              p);
+        dm.LocalDatabase.exec(QStringLiteral("INSERT INTO \"OBSERDATA\" (\"OBSERID\", \"INITIALER\", \"OBSERKODE\", "
+                                             "\"AREA\", \"FORNAVN\", \"EFTERNAVN\", \"POSTNR\") "
+                                             "VALUES (:ID, 'EJ', :KODE, 'DK', 'Ejer', 'Ejersen', '9990')"),
+                              p);
     });
 }
 
-void TestInstallation::addNamedDatabase(const QString& name, const QString& description,
-                                        int observations) const {
+void TestInstallation::addNamedDatabase(const QString& name, const QString& description, int observations) const {
     withDatabase([&](TVakDataModule& dm) {
         if (name != QLatin1String("Data"))
             dm.CreateDatabaseTables(name);
@@ -77,9 +75,8 @@ void TestInstallation::addNamedDatabase(const QString& name, const QString& desc
 
 void TestInstallation::addLocalities(int count) const {
     withDatabase([&](TVakDataModule& dm) {
-        dm.LocalDatabase.exec(
-            QStringLiteral("INSERT INTO \"LOKGRP\" (\"id\", \"navn\", \"grptype\", \"refkode\") "
-                           "VALUES (1, 'Lokaliteter', 2, 'R1')"));
+        dm.LocalDatabase.exec(QStringLiteral("INSERT INTO \"LOKGRP\" (\"id\", \"navn\", \"grptype\", \"refkode\") "
+                                             "VALUES (1, 'Lokaliteter', 2, 'R1')"));
         for (int i = 1; i <= count; ++i) {
             vak::Params p;
             p.set(QStringLiteral("NR"), qint64(i));
@@ -95,8 +92,7 @@ void TestInstallation::addLocalities(int count) const {
     });
 }
 
-void TestInstallation::addStoredNamedDatabase(const QString& name, const QString& description,
-                                              int observations) const {
+void TestInstallation::addStoredNamedDatabase(const QString& name, const QString& description, int observations) const {
     const QString plain = QStringLiteral("StoredByAnOlderVersion");
     addNamedDatabase(plain, description, observations);
     withDatabase([&](TVakDataModule& dm) {
@@ -117,13 +113,6 @@ void TestInstallation::withDatabase(const std::function<void(TVakDataModule&)>& 
 
 void shutDownProgram() {
     ShutDown();
-}
-
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 void startProgram(const TestInstallation& installation) {

@@ -2,6 +2,7 @@
 // A scratch installation for the start-up and main-window tests: a complete, empty installation whose
 // "Vaktavle3" is this test program (it carries the version record 3.1.3.7), with the locality
 // memory-table file.
+#include "tests/support/KeyStrokes.h"
 #include "tests/support/TestSupport.h"
 
 #include <functional>
@@ -39,9 +40,6 @@ private:
 
 // Removes the start-up's windows and data module (ShutDown) and forgets every scripted answer.
 void shutDownProgram();
-
-// Posted events and pending deletes, a few rounds.
-void settle();
 
 // StartUp on the installation as the program runs it: the start-up's messages are handled while the
 // main window is still hidden (as behind the splash), then the main window is shown.

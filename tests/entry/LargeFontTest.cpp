@@ -3,14 +3,14 @@
 // the settings file a new program folder gets. Pictures of each window go to VAK_SCREENSHOT_DIR when
 // it names a folder.
 #include "core/AboutFormU.h"
-#include "core/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/StamDataFormU.h"
 #include "core/StartUp.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/EntryForms.h"
-#include "entry/IndtastFormMDU.h"
-#include "entry/IndtastOldStyleFormU.h"
-#include "entry/QueryFormU.h"
+#include "entry/entrywindow/IndtastFormMDU.h"
+#include "entry/entrywindow/IndtastOldStyleFormU.h"
+#include "entry/query/QueryFormU.h"
 #include "platform/db/Database.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/DBGrid.h"
@@ -37,8 +37,7 @@ using vaktest::settle;
 
 // Runs the action on the modal window of the class once it is open (the start-up opens some only
 // after its own message rounds); a window the action left open is closed after it.
-template <class Window>
-void whenModal(std::function<void(Window&)> action) {
+template <class Window> void whenModal(std::function<void(Window&)> action) {
     auto* poll = new QTimer;
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [poll, action = std::move(action)] {
@@ -93,8 +92,7 @@ protected:
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
-        EXPECT_TRUE(window->grab().save(
-            QDir(folder).filePath(QStringLiteral("%1-%2pt.png").arg(name).arg(points))));
+        EXPECT_TRUE(window->grab().save(QDir(folder).filePath(QStringLiteral("%1-%2pt.png").arg(name).arg(points))));
     }
 
     vaktest::TestInstallation installation;
@@ -146,12 +144,15 @@ TEST_P(LargeFontTest, SplashMainAboutEntryAndQueryWindows) {
         prompts.messageAnswers.enqueue(vak::mrNo); // the row stays in the one-line table
         oneLine.close();
     });
-    VakDataModule->LocalDatabase.insertRow(
-        QStringLiteral("dataentry_Data"),
-        {{QStringLiteral("DATO"), QDate(2024, 5, 9)}, {QStringLiteral("TIDFRA"), QStringLiteral("06:00")},
-         {QStringLiteral("TIDTIL"), QStringLiteral("10:00")}, {QStringLiteral("LOKNR"), 1},
-         {QStringLiteral("OBSERID"), 7}, {QStringLiteral("OBSER_KODE"), QStringLiteral("OBS7")},
-         {QStringLiteral("ARTNR"), QStringLiteral("04930")}, {QStringLiteral("ANTAL"), 3}});
+    VakDataModule->LocalDatabase.insertRow(QStringLiteral("dataentry_Data"),
+                                           {{QStringLiteral("DATO"), QDate(2024, 5, 9)},
+                                            {QStringLiteral("TIDFRA"), QStringLiteral("06:00")},
+                                            {QStringLiteral("TIDTIL"), QStringLiteral("10:00")},
+                                            {QStringLiteral("LOKNR"), 1},
+                                            {QStringLiteral("OBSERID"), 7},
+                                            {QStringLiteral("OBSER_KODE"), QStringLiteral("OBS7")},
+                                            {QStringLiteral("ARTNR"), QStringLiteral("04930")},
+                                            {QStringLiteral("ANTAL"), 3}});
     MainForm->ActDataEntryOldStyle->trigger();
     settle();
 

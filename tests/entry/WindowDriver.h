@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 // Readable failure messages for Qt texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace entrytest {
 
@@ -32,7 +34,9 @@ inline void whileModal(std::function<void()> action) {
 }
 
 // Types the text into the widget, one key stroke per character.
-inline void typeText(QWidget* widget, const QString& text) { QTest::keyClicks(widget, text); }
+inline void typeText(QWidget* widget, const QString& text) {
+    QTest::keyClicks(widget, text);
+}
 
 inline void key(QWidget* widget, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(widget, k, modifiers);
@@ -48,6 +52,8 @@ inline QStringList shown(vak::DataSet& ds, const QString& fieldName) {
 }
 
 // Lets windows freed on close go.
-inline void freeClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+inline void freeClosedWindows() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 } // namespace entrytest

@@ -74,11 +74,13 @@ void CentralTestDatabase::root(const QString& statements) const {
 
 void CentralTestDatabase::writeSettings(const QString& iniFile) const {
     vak::IniFile ini(iniFile);
-    ini.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"), m_server.value(QStringLiteral("MYSQL_HOST")));
+    ini.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"),
+                    m_server.value(QStringLiteral("MYSQL_HOST")));
     ini.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("INSTALLTYPE"), m_name);
     ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("PORT"), m_server.value(QStringLiteral("MYSQL_PORT")));
     ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("ACCOUNT"), m_server.value(QStringLiteral("MYSQL_USER")));
-    ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"), m_server.value(QStringLiteral("MYSQL_PASSWORD")));
+    ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"),
+                    m_server.value(QStringLiteral("MYSQL_PASSWORD")));
 }
 
 QVariant CentralTestDatabase::value(const QString& sql, const vak::RemoteParams& params) {

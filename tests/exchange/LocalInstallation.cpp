@@ -17,8 +17,9 @@ LocalInstallation::LocalInstallation() {
     VakDataModule = m_dm.get();
 
     vak::Database& db = m_dm->LocalDatabase;
-    db.exec(QStringLiteral("INSERT INTO ARTDATA (ARTNR, SHORTCUT, ARTNAVN) VALUES ('01020', 'GRLAP', 'Gråstrubet Lappedykker'), "
-                           "('05110', 'ENGSN', 'Engsnarre')"));
+    db.exec(QStringLiteral(
+        "INSERT INTO ARTDATA (ARTNR, SHORTCUT, ARTNAVN) VALUES ('01020', 'GRLAP', 'Gråstrubet Lappedykker'), "
+        "('05110', 'ENGSN', 'Engsnarre')"));
     db.exec(QStringLiteral("INSERT INTO LOKALITETDATA (LOKNR, LOKNAVN) VALUES (101001, 'Ørestad Sø'), "
                            "(101002, 'Kalvebod Fælled'), (202001, 'Vejlerne')"));
     db.exec(QStringLiteral(

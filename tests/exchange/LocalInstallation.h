@@ -1,7 +1,7 @@
 #pragma once
 // A complete local installation in a scratch program folder with its data module open on it (the
 // running program's VakDataModule while it lives), the owner row and a little master data.
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDate>

@@ -5,8 +5,8 @@
 // input besides. Refusing an input is fine; an overflow or a read out of bounds stops the test.
 #include "core/ProgramVersion.h"
 #include "core/VakError.h"
-#include "entry/Import22Reader.h"
-#include "exchange/UpdateDescription.h"
+#include "entry/import/Import22Reader.h"
+#include "exchange/update/UpdateDescription.h"
 #include "platform/db/Checksum.h"
 #include "platform/db/DataSetError.h"
 #include "platform/db/Field.h"
@@ -18,7 +18,7 @@
 #include "platform/settings/IniFile.h"
 #include "platform/util/UpdateManifest.h"
 #include "platform/util/VersionOrder.h"
-#include "surveys/IbaWorkTable.h"
+#include "surveys/iba/IbaWorkTable.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -122,8 +122,7 @@ QByteArray readFile(const QString& path) {
 
 TEST(ReaderFuzz, ImportDatesThatOverflowAreNoDates) {
     // Digits beyond the year overflowed the number before its length was checked.
-    EXPECT_FALSE(
-        TImport22Reader::ReadDate(QStringLiteral("12-05-20240000000000"), QLatin1Char(';')).isValid());
+    EXPECT_FALSE(TImport22Reader::ReadDate(QStringLiteral("12-05-20240000000000"), QLatin1Char(';')).isValid());
     const struct {
         const char* text;
         QDate date;
@@ -152,8 +151,8 @@ TEST(ReaderFuzz, ImportDatesThatOverflowAreNoDates) {
 }
 
 TEST(ReaderFuzz, ImportLinesAndFieldsStayInsideTheLine) {
-    const QByteArray alphabet = QByteArray("0123456789;,.-/\"\r\n\t VK3SLUTFELTERabc") +
-                                QByteArray("\xEF\xBB\xBF\xF8\xC3\xA6\x00\x7F", 8);
+    const QByteArray alphabet =
+        QByteArray("0123456789;,.-/\"\r\n\t VK3SLUTFELTERabc") + QByteArray("\xEF\xBB\xBF\xF8\xC3\xA6\x00\x7F", 8);
     Random random(7);
     for (int i = 0; i < 3000; ++i) {
         QByteArray file = random.bytes(alphabet, 400);
@@ -181,27 +180,26 @@ TEST(ReaderFuzz, ImportLinesAndFieldsStayInsideTheLine) {
 // ---------------------------------------------------------------- the IBA work-table snapshot
 
 QList<TIbaTripObservation> birds(int count) {
-    return {{QStringLiteral("01234"), QStringLiteral("Grågås"), count, QStringLiteral("R"),
-             QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")},
-            {QStringLiteral("05678"), QStringLiteral("Sangsvane"), count, QStringLiteral("-"),
-             QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")}};
+    return {{QStringLiteral("01234"), QStringLiteral("Grågås"), count, QStringLiteral("R"), QStringLiteral("-"),
+             QStringLiteral("-"), QStringLiteral("-")},
+            {QStringLiteral("05678"), QStringLiteral("Sangsvane"), count, QStringLiteral("-"), QStringLiteral("-"),
+             QStringLiteral("-"), QStringLiteral("-")}};
 }
 
 // A work table of two trips, as the count window saves it.
 vak::MemTableImage workImage() {
     TIbaWorkTable work(nullptr);
-    work.AddTripColumn(11, TIbaWorkTable::TripTitle(QStringLiteral("Sø"), QStringLiteral("AB")),
-                       TIbaColumnMode::Add, birds(5));
-    work.AddTripColumn(12, TIbaWorkTable::TripTitle(QStringLiteral("Eng"), QStringLiteral("CD")),
-                       TIbaColumnMode::Add, birds(7));
+    work.AddTripColumn(11, TIbaWorkTable::TripTitle(QStringLiteral("Sø"), QStringLiteral("AB")), TIbaColumnMode::Add,
+                       birds(5));
+    work.AddTripColumn(12, TIbaWorkTable::TripTitle(QStringLiteral("Eng"), QStringLiteral("CD")), TIbaColumnMode::Add,
+                       birds(7));
     return work.SnapshotImage();
 }
 
 QList<int> tripPositions(const vak::MemTableImage& image) {
     QList<int> positions;
     for (int i = 0; i < image.fields.size(); ++i)
-        if (image.fields[i].column.name == QLatin1String("11") ||
-            image.fields[i].column.name == QLatin1String("12"))
+        if (image.fields[i].column.name == QLatin1String("11") || image.fields[i].column.name == QLatin1String("12"))
             positions << i;
     return positions;
 }
@@ -295,8 +293,8 @@ TEST(ReaderFuzz, VersionTextsOfAnyNumbers) {
         // Every tenth through the file, the others as the file would give them.
         const bool throughFile = i % 10 == 0;
         if (throughFile)
-            writeFile(path, "[EXEFILE]\nVERSION=" + remote.toUtf8() + "\n[TESTEXEFILE]\nVERSION=" +
-                                own.toUtf8() + "\n[DOWNLOAD]\nREQ_EXEFILE=" + required.toUtf8() + "\n");
+            writeFile(path, "[EXEFILE]\nVERSION=" + remote.toUtf8() + "\n[TESTEXEFILE]\nVERSION=" + own.toUtf8() +
+                                "\n[DOWNLOAD]\nREQ_EXEFILE=" + required.toUtf8() + "\n");
         const vak::IniFile ini(path);
         for (const bool test : {false, true}) {
             TUpdateDescription offer;
@@ -385,10 +383,9 @@ TEST(ReaderFuzz, ManifestsOfAnyText) {
                     QStringLiteral("]\n");
             for (int k = random.below(5); k > 0; --k) {
                 const QString key = random.pick(keys);
-                const QString value = random.below(3) == 0 ? random.version()
-                                      : random.below(2) == 0
-                                          ? digest.left(random.below(70))
-                                          : random.text(QStringLiteral("Vaktavle3.exe0f \t="), 20);
+                const QString value = random.below(3) == 0   ? random.version()
+                                      : random.below(2) == 0 ? digest.left(random.below(70))
+                                                             : random.text(QStringLiteral("Vaktavle3.exe0f \t="), 20);
                 text += key + QLatin1Char('=') + value +
                         (random.below(6) == 0 ? QStringLiteral("\r\n") : QStringLiteral("\n"));
             }
@@ -397,8 +394,7 @@ TEST(ReaderFuzz, ManifestsOfAnyText) {
         writeFile(manifest, bytes);
         writeFile(signature,
                   random.below(10) == 0 ? random.bytes(QByteArray("abc\x00", 4), 70) : publisher.sign(bytes));
-        const QString key =
-            random.below(15) == 0 ? random.text(QStringLiteral("ABCD+/=x"), 60) : publisher.publicKey();
+        const QString key = random.below(15) == 0 ? random.text(QStringLiteral("ABCD+/=x"), 60) : publisher.publicKey();
         const vak::UpdateManifest loaded = vak::UpdateManifest::Load(manifest, signature, key);
         if (loaded.isValid())
             ++valid;
@@ -534,16 +530,14 @@ TEST(ReaderFuzz, DamagedMemoryTableFiles) {
 
 // ---------------------------------------------------------------- saved reports (.vrp)
 
-QByteArray savedReport(const QString& paperWidth, const QString& x, const QString& width,
-                       const QString& fontSize) {
-    return QStringLiteral(
-               "<VaktavleSavedReport version=\"1\" paperWidth=\"%1\" paperHeight=\"297\">"
-               "<Outline level=\"0\" page=\"0\" y=\"%2\">Afsnit</Outline>"
-               "<Page><Item kind=\"text\" x=\"%2\" y=\"10\" width=\"%3\" height=\"5\" fontSize=\"%4\">"
-               "Grågås ved søen</Item>"
-               "<Item kind=\"line\" x=\"0\" y=\"%2\" width=\"%3\" height=\"0\"/>"
-               "<Item kind=\"fill\" x=\"%2\" y=\"0\" width=\"%3\" height=\"%3\" color=\"#ff00ff00\"/>"
-               "</Page></VaktavleSavedReport>")
+QByteArray savedReport(const QString& paperWidth, const QString& x, const QString& width, const QString& fontSize) {
+    return QStringLiteral("<VaktavleSavedReport version=\"1\" paperWidth=\"%1\" paperHeight=\"297\">"
+                          "<Outline level=\"0\" page=\"0\" y=\"%2\">Afsnit</Outline>"
+                          "<Page><Item kind=\"text\" x=\"%2\" y=\"10\" width=\"%3\" height=\"5\" fontSize=\"%4\">"
+                          "Grågås ved søen</Item>"
+                          "<Item kind=\"line\" x=\"0\" y=\"%2\" width=\"%3\" height=\"0\"/>"
+                          "<Item kind=\"fill\" x=\"%2\" y=\"0\" width=\"%3\" height=\"%3\" color=\"#ff00ff00\"/>"
+                          "</Page></VaktavleSavedReport>")
         .arg(paperWidth, x, width, fontSize)
         .toUtf8();
 }
@@ -563,10 +557,10 @@ TEST(ReaderFuzz, SavedReportWithFontSizeOrWidthOutOfRangeIsClamped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fontSize);
-        const vak::ReportDocument document = vak::ReportDocumentFile::fromXml(
-            savedReport(QString::fromLatin1(c.paperWidth), QStringLiteral("1e309"),
-                        QString::fromLatin1(c.width), QString::fromLatin1(c.fontSize)),
-            QStringLiteral("prøve.vrp"));
+        const vak::ReportDocument document =
+            vak::ReportDocumentFile::fromXml(savedReport(QString::fromLatin1(c.paperWidth), QStringLiteral("1e309"),
+                                                         QString::fromLatin1(c.width), QString::fromLatin1(c.fontSize)),
+                                             QStringLiteral("prøve.vrp"));
         ASSERT_EQ(document.pageCount(), 1);
         const vak::ReportItem& text = document.pages[0].items[0];
         EXPECT_GE(text.fontSize, 1);
@@ -588,8 +582,7 @@ TEST(ReaderFuzz, SavedReportsOfAnyNumbers) {
         if (random.below(4) == 0)
             xml.truncate(random.below(int(xml.size())));
         try {
-            const vak::ReportDocument document =
-                vak::ReportDocumentFile::fromXml(xml, QStringLiteral("x.vrp"));
+            const vak::ReportDocument document = vak::ReportDocumentFile::fromXml(xml, QStringLiteral("x.vrp"));
             for (int page = 0; page < document.pageCount(); ++page)
                 document.renderPage(page, 10);
             document.find(QStringLiteral("gås"));

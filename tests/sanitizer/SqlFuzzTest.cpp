@@ -47,9 +47,8 @@ const QStringList Templates = {
     QStringLiteral("INSERT INTO %T (DATO, LOKNR) VALUES (:D, 12)"),
     QStringLiteral("UPDATE %T SET NAVN = 'x''y', ANTAL = ANTAL + 1 WHERE %W"),
     QStringLiteral("DELETE FROM %T WHERE %W"),
-    QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS \"X\" (\"ID\" AUTOINC, \"N\" CHARACTER(5), PRIMARY KEY (\"ID\")) "
-        "COMPRESS NONE LOCALE CODE 1030 USER MAJOR VERSION 1"),
+    QStringLiteral("CREATE TABLE IF NOT EXISTS \"X\" (\"ID\" AUTOINC, \"N\" CHARACTER(5), PRIMARY KEY (\"ID\")) "
+                   "COMPRESS NONE LOCALE CODE 1030 USER MAJOR VERSION 1"),
     QStringLiteral("CREATE UNIQUE NOCASE INDEX IF NOT EXISTS \"I\" ON %T (\"DATO\", \"LOKNR\")"),
     QStringLiteral("ALTER TABLE %T ADD COLUMN \"NY\" INTEGER"),
     QStringLiteral("DROP INDEX \"TURDATA\".\"UNIK-INDEX\""),
@@ -105,12 +104,10 @@ private:
 };
 
 TEST(SqlFuzz, TranslatorReadsNoFurtherThanItsTokens) {
-    const SqlTranslator translator(QStringLiteral("/tmp/vak-fuzz/Data"),
-                                   QStringLiteral("/tmp/vak-fuzz/System"));
+    const SqlTranslator translator(QStringLiteral("/tmp/vak-fuzz/Data"), QStringLiteral("/tmp/vak-fuzz/System"));
     // The program's own statement on a table, ending in its FROM list without an alias.
     for (const QString& table : Tables)
-        EXPECT_NO_THROW(translator.translate(QStringLiteral("SELECT * FROM ") + table))
-            << table.toStdString();
+        EXPECT_NO_THROW(translator.translate(QStringLiteral("SELECT * FROM ") + table)) << table.toStdString();
 
     Generator generate(20241214);
     int translated = 0;
@@ -153,9 +150,8 @@ TEST(SqlFuzz, DateTimesThatAreNoDatesSortAsNull) {
             when = QString();
             break;
         default:
-            when =
-                QDateTime(QDate(1800 + generate.below(300), 1 + generate.below(12), 1 + generate.below(28)),
-                          QTime(generate.below(24), generate.below(60)));
+            when = QDateTime(QDate(1800 + generate.below(300), 1 + generate.below(12), 1 + generate.below(28)),
+                             QTime(generate.below(24), generate.below(60)));
             day = QDate(1900 + generate.below(200), 1, 1);
             break;
         }

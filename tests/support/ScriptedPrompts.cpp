@@ -2,9 +2,13 @@
 
 namespace vaktest {
 
-ScriptedPrompts::ScriptedPrompts() { vak::Prompts::setInstance(this); }
+ScriptedPrompts::ScriptedPrompts() {
+    vak::Prompts::setInstance(this);
+}
 
-ScriptedPrompts::~ScriptedPrompts() { vak::Prompts::setInstance(nullptr); }
+ScriptedPrompts::~ScriptedPrompts() {
+    vak::Prompts::setInstance(nullptr);
+}
 
 QStringList ScriptedPrompts::texts() const {
     QStringList result;
@@ -63,7 +67,9 @@ QString ScriptedPrompts::folderName(const QString& caption, const QString& folde
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
 }
 
-QDateTime ScriptedPrompts::now() { return clock.isValid() ? clock : QDateTime::currentDateTime(); }
+QDateTime ScriptedPrompts::now() {
+    return clock.isValid() ? clock : QDateTime::currentDateTime();
+}
 
 bool ScriptedPrompts::openUrl(const QUrl& url) {
     asked.append({QStringLiteral("url"), url.toString(), vak::DialogType::Custom, 0, 0});

@@ -26,15 +26,15 @@ public:
     QQueue<int> messageAnswers;
     QQueue<QString> inputAnswers; // a null QString cancels
     QQueue<QString> fileAnswers;
-    QQueue<int> filterAnswers;  // filter entry (1-based) picked with a save-and-filter answer; empty: 1
+    QQueue<int> filterAnswers; // filter entry (1-based) picked with a save-and-filter answer; empty: 1
     bool ctrl = false;
     bool debugger = false;
-    QDateTime clock;            // invalid = real time
+    QDateTime clock; // invalid = real time
     bool urlResult = true;
 
     QList<Asked> asked;
     QList<QUrl> openedUrls;
-    QString lastFolder;  // start folder and filter of the last file chooser
+    QString lastFolder; // start folder and filter of the last file chooser
     QString lastFilter;
 
     // Texts of everything asked, in order.

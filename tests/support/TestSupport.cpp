@@ -14,7 +14,9 @@ QString binDir() {
     return env.isEmpty() ? QCoreApplication::applicationDirPath() : env;
 }
 
-QString sourceDir() { return qEnvironmentVariable("VAK_SOURCE_DIR"); }
+QString sourceDir() {
+    return qEnvironmentVariable("VAK_SOURCE_DIR");
+}
 
 QMap<QString, QString> serverSettings() {
     QMap<QString, QString> result;

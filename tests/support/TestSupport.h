@@ -1,9 +1,9 @@
 #pragma once
 // Helpers shared by the tests: scratch folders and the test-server settings.
 #include <QMap>
-#include <QVariantMap>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 #include <initializer_list>
 #include <utility>

@@ -11,8 +11,8 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTableView>
-#include <QTreeView>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace vaktest {
 
@@ -74,7 +74,8 @@ void checkButton(Findings& findings, const QAbstractButton* button) {
                        room(button));
         return;
     }
-    if (auto* tool = qobject_cast<const QToolButton*>(button); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+    if (auto* tool = qobject_cast<const QToolButton*>(button);
+        tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
         return;
     // Push and tool buttons draw their text inside a frame of a few pixels.
     QSize need = textSize(button, button->text()) + QSize(8, 0);

@@ -2,15 +2,15 @@
 // takes Return and the keypad's Enter itself; with the focus anywhere else the default button does.
 #include "core/CreateDatabaseFormU.h"
 #include "core/OptionsFormU.h"
-#include "entry/FrmEditFieldDefU.h"
-#include "entry/VakDateDialogU.h"
+#include "entry/dialogs/VakDateDialogU.h"
+#include "entry/entrywindow/FrmEditFieldDefU.h"
 #include "platform/ui/DefaultButton.h"
 #include "platform/ui/GradientButton.h"
-#include "surveys/FrmPktNyArtU.h"
-#include "surveys/frmPktHabU.h"
-#include "surveys/frmPunktU.h"
+#include "surveys/pointcount/FrmPktNyArtU.h"
+#include "surveys/pointcount/frmPktHabU.h"
+#include "surveys/pointcount/frmPunktU.h"
 #include "tests/entry/WindowDriver.h"
-#include "tests/surveys/AssessmentFixture.h"
+#include "tests/surveys/assessments/AssessmentFixture.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -35,8 +35,7 @@ struct DialogCase {
     std::function<Dialog(TVakDataModule&)> make;
 };
 
-template <class T>
-Dialog dialog(T* w, QPushButton* defaultButton, QPushButton* cancelButton, QWidget* other) {
+template <class T> Dialog dialog(T* w, QPushButton* defaultButton, QPushButton* cancelButton, QWidget* other) {
     return {w, defaultButton, cancelButton, other};
 }
 
@@ -92,7 +91,9 @@ TEST_F(DialogDefaultButtonTest, AFocusedButtonTakesEnterElseTheDefaultButton) {
         for (const Focus focus : {Focus::Cancel, Focus::Default, Focus::Other}) {
             for (const auto& [key, modifiers] : keys) {
                 const std::string where = std::string(c.name) + " / focus " +
-                                          (focus == Focus::Cancel ? "cancel" : focus == Focus::Default ? "default" : "other") +
+                                          (focus == Focus::Cancel    ? "cancel"
+                                           : focus == Focus::Default ? "default"
+                                                                     : "other") +
                                           (key == Qt::Key_Return ? " / Return" : " / Enter");
                 Dialog d = c.make(*fx.dm);
                 ASSERT_EQ(vak::DefaultButton(d.window), d.defaultButton) << where;

@@ -5,15 +5,15 @@
 // snapshot file and stored birds agree, with the old or the new content, and nothing is left beside
 // the snapshot.
 #include "core/IbaCountSnapshot.h"
-#include "entry/Import22Staging.h"
-#include "entry/ObservationConversion.h"
+#include "entry/import/Import22Staging.h"
+#include "entry/import/ObservationConversion.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTableFile.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/ListGrid.h"
-#include "surveys/frmIBA_RastU.h"
+#include "surveys/iba/frmIBA_RastU.h"
 #include "tests/support/FileOpHook.h"
-#include "tests/surveys/IbaFixture.h"
+#include "tests/surveys/iba/IbaFixture.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -92,9 +92,8 @@ QStringList column(TVakDataModule& dm, const QString& sql) {
 // Trips of the conversion as "date|locality|observer|from|to: notes of their observations".
 QStringList convertedTrips(TVakDataModule& dm) {
     QStringList trips;
-    for (const QString& trip :
-         column(dm, QStringLiteral("SELECT TURID, DATO, LOKNR, OBSER_KODE, TIDFRA, TIDTIL "
-                                   "FROM turdata_Data WHERE IFACE = 998"))) {
+    for (const QString& trip : column(dm, QStringLiteral("SELECT TURID, DATO, LOKNR, OBSER_KODE, TIDFRA, TIDTIL "
+                                                         "FROM turdata_Data WHERE IFACE = 998"))) {
         const QString id = trip.section(QLatin1Char('|'), 0, 0);
         trips << trip.section(QLatin1Char('|'), 1) + QStringLiteral(": ") +
                      column(dm, QStringLiteral("SELECT NOTER FROM fugledata_Data WHERE TURID = ") + id)
@@ -188,8 +187,7 @@ TEST_F(KillPointTest, AConversionCutShortLeavesEveryRowConvertedInAWholeTripOrSt
 
         auto dm = restart(folder);
         // Converted rows are exactly those with observations, and each trip has all of its rows.
-        const QStringList converted =
-            column(*dm, QStringLiteral("SELECT NOTER FROM Import22 WHERE TRANS = TRUE"));
+        const QStringList converted = column(*dm, QStringLiteral("SELECT NOTER FROM Import22 WHERE TRANS = TRUE"));
         EXPECT_EQ(column(*dm, QStringLiteral("SELECT NOTER FROM fugledata_Data WHERE TURID IN "
                                              "(SELECT TURID FROM turdata_Data WHERE IFACE = 998)")),
                   converted);
@@ -210,8 +208,7 @@ TEST_F(KillPointTest, AConversionCutShortLeavesEveryRowConvertedInAWholeTripOrSt
         EXPECT_EQ(conversion.ConvertObservations(), TConversionEnd::Finished);
         EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(convertedTrips(*dm), expected);
-        EXPECT_EQ(column(*dm, QStringLiteral("SELECT NOTER FROM Import22 WHERE TRANS = FALSE")),
-                  QStringList{"x1"});
+        EXPECT_EQ(column(*dm, QStringLiteral("SELECT NOTER FROM Import22 WHERE TRANS = FALSE")), QStringList{"x1"});
         dm.reset();
         VakDataModule = fx.dm.get();
     }
@@ -226,16 +223,14 @@ TEST_F(KillPointTest, ACountSaveCutShortLeavesTheSnapshotAndTheStoredBirdsInAgre
         window.btnSave->click();
     }
     ASSERT_EQ(fx.rows(QStringLiteral("SELECT id FROM IBATAELLING")).size(), 1);
-    ASSERT_EQ(
-        fx.rows(QStringLiteral("SELECT id FROM IBATAELLING")).first().value(QStringLiteral("id")).toInt(), 1);
+    ASSERT_EQ(fx.rows(QStringLiteral("SELECT id FROM IBATAELLING")).first().value(QStringLiteral("id")).toInt(), 1);
     const QString snapshotFolder = QStringLiteral("/IBA/Taellinger");
     // The stored birds and those of the snapshot, as "species|number".
     const auto birds = [](TVakDataModule& dm) {
         return column(dm, QStringLiteral("SELECT artnr, antal FROM IBAOBS WHERE ibaturid = 1"));
     };
     const auto snapshotBirds = [&](const QString& folder) {
-        const vak::MemTableImage image =
-            vak::MemTableFile::load(folder + snapshotFolder + QStringLiteral("/_1.bin"));
+        const vak::MemTableImage image = vak::MemTableFile::load(folder + snapshotFolder + QStringLiteral("/_1.bin"));
         auto at = [&image](const char* name) {
             for (int i = 0; i < image.fields.size(); ++i)
                 if (image.fields[i].column.name == QLatin1String(name))
@@ -245,8 +240,7 @@ TEST_F(KillPointTest, ACountSaveCutShortLeavesTheSnapshotAndTheStoredBirdsInAgre
         QStringList rows;
         for (const QVector<QVariant>& row : image.rows)
             if (row.value(at("medtag")).toBool())
-                rows << row.value(at("artnr")).toString() + QLatin1Char('|') +
-                            row.value(at("total")).toString();
+                rows << row.value(at("artnr")).toString() + QLatin1Char('|') + row.value(at("total")).toString();
         rows.sort();
         return rows;
     };

@@ -1,11 +1,11 @@
 // The assessment list in the running program: opened modally by the main window's breeding-pair action.
-#include "core/DataModuleU.h"
 #include "core/MainFormU.h"
 #include "core/StartUp.h"
+#include "core/datamodule/DataModuleU.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/GradientButton.h"
 #include "surveys/SurveyForms.h"
-#include "surveys/frmYngleparU.h"
+#include "surveys/assessments/frmYngleparU.h"
 #include "tests/core/TestInstallation.h"
 #include "tests/entry/WindowDriver.h"
 #include "tests/support/ScriptedPrompts.h"

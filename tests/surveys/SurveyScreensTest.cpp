@@ -1,9 +1,9 @@
 // Pictures of the assessment windows with data, written when VAK_SCREENSHOT_DIR names a folder.
 #include "platform/ui/ListGrid.h"
-#include "surveys/frmYngleparEditU.h"
-#include "surveys/frmYngleparU.h"
+#include "surveys/assessments/frmYngleparEditU.h"
+#include "surveys/assessments/frmYngleparU.h"
 #include "tests/entry/WindowDriver.h"
-#include "tests/surveys/AssessmentFixture.h"
+#include "tests/surveys/assessments/AssessmentFixture.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -12,7 +12,9 @@
 
 namespace {
 
-QString screensFolder() { return qEnvironmentVariable("VAK_SCREENSHOT_DIR"); }
+QString screensFolder() {
+    return qEnvironmentVariable("VAK_SCREENSHOT_DIR");
+}
 
 void save(QWidget* window, const QString& name) {
     QApplication::processEvents();

@@ -3,14 +3,14 @@
 // hook ends the process before operation <n> (0: never); otherwise the operations the job made are
 // printed, one word each (FileOpHook's trace).
 //   kill_point_child convert|count <program folder> <n>
-#include "core/DataModuleU.h"
 #include "core/IbaCountSnapshot.h"
-#include "entry/Import22Staging.h"
-#include "entry/ObservationConversion.h"
+#include "core/datamodule/DataModuleU.h"
+#include "entry/import/Import22Staging.h"
+#include "entry/import/ObservationConversion.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
-#include "surveys/IbaCountStore.h"
-#include "surveys/IbaWorkTable.h"
+#include "surveys/iba/IbaCountStore.h"
+#include "surveys/iba/IbaWorkTable.h"
 #include "tests/support/FileOpHook.h"
 #include "tests/support/ScriptedPrompts.h"
 
@@ -26,8 +26,7 @@ void convert(TVakDataModule& dm, int killAt) {
     TObservationConversion conversion(dm, staging);
     conversion.FileKind = TImportFileKind::Vk3;
     conversion.FileName = dm.ProgramFolder + QStringLiteral("obs.txt");
-    conversion.Mapping = {{QStringLiteral("AB"), QStringLiteral("ABC")},
-                          {QStringLiteral("JK"), QStringLiteral("JKL")}};
+    conversion.Mapping = {{QStringLiteral("AB"), QStringLiteral("ABC")}, {QStringLiteral("JK"), QStringLiteral("JKL")}};
     conversion.RowsPerCommit = 3;
     vaktest::fileops::arm(killAt, vaktest::fileops::Action::Kill);
     conversion.ConvertObservations();
@@ -43,8 +42,7 @@ void saveCount(TVakDataModule& dm, int killAt) {
     vak::MemTable& rows = *work.table();
     rows.first();
     rows.edit();
-    rows.fieldByName(QStringLiteral("total"))
-        ->setValue(rows.fieldByName(QStringLiteral("total"))->asInteger() + 1000);
+    rows.fieldByName(QStringLiteral("total"))->setValue(rows.fieldByName(QStringLiteral("total"))->asInteger() + 1000);
     rows.post();
     counts.edit();
     counts.fieldByName(QStringLiteral("noter"))->setValue(QStringLiteral("gemt igen"));

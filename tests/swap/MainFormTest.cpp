@@ -182,14 +182,10 @@ TEST_F(MainFormTest, DownloadThatFailsTheManifestIsDeleted) {
              return manifest;
          },
          "opdateringsmanifestet mangler på serveren"},
-        {"signed by another key",
-         [&] { return writeManifest(dir.file(QStringLiteral("Temp")), stranger, source); },
+        {"signed by another key", [&] { return writeManifest(dir.file(QStringLiteral("Temp")), stranger, source); },
          "opdateringsmanifestets signatur mangler eller passer ikke"},
         {"the file under another role",
-         [&] {
-             return writeManifest(dir.file(QStringLiteral("Temp")), key, source,
-                                  QStringLiteral("swaphelper"));
-         },
+         [&] { return writeManifest(dir.file(QStringLiteral("Temp")), key, source, QStringLiteral("swaphelper")); },
          "filen er ikke den, manifestet nævner"},
         {"the file changed after the check",
          [&] {
@@ -209,8 +205,7 @@ TEST_F(MainFormTest, DownloadThatFailsTheManifestIsDeleted) {
         TForm1 form(arguments);
         const QStringList errors = runToEnd(form);
         ASSERT_EQ(errors.size(), 1);
-        EXPECT_EQ(errors.first(), source + QStringLiteral(" kunne ikke verificeres (") +
-                                      QString::fromUtf8(c.reason) +
+        EXPECT_EQ(errors.first(), source + QStringLiteral(" kunne ikke verificeres (") + QString::fromUtf8(c.reason) +
                                       QStringLiteral("). Den hentede fil er slettet."));
         EXPECT_FALSE(QFile::exists(source));
         EXPECT_EQ(readFile(dest), programText(QStringLiteral("old"), marker));
@@ -235,9 +230,8 @@ TEST_F(MainFormTest, SignedProgramReplacesOnlyAnOlderInstalledVersion) {
         const QByteArray installed = readFile(dest);
         QFile::remove(marker);
         writeFile(source, programText(QStringLiteral("new"), marker));
-        const QString signedManifest =
-            writeManifest(dir.file(QStringLiteral("Temp")), key, source, QStringLiteral("program"),
-                          QString::fromLatin1(c.signedVersion));
+        const QString signedManifest = writeManifest(dir.file(QStringLiteral("Temp")), key, source,
+                                                     QStringLiteral("program"), QString::fromLatin1(c.signedVersion));
         TForm1 form({QStringLiteral("Sourcefile=") + source, QStringLiteral("DestFile=") + dest,
                      QStringLiteral("Manifest=") + signedManifest});
         const QStringList errors = runToEnd(form);
@@ -247,8 +241,7 @@ TEST_F(MainFormTest, SignedProgramReplacesOnlyAnOlderInstalledVersion) {
             EXPECT_EQ(waitForFile(marker), QByteArray("new"));
         } else {
             ASSERT_EQ(errors.size(), 1);
-            EXPECT_TRUE(
-                errors.first().contains(QStringLiteral("(versionen er ikke nyere end den installerede)")))
+            EXPECT_TRUE(errors.first().contains(QStringLiteral("(versionen er ikke nyere end den installerede)")))
                 << errors.first().toStdString();
             EXPECT_EQ(readFile(dest), installed);
         }
@@ -258,8 +251,7 @@ TEST_F(MainFormTest, SignedProgramReplacesOnlyAnOlderInstalledVersion) {
 TEST_F(MainFormTest, MissingDownloadReportsTheErrorAndStartsNothing) {
     QFile::remove(source);
     TForm1 form({QStringLiteral("Sourcefile=") + source, QStringLiteral("DestFile=") + dest});
-    EXPECT_EQ(runToEnd(form),
-              QStringList{QStringLiteral("Unable to move ") + source + QStringLiteral(" to ") + dest});
+    EXPECT_EQ(runToEnd(form), QStringList{QStringLiteral("Unable to move ") + source + QStringLiteral(" to ") + dest});
     EXPECT_EQ(readFile(dest), programText(QStringLiteral("old"), marker));
     QTest::qWait(200);
     EXPECT_FALSE(QFile::exists(marker));

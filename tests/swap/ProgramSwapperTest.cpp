@@ -99,8 +99,7 @@ TEST(ProgramSwapper, MovesAcrossFileSystems) {
     EXPECT_TRUE(executableForReaders(inst.dest));
     EXPECT_FALSE(QFile::exists(source));
     // No temporary copy is left beside the program.
-    EXPECT_EQ(QDir(inst.dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("Vaktavle3")});
+    EXPECT_EQ(QDir(inst.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Vaktavle3")});
 }
 
 TEST(ProgramSwapper, StartsTheProgramWithoutAShell) {

@@ -12,7 +12,8 @@
 namespace swaptest {
 
 void writePublisherKey(const QString& programFolder, const vaktest::SigningKey& key) {
-    writeFile(programFolder + QStringLiteral("/Vaktavle3.ini"), "[UPDATE]\nPUBLISHERKEY=" + key.publicKey().toLatin1() + "\n");
+    writeFile(programFolder + QStringLiteral("/Vaktavle3.ini"),
+              "[UPDATE]\nPUBLISHERKEY=" + key.publicKey().toLatin1() + "\n");
 }
 
 QString writeManifest(const QString& folder, const vaktest::SigningKey& key, const QString& download,
@@ -30,14 +31,12 @@ bool writeProgramOfVersion(const QString& path, const QString& version) {
     if (objcopy.isEmpty())
         return false;
     const QString record = path + QStringLiteral(".record");
-    writeFile(record,
-              QByteArray(VAK_VERSION_RECORD_MAGIC "\0" VAK_VERSION_RECORD_LANGUAGE "\\FileVersion", 28) +
-                  '\0' + version.toLatin1() + '\0');
-    const bool made =
-        QProcess::execute(objcopy, {QStringLiteral("--remove-section=" VAK_VERSION_RECORD_SECTION),
-                                    QStringLiteral("--add-section"),
-                                    QStringLiteral(VAK_VERSION_RECORD_SECTION "=") + record,
-                                    vaktest::binDir() + QStringLiteral("/VaktavleExec"), path}) == 0;
+    writeFile(record, QByteArray(VAK_VERSION_RECORD_MAGIC "\0" VAK_VERSION_RECORD_LANGUAGE "\\FileVersion", 28) + '\0' +
+                          version.toLatin1() + '\0');
+    const bool made = QProcess::execute(objcopy, {QStringLiteral("--remove-section=" VAK_VERSION_RECORD_SECTION),
+                                                  QStringLiteral("--add-section"),
+                                                  QStringLiteral(VAK_VERSION_RECORD_SECTION "=") + record,
+                                                  vaktest::binDir() + QStringLiteral("/VaktavleExec"), path}) == 0;
     QFile::remove(record);
     return made;
 }
@@ -62,8 +61,7 @@ QByteArray readFile(const QString& path) {
 
 bool executableForReaders(const QString& path) {
     const QFileDevice::Permissions p = QFile::permissions(path);
-    return (p & QFileDevice::ExeOwner) &&
-           bool(p & QFileDevice::ReadGroup) == bool(p & QFileDevice::ExeGroup) &&
+    return (p & QFileDevice::ExeOwner) && bool(p & QFileDevice::ReadGroup) == bool(p & QFileDevice::ExeGroup) &&
            bool(p & QFileDevice::ReadOther) == bool(p & QFileDevice::ExeOther);
 }
 

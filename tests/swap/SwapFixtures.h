@@ -14,8 +14,7 @@ constexpr QFileDevice::Permissions kReadWrite =
 // A program that writes its name into marker when it runs.
 QByteArray programText(const QString& name, const QString& marker);
 
-void writeFile(const QString& path, const QByteArray& data,
-               QFileDevice::Permissions permissions = kReadWrite);
+void writeFile(const QString& path, const QByteArray& data, QFileDevice::Permissions permissions = kReadWrite);
 QByteArray readFile(const QString& path);
 
 // Whether the file may be run by its owner, group and others alike, as far as they may read it.

@@ -1,7 +1,7 @@
 #include "tests/upgrader/LayoutCompare.h"
 
 #include "core/DataDictU.h"
-#include "core/DataModuleU.h"
+#include "core/datamodule/DataModuleU.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -76,8 +76,7 @@ QStringList LayoutDifferences(const vak::TableDef& actual, const vak::TableDef& 
             differences << QStringLiteral("missing column ") + want.name;
             continue;
         }
-        const bool same = have->type == want.type &&
-                          (want.type != vak::FieldType::String || have->size == want.size) &&
+        const bool same = have->type == want.type && (want.type != vak::FieldType::String || have->size == want.size) &&
                           have->required == want.required &&
                           have->defaultText.compare(want.defaultText, Qt::CaseInsensitive) == 0;
         if (!same)
@@ -115,8 +114,7 @@ QStringList LayoutDifferences(const vak::TableDef& actual, const vak::TableDef& 
                                .arg(want.options & ComparedOptions);
     }
     if (exact && actualIndexes != expected.indexes.size())
-        differences
-            << QStringLiteral("%1 indexes instead of %2").arg(actualIndexes).arg(expected.indexes.size());
+        differences << QStringLiteral("%1 indexes instead of %2").arg(actualIndexes).arg(expected.indexes.size());
     return differences;
 }
 

@@ -18,8 +18,7 @@ using namespace upgradetest;
 
 namespace {
 
-const QString NoArgumentsText =
-    QStringLiteral("Programmet startes med tre parametre. <MANUEL/AUTO> [STI] [VERSION]");
+const QString NoArgumentsText = QStringLiteral("Programmet startes med tre parametre. <MANUEL/AUTO> [STI] [VERSION]");
 
 QStringList automatic(const OldInstallation& installation, const QString& version) {
     return {QStringLiteral("AUTO"), installation.folder(), version};
@@ -75,9 +74,8 @@ TEST(UpgraderWindow, AutomaticRunUpgradesAndCloses) {
 
     const QStringList lines = form.MemoLines();
     ASSERT_GE(lines.size(), 5);
-    EXPECT_EQ(lines.mid(0, 3),
-              QStringList({QStringLiteral("OPGRADERINGEN STARTES VENT VENLIGST..."), QString(),
-                           QStringLiteral("Directories og programfiler kontrolleres...")}));
+    EXPECT_EQ(lines.mid(0, 3), QStringList({QStringLiteral("OPGRADERINGEN STARTES VENT VENLIGST..."), QString(),
+                                            QStringLiteral("Directories og programfiler kontrolleres...")}));
     EXPECT_TRUE(lines.at(3).startsWith(QLatin1String("Opgraderer ")));
     EXPECT_TRUE(lines.contains(QStringLiteral("       Tabelopgradering udført.")));
     const QStringList ending = {
@@ -106,8 +104,7 @@ TEST(UpgraderWindow, FailingRunShowsItsErrorAndStaysOpen) {
     form.WaitMs = 0;
     form.LogViewer = logs.viewer();
     form.show();
-    QTRY_VERIFY_WITH_TIMEOUT(form.MemoLines().contains(QStringLiteral("       Tabelopgradering udført.")),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.MemoLines().contains(QStringLiteral("       Tabelopgradering udført.")), 20000);
     QTest::qWait(200);
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.BitBtn1->isEnabled());

@@ -45,8 +45,7 @@ void WriteProgramFile(const QString& path, const QString& fileVersion) {
     const QByteArray names = QByteArrayLiteral("\0.shstrtab\0" VAK_VERSION_RECORD_SECTION "\0");
     QByteArray record;
     if (!fileVersion.isEmpty()) {
-        record =
-            QByteArrayLiteral(VAK_VERSION_RECORD_MAGIC "\0" VAK_VERSION_RECORD_LANGUAGE "\\FileVersion\0");
+        record = QByteArrayLiteral(VAK_VERSION_RECORD_MAGIC "\0" VAK_VERSION_RECORD_LANGUAGE "\\FileVersion\0");
         record += fileVersion.toUtf8() + '\0';
     }
     const quint64 namesAt = 64;
@@ -161,11 +160,10 @@ void OldInstallation::addOwnerTable() {
 void OldInstallation::addOldTripTable(const QString& table) {
     const QString t = dataTable(table);
     exec(QStringLiteral("CREATE TABLE ") + t +
-         QStringLiteral(
-             " (\"OBSER_KODE\" CHARACTER(8) NOT NULL, \"TURID\" AUTOINC NOT NULL, \"DATO\" DATE NOT NULL, "
-             "\"TIDFRA\" CHARACTER(5), \"TIDTIL\" CHARACTER(5), \"LOKNR\" INTEGER NOT NULL, "
-             "\"OBSERID\" INTEGER NOT NULL, \"NOTER\" MEMO, \"TURWEB_ID\" INTEGER DEFAULT '-1', "
-             "PRIMARY KEY (\"TURID\"))"));
+         QStringLiteral(" (\"OBSER_KODE\" CHARACTER(8) NOT NULL, \"TURID\" AUTOINC NOT NULL, \"DATO\" DATE NOT NULL, "
+                        "\"TIDFRA\" CHARACTER(5), \"TIDTIL\" CHARACTER(5), \"LOKNR\" INTEGER NOT NULL, "
+                        "\"OBSERID\" INTEGER NOT NULL, \"NOTER\" MEMO, \"TURWEB_ID\" INTEGER DEFAULT '-1', "
+                        "PRIMARY KEY (\"TURID\"))"));
     exec(QStringLiteral("CREATE UNIQUE INDEX \"UNIK-INDEX\" ON ") + t +
          QStringLiteral(" (\"DATO\", \"TIDFRA\", \"TIDTIL\", \"LOKNR\", \"OBSERID\")"));
 }
@@ -173,31 +171,28 @@ void OldInstallation::addOldTripTable(const QString& table) {
 void OldInstallation::addOldObservationTable(const QString& table) {
     const QString t = dataTable(table);
     exec(QStringLiteral("CREATE TABLE ") + t +
-         QStringLiteral(
-             " (\"OBSNR\" AUTOINC NOT NULL, \"TURID\" INTEGER NOT NULL, \"ARTNR\" CHARACTER(6) NOT NULL, "
-             "\"SHORTCUT\" CHARACTER(6), \"ANTAL\" INTEGER NOT NULL, \"SEX\" VARCHAR(1) DEFAULT '-', "
-             "\"ALDER\" VARCHAR(5) NOT NULL DEFAULT '-', \"DRAGT\" VARCHAR(3) NOT NULL DEFAULT '-', "
-             "\"ADF\" VARCHAR(10) NOT NULL DEFAULT '-', \"TID\" CHARACTER(5), \"YNGLEMIN\" INTEGER, "
-             "\"YNGLEMAX\" INTEGER, \"HEMMELIG\" BOOLEAN NOT NULL DEFAULT FALSE, \"NOTER\" MEMO, "
-             "\"USERID\" INTEGER NOT NULL, \"OBS_STATUS\" INTEGER, PRIMARY KEY (\"OBSNR\"))"));
+         QStringLiteral(" (\"OBSNR\" AUTOINC NOT NULL, \"TURID\" INTEGER NOT NULL, \"ARTNR\" CHARACTER(6) NOT NULL, "
+                        "\"SHORTCUT\" CHARACTER(6), \"ANTAL\" INTEGER NOT NULL, \"SEX\" VARCHAR(1) DEFAULT '-', "
+                        "\"ALDER\" VARCHAR(5) NOT NULL DEFAULT '-', \"DRAGT\" VARCHAR(3) NOT NULL DEFAULT '-', "
+                        "\"ADF\" VARCHAR(10) NOT NULL DEFAULT '-', \"TID\" CHARACTER(5), \"YNGLEMIN\" INTEGER, "
+                        "\"YNGLEMAX\" INTEGER, \"HEMMELIG\" BOOLEAN NOT NULL DEFAULT FALSE, \"NOTER\" MEMO, "
+                        "\"USERID\" INTEGER NOT NULL, \"OBS_STATUS\" INTEGER, PRIMARY KEY (\"OBSNR\"))"));
     exec(QStringLiteral("CREATE INDEX \"TUR\" ON ") + t + QStringLiteral(" (\"TURID\")"));
     exec(QStringLiteral("CREATE UNIQUE NOCASE INDEX \"UNIK-INDEX\" ON ") + t +
          QStringLiteral(" (\"TURID\", \"ARTNR\", \"TID\", \"SEX\", \"ALDER\", \"DRAGT\", \"ADF\")"));
 }
 
 void OldInstallation::addOldDataEntryTable(const QString& table) {
-    exec(
-        QStringLiteral("CREATE TABLE ") + dataTable(table) +
-        QStringLiteral(" (\"ID\" AUTOINC, \"DATO\" DATE NOT NULL, \"LOKNR\" INTEGER NOT NULL, "
-                       "\"ARTNR\" CHARACTER(6) NOT NULL, \"ANTAL\" INTEGER NOT NULL, PRIMARY KEY (\"ID\"))"));
+    exec(QStringLiteral("CREATE TABLE ") + dataTable(table) +
+         QStringLiteral(" (\"ID\" AUTOINC, \"DATO\" DATE NOT NULL, \"LOKNR\" INTEGER NOT NULL, "
+                        "\"ARTNR\" CHARACTER(6) NOT NULL, \"ANTAL\" INTEGER NOT NULL, PRIMARY KEY (\"ID\"))"));
 }
 
 void OldInstallation::addOldSpeciesTable() {
     const QString t = dataTable(QStringLiteral("ARTDATA"));
     exec(QStringLiteral("CREATE TABLE ") + t +
-         QStringLiteral(
-             " (\"ARTNR\" VARCHAR(5) NOT NULL, \"SHORTCUT\" VARCHAR(50), \"ARTNAVN\" VARCHAR(50), "
-             "\"LATIN\" VARCHAR(50), \"DK\" VARCHAR(2), \"KATEGORI\" VARCHAR(2), PRIMARY KEY (\"ARTNR\"))"));
+         QStringLiteral(" (\"ARTNR\" VARCHAR(5) NOT NULL, \"SHORTCUT\" VARCHAR(50), \"ARTNAVN\" VARCHAR(50), "
+                        "\"LATIN\" VARCHAR(50), \"DK\" VARCHAR(2), \"KATEGORI\" VARCHAR(2), PRIMARY KEY (\"ARTNR\"))"));
     exec(QStringLiteral("CREATE INDEX \"SYS\" ON ") + t + QStringLiteral(" (\"KATEGORI\", \"ARTNR\")"));
     exec(QStringLiteral("CREATE INDEX \"NAVN\" ON ") + t + QStringLiteral(" (\"ARTNAVN\")"));
     exec(QStringLiteral("CREATE INDEX \"SHORTCUT\" ON ") + t + QStringLiteral(" (\"SHORTCUT\")"));
@@ -208,8 +203,7 @@ void OldInstallation::addOldSpeciesTable() {
     };
     for (const auto& [artnr, dk] : species)
         exec(QStringLiteral("INSERT INTO ") + t +
-                 QStringLiteral(
-                     " (\"ARTNR\", \"ARTNAVN\", \"DK\", \"KATEGORI\") VALUES (:ARTNR, :NAVN, :DK, 'X')"),
+                 QStringLiteral(" (\"ARTNR\", \"ARTNAVN\", \"DK\", \"KATEGORI\") VALUES (:ARTNR, :NAVN, :DK, 'X')"),
              {{QStringLiteral("ARTNR"), artnr},
               {QStringLiteral("NAVN"), QStringLiteral("Art ") + artnr},
               {QStringLiteral("DK"), dk.isEmpty() ? QVariant() : QVariant(dk)}});
@@ -227,12 +221,11 @@ void OldInstallation::addLocalityTable() {
 void OldInstallation::addOldBreedingRecordTable(const QString& table) {
     const QString t = dataTable(table);
     exec(QStringLiteral("CREATE TABLE ") + t +
-         QStringLiteral(
-             " (\"id\" AUTOINC, \"turid\" INTEGER NOT NULL, \"artnr\" VARCHAR(10), "
-             "\"shortcut\" VARCHAR(6), \"ypmin\" INTEGER NOT NULL, \"ypmax\" INTEGER NOT NULL, "
-             "\"adf\" VARCHAR(10) DEFAULT '-', \"noter\" MEMO, \"metode\" INTEGER NOT NULL DEFAULT 0, "
-             "\"userid\" INTEGER, \"hemmelig\" INTEGER NOT NULL DEFAULT 0, "
-             "\"yngleweb_id\" INTEGER DEFAULT -1, PRIMARY KEY (\"id\"))"));
+         QStringLiteral(" (\"id\" AUTOINC, \"turid\" INTEGER NOT NULL, \"artnr\" VARCHAR(10), "
+                        "\"shortcut\" VARCHAR(6), \"ypmin\" INTEGER NOT NULL, \"ypmax\" INTEGER NOT NULL, "
+                        "\"adf\" VARCHAR(10) DEFAULT '-', \"noter\" MEMO, \"metode\" INTEGER NOT NULL DEFAULT 0, "
+                        "\"userid\" INTEGER, \"hemmelig\" INTEGER NOT NULL DEFAULT 0, "
+                        "\"yngleweb_id\" INTEGER DEFAULT -1, PRIMARY KEY (\"id\"))"));
     exec(QStringLiteral("CREATE INDEX \"tur\" ON ") + t + QStringLiteral(" (\"turid\")"));
     exec(QStringLiteral("INSERT INTO ") + t +
          QStringLiteral(" (\"turid\", \"artnr\", \"ypmin\", \"ypmax\") "
@@ -270,13 +263,12 @@ void OldInstallation::addTrip(const QString& tripTable, int turid, const QString
           {QStringLiteral("LOKNR"), loknr}});
 }
 
-void OldInstallation::addObservation(const QString& table, int obsnr, int turid, const QString& artnr,
-                                     int antal, const QString& adf, int yngleMin, int yngleMax) {
+void OldInstallation::addObservation(const QString& table, int obsnr, int turid, const QString& artnr, int antal,
+                                     const QString& adf, int yngleMin, int yngleMax) {
     exec(QStringLiteral("INSERT INTO ") + dataTable(table) +
-             QStringLiteral(
-                 " (\"OBSNR\", \"TURID\", \"ARTNR\", \"SHORTCUT\", \"ANTAL\", \"ADF\", \"YNGLEMIN\", "
-                 "\"YNGLEMAX\", \"NOTER\", \"USERID\") "
-                 "VALUES (:OBSNR, :TURID, :ARTNR, 'gra', :ANTAL, :ADF, :YMIN, :YMAX, 'note', 7)"),
+             QStringLiteral(" (\"OBSNR\", \"TURID\", \"ARTNR\", \"SHORTCUT\", \"ANTAL\", \"ADF\", \"YNGLEMIN\", "
+                            "\"YNGLEMAX\", \"NOTER\", \"USERID\") "
+                            "VALUES (:OBSNR, :TURID, :ARTNR, 'gra', :ANTAL, :ADF, :YMIN, :YMAX, 'note', 7)"),
          {{QStringLiteral("OBSNR"), obsnr},
           {QStringLiteral("TURID"), turid},
           {QStringLiteral("ARTNR"), artnr},

@@ -52,10 +52,9 @@ public:
     void makeVersion310Layout();
 
     // One trip and observations in a trip/observation table pair.
-    void addTrip(const QString& tripTable, int turid, const QString& date, int loknr,
-                 const QString& observer);
-    void addObservation(const QString& table, int obsnr, int turid, const QString& artnr, int antal,
-                        const QString& adf, int yngleMin, int yngleMax);
+    void addTrip(const QString& tripTable, int turid, const QString& date, int loknr, const QString& observer);
+    void addObservation(const QString& table, int obsnr, int turid, const QString& artnr, int antal, const QString& adf,
+                        int yngleMin, int yngleMax);
 
 private:
     vaktest::ScratchDir m_dir;

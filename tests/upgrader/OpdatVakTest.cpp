@@ -50,8 +50,8 @@ TEST(OpdatVak, UpgradesA303InstallationAndEnds) {
 TEST(OpdatVak, RunsThreeStepsFor304) {
     OldInstallation installation(QStringLiteral("3.0.4.1"));
     installation.makeVersion303Layout();
-    installation.addObservation(QStringLiteral("FUGLEDATA"), 2, 1, QStringLiteral("02000"), 3,
-                                QStringLiteral("YP S"), 2, 5);
+    installation.addObservation(QStringLiteral("FUGLEDATA"), 2, 1, QStringLiteral("02000"), 3, QStringLiteral("YP S"),
+                                2, 5);
     installation.db().close();
 
     ASSERT_EQ(runOpdatVak(installation, QStringLiteral("3.0.4.1")), 0);

@@ -54,11 +54,8 @@ TEST(Ver31008, BreedingRecordsGetTheirSecrecyColumnAlsoOnASecondRun) {
         TVer31008 step(nullptr, true, installation.db(), 31008, installation.folder());
         step.ExecuteStep(progress.callback());
         const QList<QPair<QString, int>> expected = {
-            {QStringLiteral(
-                 "- Tabellen [YNGLEDATA_DEFAULT_DB.dat] er opdateret. Feltet \"hemmelig\" er tilføjet"),
-             1},
-            {QStringLiteral("- Tabellen [YNGLEDATA_Tur.dat] er opdateret. Feltet \"hemmelig\" er tilføjet"),
-             1},
+            {QStringLiteral("- Tabellen [YNGLEDATA_DEFAULT_DB.dat] er opdateret. Feltet \"hemmelig\" er tilføjet"), 1},
+            {QStringLiteral("- Tabellen [YNGLEDATA_Tur.dat] er opdateret. Feltet \"hemmelig\" er tilføjet"), 1},
             {QStringLiteral("Kontrol af databasen er afsluttet"), 2},
         };
         EXPECT_EQ(progress.lines, expected) << "run " << run;
@@ -67,8 +64,7 @@ TEST(Ver31008, BreedingRecordsGetTheirSecrecyColumnAlsoOnASecondRun) {
     vak::TableDef secrecy;
     secrecy.columns = {*named.column(QStringLiteral("yhemmelig"))};
     for (const char* table : {"YNGLEDATA_DEFAULT_DB", "YNGLEDATA_Tur"}) {
-        EXPECT_EQ(LayoutDifferences(installation.tableDef(QString::fromLatin1(table)), secrecy, false),
-                  QStringList())
+        EXPECT_EQ(LayoutDifferences(installation.tableDef(QString::fromLatin1(table)), secrecy, false), QStringList())
             << table;
         EXPECT_EQ(installation.rowCount(QString::fromLatin1(table)), 1);
     }
@@ -85,8 +81,7 @@ TEST(StepChain, BreedingRecordTablesReachTheNamedDatabaseLayout) {
     TVer31008(nullptr, true, installation.db(), 31008, installation.folder()).ExecuteStep({});
     const vak::TableDef named = NamedDatabaseLayout(QStringLiteral("YNGLEDATA"));
     for (const char* table : {"YNGLEDATA_DEFAULT_DB", "YNGLEDATA_Tur"})
-        EXPECT_EQ(LayoutDifferences(installation.tableDef(QString::fromLatin1(table)), named, false),
-                  QStringList())
+        EXPECT_EQ(LayoutDifferences(installation.tableDef(QString::fromLatin1(table)), named, false), QStringList())
             << table;
 }
 

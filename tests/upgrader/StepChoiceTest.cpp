@@ -30,9 +30,8 @@ TEST_P(StepsForVersion, ChoosesTheStepsOfItsRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, StepsForVersion,
-                         ::testing::Values(ChoiceCase{0, none}, ChoiceCase{30135, none},
-                                           ChoiceCase{30136, tooOld}, ChoiceCase{30162, tooOld},
-                                           ChoiceCase{30163, none}, ChoiceCase{30260, none},
+                         ::testing::Values(ChoiceCase{0, none}, ChoiceCase{30135, none}, ChoiceCase{30136, tooOld},
+                                           ChoiceCase{30162, tooOld}, ChoiceCase{30163, none}, ChoiceCase{30260, none},
                                            ChoiceCase{30261, only3036x}, ChoiceCase{30365, only3036x},
                                            ChoiceCase{30371, only3036x}, ChoiceCase{30372, three},
                                            ChoiceCase{30401, three}, ChoiceCase{31003, three},
@@ -42,9 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, StepsForVersion,
 
 TEST(InstalledVersion, LastPartGetsTwoDigitsBeforeThePartsAreJoined) {
     const QList<QPair<QString, int>> cases = {
-        {QStringLiteral("3.0.3.65"), 30365}, {QStringLiteral("3.1.0.8"), 31008},
-        {QStringLiteral("3.0.4.1"), 30401},  {QStringLiteral("3.1.2.5"), 31205},
-        {QStringLiteral("3.1.3.07"), 31307}, {QStringLiteral("30160"), 30160},
+        {QStringLiteral("3.0.3.65"), 30365}, {QStringLiteral("3.1.0.8"), 31008},  {QStringLiteral("3.0.4.1"), 30401},
+        {QStringLiteral("3.1.2.5"), 31205},  {QStringLiteral("3.1.3.07"), 31307}, {QStringLiteral("30160"), 30160},
     };
     for (const auto& [text, number] : cases)
         EXPECT_EQ(vak::InstalledVersionNumber(text), number) << text.toStdString();
@@ -62,8 +60,7 @@ TEST(InstalledVersion, ReadFromTheInstalledProgramsVersionRecord) {
         runner.GetInstalledVersion();
         FAIL() << "a program file without a version record has no version";
     } catch (const std::exception& e) {
-        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("har ingen versionsoplysninger")), -1)
-            << e.what();
+        EXPECT_NE(QString::fromUtf8(e.what()).indexOf(QStringLiteral("har ingen versionsoplysninger")), -1) << e.what();
     }
 }
 
@@ -85,8 +82,7 @@ TEST(CommandLine, ModeFolderAndVersion) {
          M::Automatic,
          QStringLiteral("/inst"),
          30365},
-        {{QStringLiteral("hvadsomhelst"), QStringLiteral("/x y"), QStringLiteral("3.1.0.8"),
-          QStringLiteral("mere")},
+        {{QStringLiteral("hvadsomhelst"), QStringLiteral("/x y"), QStringLiteral("3.1.0.8"), QStringLiteral("mere")},
          M::Automatic,
          QStringLiteral("/x y"),
          3108},

@@ -37,11 +37,9 @@ void expectUnchanged(OldInstallation& installation, const Snapshot& before) {
     for (int i = 0; i < before.tables.size(); ++i) {
         if (!installation.hasTable(before.tables.at(i)))
             continue;
-        EXPECT_EQ(LayoutDifferences(installation.tableDef(before.tables.at(i)), before.layouts.at(i)),
-                  QStringList())
+        EXPECT_EQ(LayoutDifferences(installation.tableDef(before.tables.at(i)), before.layouts.at(i)), QStringList())
             << before.tables.at(i).toStdString();
-        EXPECT_EQ(installation.rowCount(before.tables.at(i)), before.rows.at(i))
-            << before.tables.at(i).toStdString();
+        EXPECT_EQ(installation.rowCount(before.tables.at(i)), before.rows.at(i)) << before.tables.at(i).toStdString();
     }
 }
 
@@ -50,8 +48,7 @@ void expectUnchanged(OldInstallation& installation, const Snapshot& before) {
 TEST(StepFailure, TablesAndSettingsStayAsBeforeAndTheLogSaysWhy) {
     OldInstallation installation(QStringLiteral("3.0.4.1"));
     installation.makeVersion303Layout();
-    installation.addTrip(QStringLiteral("TURDATA_Tur"), 2, QStringLiteral("2004-05-01"), 101,
-                         QStringLiteral("DEF"));
+    installation.addTrip(QStringLiteral("TURDATA_Tur"), 2, QStringLiteral("2004-05-01"), 101, QStringLiteral("DEF"));
     installation.addObservation(QStringLiteral("FUGLEDATA_Tur"), 1, 2, QStringLiteral("01000"), 0,
                                 QStringLiteral("YF S"), 2, 4);
     // The old tables cannot take the active name "Tur" (that database has tables of its own): the
@@ -70,18 +67,17 @@ TEST(StepFailure, TablesAndSettingsStayAsBeforeAndTheLogSaysWhy) {
     EXPECT_EQ(installation.ini(QStringLiteral("UPGRADE"), QStringLiteral("DONE")), QStringLiteral("0"));
     EXPECT_EQ(installation.ini(QStringLiteral("UPGRADE"), QStringLiteral("SYNC")), QStringLiteral("0"));
     EXPECT_FALSE(installation.iniHas(QStringLiteral("DATABASE"), QStringLiteral("Tur")));
-    EXPECT_EQ(installation.ini(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")),
-              QStringLiteral("Tur"));
-    EXPECT_TRUE(progress.texts().contains(QStringLiteral(
-        "- Tabellen [FUGLEDATA_Tur.dat] er opdateret. Ynglepar er nu overført til nyt format")));
+    EXPECT_EQ(installation.ini(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")), QStringLiteral("Tur"));
+    EXPECT_TRUE(progress.texts().contains(
+        QStringLiteral("- Tabellen [FUGLEDATA_Tur.dat] er opdateret. Ynglepar er nu overført til nyt format")));
 
     ASSERT_EQ(logs.shown, QStringList{installation.file(QStringLiteral("30589.log"))});
     // The error, the failure line and the log's closing text.
     ASSERT_EQ(logs.lastContent.size(), 5);
     EXPECT_FALSE(logs.lastContent.first().isEmpty());
-    EXPECT_EQ(logs.lastContent.at(2),
-              QStringLiteral(
-                  "<<< Opgraderingen blev ikke gennemført korrekt. Afslut programmet og prøv evt. igen >>>"));
+    EXPECT_EQ(
+        logs.lastContent.at(2),
+        QStringLiteral("<<< Opgraderingen blev ikke gennemført korrekt. Afslut programmet og prøv evt. igen >>>"));
     EXPECT_EQ(logs.lastContent.at(3), QString());
     EXPECT_EQ(logs.lastContent.last(),
               QStringLiteral("Opgraderingen er afsluttet, og den nye version af Vaktavlen kan benyttes. Men "

@@ -68,15 +68,14 @@ TEST(TablePass, UpgradesEveryTableButTheUninstallersAndReportsEach) {
 
     QList<int> seenPositions;
     QStringList seen;
-    const bool finished =
-        pass.Run([&](const QString& text, int total, int position, int constant, int kind, bool) {
-            seen << text;
-            EXPECT_EQ(kind, 0);
-            EXPECT_EQ(constant, 1);
-            EXPECT_EQ(total, listed.size());
-            if (text.startsWith(QLatin1String("Opgraderer ")))
-                seenPositions << position;
-        });
+    const bool finished = pass.Run([&](const QString& text, int total, int position, int constant, int kind, bool) {
+        seen << text;
+        EXPECT_EQ(kind, 0);
+        EXPECT_EQ(constant, 1);
+        EXPECT_EQ(total, listed.size());
+        if (text.startsWith(QLatin1String("Opgraderer ")))
+            seenPositions << position;
+    });
     EXPECT_TRUE(finished);
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(seenPositions, positions);
@@ -88,8 +87,8 @@ TEST(TablePass, EachTableShowsTheFormatOfItsOwnFile) {
     installation.db().close();
     // The System file claims an older storage format, which this engine cannot upgrade.
     QProcess tool;
-    tool.start(QStringLiteral("sqlite3"), {installation.file(QStringLiteral("System/system.db")),
-                                           QStringLiteral("PRAGMA user_version=0")});
+    tool.start(QStringLiteral("sqlite3"),
+               {installation.file(QStringLiteral("System/system.db")), QStringLiteral("PRAGMA user_version=0")});
     ASSERT_TRUE(tool.waitForFinished(30000));
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 

@@ -36,9 +36,7 @@ TEST_F(Ver3036x, AddsTheMissingColumnsAndReportsEachTable) {
         {QStringLiteral("- Tabellen [TURDATA_Tur.dat] er opdateret. Feltet [FULLLIST] er tilføjet"), 1},
         {QStringLiteral("- Tabellen [FUGLEDATA.dat] er opdateret. Feltet [tid2] er tilføjet"), 1},
         {QStringLiteral("- Tabellen [FUGLEDATA_Tur.dat] er opdateret. Feltet [tid2] er tilføjet"), 1},
-        {QStringLiteral(
-             "- Tabellerne [LOKGRP, LOKGRPLINK, LOKGRPTYPE, LOKLINKTYPE] er kontrolleret/tilføjet."),
-         1},
+        {QStringLiteral("- Tabellerne [LOKGRP, LOKGRPLINK, LOKGRPTYPE, LOKLINKTYPE] er kontrolleret/tilføjet."), 1},
         {QStringLiteral("- Tabellerne [IBATAELLING og IBAOBS] er tilføjet."), 1},
         {QStringLiteral("Opdatering/Kontrol af databasen (version 30365 er afsluttet"), 2},
         {QStringLiteral("BEMÆRK: DET ER VIGTIGT AT SYNKRONISERE SINE TABELLER EFTER DENNE OPDATERING"), 2},
@@ -48,11 +46,10 @@ TEST_F(Ver3036x, AddsTheMissingColumnsAndReportsEachTable) {
     const vak::TableDef owner = installation.systemTableDef(QStringLiteral("SYSTEM"));
     ASSERT_NE(owner.column(QStringLiteral("BY")), nullptr);
     EXPECT_EQ(owner.column(QStringLiteral("BY"))->size, 50);
-    EXPECT_EQ(
-        installation.db()
-            .query(QStringLiteral("SELECT \"BY\" FROM ") + installation.systemTable(QStringLiteral("SYSTEM")))
-            .value(0, QStringLiteral("BY")),
-        QStringLiteral("Aarhus C"));
+    EXPECT_EQ(installation.db()
+                  .query(QStringLiteral("SELECT \"BY\" FROM ") + installation.systemTable(QStringLiteral("SYSTEM")))
+                  .value(0, QStringLiteral("BY")),
+              QStringLiteral("Aarhus C"));
 
     for (const QString& trips : {QStringLiteral("TURDATA"), QStringLiteral("TURDATA_Tur")}) {
         const vak::ColumnDef* fulllist = installation.tableDef(trips).column(QStringLiteral("fulllist"));
@@ -61,11 +58,11 @@ TEST_F(Ver3036x, AddsTheMissingColumnsAndReportsEachTable) {
         EXPECT_TRUE(fulllist->required);
         EXPECT_EQ(fulllist->defaultText, QStringLiteral("0"));
     }
-    EXPECT_EQ(installation.db()
-                  .query(QStringLiteral("SELECT \"fulllist\" FROM ") +
-                         installation.dataTable(QStringLiteral("TURDATA")))
-                  .value(0, QStringLiteral("fulllist")),
-              QVariant(qint64(0)));
+    EXPECT_EQ(
+        installation.db()
+            .query(QStringLiteral("SELECT \"fulllist\" FROM ") + installation.dataTable(QStringLiteral("TURDATA")))
+            .value(0, QStringLiteral("fulllist")),
+        QVariant(qint64(0)));
     for (const QString& observations : {QStringLiteral("FUGLEDATA"), QStringLiteral("FUGLEDATA_Tur")}) {
         const vak::ColumnDef* tid2 = installation.tableDef(observations).column(QStringLiteral("tid2"));
         ASSERT_NE(tid2, nullptr) << observations.toStdString();
@@ -94,8 +91,7 @@ TEST_F(Ver3036x, AddedTablesHaveTheDictionarysLayout) {
         ASSERT_TRUE(installation.hasTable(table)) << table.toStdString();
         const vak::TableDef expected = DictionaryLayout(table);
         ASSERT_FALSE(expected.columns.isEmpty()) << table.toStdString();
-        EXPECT_EQ(LayoutDifferences(installation.tableDef(table), expected), QStringList())
-            << table.toStdString();
+        EXPECT_EQ(LayoutDifferences(installation.tableDef(table), expected), QStringList()) << table.toStdString();
         EXPECT_EQ(installation.tableDef(table).userMajorVersion, 1u) << table.toStdString();
     }
 }
@@ -122,8 +118,8 @@ TEST_F(Ver3036x, SecondRunChangesNothingAndFindsTheFields) {
     for (int i = 0; i < tables.size(); ++i)
         EXPECT_EQ(LayoutDifferences(installation.tableDef(tables.at(i)), before.at(i)), QStringList())
             << tables.at(i).toStdString();
-    EXPECT_TRUE(second.texts().contains(QStringLiteral(
-        "- Tabellen [TURDATA_Tur.dat] er allerede opdateret. Feltet [FULLLIST] findes i forvejen")));
+    EXPECT_TRUE(second.texts().contains(
+        QStringLiteral("- Tabellen [TURDATA_Tur.dat] er allerede opdateret. Feltet [FULLLIST] findes i forvejen")));
     EXPECT_TRUE(second.texts().contains(
         QStringLiteral("- Tabellen [FUGLEDATA.dat] er allerede opdateret. Feltet [tid2] findes i forvejen")));
 }

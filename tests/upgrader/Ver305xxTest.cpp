@@ -27,9 +27,8 @@ protected:
     }
 
     QVariant value(const QString& table, const QString& column, const QString& where) {
-        const vak::ResultSet rows =
-            installation.db().query(QStringLiteral("SELECT * FROM ") + installation.dataTable(table) +
-                                    QStringLiteral(" WHERE ") + where);
+        const vak::ResultSet rows = installation.db().query(
+            QStringLiteral("SELECT * FROM ") + installation.dataTable(table) + QStringLiteral(" WHERE ") + where);
         return rows.rowCount() == 1 ? rows.value(0, column)
                                     : QVariant(QStringLiteral("<%1 rows>").arg(rows.rowCount()));
     }
@@ -52,11 +51,8 @@ TEST_F(Ver305xx, ReportsEachChange) {
         {QStringLiteral("- Tabellen [YNGLEPAR] er tilføjet."), 1},
         {QStringLiteral("- Tabellen [YNGLEPAR_Tur] er tilføjet."), 1},
         {QStringLiteral("- Tabellen [databaser] er tilføjet."), 1},
-        {QStringLiteral("- Tabellen [FUGLEDATA.dat] er opdateret. Ynglepar er nu overført til nyt format"),
-         1},
-        {QStringLiteral(
-             "- Tabellen [FUGLEDATA_Tur.dat] er opdateret. Ynglepar er nu overført til nyt format"),
-         1},
+        {QStringLiteral("- Tabellen [FUGLEDATA.dat] er opdateret. Ynglepar er nu overført til nyt format"), 1},
+        {QStringLiteral("- Tabellen [FUGLEDATA_Tur.dat] er opdateret. Ynglepar er nu overført til nyt format"), 1},
         {QStringLiteral("Kontrol/Opdatering af databasen er afsluttet"), 2},
     };
     EXPECT_EQ(progress.lines, expected);
@@ -80,8 +76,7 @@ TEST_F(Ver305xx, OldSingleDatabaseBecomesANamedDatabase) {
     // Every database is listed; a description written before stays.
     EXPECT_TRUE(installation.iniHas(QStringLiteral("DATABASE"), QStringLiteral("Tur")));
     EXPECT_TRUE(installation.iniHas(QStringLiteral("DATABASE"), QStringLiteral("DEFAULT_DB")));
-    EXPECT_EQ(installation.ini(QStringLiteral("DATABASE"), QStringLiteral("Gammel")),
-              QStringLiteral("Fra før"));
+    EXPECT_EQ(installation.ini(QStringLiteral("DATABASE"), QStringLiteral("Gammel")), QStringLiteral("Fra før"));
 }
 
 TEST_F(Ver305xx, ActiveNameFromTheSettingsNamesTheOldTables) {
@@ -91,8 +86,7 @@ TEST_F(Ver305xx, ActiveNameFromTheSettingsNamesTheOldTables) {
     EXPECT_TRUE(installation.hasTable(QStringLiteral("FUGLEDATA_Hjem")));
     EXPECT_TRUE(installation.hasTable(QStringLiteral("YNGLEDATA_Hjem")));
     EXPECT_FALSE(installation.hasTable(QStringLiteral("FUGLEDATA_DEFAULT_DB")));
-    EXPECT_EQ(installation.ini(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")),
-              QStringLiteral("Hjem"));
+    EXPECT_EQ(installation.ini(QStringLiteral("SYSTEM"), QStringLiteral("DATABASE_NAME")), QStringLiteral("Hjem"));
     EXPECT_EQ(installation.ini(QStringLiteral("DATABASE"), QStringLiteral("Tur")), QStringLiteral("Turen"));
 }
 
@@ -100,8 +94,7 @@ TEST_F(Ver305xx, TablesHaveTheCurrentLayout) {
     runStep();
     const vak::TableDef breedingPairs = NamedDatabaseLayout(QStringLiteral("YNGLEPAR"));
     for (const char* table : {"YNGLEPAR_DEFAULT_DB", "YNGLEPAR_Tur"})
-        EXPECT_EQ(LayoutDifferences(installation.tableDef(QString::fromLatin1(table)), breedingPairs),
-                  QStringList())
+        EXPECT_EQ(LayoutDifferences(installation.tableDef(QString::fromLatin1(table)), breedingPairs), QStringList())
             << table;
     for (const char* table : {"IBAYNGLEPAR", "YNGLEMETODE"})
         EXPECT_EQ(LayoutDifferences(ColumnsOnly(installation.tableDef(QString::fromLatin1(table))),
@@ -115,10 +108,9 @@ TEST_F(Ver305xx, TablesHaveTheCurrentLayout) {
     const vak::TableDef ibaPairs = installation.tableDef(QStringLiteral("IBAYNGLEPAR"));
     const int unik = ibaPairs.indexIndex(QStringLiteral("unik"));
     ASSERT_GE(unik, 0);
-    EXPECT_EQ(
-        ibaPairs.indexes.at(unik).fieldList(),
-        QStringList({QStringLiteral("datofra"), QStringLiteral("datotil"), QStringLiteral("ibaid"),
-                     QStringLiteral("obserkode"), QStringLiteral("metodeid"), QStringLiteral("artnr")}));
+    EXPECT_EQ(ibaPairs.indexes.at(unik).fieldList(),
+              QStringList({QStringLiteral("datofra"), QStringLiteral("datotil"), QStringLiteral("ibaid"),
+                           QStringLiteral("obserkode"), QStringLiteral("metodeid"), QStringLiteral("artnr")}));
 
     const vak::TableDef databases = installation.tableDef(QStringLiteral("databaser"));
     EXPECT_EQ(databases.columnNames(),
@@ -137,10 +129,8 @@ TEST_F(Ver305xx, TablesHaveTheCurrentLayout) {
     }
     const QList<QPair<QString, QStringList>> speciesIndexes = {
         {QStringLiteral("NAVN"),
-         {QStringLiteral("KATEGORI"), QStringLiteral("ARTNAVN"), QStringLiteral("SUART"),
-          QStringLiteral("ARTNR")}},
-        {QStringLiteral("SYS"),
-         {QStringLiteral("KATEGORI"), QStringLiteral("ARTNR"), QStringLiteral("SUART")}},
+         {QStringLiteral("KATEGORI"), QStringLiteral("ARTNAVN"), QStringLiteral("SUART"), QStringLiteral("ARTNR")}},
+        {QStringLiteral("SYS"), {QStringLiteral("KATEGORI"), QStringLiteral("ARTNR"), QStringLiteral("SUART")}},
         {QStringLiteral("ARTNR"), {QStringLiteral("ARTNR")}},
         {QStringLiteral("SHORTCUT"), {QStringLiteral("SHORTCUT")}},
     };
@@ -154,8 +144,7 @@ TEST_F(Ver305xx, TablesHaveTheCurrentLayout) {
     vak::TableDef search = DictionaryLayout(QStringLiteral("LOKALITETDATA"));
     search.columns.clear();
     search.indexes = {search.indexes.at(search.indexIndex(QStringLiteral("NSEARCH")))};
-    EXPECT_EQ(LayoutDifferences(installation.tableDef(QStringLiteral("LOKALITETDATA")), search, false),
-              QStringList());
+    EXPECT_EQ(LayoutDifferences(installation.tableDef(QStringLiteral("LOKALITETDATA")), search, false), QStringList());
 
     for (const char* table : {"FUGLEDATA_DEFAULT_DB", "FUGLEDATA_Tur"}) {
         const vak::TableDef observations = installation.tableDef(QString::fromLatin1(table));
@@ -170,14 +159,12 @@ TEST_F(Ver305xx, TablesHaveTheCurrentLayout) {
 TEST_F(Ver305xx, SpeciesGetCategoryAndSuFlagFromTheirNumberAndStatus) {
     runStep();
     const QList<std::tuple<QString, int, bool>> expected = {
-        {QStringLiteral("01940"), 1, false}, {QStringLiteral("MA001"), 2, true},
-        {QStringLiteral("AM002"), 3, true},  {QStringLiteral("RE003"), 4, false},
-        {QStringLiteral("LE004"), 5, false}, {QStringLiteral("XX005"), 1, false},
+        {QStringLiteral("01940"), 1, false}, {QStringLiteral("MA001"), 2, true},  {QStringLiteral("AM002"), 3, true},
+        {QStringLiteral("RE003"), 4, false}, {QStringLiteral("LE004"), 5, false}, {QStringLiteral("XX005"), 1, false},
     };
     for (const auto& [artnr, category, su] : expected) {
         const QString where = QStringLiteral("ARTNR = '%1'").arg(artnr);
-        EXPECT_EQ(value(QStringLiteral("ARTDATA"), QStringLiteral("KATEGORI"), where),
-                  QVariant(qint64(category)))
+        EXPECT_EQ(value(QStringLiteral("ARTDATA"), QStringLiteral("KATEGORI"), where), QVariant(qint64(category)))
             << artnr.toStdString();
         EXPECT_EQ(value(QStringLiteral("ARTDATA"), QStringLiteral("SUART"), where), QVariant(su))
             << artnr.toStdString();
@@ -248,10 +235,8 @@ TEST_F(Ver305xx, BreedingNumbersMoveIntoBreedingRecords) {
     for (const Observation& o : expectedObservations) {
         const QString where = QStringLiteral("OBSNR = %1").arg(o.obsnr);
         EXPECT_EQ(value(observations, QStringLiteral("ADF"), where), QString::fromLatin1(o.adf)) << o.obsnr;
-        EXPECT_EQ(value(observations, QStringLiteral("YNGLEMIN"), where), QVariant(qint64(o.yngleMin)))
-            << o.obsnr;
-        EXPECT_EQ(value(observations, QStringLiteral("YNGLEMAX"), where), QVariant(qint64(o.yngleMax)))
-            << o.obsnr;
+        EXPECT_EQ(value(observations, QStringLiteral("YNGLEMIN"), where), QVariant(qint64(o.yngleMin))) << o.obsnr;
+        EXPECT_EQ(value(observations, QStringLiteral("YNGLEMAX"), where), QVariant(qint64(o.yngleMax))) << o.obsnr;
     }
 
     // The rows left behind are listed in the step's log, which is shown.
@@ -264,10 +249,9 @@ TEST_F(Ver305xx, BreedingNumbersMoveIntoBreedingRecords) {
         QString(),
         QStringLiteral("Kontakt evt. programmøren for hjælp til retelserne"),
         QString(),
-        QStringLiteral(
-            "Opgraderingen er afsluttet, og den nye version af Vaktavlen kan benyttes. Men ovenstående "
-            "fejl bør rettes. Luk denne fil for at afslutte opgraderingen. (Hvis denne log skal vises "
-            "igen, så er den placeret her \"") +
+        QStringLiteral("Opgraderingen er afsluttet, og den nye version af Vaktavlen kan benyttes. Men ovenstående "
+                       "fejl bør rettes. Luk denne fil for at afslutte opgraderingen. (Hvis denne log skal vises "
+                       "igen, så er den placeret her \"") +
             installation.file(QStringLiteral("30589.log")) + QStringLiteral("\")"),
     };
     EXPECT_EQ(logs.lastContent, expectedLog);

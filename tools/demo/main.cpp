@@ -17,7 +17,7 @@
 #include "platform/settings/IniFile.h"
 #include "platform/settings/SecretStore.h"
 #include "platform/util/VersionInfo.h"
-#include "surveys/IbaWorkTable.h"
+#include "surveys/iba/IbaWorkTable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,8 +84,8 @@ int write(const QString& folder, const QString& envFile, const QString& publishe
         return 1;
     }
     const QMap<QString, QString> env = readEnv(envFile);
-    for (const char* key : {"MYSQL_HOST", "MYSQL_PORT", "MYSQL_USER", "MYSQL_PASSWORD", "FTP_PORT", "FTP_USER",
-                            "FTP_PASSWORD"}) {
+    for (const char* key :
+         {"MYSQL_HOST", "MYSQL_PORT", "MYSQL_USER", "MYSQL_PASSWORD", "FTP_PORT", "FTP_USER", "FTP_PASSWORD"}) {
         if (env.value(QString::fromLatin1(key)).isEmpty()) {
             err << "vak-demo-settings: " << envFile << " lacks " << key << '\n';
             return 2;
@@ -99,8 +99,7 @@ int write(const QString& folder, const QString& envFile, const QString& publishe
     ini.WriteString(server, QStringLiteral("ACCOUNT"), env.value(QStringLiteral("MYSQL_USER")));
     ini.WriteString(ftp, QStringLiteral("PORT"), env.value(QStringLiteral("FTP_PORT")));
     ini.WriteString(ftp, QStringLiteral("ACCOUNT"), env.value(QStringLiteral("FTP_USER")));
-    writePasswords(ini, env.value(QStringLiteral("MYSQL_PASSWORD")),
-                   env.value(QStringLiteral("FTP_PASSWORD")), err);
+    writePasswords(ini, env.value(QStringLiteral("MYSQL_PASSWORD")), env.value(QStringLiteral("FTP_PASSWORD")), err);
     // The demo's publisher key replaces only a key the demo wrote before (or none).
     const QString update = QStringLiteral("UPDATE");
     const QString current = ini.ReadString(update, PublisherKey, QString()).trimmed();
@@ -132,8 +131,8 @@ int ibaSnapshots(const QString& folder, QTextStream& in, QTextStream& err) {
         const int count = cells[0].toInt();
         titles[count] = TIbaWorkTable::TripTitle(cells[1], cells[2]);
         auto code = [](const QString& text) { return text == QLatin1String("NULL") ? QStringLiteral("-") : text; };
-        birds[count].append({cells[3], cells[4], cells[5].toInt(), code(cells[6]), code(cells[7]), code(cells[8]),
-                             code(cells[9])});
+        birds[count].append(
+            {cells[3], cells[4], cells[5].toInt(), code(cells[6]), code(cells[7]), code(cells[8]), code(cells[9])});
     }
     for (auto it = birds.cbegin(); it != birds.cend(); ++it) {
         TIbaWorkTable work(nullptr);

@@ -30,10 +30,10 @@ struct Page {
 
 // The order of the groups in the list and the manual; other groups follow in name order.
 const QStringList GroupOrder = {
-    QStringLiteral("Programmet"),         QStringLiteral("Indtastning"),
-    QStringLiteral("Opslag"),             QStringLiteral("Søgninger og rapporter"),
-    QStringLiteral("Dataudveksling"),     QStringLiteral("Import og eksport"),
-    QStringLiteral("Punkttælling"),       QStringLiteral("Ynglepar og IBA"),
+    QStringLiteral("Programmet"),     QStringLiteral("Indtastning"),
+    QStringLiteral("Opslag"),         QStringLiteral("Søgninger og rapporter"),
+    QStringLiteral("Dataudveksling"), QStringLiteral("Import og eksport"),
+    QStringLiteral("Punkttælling"),   QStringLiteral("Ynglepar og IBA"),
 };
 
 QString readText(const QString& path) {
@@ -79,9 +79,9 @@ QList<Page> readPages(const QDir& source) {
         page.title = firstMatch(QStringLiteral("<title>(.*?)</title>"), page.html);
         page.group = firstMatch(QStringLiteral("<meta\\s+name=\"gruppe\"\\s+content=\"([^\"]*)\""), page.html);
         if (page.title.isEmpty() || page.group.isEmpty() || bodyOf(page.html).isEmpty())
-            throw std::runtime_error((source.filePath(name) +
-                                      " needs a <title>, a <meta name=\"gruppe\" content=\"...\"> and a body")
-                                         .toStdString());
+            throw std::runtime_error(
+                (source.filePath(name) + " needs a <title>, a <meta name=\"gruppe\" content=\"...\"> and a body")
+                    .toStdString());
         pages.append(page);
     }
     std::stable_sort(pages.begin(), pages.end(), [](const Page& a, const Page& b) {
@@ -140,8 +140,8 @@ void writeManual(const QDir& source, const QList<Page>& pages, const QString& st
     start.replace(ListMarker, pageList(pages, false));
     html += QStringLiteral("<div style=\"page-break-before: always\">") + start + QStringLiteral("</div>");
     for (const Page& page : pages)
-        html += QStringLiteral("<div style=\"page-break-before: always\">") + bodyOf(page.html) +
-                QStringLiteral("</div>");
+        html +=
+            QStringLiteral("<div style=\"page-break-before: always\">") + bodyOf(page.html) + QStringLiteral("</div>");
 
     QTextDocument document;
     QString css;

@@ -1,9 +1,9 @@
 // Template workbooks filled with named values and datasets, read back from the written file.
-#include "tests/support/TestSupport.h"
+#include "platform/export/XlsxTemplate.h"
 #include "platform/db/MemTable.h"
 #include "platform/export/XlsxReader.h"
-#include "platform/export/XlsxTemplate.h"
 #include "platform/export/XlsxWorkbook.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 

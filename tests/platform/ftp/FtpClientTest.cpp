@@ -298,8 +298,9 @@ TEST_F(FtpClientTest, PlainServerOnlyWhenTlsIsNotRequired) {
     server.setProcessChannelMode(QProcess::MergedChannels);
     server.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"), QStringLiteral("127.0.0.1"),
-                  QStringLiteral("-p"), QStringLiteral("0"), QStringLiteral("-d"), m_scratch.file(QStringLiteral("root")),
-                  QStringLiteral("-u"), QStringLiteral("plain"), QStringLiteral("-P"), QStringLiteral("secret")});
+                  QStringLiteral("-p"), QStringLiteral("0"), QStringLiteral("-d"),
+                  m_scratch.file(QStringLiteral("root")), QStringLiteral("-u"), QStringLiteral("plain"),
+                  QStringLiteral("-P"), QStringLiteral("secret")});
     ASSERT_TRUE(server.waitForStarted(10000));
     // It names the port it took: ">>> starting FTP server on 127.0.0.1:<port>, ...".
     const QRegularExpression started(QStringLiteral("starting FTP server on 127\\.0\\.0\\.1:(\\d+)"));

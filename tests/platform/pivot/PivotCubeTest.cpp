@@ -49,10 +49,8 @@ TEST(PivotCube, ActivationWantsAMeasureAndExistingFields) {
 
 TEST(PivotCube, MembersFollowTheValueOrder) {
     // Numbers by size, empty values first, text in Danish order (æ, ø, å last).
-    auto table = pivottest::resultTable({{"Årfugl", "B", 10, 1},
-                                         {"Ørn", "a", 9, 1},
-                                         {"Ænder", QVariant(), 100, 1},
-                                         {"Agerhøne", "C", QVariant(), 1}});
+    auto table = pivottest::resultTable(
+        {{"Årfugl", "B", 10, 1}, {"Ørn", "a", 9, 1}, {"Ænder", QVariant(), 100, 1}, {"Agerhøne", "C", QVariant(), 1}});
     PivotCube cube;
     cube.setFactTable(table.get());
     for (const QString f : {"ARTNAVN", "LOKNAVN", "AAR"})

@@ -70,9 +70,8 @@ TEST_F(Export, HtmlTableKeepsSpansAndTexts) {
     EXPECT_TRUE(html.contains("<meta charset=\"utf-8\">"));
     EXPECT_EQ(html.count("<tr>"), grid.sheet().rowCount());
     EXPECT_TRUE(html.contains("<th rowspan=\"2\" align=\"left\" valign=\"top\">Stær</th>"));
-    EXPECT_TRUE(
-        html.contains("<th colspan=\"2\" align=\"left\" valign=\"top\">Kolonnetotaler</th>"
-                      "<td align=\"right\">340</td><td align=\"right\">78</td><td align=\"right\">418</td>"));
+    EXPECT_TRUE(html.contains("<th colspan=\"2\" align=\"left\" valign=\"top\">Kolonnetotaler</th>"
+                              "<td align=\"right\">340</td><td align=\"right\">78</td><td align=\"right\">418</td>"));
     EXPECT_TRUE(html.contains("Rækketotaler"));
 
     EXPECT_THROW(ExportPivotHtml(grid.sheet(), dir.file("no/such/folder/x.html")), PivotError);
@@ -119,8 +118,8 @@ TEST_F(Export, PrintsOverPagesToAPdf) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray pdf = file.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF"));
-    const qsizetype pages = pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") +
-                            pdf.count("/Type /Page ") + pdf.count("/Type /Page/") + pdf.count("/Type /Page>");
+    const qsizetype pages = pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ") +
+                            pdf.count("/Type /Page/") + pdf.count("/Type /Page>");
     EXPECT_GE(pages, 3); // 150 rows of some 20 pixels do not fit one page
 
     // The printed text as a reader sees it: words of a normal size, inside the page, all rows there.

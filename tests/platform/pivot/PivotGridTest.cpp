@@ -18,8 +18,7 @@ namespace {
 QList<QVariantList> manyRows(int count) {
     QList<QVariantList> rows;
     for (int i = 0; i < count; ++i)
-        rows.append(
-            {QStringLiteral("Art %1").arg(i, 3, 10, QLatin1Char('0')), i % 2 ? "Skagen" : "Amager", 2024, 1});
+        rows.append({QStringLiteral("Art %1").arg(i, 3, 10, QLatin1Char('0')), i % 2 ? "Skagen" : "Amager", 2024, 1});
     return rows;
 }
 

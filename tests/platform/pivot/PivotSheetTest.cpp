@@ -104,6 +104,5 @@ TEST(PivotNumberFormat, Formats) {
                           {1234567, "#0", "1234567"}, {1234567, "#,##0", "1.234.567"},
                           {2.5, "0.00", "2,50"},      {-1234.5, "#,##0.0", "-1.234,5"}};
     for (const Case& c : cases)
-        EXPECT_EQ(FormatPivotNumber(c.value, QString::fromLatin1(c.format)), QString::fromUtf8(c.text))
-            << c.format;
+        EXPECT_EQ(FormatPivotNumber(c.value, QString::fromLatin1(c.format)), QString::fromUtf8(c.text)) << c.format;
 }

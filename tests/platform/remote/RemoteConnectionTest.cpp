@@ -27,8 +27,8 @@ protected:
     void connect(RemoteConnection& c, const QString& dbKey = QStringLiteral("MYSQL_DB_OBS")) {
         c.connect(m_settings.value(QStringLiteral("MYSQL_HOST")),
                   m_settings.value(QStringLiteral("MYSQL_PORT")).toInt(),
-                  m_settings.value(QStringLiteral("MYSQL_USER")),
-                  m_settings.value(QStringLiteral("MYSQL_PASSWORD")), m_settings.value(dbKey));
+                  m_settings.value(QStringLiteral("MYSQL_USER")), m_settings.value(QStringLiteral("MYSQL_PASSWORD")),
+                  m_settings.value(dbKey));
     }
 
     // A key no other test uses, so tests may share the server's tables.
@@ -46,11 +46,10 @@ TEST_F(RemoteConnectionTest, ReachesBothDatabasesAndTheirTables) {
     RemoteConnection iba;
     connect(iba, QStringLiteral("MYSQL_DB_IBA"));
     // The IBA database reads the observation database's group tables by their qualified names.
-    const auto result =
-        iba.query(QStringLiteral("SELECT GL.loknr FROM LOK_CAR C, vaktavlen_dk001.LOKGRPLINK GL, "
-                                 "vaktavlen_dk001.LOKGRP G WHERE (carid = :userid) and "
-                                 "(G.refkode = C.lokid) and (G.grptype = 3) and (G.id = GL.grpid)"),
-                  {{QStringLiteral("USERID"), 1}});
+    const auto result = iba.query(QStringLiteral("SELECT GL.loknr FROM LOK_CAR C, vaktavlen_dk001.LOKGRPLINK GL, "
+                                                 "vaktavlen_dk001.LOKGRP G WHERE (carid = :userid) and "
+                                                 "(G.refkode = C.lokid) and (G.grptype = 3) and (G.id = GL.grpid)"),
+                                  {{QStringLiteral("USERID"), 1}});
     EXPECT_EQ(result.columnNames(), QStringList{QStringLiteral("loknr")});
     EXPECT_EQ(result.rowCount(), 0);
 }
@@ -73,16 +72,15 @@ TEST_F(RemoteConnectionTest, ValuesRoundTripThroughBoundParameters) {
                               {QStringLiteral("pris"), 1234.5}, {QStringLiteral("big"), qlonglong(1) << 40},
                               {QStringLiteral("flag"), true},   {QStringLiteral("noter"), QVariant()},
                               {QStringLiteral("data"), data}};
-    EXPECT_EQ(
-        c.exec(QStringLiteral("INSERT INTO rt VALUES (0, :navn, :dato, :tid, :stamp, :antal, :vaegt, :pris, "
-                              ":big, :flag, :noter, :data)"),
-               values),
-        1u);
+    EXPECT_EQ(c.exec(QStringLiteral("INSERT INTO rt VALUES (0, :navn, :dato, :tid, :stamp, :antal, :vaegt, :pris, "
+                                    ":big, :flag, :noter, :data)"),
+                     values),
+              1u);
     const quint64 id = c.lastInsertId();
     EXPECT_GT(id, 0u);
-    EXPECT_EQ(c.query(QStringLiteral("SELECT LAST_INSERT_ID() AS LastInsertID"))
-                  .value(0, QStringLiteral("lastinsertid")),
-              QVariant(qulonglong(id)));
+    EXPECT_EQ(
+        c.query(QStringLiteral("SELECT LAST_INSERT_ID() AS LastInsertID")).value(0, QStringLiteral("lastinsertid")),
+        QVariant(qulonglong(id)));
 
     const auto r = c.query(QStringLiteral("SELECT * FROM rt WHERE navn = :NAVN AND dato = :Dato"), values);
     ASSERT_EQ(r.rowCount(), 1);
@@ -116,10 +114,9 @@ TEST_F(RemoteConnectionTest, ValuesRoundTripThroughBoundParameters) {
 TEST_F(RemoteConnectionTest, ColonsInLiteralsStayTextAndNamesMayRepeat) {
     RemoteConnection c;
     connect(c);
-    const auto r =
-        c.query(QStringLiteral("SELECT ':navn' AS literal, :navn AS value, CONCAT(:NAVN, '-:x') AS joined "
-                               "/* :nothing */"),
-                {{QStringLiteral("Navn"), QStringLiteral("Æbelø")}});
+    const auto r = c.query(QStringLiteral("SELECT ':navn' AS literal, :navn AS value, CONCAT(:NAVN, '-:x') AS joined "
+                                          "/* :nothing */"),
+                           {{QStringLiteral("Navn"), QStringLiteral("Æbelø")}});
     EXPECT_EQ(r.value(0, QStringLiteral("literal")).toString(), QStringLiteral(":navn"));
     EXPECT_EQ(r.value(0, QStringLiteral("value")).toString(), QStringLiteral("Æbelø"));
     EXPECT_EQ(r.value(0, QStringLiteral("joined")).toString(), QStringLiteral("Æbelø-:x"));
@@ -156,8 +153,7 @@ TEST_F(RemoteConnectionTest, RolledBackRowsNeverReachTheServer) {
     const RemoteParams key{{QStringLiteral("obs"), observer}};
     const QString count = QStringLiteral("SELECT COUNT(*) AS n FROM SYS_PRG_LOGIN WHERE obserid = :obs");
     const QString insert = QStringLiteral("INSERT INTO SYS_PRG_LOGIN VALUES (0, :obs, :t, '3.1.3.07')");
-    const RemoteParams row{{QStringLiteral("obs"), observer},
-                           {QStringLiteral("t"), QDateTime::currentDateTime()}};
+    const RemoteParams row{{QStringLiteral("obs"), observer}, {QStringLiteral("t"), QDateTime::currentDateTime()}};
 
     c.startTransaction();
     EXPECT_TRUE(c.inTransaction());
@@ -212,7 +208,9 @@ TEST_F(RemoteConnectionTest, LastInsertIdComesWithTheInsertAndIsAlwaysTheServers
     // An explicit key is reported with the insert's result but leaves LAST_INSERT_ID() alone.
     const int explicitId = 2000000000 + observer % 100000000;
     c.exec(QStringLiteral("INSERT INTO SYS_PRG_LOGIN (id, obserid, ldate, ver) VALUES (:id, :obs, :t, 'x')"),
-           {{QStringLiteral("id"), explicitId}, {QStringLiteral("obs"), observer}, {QStringLiteral("t"), QDateTime::currentDateTime()}});
+           {{QStringLiteral("id"), explicitId},
+            {QStringLiteral("obs"), observer},
+            {QStringLiteral("t"), QDateTime::currentDateTime()}});
     EXPECT_EQ(c.lastInsertId(), quint64(explicitId));
     EXPECT_EQ(c.query(lastId).value(0, 0).toULongLong(), id);
 
@@ -220,7 +218,9 @@ TEST_F(RemoteConnectionTest, LastInsertIdComesWithTheInsertAndIsAlwaysTheServers
     c.exec(insert, row);
     c.query(QStringLiteral("SELECT LAST_INSERT_ID(:n)"), {{QStringLiteral("n"), 12345}});
     EXPECT_EQ(c.query(lastId).value(0, 0).toULongLong(), 12345u);
-    EXPECT_EQ(c.exec(QStringLiteral("DELETE FROM SYS_PRG_LOGIN WHERE obserid = :obs"), {{QStringLiteral("obs"), observer}}), 5u);
+    EXPECT_EQ(
+        c.exec(QStringLiteral("DELETE FROM SYS_PRG_LOGIN WHERE obserid = :obs"), {{QStringLiteral("obs"), observer}}),
+        5u);
 }
 
 TEST_F(RemoteConnectionTest, ServerErrorsCarryCodeAndText) {
@@ -251,10 +251,9 @@ TEST_F(RemoteConnectionTest, WrongPasswordIsRefused) {
     RemoteConnection c;
     const QString password = QStringLiteral("not-the-password");
     try {
-        c.connect(m_settings.value(QStringLiteral("MYSQL_HOST")),
-                  m_settings.value(QStringLiteral("MYSQL_PORT")).toInt(),
-                  m_settings.value(QStringLiteral("MYSQL_USER")), password,
-                  m_settings.value(QStringLiteral("MYSQL_DB_OBS")));
+        c.connect(
+            m_settings.value(QStringLiteral("MYSQL_HOST")), m_settings.value(QStringLiteral("MYSQL_PORT")).toInt(),
+            m_settings.value(QStringLiteral("MYSQL_USER")), password, m_settings.value(QStringLiteral("MYSQL_DB_OBS")));
         FAIL() << "connected";
     } catch (const RemoteError& e) {
         EXPECT_EQ(e.code(), 1045);

@@ -1,8 +1,8 @@
 // The read-only dataset over a central database, against the private MariaDB server.
+#include "platform/remote/RemoteQuery.h"
 #include "platform/db/DataSetError.h"
 #include "platform/remote/RemoteDatabase.h"
 #include "platform/remote/RemoteError.h"
-#include "platform/remote/RemoteQuery.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +17,14 @@ protected:
     void SetUp() override {
         const auto s = vaktest::serverSettings();
         ASSERT_FALSE(s.isEmpty()) << "no test servers";
-        m_params = {s.value(QStringLiteral("MYSQL_HOST")), s.value(QStringLiteral("MYSQL_PORT")).toInt(),
-                    s.value(QStringLiteral("MYSQL_USER")), s.value(QStringLiteral("MYSQL_PASSWORD")),
-                    s.value(QStringLiteral("MYSQL_DB_OBS")), false, false, QString()};
+        m_params = {s.value(QStringLiteral("MYSQL_HOST")),
+                    s.value(QStringLiteral("MYSQL_PORT")).toInt(),
+                    s.value(QStringLiteral("MYSQL_USER")),
+                    s.value(QStringLiteral("MYSQL_PASSWORD")),
+                    s.value(QStringLiteral("MYSQL_DB_OBS")),
+                    false,
+                    false,
+                    QString()};
         m_database.setParamsSource([this] {
             ++m_connects;
             return m_params;
@@ -92,7 +97,7 @@ TEST_F(RemoteQueryTest, UnknownParameterIsRefusedAndKnownValuesSurviveNewSql) {
     EXPECT_EQ(q.fieldByName(QStringLiteral("a"))->asInteger(), 8);
 
     q.setSql(QStringLiteral("SELECT :c AS c"));
-    EXPECT_THROW(q.open(), vak::RemoteError);  // no value for :c
+    EXPECT_THROW(q.open(), vak::RemoteError); // no value for :c
 }
 
 TEST_F(RemoteQueryTest, StatementsReportChangedRows) {

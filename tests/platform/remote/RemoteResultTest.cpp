@@ -21,8 +21,7 @@ TEST(RemoteResult, LaterDuplicateNamesGetNumbered) {
         {{"a", "b"}, {"a", "b"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RemoteResult::uniqueNames(c.names), c.unique)
-            << c.names.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(RemoteResult::uniqueNames(c.names), c.unique) << c.names.join(QLatin1Char(',')).toStdString();
 }
 
 TEST(RemoteResult, ColumnsAreFoundByNameInAnyCase) {

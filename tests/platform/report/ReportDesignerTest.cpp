@@ -1,6 +1,6 @@
+#include "platform/report/ReportDesigner.h"
 #include "ReportTestData.h"
 #include "platform/report/Report.h"
-#include "platform/report/ReportDesigner.h"
 #include "platform/report/ReportLayoutFile.h"
 #include "platform/report/ReportPreviewWindow.h"
 #include "tests/support/TestSupport.h"

@@ -35,8 +35,8 @@ TEST(ReportLayoutFile, SavedLayoutLoadsBackTheSame) {
     layout.landscape = true;
     layout.fontSize = 11;
     layout.pageFooter = false;
-    layout.title.append(ReportText{QStringLiteral("Title"), QStringLiteral("Fugle på <lokalitet> & \"sø\""), 1, 2, 150, 9,
-                                   14, true, false, ReportAlign::Center});
+    layout.title.append(ReportText{QStringLiteral("Title"), QStringLiteral("Fugle på <lokalitet> & \"sø\""), 1, 2, 150,
+                                   9, 14, true, false, ReportAlign::Center});
     ReportSection section;
     section.dataSet = QStringLiteral("VakResultSet2");
     section.caption = QStringLiteral("Liste [RUTENAVN]");
@@ -44,7 +44,8 @@ TEST(ReportLayoutFile, SavedLayoutLoadsBackTheSame) {
     section.groupText = QStringLiteral("Lokalitet: [LOKALITET]");
     section.columnTitles = false;
     section.classField = QStringLiteral("cl");
-    section.columns.append(ReportColumn{QStringLiteral("ARTNAVN"), QStringLiteral("Art"), 60, ReportAlign::Left, false});
+    section.columns.append(
+        ReportColumn{QStringLiteral("ARTNAVN"), QStringLiteral("Art"), 60, ReportAlign::Left, false});
     section.columns.append(ReportColumn{QStringLiteral("ANTAL"), QString(), 20, ReportAlign::Auto, true});
     layout.sections.append(section);
     layout.summary.append(ReportText{QStringLiteral("Slut"), QStringLiteral("Ialt"), 0, 0, 40, 6});
@@ -88,13 +89,17 @@ TEST(ReportLayoutFile, FilesThatAreNotOursGiveAClearMessage) {
         const char* expected;
     };
     const QList<Case> cases = {
-        {"Binary.frf", QByteArray("\x15\x00\x00\x00\xff\x01TfrPage\x00\x02", 15), "er gemt i et format, som Vaktavlen ikke kan læse"},
-        {"Other.fr3", QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"3.20\"><TfrxReportPage/></TfrxReport>"),
+        {"Binary.frf", QByteArray("\x15\x00\x00\x00\xff\x01TfrPage\x00\x02", 15),
+         "er gemt i et format, som Vaktavlen ikke kan læse"},
+        {"Other.fr3",
+         QByteArray(
+             "<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport Version=\"3.20\"><TfrxReportPage/></TfrxReport>"),
          "er gemt i et format, som Vaktavlen ikke kan læse"},
         {"Empty.fr3", QByteArray(), "er gemt i et format, som Vaktavlen ikke kan læse"},
         {"Text.fr3", QByteArray("just some words"), "er gemt i et format, som Vaktavlen ikke kan læse"},
         {"Newer.fr3", QByteArray("<VaktavleReport version=\"99\"/>"), "er lavet af en nyere version af Vaktavlen"},
-        {"Broken.fr3", QByteArray("<VaktavleReport version=\"1\"><Title><Text name=\"a\">x</Title>"), "er beskadiget og kan ikke læses"},
+        {"Broken.fr3", QByteArray("<VaktavleReport version=\"1\"><Title><Text name=\"a\">x</Title>"),
+         "er beskadiget og kan ikke læses"},
     };
     for (const Case& c : cases) {
         const QString path = dir.file(QString::fromLatin1(c.file));

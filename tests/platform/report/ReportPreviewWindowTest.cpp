@@ -1,8 +1,8 @@
+#include "platform/report/ReportPreviewWindow.h"
 #include "ReportTestData.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportDocumentFile.h"
 #include "platform/report/ReportError.h"
-#include "platform/report/ReportPreviewWindow.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TestSupport.h"
 
@@ -23,7 +23,8 @@ namespace {
 ReportDocument groupedReport(int rows) {
     auto data = reporttest::observations(rows);
     ReportLayout layout;
-    layout.title.append(ReportText{QStringLiteral("Title"), QStringLiteral("Fugle pr. lokalitet"), 0, 0, 180, 8, 14, true});
+    layout.title.append(
+        ReportText{QStringLiteral("Title"), QStringLiteral("Fugle pr. lokalitet"), 0, 0, 180, 8, 14, true});
     ReportSection section;
     section.caption = QStringLiteral("Observationer");
     section.groupField = QStringLiteral("LOKALITET");
@@ -83,13 +84,11 @@ TEST(ReportFind, TheNextPlaceOfATextInAnyCaseGoingRoundOnce) {
         int item;
     };
     const Case cases[] = {
-        {"skarv", {}, 0, 2},            // from the start
-        {"SKARV", {0, 2}, 1, 0},        // after the last place, on the next page
-        {"skarv", {1, 0}, 0, 2},        // after the last one: round to the first
-        {"vibe", {1, 1}, 1, 1},         // the only place is found again
-        {"grå", {}, 0, 3},
-        {"Stær", {}, -1, -1},
-        {"", {}, -1, -1},
+        {"skarv", {}, 0, 2},     // from the start
+        {"SKARV", {0, 2}, 1, 0}, // after the last place, on the next page
+        {"skarv", {1, 0}, 0, 2}, // after the last one: round to the first
+        {"vibe", {1, 1}, 1, 1},  // the only place is found again
+        {"grå", {}, 0, 3},       {"Stær", {}, -1, -1}, {"", {}, -1, -1},
     };
     for (const Case& c : cases) {
         const ReportTextHit hit = doc.find(QString::fromUtf8(c.text), c.from);
@@ -188,12 +187,12 @@ TEST(ReportDocumentFile, SizesOutOfRangeAreBroughtWithinBounds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fontSize);
-        const QByteArray xml = QStringLiteral("<VaktavleSavedReport version=\"1\" paperWidth=\"%1\"><Page>"
-                                              "<Item kind=\"text\" x=\"1\" y=\"2\" width=\"%2\" height=\"5\" "
-                                              "fontSize=\"%3\">Grågås</Item></Page></VaktavleSavedReport>")
-                                   .arg(QString::fromLatin1(c.paperWidth), QString::fromLatin1(c.width),
-                                        QString::fromLatin1(c.fontSize))
-                                   .toUtf8();
+        const QByteArray xml =
+            QStringLiteral("<VaktavleSavedReport version=\"1\" paperWidth=\"%1\"><Page>"
+                           "<Item kind=\"text\" x=\"1\" y=\"2\" width=\"%2\" height=\"5\" "
+                           "fontSize=\"%3\">Grågås</Item></Page></VaktavleSavedReport>")
+                .arg(QString::fromLatin1(c.paperWidth), QString::fromLatin1(c.width), QString::fromLatin1(c.fontSize))
+                .toUtf8();
         const ReportDocument doc = ReportDocumentFile::fromXml(xml, QStringLiteral("rapport.vrp"));
         EXPECT_DOUBLE_EQ(doc.paperWidth, c.paper);
         ASSERT_EQ(doc.pageCount(), 1);

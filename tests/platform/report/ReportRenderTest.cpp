@@ -1,7 +1,7 @@
 #include "ReportTestData.h"
+#include "platform/db/MemTable.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
-#include "platform/db/MemTable.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -20,15 +20,16 @@ ReportLayout groupedLayout() {
     ReportLayout layout;
     layout.title.append(ReportText{QStringLiteral("Title"), QStringLiteral("Optælling på [VakResultSet2.\"RUTENAVN\"]"),
                                    0, 0, 180, 8, 14, true});
-    layout.title.append(ReportText{QStringLiteral("Observer"), QStringLiteral("Observatør: [VakResultSet2.OBSERVATOR]"),
-                                   0, 9, 180, 6});
+    layout.title.append(
+        ReportText{QStringLiteral("Observer"), QStringLiteral("Observatør: [VakResultSet2.OBSERVATOR]"), 0, 9, 180, 6});
     ReportSection section;
     section.groupField = QStringLiteral("LOKALITET");
     section.groupText = QStringLiteral("Lokalitet: [LOKALITET]");
     section.columns = {ReportColumn{QStringLiteral("ARTNAVN"), QStringLiteral("Art"), 80},
                        ReportColumn{QStringLiteral("ANTAL"), QStringLiteral("Antal"), 25, ReportAlign::Auto, true}};
     layout.sections.append(section);
-    layout.summary.append(ReportText{QStringLiteral("End"), QStringLiteral("Udskrevet [Date] - [Pages] sider"), 0, 0, 150, 6});
+    layout.summary.append(
+        ReportText{QStringLiteral("End"), QStringLiteral("Udskrevet [Date] - [Pages] sider"), 0, 0, 150, 6});
     return layout;
 }
 
@@ -57,15 +58,35 @@ TEST(ReportRender, BandsAreFilledFromTheNamedDatasets) {
 
     ASSERT_EQ(doc.pageCount(), 1);
     const QStringList texts = doc.pages[0].texts();
-    EXPECT_EQ(texts.mid(0, 2), (QStringList{QStringLiteral("Optælling på Rute Vestamager"),
-                                            QStringLiteral("Observatør: Anne Bech")}));
+    EXPECT_EQ(texts.mid(0, 2),
+              (QStringList{QStringLiteral("Optælling på Rute Vestamager"), QStringLiteral("Observatør: Anne Bech")}));
     // Titles, then per locality a heading, its rows and its total, then the grand total.
     const QStringList body = texts.mid(2, texts.size() - 2 - 3);
-    EXPECT_EQ(body, (QStringList{"Art", "Antal",
-                                 "Lokalitet: Amager Fælled", "Gravand", "1", "Grå Hejre", "2", "I alt", "3",
-                                 "Lokalitet: Søndersø", "Skarv", "3", "Gravand", "4", "I alt", "7",
-                                 "Lokalitet: Utterslev Mose", "Grå Hejre", "5", "Skarv", "6", "I alt", "11",
-                                 "Total", "21"}));
+    EXPECT_EQ(body, (QStringList{"Art",
+                                 "Antal",
+                                 "Lokalitet: Amager Fælled",
+                                 "Gravand",
+                                 "1",
+                                 "Grå Hejre",
+                                 "2",
+                                 "I alt",
+                                 "3",
+                                 "Lokalitet: Søndersø",
+                                 "Skarv",
+                                 "3",
+                                 "Gravand",
+                                 "4",
+                                 "I alt",
+                                 "7",
+                                 "Lokalitet: Utterslev Mose",
+                                 "Grå Hejre",
+                                 "5",
+                                 "Skarv",
+                                 "6",
+                                 "I alt",
+                                 "11",
+                                 "Total",
+                                 "21"}));
     EXPECT_EQ(texts.mid(texts.size() - 3),
               (QStringList{"Udskrevet 24-12-2023 - 1 sider", "24-12-2023", "Side 1 af 1"}));
     EXPECT_EQ(rows->recNo(), 1) << "filling the report leaves the cursor where it was";
@@ -105,7 +126,8 @@ TEST(ReportRender, ASectionWhoseDatasetIsNotBoundIsLeftOut) {
     report.setDataSet(1, rows.get());
     const ReportDocument doc = report.prepare();
     ASSERT_EQ(doc.pageCount(), 1);
-    EXPECT_EQ(doc.pages[0].texts().first(), QStringLiteral("Optælling på ")) << "fields of an unbound dataset are empty";
+    EXPECT_EQ(doc.pages[0].texts().first(), QStringLiteral("Optælling på "))
+        << "fields of an unbound dataset are empty";
 }
 
 TEST(ReportRender, ColumnsMadeFromTheFieldsHoldTheirWholeTexts) {

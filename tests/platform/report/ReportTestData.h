@@ -14,7 +14,8 @@ inline std::unique_ptr<vak::MemTable> observations(int rows) {
     t->addFieldDef(QStringLiteral("ANTAL"), vak::FieldType::Integer);
     t->createTable();
     t->open();
-    const QStringList places = {QStringLiteral("Amager Fælled"), QStringLiteral("Søndersø"), QStringLiteral("Utterslev Mose")};
+    const QStringList places = {QStringLiteral("Amager Fælled"), QStringLiteral("Søndersø"),
+                                QStringLiteral("Utterslev Mose")};
     const QStringList species = {QStringLiteral("Gravand"), QStringLiteral("Grå Hejre"), QStringLiteral("Skarv")};
     for (int i = 0; i < rows; ++i) {
         t->append();

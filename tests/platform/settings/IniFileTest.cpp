@@ -51,9 +51,9 @@ TEST_P(ReadRule, ReadString) {
     vaktest::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("Vaktavle3.ini"));
     writeBytes(path, kSample);
-    EXPECT_EQ(IniFile(path).ReadString(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
-                                       QStringLiteral("<default>")),
-              QString::fromUtf8(c.expected))
+    EXPECT_EQ(
+        IniFile(path).ReadString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QStringLiteral("<default>")),
+        QString::fromUtf8(c.expected))
         << c.what;
 }
 
@@ -64,8 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"empty value is empty, not the default", "SYSTEM", "DEBUG", ""},
                       ReadCase{"missing key gives the default", "SYSTEM", "NOPE", "<default>"},
                       ReadCase{"missing section gives the default", "NOPE", "DEBUG", "<default>"},
-                      ReadCase{"blanks around names and values are trimmed", "SYSTEM", "Spaced Key",
-                               "padded value"},
+                      ReadCase{"blanks around names and values are trimmed", "SYSTEM", "Spaced Key", "padded value"},
                       ReadCase{"first of two keys wins", "SYSTEM", "DUP", "first"},
                       ReadCase{"comment is no key", "SYSTEM", "; DEBUG", "<default>"},
                       ReadCase{"key before any section is ignored", "SYSTEM", "TOP", "<default>"},
@@ -96,10 +95,8 @@ INSTANTIATE_TEST_SUITE_P(ProfileRules, NumberRule,
                          ::testing::Values(NumberCase{"0", 0, false, false}, NumberCase{"1", 1, true, true},
                                            NumberCase{"-1", -1, true, true}, NumberCase{"17", 17, true, true},
                                            NumberCase{" 7 ", 7, true, true}, NumberCase{"", 42, true, false},
-                                           NumberCase{"true", 42, true, false},
-                                           NumberCase{"false", 42, true, false},
-                                           NumberCase{"7x", 42, true, false},
-                                           NumberCase{"0x10", 42, true, false},
+                                           NumberCase{"true", 42, true, false}, NumberCase{"false", 42, true, false},
+                                           NumberCase{"7x", 42, true, false}, NumberCase{"0x10", 42, true, false},
                                            NumberCase{"99999999999", 42, true, false}));
 
 TEST(IniFile, BooleansAndIntegersFallBackToTheDefaultWhenMissing) {
@@ -148,8 +145,8 @@ TEST(IniFile, ListsSectionsKeysAndValuesInFileOrder) {
     IniFile ini(path);
     EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("SYSTEM"), QStringLiteral("Setup")}));
     EXPECT_EQ(ini.ReadSection(QStringLiteral("system")),
-              (QStringList{QStringLiteral("DATABASE_NAME"), QStringLiteral("DEBUG"),
-                           QStringLiteral("Spaced Key"), QStringLiteral("DUP")}));
+              (QStringList{QStringLiteral("DATABASE_NAME"), QStringLiteral("DEBUG"), QStringLiteral("Spaced Key"),
+                           QStringLiteral("DUP")}));
     const QList<QPair<QString, QString>> values = ini.ReadSectionValues(QStringLiteral("SYSTEM"));
     ASSERT_EQ(values.size(), 4);
     EXPECT_EQ(values[1], qMakePair(QStringLiteral("DEBUG"), QString()));
@@ -164,9 +161,7 @@ TEST(IniFile, ListsSectionsKeysAndValuesInFileOrder) {
 TEST(IniFile, EraseSectionAndDeleteKey) {
     vaktest::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("e.ini"));
-    writeBytes(
-        path,
-        "[DATABASE]\nData=Default database\nFelt=Feltbog\n; end of list\n[DATABSEVERSION]\nFelt=31307\n");
+    writeBytes(path, "[DATABASE]\nData=Default database\nFelt=Feltbog\n; end of list\n[DATABSEVERSION]\nFelt=31307\n");
     IniFile ini(path);
     ini.DeleteKey(QStringLiteral("database"), QStringLiteral("FELT"));
     ini.DeleteKey(QStringLiteral("DATABASE"), QStringLiteral("missing"));
@@ -189,8 +184,7 @@ TEST(IniFile, UpdateWritesAllItsChangesAtTheEndInOneGo) {
         batch.EraseSection(QStringLiteral("OLD"));
         batch.DeleteKey(QStringLiteral("Visible"), QStringLiteral("missing"));
         // The batch reads its own changes; the file is untouched until the end.
-        EXPECT_EQ(batch.ReadString(QStringLiteral("VISIBLE"), QStringLiteral("artnr"), QString()),
-                  QStringLiteral("0"));
+        EXPECT_EQ(batch.ReadString(QStringLiteral("VISIBLE"), QStringLiteral("artnr"), QString()), QStringLiteral("0"));
         EXPECT_FALSE(batch.ValueExists(QStringLiteral("OLD"), QStringLiteral("X")));
         EXPECT_EQ(readBytes(path), before);
     });
@@ -213,9 +207,8 @@ TEST(IniFile, UpdateThatThrowsOrChangesNothingLeavesTheFileAlone) {
 
     // An unchanged file is not written: a file that cannot be replaced raises nothing.
     IniFile unwritable(dir.file(QStringLiteral("no-such-folder/Vaktavle3.ini")));
-    EXPECT_NO_THROW(unwritable.Update([](IniFile::Batch& batch) {
-        batch.DeleteKey(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"));
-    }));
+    EXPECT_NO_THROW(unwritable.Update(
+        [](IniFile::Batch& batch) { batch.DeleteKey(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG")); }));
     EXPECT_THROW(unwritable.Update([](IniFile::Batch& batch) {
         batch.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QStringLiteral("1"));
     }),
@@ -238,8 +231,7 @@ TEST(IniFile, WriteIsSeenByANewObjectAndLeavesNoTemporaryFile) {
         writer.WriteInteger(QStringLiteral("UPGRADE"), QStringLiteral("DONE"), i);
         ASSERT_EQ(IniFile(path).ReadInteger(QStringLiteral("UPGRADE"), QStringLiteral("DONE"), -1), i);
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("Vaktavle3.ini")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Vaktavle3.ini")});
 }
 
 TEST(IniFile, DanishValuesRoundTripAsUtf8) {
@@ -247,8 +239,7 @@ TEST(IniFile, DanishValuesRoundTripAsUtf8) {
     const QString path = dir.file(QStringLiteral("dk.ini"));
     const QString value = QStringLiteral("Ærø, Søndervig – Åmosen og Hjørring");
     IniFile(path).WriteString(QStringLiteral("DATABASE"), QStringLiteral("Fælles"), value);
-    EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("database"), QStringLiteral("FÆLLES"), QString()),
-              value);
+    EXPECT_EQ(IniFile(path).ReadString(QStringLiteral("database"), QStringLiteral("FÆLLES"), QString()), value);
     EXPECT_EQ(readBytes(path), QByteArray("[DATABASE]\nFælles=") + value.toUtf8() + "\n");
 }
 
@@ -261,9 +252,8 @@ TEST(IniFile, OldWindows1252FileReadsAndIsWrittenBackAsUtf8) {
     EXPECT_EQ(ini.ReadString(QStringLiteral("DATABASE"), QStringLiteral("Sønderho"), QString()), expected);
 
     ini.WriteString(QStringLiteral("DATABASE"), QStringLiteral("Data"), QStringLiteral("Default database"));
-    EXPECT_EQ(
-        readBytes(path),
-        QStringLiteral("[DATABASE]\r\nSønderho=%1\r\nData=Default database\r\n").arg(expected).toUtf8());
+    EXPECT_EQ(readBytes(path),
+              QStringLiteral("[DATABASE]\r\nSønderho=%1\r\nData=Default database\r\n").arg(expected).toUtf8());
 }
 
 TEST(IniFile, ByteOrderMarkIsSkippedAndKept) {
@@ -271,8 +261,7 @@ TEST(IniFile, ByteOrderMarkIsSkippedAndKept) {
     const QString path = dir.file(QStringLiteral("bom.ini"));
     writeBytes(path, "\xEF\xBB\xBF[SYSTEM]\nDEBUG=1\n");
     IniFile ini(path);
-    EXPECT_EQ(ini.ReadString(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QString()),
-              QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QString()), QStringLiteral("1"));
     ini.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QStringLiteral("0"));
     EXPECT_EQ(readBytes(path), QByteArray("\xEF\xBB\xBF[SYSTEM]\nDEBUG=0\n"));
 }
@@ -281,8 +270,7 @@ TEST(IniFile, LineBreaksInAValueCannotAddKeys) {
     vaktest::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("nl.ini"));
     IniFile ini(path);
-    ini.WriteString(QStringLiteral("DATABASE"), QStringLiteral("Felt"),
-                    QStringLiteral("x\n[SYSTEM]\r\nDEBUG=1"));
+    ini.WriteString(QStringLiteral("DATABASE"), QStringLiteral("Felt"), QStringLiteral("x\n[SYSTEM]\r\nDEBUG=1"));
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("SYSTEM")));
     EXPECT_EQ(ini.ReadString(QStringLiteral("DATABASE"), QStringLiteral("Felt"), QString()),
               QStringLiteral("x [SYSTEM]  DEBUG=1"));
@@ -291,10 +279,8 @@ TEST(IniFile, LineBreaksInAValueCannotAddKeys) {
 TEST(IniFile, UnwritableFileRaisesAndReadsStillGiveDefaults) {
     vaktest::ScratchDir dir;
     IniFile ini(dir.file(QStringLiteral("no-such-folder/Vaktavle3.ini")));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("d")),
-              QStringLiteral("d"));
-    EXPECT_THROW(ini.WriteString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("v")),
-                 vak::IniFileError);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_THROW(ini.WriteString(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("v")), vak::IniFileError);
 }
 
 TEST(IniFile, UnreadableFileIsNotReplacedByAWrite) {

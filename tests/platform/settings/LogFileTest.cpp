@@ -30,17 +30,16 @@ TEST(LogFile, EntriesOfOneEventInOneStampKeepEachOtherUnderNumberedKeys) {
         {QStringLiteral("20240305235959998 (2)"), QStringLiteral("3.1.3.07")},
         {QStringLiteral("20240305235959999"), QStringLiteral("next millisecond")}};
     EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("DB_UPGRADE")), expected);
-    EXPECT_EQ(
-        ini.ReadString(QStringLiteral("DB_UPGRADE ADF"), QStringLiteral("20240305235959998"), QString()),
-        QStringLiteral("other event"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("DB_UPGRADE ADF"), QStringLiteral("20240305235959998"), QString()),
+              QStringLiteral("other event"));
 }
 
 TEST(LogFile, AnotherKeyFormGivesTheKeysAndStillKeepsEveryEntry) {
     vaktest::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("_importfejl.log"));
     const QDateTime now(QDate(2024, 3, 5), QTime(14, 3, 22, 10));
-    vak::LogFile log(path, [&now] { return now; },
-                     [](const QDateTime& time) { return time.toString(QStringLiteral("HH:mm:ss")); });
+    vak::LogFile log(
+        path, [&now] { return now; }, [](const QDateTime& time) { return time.toString(QStringLiteral("HH:mm:ss")); });
 
     for (const char* text : {"one", "two", "three"})
         log.WriteEvent(QStringLiteral("obs.vak"), QString::fromLatin1(text));

@@ -24,12 +24,11 @@ QImage shot(QWidget& w) {
 
 // Channels within tolerance; gradients are sampled a pixel or two from their ends.
 ::testing::AssertionResult near(const QColor& actual, const QColor& expected, int tolerance = 10) {
-    if (qAbs(actual.red() - expected.red()) <= tolerance &&
-        qAbs(actual.green() - expected.green()) <= tolerance &&
+    if (qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance &&
         qAbs(actual.blue() - expected.blue()) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << actual.name().toStdString() << " is not near " << expected.name().toStdString();
+    return ::testing::AssertionFailure() << actual.name().toStdString() << " is not near "
+                                         << expected.name().toStdString();
 }
 
 bool hasColour(const QImage& image, const QRect& area, const QColor& colour) {

@@ -67,7 +67,9 @@ struct Window {
     }
 };
 
-inline QWidget* focused() { return QApplication::focusWidget(); }
+inline QWidget* focused() {
+    return QApplication::focusWidget();
+}
 
 // Lets queued work (refusal messages, focus given back, deleted editors) happen.
 inline void settle() {

@@ -62,10 +62,10 @@ TEST(DBEdit, DateMaskTakesTypedDigitsAndWritesOnLeaving) {
     EXPECT_EQ(c.date->inputMask(), QStringLiteral("00-00-9999;_"));
     c.date->selectAll();
     press(Qt::Key_Delete);
-    EXPECT_EQ(c.table->state(), DataSetState::Edit);   // the user's first change begins the edit
+    EXPECT_EQ(c.table->state(), DataSetState::Edit); // the user's first change begins the edit
     c.date->setCursorPosition(0);
     type(QStringLiteral("17062024"));
-    EXPECT_EQ(c.field("DATO")->asDate(), QDate(2024, 5, 1));   // nothing written while typing
+    EXPECT_EQ(c.field("DATO")->asDate(), QDate(2024, 5, 1)); // nothing written while typing
     c.window.elsewhere->setFocus();
     settle();
     EXPECT_EQ(c.field("DATO")->asDate(), QDate(2024, 6, 17));
@@ -121,10 +121,10 @@ TEST(DBEdit, TypedTextSurvivesChangesToOtherFieldsButNotToItsOwn) {
     c.count->setFocus();
     c.count->selectAll();
     type(QStringLiteral("8"));
-    c.field("NOTER")->setAsString(QStringLiteral("Fra koden"));   // a command sets another field
+    c.field("NOTER")->setAsString(QStringLiteral("Fra koden")); // a command sets another field
     EXPECT_EQ(c.count->text(), QStringLiteral("8"));
     EXPECT_TRUE(c.count->isDirty());
-    c.field("ANTAL")->setAsInteger(12);                          // a ditto sets this one
+    c.field("ANTAL")->setAsInteger(12); // a ditto sets this one
     EXPECT_EQ(c.count->text(), QStringLiteral("12"));
     EXPECT_FALSE(c.count->isDirty());
 }
@@ -163,7 +163,7 @@ TEST(DataAwareControls, MemoCheckBoxAndComboWriteThroughTheField) {
     EXPECT_TRUE(c.field("HEMMELIG")->asBoolean());
 
     c.species->setFocus();
-    press(Qt::Key_Down);                      // the next item of the list is chosen
+    press(Qt::Key_Down); // the next item of the list is chosen
     EXPECT_EQ(c.field("ARTNR")->asString(), QStringLiteral("01840"));
     c.table->post();
     EXPECT_EQ(c.table->state(), DataSetState::Browse);
@@ -210,7 +210,7 @@ TEST(DataAwareControls, TypedTextIsWrittenWhenCodePostsOrMovesTheDataSet) {
     const struct {
         const char* name;
         std::function<void(DataSet&)> command;
-        int recNo;   // where the cursor is afterwards
+        int recNo; // where the cursor is afterwards
     } commands[] = {
         {"post", [](DataSet& t) { t.post(); }, 1},
         {"next", [](DataSet& t) { t.next(); }, 2},

@@ -25,8 +25,9 @@ struct LocalGrid {
         QDir().mkpath(scratch.file(QStringLiteral("Data")));
         QDir().mkpath(scratch.file(QStringLiteral("System")));
         db.open(scratch.file(QStringLiteral("Data")), scratch.file(QStringLiteral("System")));
-        db.exec(QStringLiteral("CREATE TABLE \"FUGLEDATA_Test\" (\"OBSNR\" AUTOINC NOT NULL, \"ARTNR\" CHAR(5) NOT NULL, "
-                               "\"ANTAL\" INTEGER, \"HEMMELIG\" BOOLEAN DEFAULT FALSE, PRIMARY KEY (\"OBSNR\"))"));
+        db.exec(
+            QStringLiteral("CREATE TABLE \"FUGLEDATA_Test\" (\"OBSNR\" AUTOINC NOT NULL, \"ARTNR\" CHAR(5) NOT NULL, "
+                           "\"ANTAL\" INTEGER, \"HEMMELIG\" BOOLEAN DEFAULT FALSE, PRIMARY KEY (\"OBSNR\"))"));
         for (const char* species : {"00120", "00010"})
             db.insertRow(QStringLiteral("FUGLEDATA_Test"),
                          {{QStringLiteral("ARTNR"), QString::fromLatin1(species)}, {QStringLiteral("ANTAL"), 1}});
@@ -43,7 +44,8 @@ struct LocalGrid {
 
     QStringList stored(const QString& column) {
         QStringList out;
-        for (const auto& row : db.query(QStringLiteral("SELECT %1 FROM FUGLEDATA_Test ORDER BY OBSNR").arg(column)).rows)
+        for (const auto& row :
+             db.query(QStringLiteral("SELECT %1 FROM FUGLEDATA_Test ORDER BY OBSNR").arg(column)).rows)
             out << row[0].toString();
         return out;
     }
@@ -61,12 +63,12 @@ TEST(DBGridLocal, EditedAndAppendedRowsReachTheDatabase) {
     press(Qt::Key_Down);
     EXPECT_EQ(g.stored(QStringLiteral("ANTAL")), QStringList({"12", "1"}));
 
-    press(Qt::Key_Down);                      // past the last row: a new one
+    press(Qt::Key_Down); // past the last row: a new one
     press(Qt::Key_Left);
     type(QStringLiteral("02690"));
     press(Qt::Key_Tab);
     type(QStringLiteral("4"));
-    press(Qt::Key_Up);                        // moving away posts it
+    press(Qt::Key_Up); // moving away posts it
     EXPECT_EQ(g.stored(QStringLiteral("ARTNR")), QStringList({"00120", "00010", "02690"}));
     EXPECT_EQ(g.stored(QStringLiteral("ANTAL")), QStringList({"12", "1", "4"}));
     EXPECT_EQ(g.table->fieldByName(QStringLiteral("OBSNR"))->asInteger(), 2);
@@ -76,15 +78,15 @@ TEST(DBGridLocal, EditedAndAppendedRowsReachTheDatabase) {
 TEST(DBGridLocal, ARefusedPostKeepsTheRowAndShowsTheMessage) {
     LocalGrid g;
     g.go(1, "ANTAL");
-    press(Qt::Key_Down);                      // a new row with no species
+    press(Qt::Key_Down); // a new row with no species
     type(QStringLiteral("3"));
-    press(Qt::Key_Up);                        // the species is required: the post is refused
+    press(Qt::Key_Up); // the species is required: the post is refused
     ASSERT_EQ(g.prompts.asked.size(), 1);
     EXPECT_TRUE(g.prompts.asked[0].text.contains(QStringLiteral("ARTNR")));
     EXPECT_EQ(g.grid->currentIndex().row(), 2);
     EXPECT_EQ(g.table->state(), DataSetState::Insert);
     EXPECT_EQ(g.stored(QStringLiteral("ARTNR")).size(), 2);
-    press(Qt::Key_Escape);                    // the row is given up
+    press(Qt::Key_Escape); // the row is given up
     EXPECT_EQ(g.table->state(), DataSetState::Browse);
     EXPECT_EQ(g.grid->model()->rowCount(), 2);
 }

@@ -59,8 +59,10 @@ struct GridWindow {
 TEST(DBGrid, ColumnsAreTheVisibleFieldsAndFollowChangesAtOnce) {
     GridWindow g;
     EXPECT_EQ(g.titles(), QStringList({"OBSNR", "ARTNR", "ANTAL", "DATO", "HEMMELIG", "NOTER"}));
-    const auto bold = [&](int c) { return g.grid->model()->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>().bold(); };
-    EXPECT_TRUE(bold(g.column("ARTNR")));   // required
+    const auto bold = [&](int c) {
+        return g.grid->model()->headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>().bold();
+    };
+    EXPECT_TRUE(bold(g.column("ARTNR"))); // required
     EXPECT_FALSE(bold(g.column("ANTAL")));
 
     g.field("OBSNR")->setVisible(false);
@@ -98,7 +100,7 @@ TEST(DBGrid, TypedCellIsWrittenAndPostedByMovingToAnotherRow) {
     g.go(0, "ANTAL");
     type(QStringLiteral("7"));
     ASSERT_TRUE(g.grid->isEditorOpen());
-    EXPECT_EQ(g.table->state(), DataSetState::Edit);   // typing begins the edit
+    EXPECT_EQ(g.table->state(), DataSetState::Edit); // typing begins the edit
     EXPECT_EQ(g.grid->cellEditor()->text(), QStringLiteral("7"));
     type(QStringLiteral("2"));
     press(Qt::Key_Down);
@@ -146,7 +148,7 @@ TEST(DBGrid, ClickBelowAnUntouchedNewRowLandsOnTheClickedRow) {
     press(Qt::Key_Insert);
     ASSERT_EQ(g.table->state(), DataSetState::Insert);
     ASSERT_EQ(g.grid->currentIndex().row(), 1);
-    g.click(2, "NOTER");   // the row that showed "Note 2", below the new row
+    g.click(2, "NOTER"); // the row that showed "Note 2", below the new row
     EXPECT_EQ(g.table->state(), DataSetState::Browse);
     EXPECT_EQ(g.field("NOTER")->asString(), QStringLiteral("Note 2"));
     EXPECT_EQ(g.grid->currentIndex().row(), 1);
@@ -194,7 +196,7 @@ TEST(DBGrid, EscUndoesTheFieldThenASecondEscTheRow) {
     GridWindow g;
     g.go(1, "ANTAL");
     type(QStringLiteral("33"));
-    press(Qt::Key_Tab);                    // written, the row stays in edit
+    press(Qt::Key_Tab); // written, the row stays in edit
     EXPECT_EQ(g.value(1, "ANTAL"), QStringLiteral("33"));
     EXPECT_EQ(g.grid->selectedField(), g.field("DATO"));
     type(QStringLiteral("1"));
@@ -206,7 +208,7 @@ TEST(DBGrid, EscUndoesTheFieldThenASecondEscTheRow) {
     EXPECT_EQ(g.table->state(), DataSetState::Browse);
     EXPECT_EQ(g.value(1, "ANTAL"), QStringLiteral("10"));
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Backspace, Qt::Key_Delete})
-        press(key);                        // nothing to undo: no editor, no edit
+        press(key); // nothing to undo: no editor, no edit
     EXPECT_FALSE(g.grid->isEditorOpen());
     EXPECT_EQ(g.table->state(), DataSetState::Browse);
     EXPECT_TRUE(g.errors().isEmpty());
@@ -219,16 +221,16 @@ TEST(DBGrid, DownOnTheLastRowAppendsOneRow) {
     EXPECT_EQ(g.table->state(), DataSetState::Insert);
     EXPECT_EQ(g.grid->model()->rowCount(), 4);
     EXPECT_EQ(g.grid->currentIndex().row(), 3);
-    press(Qt::Key_Down);                   // an untouched new row gets no second one
+    press(Qt::Key_Down); // an untouched new row gets no second one
     EXPECT_EQ(g.grid->model()->rowCount(), 4);
-    press(Qt::Key_Up);                     // leaving it untouched drops it
+    press(Qt::Key_Up); // leaving it untouched drops it
     EXPECT_EQ(g.grid->model()->rowCount(), 3);
     EXPECT_EQ(g.table->state(), DataSetState::Browse);
     EXPECT_EQ(g.grid->currentIndex().row(), 2);
 
     press(Qt::Key_Down);
     type(QStringLiteral("03070"));
-    press(Qt::Key_Down);                   // posts the typed row and starts another
+    press(Qt::Key_Down); // posts the typed row and starts another
     EXPECT_EQ(g.table->recordCount(), 4);
     EXPECT_EQ(g.value(3, "ARTNR"), QStringLiteral("03070"));
     EXPECT_EQ(g.grid->model()->rowCount(), 5);
@@ -252,7 +254,7 @@ TEST(DBGrid, TabVisitsTabStopColumnsAndAppendsAfterTheLastOne) {
 
     g.go(2, "NOTER");
     type(QStringLiteral("Sidst"));
-    press(Qt::Key_Tab);                     // past the last tab stop of the last row
+    press(Qt::Key_Tab); // past the last tab stop of the last row
     EXPECT_EQ(g.value(2, "NOTER"), QStringLiteral("Sidst"));
     EXPECT_EQ(g.table->state(), DataSetState::Insert);
     EXPECT_EQ(g.grid->currentIndex(), g.cell(3, "ARTNR"));
@@ -265,12 +267,12 @@ TEST(DBGrid, KeyHookSeesKeysBeforeTheGridAndItsEditor) {
     QStringList seen;
     g.grid->onKeyDown = [&](QKeyEvent& e) {
         seen << e.text();
-        return e.key() == Qt::Key_S;   // a lookup would take this one
+        return e.key() == Qt::Key_S; // a lookup would take this one
     };
     g.go(0, "NOTER");
     type(QStringLiteral("s"));
     EXPECT_FALSE(g.grid->isEditorOpen());
-    type(QStringLiteral("ab"));         // opens the editor with the typed text, then goes into it
+    type(QStringLiteral("ab")); // opens the editor with the typed text, then goes into it
     ASSERT_TRUE(g.grid->isEditorOpen());
     EXPECT_EQ(g.grid->cellEditor()->text(), QStringLiteral("ab"));
     type(QStringLiteral("s"));
@@ -323,7 +325,7 @@ TEST(DBGrid, WidthsByFieldNameOutliveAHiddenColumn) {
     g.field("NOTER")->setVisible(false);
     EXPECT_EQ(g.grid->columnWidth(QStringLiteral("NOTER")), 150);
     g.grid->setColumnWidth(QStringLiteral("NOTER"), 90);
-    g.grid->horizontalHeader()->resizeSection(g.column("ANTAL"), 61);   // as a user drags it
+    g.grid->horizontalHeader()->resizeSection(g.column("ANTAL"), 61); // as a user drags it
     g.field("NOTER")->setVisible(true);
     EXPECT_EQ(g.grid->columnWidth(g.column("NOTER")), 90);
     EXPECT_EQ(g.grid->columnWidth(QStringLiteral("ANTAL")), 61);
@@ -388,7 +390,7 @@ TEST(DBGrid, MaskedCellTakesTheTypedDate) {
     EXPECT_EQ(g.grid->cellEditor()->displayText(), QStringLiteral("24-06-2024"));
     press(Qt::Key_Return);
     EXPECT_EQ(g.field("DATO")->asDate(), QDate(2024, 6, 24));
-    type(QStringLiteral("0107"));           // the year left open
+    type(QStringLiteral("0107")); // the year left open
     press(Qt::Key_Return);
     EXPECT_EQ(g.errors().size(), 1);
     EXPECT_TRUE(g.grid->isEditorOpen());
@@ -435,11 +437,11 @@ TEST(DBGrid, AlwaysShownEditorFollowsTheCursor) {
     EXPECT_EQ(g.grid->cellEditor()->text(), QStringLiteral("Note 2"));
     g.grid->cellEditor()->selectAll();
     type(QStringLiteral("Ny"));
-    press(Qt::Key_Escape);                   // the typed text goes, the editor stays
+    press(Qt::Key_Escape); // the typed text goes, the editor stays
     ASSERT_TRUE(g.grid->isEditorOpen());
     EXPECT_EQ(g.grid->cellEditor()->text(), QStringLiteral("Note 2"));
     EXPECT_EQ(g.table->state(), DataSetState::Edit);
-    press(Qt::Key_Escape);                   // nothing typed: the row is given up
+    press(Qt::Key_Escape); // nothing typed: the row is given up
     EXPECT_EQ(g.table->state(), DataSetState::Browse);
 }
 
@@ -492,7 +494,8 @@ TEST(DBGrid, ABigTableOpensWithoutReadingEveryRowAndPaintsThroughTheHooks) {
         if (cell.field->fieldName() != QLatin1String("ANTAL") || cell.row % 4 != 0)
             return false;
         cell.painter->fillRect(cell.rect.adjusted(1, 1, -1, -1), QColor(0xF3, 0xF3, 0xF3));
-        cell.painter->drawText(cell.rect.adjusted(2, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, cell.text + QStringLiteral(" !"));
+        cell.painter->drawText(cell.rect.adjusted(2, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
+                               cell.text + QStringLiteral(" !"));
         return true;
     };
     grid->setDataSet(table.get());
@@ -506,8 +509,8 @@ TEST(DBGrid, ABigTableOpensWithoutReadingEveryRowAndPaintsThroughTheHooks) {
     EXPECT_GT(painted, 0);
     EXPECT_LT(painted, 500);
     EXPECT_EQ(grid->currentIndex().row(), 49999);
-    EXPECT_EQ(grid->cellImages(49999, 0).size(), 1);   // OBSNR 50000
-    EXPECT_EQ(grid->cellImages(49997, 0).size(), 2);   // OBSNR 49998
+    EXPECT_EQ(grid->cellImages(49999, 0).size(), 1); // OBSNR 50000
+    EXPECT_EQ(grid->cellImages(49997, 0).size(), 2); // OBSNR 49998
     EXPECT_EQ(grid->model()->headerData(49999, Qt::Vertical).toString(), QString(QChar(0x25B6)));
     const QString folder = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
     if (!folder.isEmpty())

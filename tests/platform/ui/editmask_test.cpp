@@ -19,7 +19,7 @@ struct Translation {
 TEST(EditMask, TranslatesToQtInputMasks) {
     const Translation cases[] = {
         {"", "", true},
-        {"!99/99/0000;1;_", "00-00-9999;_", true},   // optional day and month digits, required year
+        {"!99/99/0000;1;_", "00-00-9999;_", true}, // optional day and month digits, required year
         {"00/00/0000;1;_", "99-99-9999;_", true},
         {"!90:00;1;_", "09:99;_", true},
         {"00000;0;_", "99999;_", false},
@@ -28,8 +28,8 @@ TEST(EditMask, TranslatesToQtInputMasks) {
         {">LL<ll", ">AA<aa;_", true},
         {"<>Cc", "!Xx;_", true},
         {"AaCc#", "NnXx#;_", true},
-        {"\\A9", "\\A0;_", true},                    // a literal A, then an optional digit
-        {"Nr. 000", "\\Nr. 999;_", true},            // literals that Qt reads as mask characters
+        {"\\A9", "\\A0;_", true},         // a literal A, then an optional digit
+        {"Nr. 000", "\\Nr. 999;_", true}, // literals that Qt reads as mask characters
         {"HH-DD", "\\H\\H-\\D\\D;_", true},
         {"99_99", "00 00;_", true},
         {"[0]", "\\[9\\];_", true},
@@ -44,17 +44,17 @@ TEST(EditMask, TranslatesToQtInputMasks) {
 
 struct Reading {
     const char* mask;
-    const char* typed;     // keys typed into an empty masked line edit
-    const char* value;     // the value text read back
+    const char* typed; // keys typed into an empty masked line edit
+    const char* value; // the value text read back
     bool complete;
 };
 
 TEST(EditMask, ReadsValuesBackFromMaskedEdits) {
     const Reading cases[] = {
         {"!99/99/0000;1;_", "24052024", "24-05-2024", true},
-        {"!99/99/0000;1;_", "", "", true},              // nothing typed: no value
-        {"!99/99/0000;1;_", "2405", "24-05-", false},   // the year is required
-        {"00:00;0;_", "0730", "0730", true},            // literals left out of the value
+        {"!99/99/0000;1;_", "", "", true},            // nothing typed: no value
+        {"!99/99/0000;1;_", "2405", "24-05-", false}, // the year is required
+        {"00:00;0;_", "0730", "0730", true},          // literals left out of the value
         {"!90:00;1;_", "0730", "07:30", true},
         {">LLL", "abc", "ABC", true},
         {"0000;1;_", "12", "12", false},

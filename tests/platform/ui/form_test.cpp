@@ -87,8 +87,7 @@ TEST(Form, EscapeDoesNotCloseByItself) {
 TEST(Prompts, ScriptedAnswersAndRecord) {
     vaktest::ScriptedPrompts prompts;
     prompts.messageAnswers << vak::mrNo;
-    EXPECT_EQ(vak::MessageDlg("Skal den aktive database ændres til X", vak::DialogType::Confirmation,
-                              vak::mbYesNo),
+    EXPECT_EQ(vak::MessageDlg("Skal den aktive database ændres til X", vak::DialogType::Confirmation, vak::mbYesNo),
               vak::mrNo);
     EXPECT_EQ(vak::MessageDlg("igen", vak::DialogType::Confirmation, vak::mbYesNo), vak::mrYes);
     EXPECT_EQ(prompts.texts(), (QStringList{"Skal den aktive database ændres til X", "igen"}));

@@ -196,8 +196,7 @@ TEST_F(FrmVak, WriteSettingByTypeCode) {
         const QString key = QString::fromLatin1(c.key);
         vak::TfrmVAK::WriteSetting(QStringLiteral("SETUP"), key, c.value, c.type);
         if (c.written)
-            EXPECT_EQ(ini.ReadString(QStringLiteral("SETUP"), key, QStringLiteral("?")),
-                      QString::fromUtf8(c.written));
+            EXPECT_EQ(ini.ReadString(QStringLiteral("SETUP"), key, QStringLiteral("?")), QString::fromUtf8(c.written));
         else
             EXPECT_FALSE(ini.ValueExists(QStringLiteral("SETUP"), key));
     }

@@ -22,7 +22,8 @@ QList<QIcon> imageList(int count) {
 
 TEST(ListGrid, MarksOneRowWithAnImageAndActivatesRows) {
     ListGrid list;
-    list.setColumns({QString(), QStringLiteral("Database"), QStringLiteral("Beskrivelse"), QStringLiteral("Antal obs.")});
+    list.setColumns(
+        {QString(), QStringLiteral("Database"), QStringLiteral("Beskrivelse"), QStringLiteral("Antal obs.")});
     list.setColumnAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     list.setImages(imageList(26));
     for (const char* name : {"DEFAULT_DB", "Skagen", "Tipperne"})

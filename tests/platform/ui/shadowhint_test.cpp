@@ -43,8 +43,7 @@ TEST(ShadowHint, DividerOnlyWhenTextFollowsTheFirstBreak) {
         // The line runs under the part before the first break: one line down, or at the top when
         // that part is empty.
         const QString hint = QString::fromUtf8(c.hint);
-        const int expected =
-            layout.textRect.top() + (hint.startsWith(QStringLiteral("<HR>")) ? 0 : fm.height());
+        const int expected = layout.textRect.top() + (hint.startsWith(QStringLiteral("<HR>")) ? 0 : fm.height());
         EXPECT_EQ(layout.dividerY, expected);
         EXPECT_LT(layout.dividerY, layout.textRect.bottom());
     }

@@ -21,8 +21,7 @@ struct HelperRun {
 HelperRun runHelper(const QString& folder, const char* switchText, const char* how) {
     QProcess process;
     process.setWorkingDirectory(QDir(folder).exists() ? folder : QDir::tempPath());
-    process.start(QStringLiteral(CRASH_HELPER),
-                  {QString::fromLatin1(switchText), folder, QString::fromLatin1(how)});
+    process.start(QStringLiteral(CRASH_HELPER), {QString::fromLatin1(switchText), folder, QString::fromLatin1(how)});
     process.waitForFinished(30000);
     HelperRun run;
     run.status = process.exitStatus();
@@ -68,8 +67,7 @@ TEST(CrashReport, SwitchedOnEachWayOfEndingWritesOneReport) {
         const QString report = readAll(dir.file(run.reports.first()));
         EXPECT_TRUE(report.startsWith(QStringLiteral("Vaktavlen crash report\nProgram: crash_helper\n"
                                                      "Version: 3.1.3.07\nTime: ")));
-        EXPECT_TRUE(report.contains(QStringLiteral("Cause: ") + QString::fromUtf8(c.cause)))
-            << report.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("Cause: ") + QString::fromUtf8(c.cause))) << report.toStdString();
         // The backtrace names functions of the program that crashed.
         const qsizetype trace = report.indexOf(QStringLiteral("\nBacktrace:\n"));
         ASSERT_GT(trace, 0);
@@ -128,12 +126,10 @@ TEST(CrashReport, CaughtExceptionReportOnlyWhenOnAndHandlersComeOff) {
     EXPECT_EQ(vak::CrashReport::reportException(QStringLiteral("x"), QStringLiteral("y")), QString());
     vak::CrashReport::enable(dir.path(), QStringLiteral("Vaktavle3"), QStringLiteral("3.1.3.07"));
     const auto previous = std::get_terminate();
-    const QString path =
-        vak::CrashReport::reportException(QStringLiteral("event handler"), QStringLiteral("boom"));
+    const QString path = vak::CrashReport::reportException(QStringLiteral("event handler"), QStringLiteral("boom"));
     EXPECT_TRUE(path.startsWith(dir.path() + QStringLiteral("/Vaktavle3_crash_")));
     // A second report in the same second gets a file of its own.
-    const QString second =
-        vak::CrashReport::reportException(QStringLiteral("event handler"), QStringLiteral("igen"));
+    const QString second = vak::CrashReport::reportException(QStringLiteral("event handler"), QStringLiteral("igen"));
     EXPECT_NE(second, path);
     EXPECT_TRUE(readAll(second).contains(QStringLiteral("Cause: exception in event handler: igen")));
     vak::CrashReport::disable();

@@ -28,9 +28,8 @@ protected:
         QDir root(dir.path());
         root.mkpath(QStringLiteral("TURDATA_OLD.DAT"));
         root.mkpath(QStringLiteral("Backup"));
-        for (const char* name :
-             {"TURDATA_A.DAT", "TURDATA_B.DAT", "ADF.DAT", "turdata_c.dat", "TURDATA.LCK", "XTURDATA.DAT",
-              "README", "TURDATA_OLD.DAT/TURDATA_X.DAT", "Backup/TURDATA_Y.DAT"})
+        for (const char* name : {"TURDATA_A.DAT", "TURDATA_B.DAT", "ADF.DAT", "turdata_c.dat", "TURDATA.LCK",
+                                 "XTURDATA.DAT", "README", "TURDATA_OLD.DAT/TURDATA_X.DAT", "Backup/TURDATA_Y.DAT"})
             touch(dir.file(QLatin1String(name)));
     }
     vaktest::ScratchDir dir;
@@ -56,14 +55,11 @@ TEST_F(FindFilesTest, MatchesMasksWithoutRegardToCase) {
     } cases[] = {
         {"TURDATA*.dat", false, {"TURDATA_A.DAT", "TURDATA_B.DAT", "turdata_c.dat"}},
         {"turdata_?.DAT", false, {"TURDATA_A.DAT", "TURDATA_B.DAT", "turdata_c.dat"}},
-        {"TURDATA*.dat",
-         true,
-         {"TURDATA_A.DAT", "TURDATA_B.DAT", "turdata_c.dat", "TURDATA_OLD.DAT/TURDATA_X.DAT"}},
+        {"TURDATA*.dat", true, {"TURDATA_A.DAT", "TURDATA_B.DAT", "turdata_c.dat", "TURDATA_OLD.DAT/TURDATA_X.DAT"}},
         {"ADF.DAT", false, {"ADF.DAT"}},
         {"*.*",
          false,
-         {"TURDATA_A.DAT", "TURDATA_B.DAT", "ADF.DAT", "turdata_c.dat", "TURDATA.LCK", "XTURDATA.DAT",
-          "README"}},
+         {"TURDATA_A.DAT", "TURDATA_B.DAT", "ADF.DAT", "turdata_c.dat", "TURDATA.LCK", "XTURDATA.DAT", "README"}},
         {"*.dat",
          true,
          {"TURDATA_A.DAT", "TURDATA_B.DAT", "ADF.DAT", "turdata_c.dat", "XTURDATA.DAT",
@@ -80,8 +76,7 @@ TEST_F(FindFilesTest, MatchesMasksWithoutRegardToCase) {
 }
 
 TEST_F(FindFilesTest, FolderWithTrailingSeparatorGivesDoubleSeparator) {
-    const QStringList found =
-        vak::filePaths(FindFiles(dir.path() + QLatin1Char('/'), QStringLiteral("ADF.dat")));
+    const QStringList found = vak::filePaths(FindFiles(dir.path() + QLatin1Char('/'), QStringLiteral("ADF.dat")));
     EXPECT_EQ(found, QStringList{dir.path() + QStringLiteral("//ADF.DAT")});
     EXPECT_TRUE(QFile::exists(found.value(0)));
 }
@@ -103,8 +98,7 @@ TEST_F(FindFilesTest, WithTimesCarriesEachFilesModificationTime) {
     ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
     f.close();
 
-    const QList<vak::FoundFile> withTimes =
-        FindFiles(dir.path(), QStringLiteral("TURDATA_A.DAT"), false, true);
+    const QList<vak::FoundFile> withTimes = FindFiles(dir.path(), QStringLiteral("TURDATA_A.DAT"), false, true);
     ASSERT_EQ(withTimes.size(), 1);
     EXPECT_EQ(withTimes.first().modified, stamp);
 
@@ -115,7 +109,6 @@ TEST_F(FindFilesTest, WithTimesCarriesEachFilesModificationTime) {
 
 TEST(FindFiles, MissingFolderGivesEmptyList) {
     vaktest::ScratchDir dir;
-    EXPECT_TRUE(
-        FindFiles(dir.file(QStringLiteral("NoSuchFolder")), QStringLiteral("*.dat"), true, true).isEmpty());
+    EXPECT_TRUE(FindFiles(dir.file(QStringLiteral("NoSuchFolder")), QStringLiteral("*.dat"), true, true).isEmpty());
     EXPECT_TRUE(FindFiles(QString(), QStringLiteral("*.*")).isEmpty());
 }

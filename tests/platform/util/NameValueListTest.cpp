@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 TEST(NameValueList, LooksUpNamesWithoutRegardToCase) {
-    const QStringList lines{QStringLiteral("Sourcefile=/tmp/a b/Vaktavle3.tmp"),
-                            QStringLiteral("no equals sign"), QStringLiteral("DestFile=/opt/v=3/Vaktavle3"),
-                            QStringLiteral("DESTFILE=second"), QStringLiteral("Empty=")};
+    const QStringList lines{QStringLiteral("Sourcefile=/tmp/a b/Vaktavle3.tmp"), QStringLiteral("no equals sign"),
+                            QStringLiteral("DestFile=/opt/v=3/Vaktavle3"), QStringLiteral("DESTFILE=second"),
+                            QStringLiteral("Empty=")};
     const struct {
         const char* name;
         const char* value;

@@ -18,14 +18,13 @@ TEST(VersionOrder, FourNumbersInOrder) {
         SCOPED_TRACE(std::string(c.a) + " " + c.b);
         EXPECT_EQ(vak::CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.order);
         EXPECT_EQ(vak::CompareVersions(QString::fromLatin1(c.b), QString::fromLatin1(c.a)), -c.order);
-        EXPECT_EQ(vak::UpdateManifest::IsNewer(QString::fromLatin1(c.a), QString::fromLatin1(c.b)),
-                  c.order > 0);
+        EXPECT_EQ(vak::UpdateManifest::IsNewer(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), c.order > 0);
     }
 }
 
 TEST(VersionOrder, MalformedVersionsHaveNoOrder) {
-    for (const char* text : {"", "3.1.3", "3.1.3.7.1", "3.1.x.7", "3.1.-3.7", "3.1.+3.7", "3..3.7",
-                             "3.1. 3.7", "4294967296.0.0.0", "3.1.3.7a", "٣.1.3.7"}) {
+    for (const char* text : {"", "3.1.3", "3.1.3.7.1", "3.1.x.7", "3.1.-3.7", "3.1.+3.7", "3..3.7", "3.1. 3.7",
+                             "4294967296.0.0.0", "3.1.3.7a", "٣.1.3.7"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(vak::ParseVersion(QString::fromUtf8(text)).has_value());
         EXPECT_FALSE(vak::CompareVersions(QString::fromUtf8(text), QStringLiteral("3.1.3.7")).has_value());

@@ -97,8 +97,7 @@ TEST(ZipWriter, ReplacesAnExistingArchiveOnlyWhenComplete) {
     QFile f(archive);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), first);
-    EXPECT_EQ(folderNames(dir.path()),
-              (QStringList{QStringLiteral("backup.zip"), QStringLiteral("one.txt")}));
+    EXPECT_EQ(folderNames(dir.path()), (QStringList{QStringLiteral("backup.zip"), QStringLiteral("one.txt")}));
 }
 
 TEST(ZipWriter, StopFromProgressLeavesNoFile) {
@@ -125,8 +124,7 @@ TEST(ZipWriter, RefusesBadNamesMissingFilesAndMissingFolders) {
     writeFile(dir.file(QStringLiteral("a.txt")), "a");
     ZipWriter zip(dir.file(QStringLiteral("x.zip")));
     for (const char* name : {"", "/etc/passwd", "../a.txt", "sub/../../a.txt", "sub//a.txt", "a\\b.txt"})
-        EXPECT_THROW(zip.addFile(dir.file(QStringLiteral("a.txt")), QString::fromUtf8(name)), ZipError)
-            << name;
+        EXPECT_THROW(zip.addFile(dir.file(QStringLiteral("a.txt")), QString::fromUtf8(name)), ZipError) << name;
     EXPECT_THROW(zip.addFile(dir.file(QStringLiteral("missing.txt")), QStringLiteral("m.txt")), ZipError);
 
     ZipWriter nowhere(dir.file(QStringLiteral("no/such/folder/x.zip")));

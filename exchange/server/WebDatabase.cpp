@@ -1,0 +1,171 @@
+#include "exchange/server/WebDatabase.h"
+
+#include "core/VakError.h"
+#include "core/datamodule/DataModuleU.h"
+#include "exchange/server/OwnerLogin.h"
+#include "platform/remote/CentralServerSettings.h"
+#include "platform/remote/RemoteQuery.h"
+#include "platform/ui/Prompts.h"
+
+#include <memory>
+
+namespace {
+
+const char* const FeatureDigits = "123450";
+
+// Errors of the connection and of the queries here reach the user in one wrapping.
+[[noreturn]] void raiseConnectionFailure(const std::exception& e) {
+    throw EVakError(QStringLiteral("Tilslutning til internet-databasen mislykkedes! :: ::  ") + ExceptionMessage(e));
+}
+
+template <typename Work> auto wrapConnectionErrors(Work work) {
+    try {
+        return work();
+    } catch (const EVakError&) {
+        throw;
+    } catch (const std::exception& e) {
+        raiseConnectionFailure(e);
+    }
+}
+
+// Blanks (not other white space) at both ends removed, as the server's TRIM does.
+QString trimBlanks(const QString& text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool ownerMissing(const OwnerLogin& owner) {
+    if (owner.isComplete())
+        return false;
+    vak::ShowMessage(QStringLiteral("Brugernavn eller password er ikke udfyldt i \"Stamdata\""));
+    return true;
+}
+
+} // namespace
+
+QString ServerHost(const TVakDataModule& dataModule) {
+    return vak::CentralServerSettings::read(dataModule.GetIniFile()).host;
+}
+
+bool ConnectWebDatabase(TVakDataModule& dataModule, bool CheckLogin, bool CheckVersion, quint8 FeatureCode,
+                        bool RaiseIfRefused) {
+    const OwnerLogin owner = OwnerLogin::read(dataModule);
+    if (CheckLogin && ownerMissing(owner))
+        return false;
+
+    vak::RemoteDatabase& database = dataModule.mySQLDatabase1;
+    bool loginRefused = false;
+    bool versionRefused = false;
+    QString errorText;
+    bool result = wrapConnectionErrors([&] {
+        const bool openedHere = !database.isConnected();
+        database.open();
+        bool connected = database.isConnected();
+        vak::RemoteConnection& connection = database.connection();
+
+        if (CheckLogin) {
+            // Only the owner's own row can match; no password leaves the server.
+            const vak::RemoteResult match =
+                connection.query(QStringLiteral("SELECT id FROM OBSERDATA WHERE (id = :ID) AND "
+                                                "(BINARY TRIM(password) = BINARY :PASSWORD)"),
+                                 {{QStringLiteral("ID"), owner.userId.toInt()},
+                                  {QStringLiteral("PASSWORD"), trimBlanks(owner.password)}});
+            if (match.isEmpty()) {
+                loginRefused = true;
+                return false;
+            }
+            connected = true;
+            if (openedHere)
+                connection.exec(QStringLiteral("INSERT INTO SYS_PRG_LOGIN VALUES (0,:OBSERID, :LDATE, :VER)"),
+                                {{QStringLiteral("OBSERID"), owner.userId.toInt()},
+                                 {QStringLiteral("LDATE"), vak::Prompts::instance().now()},
+                                 {QStringLiteral("VER"), dataModule.ProgramVersion}});
+        }
+
+        if (CheckVersion && database.isConnected()) {
+            const vak::RemoteResult version =
+                connection.query(QStringLiteral("SELECT allow, errormsg from SYS_PRG_VER WHERE vernum = :vernum"),
+                                 {{QStringLiteral("vernum"), dataModule.ProgramVersion}});
+            bool allowed = connected;
+            if (version.isEmpty()) {
+                allowed = false;
+            } else {
+                errorText = version.value(0, QStringLiteral("errormsg")).toString();
+                if (FeatureCode < 6)
+                    allowed = version.value(0, QStringLiteral("allow"))
+                                  .toString()
+                                  .contains(QLatin1Char(FeatureDigits[FeatureCode]));
+            }
+            if (!allowed) {
+                versionRefused = RaiseIfRefused;
+                return false;
+            }
+        }
+        return connected;
+    });
+
+    if (loginRefused) {
+        database.close();
+        throw EVakError(QStringLiteral(
+            "Ugyldigt bruger/password angivet i programmets stamdata. Adgang til web-databasen nægtet!!"));
+    }
+    if (versionRefused) {
+        database.close();
+        throw EVakError(QStringLiteral("Denne version af Vaktavlen (") + dataModule.ProgramVersion +
+                        QStringLiteral(") er desværre ikke gyldig mere. Hent venligst den nyeste version fra ") +
+                        ServerHost(dataModule) + QStringLiteral("!!") + QLatin1Char('\r') + QLatin1Char('(') +
+                        errorText + QLatin1Char(')'));
+    }
+    return result;
+}
+
+bool ConnectIbaDatabase(TVakDataModule& dataModule, bool CheckLogin) {
+    if (CheckLogin && ownerMissing(OwnerLogin::read(dataModule)))
+        return false;
+    vak::RemoteDatabase& database = dataModule.mySQLDatabase2;
+    const bool connected = wrapConnectionErrors([&] {
+        database.open();
+        return database.isConnected();
+    });
+    if (CheckLogin)
+        return ConnectWebDatabase(dataModule, true, true, wfTestConnection, true);
+    return connected;
+}
+
+std::unique_ptr<TUserLevels> GetUserLevels(TVakDataModule& dataModule) {
+    auto levels = std::make_unique<TUserLevels>();
+    if (!ConnectWebDatabase(dataModule, true, true, wfUserGroups, true))
+        return levels;
+    const std::unique_ptr<vak::RemoteQuery> query(dataModule.NewRemoteQuery());
+    query->setSql(QStringLiteral(
+        "SELECT g.*, n.*, o.* FROM BRUGERGRUP g, BRUGERGRUP_NIVEAU n, BRUGERGRUP_OBSERDATA o WHERE(n.grupid = "
+        "g.grupid) and ((o.grupid = g.grupid) and (o.niveau = n.niveau)) and (o.obsid = :obsid)"));
+    query->setParam(QStringLiteral("obsid"), dataModule.GetUserId());
+    query->open();
+    for (query->first(); !query->eof(); query->next())
+        levels->AddLevel(query->fieldByName(QStringLiteral("grupid"))->asInteger(),
+                         query->fieldByName(QStringLiteral("gruppe"))->asString(),
+                         query->fieldByName(QStringLiteral("niveau"))->asInteger(),
+                         query->fieldByName(QStringLiteral("comment"))->asString());
+    return levels;
+}
+
+QStringList GetCaretakerLocalities(TVakDataModule& dataModule) {
+    return wrapConnectionErrors([&] {
+        const std::unique_ptr<vak::RemoteQuery> query(dataModule.NewRemoteQuery(nullptr, &dataModule.mySQLDatabase2));
+        query->setSql(QStringLiteral("SELECT GL.loknr FROM LOK_CAR C, vaktavlen_dk001.LOKGRPLINK GL, "
+                                     "vaktavlen_dk001.LOKGRP G \n"
+                                     "WHERE (carid = :userid) and (G.refkode = C.lokid) and (G.grptype = 3) and "
+                                     "(G.id = GL.grpid)"));
+        query->setParam(QStringLiteral("userid"), dataModule.GetUserId());
+        query->open();
+        QStringList localities;
+        for (query->first(); !query->eof(); query->next())
+            localities.append(query->field(0)->asString());
+        return localities;
+    });
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Carries breeding-pair assessments to the central observation database in one server and one local
+// transaction: new ones are inserted (their server id written back), known ones updated, and those
+// deleted locally (a negated web id) are deleted on the server and then locally. Within one run a
+// server row is matched to at most one local row, and a natural key never matches a row the run
+// itself inserted. A run first resolves what an earlier run with an unknown outcome left (see
+// UploadRecord): rows that reached the server then get their web ids and are not sent again.
+#include "exchange/upload/UploadProgress.h"
+#include "exchange/upload/UploadRecord.h"
+#include "platform/remote/RemoteParams.h"
+
+#include <QSet>
+
+class TVakDataModule;
+namespace vak {
+class DataSet;
+class Field;
+class RemoteConnection;
+} // namespace vak
+
+class PopulationEstimateUploadEngine {
+public:
+    enum class Outcome { Uploaded, NotConnected };
+
+    PopulationEstimateUploadEngine(TVakDataModule& dataModule, UploadProgress progress = {});
+
+    // The rows: every column of the active database's assessment table. Raises on failure, with both
+    // transactions rolled back.
+    Outcome run(vak::DataSet& rows);
+
+private:
+    void uploadRow(vak::DataSet& rows, UploadRecord& record);
+    // The value of a field that must have one; a conversion error when it has none.
+    QVariant required(vak::DataSet& rows, const char* field) const;
+
+    TVakDataModule& m_dm;
+    UploadProgress m_progress;
+    vak::RemoteConnection* m_server = nullptr;
+    QSet<qint64> m_claimed;
+    RecoveredRows m_recovered;
+};

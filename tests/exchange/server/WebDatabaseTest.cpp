@@ -1,0 +1,310 @@
+// Login, version gate, rights and caretaker localities against a central test database of its own.
+#include "exchange/server/WebDatabase.h"
+#include "core/VakError.h"
+#include "exchange/server/FtpSession.h"
+#include "platform/ftp/FtpError.h"
+#include "platform/settings/IniFile.h"
+#include "platform/settings/SecretStore.h"
+#include "tests/exchange/CentralTestDatabase.h"
+#include "tests/exchange/LocalInstallation.h"
+#include "tests/support/ScriptedPrompts.h"
+#include <QFile>
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace exchangetest;
+
+namespace {
+
+const QString InvalidLogin =
+    QStringLiteral("Ugyldigt bruger/password angivet i programmets stamdata. Adgang til web-databasen nægtet!!");
+const QString MissingOwner = QStringLiteral("Brugernavn eller password er ikke udfyldt i \"Stamdata\"");
+const QString ConnectionFailed = QStringLiteral("Tilslutning til internet-databasen mislykkedes! :: ::  ");
+
+class WebDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_server.name().isEmpty()) << m_server.error().toStdString();
+        m_server.writeSettings(m_local.iniFile());
+        m_server.sql().exec(QStringLiteral("INSERT INTO OBSERDATA (id, obserkode, password) VALUES (:ID, 'EJER', :PW)"),
+                            {{QStringLiteral("ID"), OwnerId}, {QStringLiteral("PW"), QStringLiteral(" hemmelig")}});
+        setVersion(QStringLiteral("012345"), QString());
+        m_local.setOwner(OwnerId, QStringLiteral("hemmelig"));
+    }
+
+    void setVersion(const QString& allow, const QString& message) {
+        m_server.sql().exec(QStringLiteral("REPLACE INTO SYS_PRG_VER VALUES ('3.1.3.07', :A, :M)"),
+                            {{QStringLiteral("A"), allow}, {QStringLiteral("M"), message}});
+    }
+
+    // The result, or the error text prefixed with "error: ".
+    QString connect(quint8 feature = wfUpload, bool checkLogin = true, bool checkVersion = true) {
+        try {
+            return ConnectWebDatabase(m_local.dm(), checkLogin, checkVersion, feature, true) ? QStringLiteral("true")
+                                                                                             : QStringLiteral("false");
+        } catch (const EVakError& e) {
+            return QStringLiteral("error: ") + e.message();
+        }
+    }
+
+    int logins() { return m_server.value(QStringLiteral("SELECT COUNT(*) FROM SYS_PRG_LOGIN")).toInt(); }
+
+    vaktest::ScriptedPrompts m_prompts;
+    CentralTestDatabase m_server;
+    LocalInstallation m_local;
+};
+
+TEST_F(WebDatabaseTest, LoginAndVersionGate) {
+    const struct {
+        const char* name;
+        const char* localPassword;
+        int userId;
+        const char* allow; // null: no SYS_PRG_VER row
+        quint8 feature;
+        QString expected;
+    } cases[] = {
+        {"valid", "hemmelig", OwnerId, "012345", wfUpload, QStringLiteral("true")},
+        {"blanks around both", "  hemmelig ", OwnerId, "012345", wfUpload, QStringLiteral("true")},
+        {"letter case differs", "Hemmelig", OwnerId, "012345", wfUpload, QStringLiteral("error: ") + InvalidLogin},
+        {"wrong password", "hemmelig2", OwnerId, "012345", wfUpload, QStringLiteral("error: ") + InvalidLogin},
+        {"no server row", "hemmelig", 777, "012345", wfUpload, QStringLiteral("error: ") + InvalidLogin},
+        {"1-5 allow synchronisation", "hemmelig", OwnerId, "12345", wfSynchronisation, QStringLiteral("true")},
+        {"1-5 refuse user groups", "hemmelig", OwnerId, "12345", wfUserGroups, QStringLiteral("refused")},
+        {"0 allows user groups", "hemmelig", OwnerId, "0", wfUserGroups, QStringLiteral("true")},
+        {"0 refuses the test connection", "hemmelig", OwnerId, "0", wfTestConnection, QStringLiteral("refused")},
+        {"unknown code, allowed version", "hemmelig", OwnerId, "0", 9, QStringLiteral("true")},
+        {"no version row", "hemmelig", OwnerId, nullptr, wfUpload, QStringLiteral("refused")},
+    };
+    const QString refused = QStringLiteral(
+        "error: Denne version af Vaktavlen (3.1.3.07) er desværre ikke gyldig mere. Hent venligst den nyeste version "
+        "fra 127.0.0.1!!\r(");
+    for (const auto& c : cases) {
+        m_local.setOwner(c.userId, QString::fromUtf8(c.localPassword));
+        m_server.sql().exec(QStringLiteral("DELETE FROM SYS_PRG_VER"));
+        if (c.allow)
+            setVersion(QString::fromUtf8(c.allow), QStringLiteral("Opdater"));
+        const QString result = connect(c.feature);
+        if (c.expected == QLatin1String("refused"))
+            EXPECT_EQ(result, refused + (c.allow ? QStringLiteral("Opdater)") : QStringLiteral(")"))) << c.name;
+        else
+            EXPECT_EQ(result, c.expected) << c.name;
+        EXPECT_EQ(m_local.dm().mySQLDatabase1.isConnected(), result == QLatin1String("true")) << c.name;
+        m_local.dm().mySQLDatabase1.close();
+    }
+}
+
+TEST_F(WebDatabaseTest, LoginRecordOnlyWhenTheCallOpensTheConnection) {
+    // The owner's password is read back from its protected form.
+    EXPECT_TRUE(vak::SecretStore::isProtected(m_local.value(QStringLiteral("SELECT PASSWRD FROM SYSTEM")).toString()));
+    EXPECT_EQ(connect(), QStringLiteral("true"));
+    EXPECT_EQ(logins(), 1);
+    const auto row = m_server.sql().query(QStringLiteral("SELECT obserid, ldate, ver FROM SYS_PRG_LOGIN"));
+    EXPECT_EQ(row.value(0, 0).toInt(), OwnerId);
+    EXPECT_LE(qAbs(row.value(0, 1).toDateTime().secsTo(QDateTime::currentDateTime())), 60);
+    EXPECT_EQ(row.value(0, 2).toString(), QStringLiteral("3.1.3.07"));
+
+    // Open already: password and version are checked again, no second record.
+    EXPECT_EQ(connect(wfDownload), QStringLiteral("true"));
+    EXPECT_EQ(logins(), 1);
+    m_local.setOwner(OwnerId, QStringLiteral("forkert"));
+    EXPECT_EQ(connect(), QStringLiteral("error: ") + InvalidLogin);
+    EXPECT_FALSE(m_local.dm().mySQLDatabase1.isConnected());
+
+    m_local.setOwner(OwnerId, QStringLiteral("hemmelig"));
+    EXPECT_EQ(connect(), QStringLiteral("true"));
+    EXPECT_EQ(logins(), 2);
+    // Without the login check nothing is recorded.
+    m_local.dm().mySQLDatabase1.close();
+    EXPECT_EQ(connect(wfServerQueries, false, true), QStringLiteral("true"));
+    EXPECT_EQ(logins(), 2);
+}
+
+TEST_F(WebDatabaseTest, MissingOwnerIsAMessageAndNoConnection) {
+    for (const auto& [userId, password] : {QPair<QVariant, QString>{QVariant(), QStringLiteral("hemmelig")},
+                                           QPair<QVariant, QString>{OwnerId, QString()}}) {
+        m_local.setOwner(userId, password);
+        m_prompts.asked.clear();
+        EXPECT_EQ(connect(), QStringLiteral("false"));
+        EXPECT_EQ(m_prompts.texts(), QStringList{MissingOwner});
+        EXPECT_FALSE(m_local.dm().mySQLDatabase1.isConnected());
+
+        // Without the login check a missing owner stops nothing.
+        EXPECT_EQ(connect(wfServerQueries, false, true), QStringLiteral("true"));
+        m_local.dm().mySQLDatabase1.close();
+
+        const std::unique_ptr<TUserLevels> levels = GetUserLevels(m_local.dm());
+        EXPECT_EQ(levels->Count(), 0);
+        EXPECT_FALSE(levels->HasLevel(10, 1));
+    }
+}
+
+TEST_F(WebDatabaseTest, RefusedVersionWithoutRaiseLeavesTheConnectionOpen) {
+    setVersion(QStringLiteral("1"), QString());
+    EXPECT_FALSE(ConnectWebDatabase(m_local.dm(), true, true, wfUpload, false));
+    EXPECT_TRUE(m_local.dm().mySQLDatabase1.isConnected());
+}
+
+TEST_F(WebDatabaseTest, InstallTypeNamesTheDatabases) {
+    vak::IniFile ini(m_local.iniFile());
+    ini.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("INSTALLTYPE"), QStringLiteral("Standard"));
+    EXPECT_EQ(connect(wfTestConnection, false, false), QStringLiteral("true"));
+    EXPECT_EQ(m_local.dm().mySQLDatabase1.databaseName(), QStringLiteral("vaktavlen_dk001"));
+    m_local.dm().mySQLDatabase1.close();
+
+    ini.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("INSTALLTYPE"), QStringLiteral("test"));
+    QString result = connect(wfTestConnection, false, false);
+    EXPECT_TRUE(result.startsWith(QStringLiteral("error: ") + ConnectionFailed)) << result.toStdString();
+    EXPECT_TRUE(result.contains(QStringLiteral("vaktavlen_dk_test"))) << result.toStdString();
+    EXPECT_THROW(ConnectIbaDatabase(m_local.dm(), false), EVakError);
+
+    // Any other value names both databases itself, upper-cased.
+    ini.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("INSTALLTYPE"), m_server.name().toLower());
+    EXPECT_EQ(connect(), QStringLiteral("true"));
+    EXPECT_EQ(m_local.dm().mySQLDatabase1.databaseName(), m_server.name().toUpper());
+    EXPECT_TRUE(ConnectIbaDatabase(m_local.dm(), false));
+    EXPECT_EQ(m_local.dm().mySQLDatabase2.databaseName(), m_server.name().toUpper());
+}
+
+TEST_F(WebDatabaseTest, ServerFailuresAreWrapped) {
+    vak::IniFile(m_local.iniFile())
+        .WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"), QStringLiteral("x"));
+    const QString result = connect();
+    EXPECT_TRUE(result.startsWith(QStringLiteral("error: ") + ConnectionFailed)) << result.toStdString();
+    EXPECT_TRUE(result.contains(QStringLiteral("Access denied"))) << result.toStdString();
+
+    // A missing table is a failure of the query, wrapped the same way.
+    vak::IniFile(m_local.iniFile())
+        .WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"),
+                     vaktest::serverSettings().value(QStringLiteral("MYSQL_PASSWORD")));
+    m_server.sql().exec(QStringLiteral("DROP TABLE SYS_PRG_VER"));
+    const QString missing = connect();
+    EXPECT_TRUE(missing.startsWith(QStringLiteral("error: ") + ConnectionFailed)) << missing.toStdString();
+}
+
+TEST_F(WebDatabaseTest, UserLevelsInServerOrder) {
+    m_server.sql().exec(QStringLiteral("INSERT INTO BRUGERGRUP VALUES (2, 'Lokale'), (3, 'Amter'), (10, 'Admin')"));
+    m_server.sql().exec(QStringLiteral("INSERT INTO BRUGERGRUP_NIVEAU VALUES (2, 4, 'koordinator'), (3, 3, 'amt'), "
+                                       "(10, 1, 'alt'), (10, 10, 'test')"));
+    m_server.sql().exec(QStringLiteral("INSERT INTO BRUGERGRUP_OBSERDATA VALUES (3, :O, 3), (2, :O, 4), (10, 999, 1)"),
+                        {{QStringLiteral("O"), OwnerId}});
+    const std::unique_ptr<TUserLevels> levels = GetUserLevels(m_local.dm());
+    ASSERT_EQ(levels->Count(), 2);
+    EXPECT_EQ(levels->Items(0).GroupName, QStringLiteral("Lokale"));
+    EXPECT_EQ(levels->Items(0).Comment, QStringLiteral("koordinator"));
+    EXPECT_EQ(levels->Items(1).GroupId, 3);
+    EXPECT_EQ(levels->Items(1).Level, 3);
+    EXPECT_TRUE(levels->HasLevel(2, 4));
+    EXPECT_TRUE(levels->HasLevel(3, 3));
+    EXPECT_FALSE(levels->HasLevel(10, 1));
+    EXPECT_FALSE(levels->HasLevel(2, 3));
+
+    // Neither a debugger nor the Ctrl key opens other levels.
+    m_prompts.ctrl = true;
+    m_prompts.debugger = true;
+    EXPECT_FALSE(levels->HasLevel(10, 1));
+
+    setVersion(QStringLiteral("1234"), QStringLiteral("Ingen grupper"));
+    m_local.dm().mySQLDatabase1.close();
+    EXPECT_THROW(GetUserLevels(m_local.dm()), EVakError);
+}
+
+TEST_F(WebDatabaseTest, CaretakerLocalitiesOfTheOwnersSites) {
+    // The group tables are read from the standard observation database by name; rows of their own.
+    vak::RemoteConnection shared;
+    const auto s = vaktest::serverSettings();
+    shared.connect(s.value(QStringLiteral("MYSQL_HOST")), s.value(QStringLiteral("MYSQL_PORT")).toInt(),
+                   s.value(QStringLiteral("MYSQL_USER")), s.value(QStringLiteral("MYSQL_PASSWORD")),
+                   QStringLiteral("vaktavlen_dk001"));
+    const int site = 100000000 + int(QRandomGenerator::global()->bounded(900000000));
+    shared.exec(QStringLiteral("INSERT INTO LOKGRP (navn, grptype, refkode) VALUES ('IBA', 3, :S)"),
+                {{QStringLiteral("S"), site}});
+    const qint64 group = qint64(shared.lastInsertId());
+    shared.exec(QStringLiteral("INSERT INTO LOKGRP (navn, grptype, refkode) VALUES ('Ikke IBA', 2, :S)"),
+                {{QStringLiteral("S"), site}});
+    const qint64 otherGroup = qint64(shared.lastInsertId());
+    shared.exec(QStringLiteral("INSERT INTO LOKGRPLINK (grpid, loknr) VALUES (:G, 202001), (:G, 202002), (:H, 303)"),
+                {{QStringLiteral("G"), group}, {QStringLiteral("H"), otherGroup}});
+    m_server.sql().exec(QStringLiteral("INSERT INTO LOK_CAR (carid, lokid) VALUES (:O, :S), (999, 5)"),
+                        {{QStringLiteral("O"), OwnerId}, {QStringLiteral("S"), site}});
+
+    QStringList localities = GetCaretakerLocalities(m_local.dm());
+    localities.sort();
+    EXPECT_EQ(localities, QStringList({"202001", "202002"}));
+
+    shared.exec(QStringLiteral("DELETE FROM LOKGRPLINK WHERE grpid IN (:G, :H)"),
+                {{QStringLiteral("G"), group}, {QStringLiteral("H"), otherGroup}});
+    shared.exec(QStringLiteral("DELETE FROM LOKGRP WHERE id IN (:G, :H)"),
+                {{QStringLiteral("G"), group}, {QStringLiteral("H"), otherGroup}});
+}
+
+TEST_F(WebDatabaseTest, IbaConnectionWithLogin) {
+    EXPECT_TRUE(ConnectIbaDatabase(m_local.dm(), true));
+    EXPECT_TRUE(m_local.dm().mySQLDatabase2.isConnected());
+    EXPECT_TRUE(m_local.dm().mySQLDatabase1.isConnected());
+    EXPECT_EQ(logins(), 1);
+
+    m_local.dm().mySQLDatabase1.close();
+    m_local.setOwner(OwnerId, QStringLiteral("forkert"));
+    EXPECT_THROW(ConnectIbaDatabase(m_local.dm(), true), EVakError);
+}
+
+// The account passwords: a plain value in the settings file is read once and replaced by a
+// reference to the protected store, through which the program logs on from then on. With TLS
+// required, both connections verify the server's certificate against the authority named.
+TEST_F(WebDatabaseTest, AccountPasswordsInTheProtectedStoreAndTlsSettings) {
+    const auto servers = vaktest::serverSettings();
+    auto server = [&](const char* key) { return servers.value(QString::fromLatin1(key)); };
+    {
+        vak::IniFile ini(m_local.iniFile());
+        ini.WriteString(QStringLiteral("FTP"), QStringLiteral("PORT"), server("FTP_PORT"));
+        ini.WriteString(QStringLiteral("FTP"), QStringLiteral("ACCOUNT"), server("FTP_USER"));
+        ini.WriteString(QStringLiteral("FTP"), QStringLiteral("PASSWORD"), server("FTP_PASSWORD"));
+    }
+    auto settingsText = [&] {
+        QFile file(m_local.iniFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    auto ftpConnects = [&] {
+        TFtpSession session(m_local.dm());
+        session.Connect();
+        return session.Client().isConnected() && session.Client().isEncrypted();
+    };
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "plain values" : "references");
+        if (round == 1)
+            m_local.dm().OpenLocalDatabase(); // as at start-up
+        EXPECT_EQ(connect(), QStringLiteral("true"));
+        EXPECT_FALSE(m_local.dm().mySQLDatabase1.connection().tlsCipher().isEmpty());
+        m_local.dm().mySQLDatabase1.close();
+        EXPECT_TRUE(ftpConnects());
+        const vak::IniFile ini(m_local.iniFile());
+        for (const char* section : {"SERVER", "FTP"})
+            EXPECT_EQ(vak::SecretStore::isProtected(
+                          ini.ReadString(QString::fromLatin1(section), QStringLiteral("PASSWORD"), QString())),
+                      round == 1);
+        EXPECT_EQ(settingsText().contains(server("MYSQL_PASSWORD").toUtf8()), round == 0);
+        EXPECT_EQ(settingsText().contains(server("FTP_PASSWORD").toUtf8()), round == 0);
+    }
+
+    for (const bool rightAuthority : {true, false}) {
+        SCOPED_TRACE(rightAuthority ? "the servers' authority" : "another authority");
+        vak::IniFile ini(m_local.iniFile());
+        for (const char* section : {"SERVER", "FTP"}) {
+            ini.WriteString(QString::fromLatin1(section), QStringLiteral("TLS_REQUIRED"), QStringLiteral("1"));
+            ini.WriteString(QString::fromLatin1(section), QStringLiteral("TLS_CA_FILE"),
+                            server(rightAuthority ? "TLS_CA_FILE" : "TLS_OTHER_CA_FILE"));
+        }
+        if (rightAuthority) {
+            EXPECT_EQ(connect(), QStringLiteral("true"));
+            EXPECT_TRUE(ftpConnects());
+        } else {
+            EXPECT_TRUE(connect().startsWith(QStringLiteral("error: ") + ConnectionFailed));
+            EXPECT_THROW(ftpConnects(), vak::FtpError);
+        }
+        m_local.dm().mySQLDatabase1.close();
+    }
+}
+
+} // namespace
