@@ -72,6 +72,30 @@ echo "Summary"
       if (r == 1) { gsub(/./, "-", line); print line }
     }
   }'
+# The benchmarks run at several sizes once more, each figure beside itself at the other sizes.
+if grep -q $'^[^\t]* obs\t' "$summary"; then
+  echo
+  echo "By size (figure, target, result)"
+  awk -F'\t' '
+    match($1, / [0-9][0-9 ]* obs$/) {
+      base = substr($1, 1, RSTART - 1); size = substr($1, RSTART + 1)
+      if (!(size in seen)) { seen[size] = 1; sizes[++ns] = size }
+      key = base SUBSEP $2
+      if (!(key in row)) { row[key] = ++nr; bases[nr] = base; measures[nr] = $2 }
+      cell[row[key], size] = $3 "  " $4 "  " $5
+    }
+    END {
+      head = sprintf("%-22s  %-48s", "benchmark", "measure")
+      for (i = 1; i <= ns; i++) head = head sprintf("  %-36s", sizes[i])
+      sub(/ +$/, "", head); print head
+      line = head; gsub(/./, "-", line); print line
+      for (r = 1; r <= nr; r++) {
+        out = sprintf("%-22s  %-48s", bases[r], measures[r])
+        for (i = 1; i <= ns; i++) out = out sprintf("  %-36s", ((r, sizes[i]) in cell) ? cell[r, sizes[i]] : "-")
+        sub(/ +$/, "", out); print out
+      }
+    }' "$summary"
+fi
 missed=$(grep -c -v $'\tok$' "$summary" || true)
 if [ "$missed" -gt 0 ] || [ "$status" -ne 0 ]; then
   echo "$missed target(s) missed or benchmark(s) failed"
