@@ -80,7 +80,7 @@ if grep -q $'^[^\t]* obs\t' "$summary"; then
     match($1, / [0-9][0-9 ]* obs$/) {
       base = substr($1, 1, RSTART - 1); size = substr($1, RSTART + 1)
       if (!(size in seen)) { seen[size] = 1; sizes[++ns] = size }
-      key = base SUBSEP $2
+      key = base SUBSEP $2 SUBSEP (++times[$1, $2])   # a measure may come more than once in a run
       if (!(key in row)) { row[key] = ++nr; bases[nr] = base; measures[nr] = $2 }
       cell[row[key], size] = $3 "  " $4 "  " $5
     }
