@@ -31,6 +31,35 @@ bool belongsToSystem(const QString& name) {
     return false;
 }
 
+// A larger page cache for a schema while the object lives, the size it had given back at the end.
+class LargerPageCache {
+public:
+    LargerPageCache(DatabaseCore& core, const QString& schema) : m_core(core), m_schema(schema) {
+        SqliteStatement size(core.handle(), QStringLiteral("PRAGMA %1.cache_size").arg(schema));
+        if (!size.step())
+            return;
+        m_size = size.value(0).toLongLong();
+        core.execute(QStringLiteral("PRAGMA %1.cache_size=-65536").arg(schema));
+        m_set = true;
+    }
+    ~LargerPageCache() {
+        if (!m_set)
+            return;
+        try {
+            m_core.execute(QStringLiteral("PRAGMA %1.cache_size=%2").arg(m_schema).arg(m_size));
+        } catch (...) {
+        }
+    }
+    LargerPageCache(const LargerPageCache&) = delete;
+    LargerPageCache& operator=(const LargerPageCache&) = delete;
+
+private:
+    DatabaseCore& m_core;
+    QString m_schema;
+    qint64 m_size = 0;
+    bool m_set = false;
+};
+
 } // namespace
 
 SchemaEditor::SchemaEditor(DatabaseCore& core) : m_core(core) {}
@@ -354,6 +383,11 @@ void SchemaEditor::repair(const TableRef& ref) {
     // A start-up pass repairs every table twice in a row; the second finds what the first left.
     if (m_core.soundSinceRepair(place))
         return;
+    // The check walks the table beside each of its indexes: with SQLite's small default cache a large
+    // table's pages are read from the file again and again.
+    std::optional<LargerPageCache> cache;
+    if (place.location != DbLocation::Memory)
+        cache.emplace(m_core, place.schema());
     auto problems = [&] {
         QStringList found;
         SqliteStatement check(m_core.handle(), QStringLiteral("PRAGMA %1.integrity_check(%2)")
