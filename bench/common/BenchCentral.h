@@ -13,7 +13,7 @@ class BenchCentral {
 public:
     static constexpr int OwnerId = 5001;
 
-    BenchCentral();   // throws std::runtime_error when the servers cannot be used
+    BenchCentral(); // throws std::runtime_error when the servers cannot be used
 
     BenchServers& servers() { return m_servers; }
     vak::RemoteConnection& sql() { return m_sql; }

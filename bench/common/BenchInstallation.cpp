@@ -16,14 +16,18 @@ namespace bench {
 int BenchPrompts::messageDlg(const QString& text, vak::DialogType, int buttons, int) {
     ++asked;
     std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    for (const auto& [button, result] : {std::pair{vak::mbYes, vak::mrYes}, {vak::mbNo, vak::mrNo}, {vak::mbOK, vak::mrOk},
+    for (const auto& [button, result] : {std::pair{vak::mbYes, vak::mrYes},
+                                         {vak::mbNo, vak::mrNo},
+                                         {vak::mbOK, vak::mrOk},
                                          {vak::mbCancel, vak::mrCancel}})
         if (buttons & button)
             return result;
     return vak::mrOk;
 }
 
-void BenchPrompts::showMessage(const QString& text) { messageDlg(text, vak::DialogType::Information, vak::mbOK); }
+void BenchPrompts::showMessage(const QString& text) {
+    messageDlg(text, vak::DialogType::Information, vak::mbOK);
+}
 
 bool BenchPrompts::inputQuery(const QString& caption, const QString&, QString&) {
     ++asked;
@@ -37,8 +41,8 @@ BenchInstallation::BenchInstallation() {
     m_dm = std::make_unique<TVakDataModule>(m_dir.filePath(QStringLiteral("Vaktavle3")));
     m_dm->ProgramVersion = QStringLiteral("3.1.3.07");
     m_dm->ProgramVersionNumber = 31307;
-    m_dm->SetOwnerSecrets(std::make_shared<vak::SecretStore>(vak::SecretStore::Backend::KeyFile,
-                                                             m_dir.filePath(QStringLiteral("keys"))));
+    m_dm->SetOwnerSecrets(
+        std::make_shared<vak::SecretStore>(vak::SecretStore::Backend::KeyFile, m_dir.filePath(QStringLiteral("keys"))));
     m_dm->LocalDatabase.open(m_dir.filePath(QStringLiteral("Data")), m_dir.filePath(QStringLiteral("System")));
     VakDataModule = m_dm.get();
 }
@@ -50,7 +54,9 @@ BenchInstallation::~BenchInstallation() {
     vak::Prompts::setInstance(nullptr);
 }
 
-QString BenchInstallation::speciesNumber(int i) { return QStringLiteral("%1").arg(i * 10, 5, 10, QLatin1Char('0')); }
+QString BenchInstallation::speciesNumber(int i) {
+    return QStringLiteral("%1").arg(i * 10, 5, 10, QLatin1Char('0'));
+}
 
 void BenchInstallation::setOwner(int userId, const QString& password) {
     vak::LocalTable& system = *m_dm->tblSystem;
@@ -69,10 +75,11 @@ void BenchInstallation::addMasterData(int species, int localities) {
     vak::Database& db = m_dm->LocalDatabase;
     db.startTransaction();
     for (int i = 1; i <= species; ++i)
-        db.exec(QStringLiteral("INSERT INTO ARTDATA (ARTNR, SHORTCUT, ARTNAVN, VIS, KATEGORI) VALUES (:A, :S, :N, 1, 1)"),
-                {{QStringLiteral("A"), speciesNumber(i)},
-                 {QStringLiteral("S"), QStringLiteral("A%1").arg(i)},
-                 {QStringLiteral("N"), QStringLiteral("Art nummer %1").arg(i)}});
+        db.exec(
+            QStringLiteral("INSERT INTO ARTDATA (ARTNR, SHORTCUT, ARTNAVN, VIS, KATEGORI) VALUES (:A, :S, :N, 1, 1)"),
+            {{QStringLiteral("A"), speciesNumber(i)},
+             {QStringLiteral("S"), QStringLiteral("A%1").arg(i)},
+             {QStringLiteral("N"), QStringLiteral("Art nummer %1").arg(i)}});
     for (int i = 1; i <= localities; ++i)
         db.exec(QStringLiteral("INSERT INTO LOKALITETDATA (LOKNR, LOKNAVN) VALUES (:L, :N)"),
                 {{QStringLiteral("L"), i}, {QStringLiteral("N"), QStringLiteral("Lokalitet %1").arg(i)}});

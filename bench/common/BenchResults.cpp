@@ -35,7 +35,7 @@ QString grouped(double value, int decimals) {
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     qsizetype end = point < 0 ? text.size() : point;
     const qsizetype first = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    if (end - first > 4)   // 1234 stays together, 12 345 is grouped
+    if (end - first > 4) // 1234 stays together, 12 345 is grouped
         for (qsizetype i = end - 3; i > first; i -= 3)
             text.insert(i, QLatin1Char(' '));
     return text;
@@ -56,7 +56,9 @@ int observationsArgument(int argc, char** argv) {
     return SmallSize;
 }
 
-QString sizeText(int observations) { return grouped(observations) + QStringLiteral(" obs"); }
+QString sizeText(int observations) {
+    return grouped(observations) + QStringLiteral(" obs");
+}
 
 bool Results::record(const QString& what, const QString& figure, const QString& target, bool ok) {
     m_allMet = m_allMet && ok;
@@ -67,9 +69,9 @@ bool Results::record(const QString& what, const QString& figure, const QString& 
     if (!summary.isEmpty()) {
         QFile file(summary);
         if (file.open(QIODevice::Append | QIODevice::Text)) {
-            const QString line = QStringList{m_benchmark, what, figure, target, ok ? QStringLiteral("ok")
-                                                                                    : QStringLiteral("missed")}
-                                     .join(QLatin1Char('\t'));
+            const QString line =
+                QStringList{m_benchmark, what, figure, target, ok ? QStringLiteral("ok") : QStringLiteral("missed")}
+                    .join(QLatin1Char('\t'));
             file.write(line.toUtf8() + '\n');
         }
     }
@@ -82,8 +84,8 @@ bool Results::below(const QString& what, double figure, double target, const cha
 }
 
 bool Results::atMost(const QString& what, double figure, double target, const char* unit, int decimals) {
-    return record(what, figureText(figure, unit, decimals),
-                  QStringLiteral("<= ") + targetText(target, unit), figure <= target);
+    return record(what, figureText(figure, unit, decimals), QStringLiteral("<= ") + targetText(target, unit),
+                  figure <= target);
 }
 
 bool Results::atLeast(const QString& what, double figure, double target, const char* unit, int decimals) {
@@ -109,7 +111,7 @@ bool Results::peakMemory(double limitMb) {
 double peakMemoryMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;   // kilobytes on Linux
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
 double milliseconds(const std::function<void()>& work) {

@@ -101,8 +101,8 @@ QString BenchServers::createDatabase() {
 }
 
 void BenchServers::connect(vak::RemoteConnection& connection, const QString& database) const {
-    connection.connect(value("MYSQL_HOST"), value("MYSQL_PORT").toInt(), value("MYSQL_USER"),
-                       value("MYSQL_PASSWORD"), database);
+    connection.connect(value("MYSQL_HOST"), value("MYSQL_PORT").toInt(), value("MYSQL_USER"), value("MYSQL_PASSWORD"),
+                       database);
 }
 
 MYSQL* BenchServers::connectPlain(const QString& database) const {

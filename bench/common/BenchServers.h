@@ -15,7 +15,7 @@ namespace bench {
 
 class BenchServers {
 public:
-    BenchServers();   // throws std::runtime_error when the servers cannot be started
+    BenchServers(); // throws std::runtime_error when the servers cannot be started
     ~BenchServers();
     BenchServers(const BenchServers&) = delete;
     BenchServers& operator=(const BenchServers&) = delete;
@@ -40,7 +40,7 @@ public:
 
 private:
     QTemporaryDir m_scratch;
-    QString m_state;   // set when this object started the servers
+    QString m_state; // set when this object started the servers
     QMap<QString, QString> m_values;
     QStringList m_databases;
 };

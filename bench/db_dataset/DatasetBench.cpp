@@ -44,7 +44,8 @@ void fillObservations(Database& db, int rows) {
         "\"ARTNR\" CHARACTER(6) NOT NULL CHARCASE UPPER, \"SHORTCUT\" CHARACTER(6) CHARCASE UPPER, "
         "\"ANTAL\" INTEGER NOT NULL, \"SEX\" VARCHAR(1) DEFAULT '-', \"ALDER\" VARCHAR(5) NOT NULL DEFAULT '-', "
         "\"DRAGT\" VARCHAR(3) NOT NULL DEFAULT '-', \"ADF\" VARCHAR(10) NOT NULL DEFAULT '-', \"TID\" CHARACTER(5), "
-        "\"TID2\" CHARACTER(5), \"YNGLEMIN\" INTEGER, \"YNGLEMAX\" INTEGER, \"HEMMELIG\" BOOLEAN NOT NULL DEFAULT 'FALSE', "
+        "\"TID2\" CHARACTER(5), \"YNGLEMIN\" INTEGER, \"YNGLEMAX\" INTEGER, \"HEMMELIG\" BOOLEAN NOT NULL DEFAULT "
+        "'FALSE', "
         "\"MARKERING\" CHARACTER(6) DEFAULT '0', \"NOTER\" MEMO, \"KVALITET\" SMALLINT NOT NULL DEFAULT '0', "
         "\"USERID\" INTEGER NOT NULL, \"fulllist\" INTEGER NOT NULL DEFAULT '0', \"FUGLWEB_ID\" INTEGER DEFAULT '-1', "
         "PRIMARY KEY (\"OBSNR\"))"));
@@ -78,8 +79,9 @@ void fillLocalities(MemTable& t) {
     t.open();
     t.disableIndexes();
     t.disableControls();
-    const QStringList words = {QStringLiteral("Å"), QStringLiteral("Sø"), QStringLiteral("Mose"), QStringLiteral("Skov"),
-                               QStringLiteral("Fjord"), QStringLiteral("Enge"), QStringLiteral("Hede"), QStringLiteral("Ø")};
+    const QStringList words = {QStringLiteral("Å"),    QStringLiteral("Sø"),    QStringLiteral("Mose"),
+                               QStringLiteral("Skov"), QStringLiteral("Fjord"), QStringLiteral("Enge"),
+                               QStringLiteral("Hede"), QStringLiteral("Ø")};
     for (int i = 0; i < LocalityRows; ++i) {
         t.append();
         t.field(0)->setAsInteger(i + 1);
@@ -133,39 +135,52 @@ int main(int argc, char** argv) {
 
     LocalTable obs(&db);
     obs.setTableName(QStringLiteral("FUGLEDATA_Bench"));
-    const QByteArray openText = QStringLiteral("open %1-row observations table").arg(bench::grouped(observationRows)).toUtf8();
-    report(results, openText.constData(), best(5, [&] { obs.open(); }, [&] { obs.close(); }), OpenTargetMs);
+    const QByteArray openText =
+        QStringLiteral("open %1-row observations table").arg(bench::grouped(observationRows)).toUtf8();
+    report(results, openText.constData(),
+           best(
+               5, [&] { obs.open(); }, [&] { obs.close(); }),
+           OpenTargetMs);
     std::vector<qint64> ids;
-    report(results, "  of which the engine's read of the row ids", best(3, [&] {
-               ids = db.readRowIds(QStringLiteral("FUGLEDATA_Bench"), QStringLiteral("OBSNR"));
-           }, [&] { ids.clear(); }),
+    report(results, "  of which the engine's read of the row ids",
+           best(
+               3, [&] { ids = db.readRowIds(QStringLiteral("FUGLEDATA_Bench"), QStringLiteral("OBSNR")); },
+               [&] { ids.clear(); }),
            0);
     results.check(QStringLiteral("rows of the opened table"), obs.recordCount() == observationRows);
-    report(results, "  every row's values read once (first to last)", best(3, [&] {
-               const Field* antal = obs.fieldByName(QStringLiteral("ANTAL"));
-               qint64 sum = 0;
-               for (obs.first(); !obs.eof(); obs.next())
-                   sum += antal->asInteger();
-               results.check(QStringLiteral("values read"), sum > 0);
-           }),
+    report(results, "  every row's values read once (first to last)",
+           best(3,
+                [&] {
+                    const Field* antal = obs.fieldByName(QStringLiteral("ANTAL"));
+                    qint64 sum = 0;
+                    for (obs.first(); !obs.eof(); obs.next())
+                        sum += antal->asInteger();
+                    results.check(QStringLiteral("values read"), sum > 0);
+                }),
            0);
     results.note(QStringLiteral("  rows held in memory after it"), obs.heldRowCount(), "");
-    report(results, "  order by index TUR", best(3, [&] {
-               obs.setIndexName(QString());
-               obs.setIndexName(QStringLiteral("TUR"));
-           }),
+    report(results, "  order by index TUR",
+           best(3,
+                [&] {
+                    obs.setIndexName(QString());
+                    obs.setIndexName(QStringLiteral("TUR"));
+                }),
            0);
-    report(results, "  order by ARTNR;SHORTCUT (text)", best(3, [&] {
-               obs.setIndexName(QString());
-               obs.setIndexFieldNames(QStringLiteral("ARTNR;SHORTCUT"));
-           }),
+    report(results, "  order by ARTNR;SHORTCUT (text)",
+           best(3,
+                [&] {
+                    obs.setIndexName(QString());
+                    obs.setIndexFieldNames(QStringLiteral("ARTNR;SHORTCUT"));
+                }),
            0);
     obs.setIndexName(QString());
-    report(results, "  locate the last row by text", best(3, [&] {
-               obs.first();
-               obs.locate(QStringLiteral("SHORTCUT;OBSNR"), {QStringLiteral("sp99"), observationRows},
-                          LocateOption::CaseInsensitive);
-           }),
+    report(results, "  locate the last row by text",
+           best(3,
+                [&] {
+                    obs.first();
+                    obs.locate(QStringLiteral("SHORTCUT;OBSNR"), {QStringLiteral("sp99"), observationRows},
+                               LocateOption::CaseInsensitive);
+                }),
            0);
 
     MemTable localities;

@@ -21,7 +21,9 @@ BenchDatabase::BenchDatabase(const QString& dataFolder, const QString& systemFol
     m_db.open(dataFolder, systemFolder);
 }
 
-QString BenchDatabase::dataFile() const { return QDir(m_db.dataFolder()).filePath(vak::Database::DataFileName); }
+QString BenchDatabase::dataFile() const {
+    return QDir(m_db.dataFolder()).filePath(vak::Database::DataFileName);
+}
 
 void BenchDatabase::createTables() {
     m_db.exec(QStringLiteral(
@@ -29,12 +31,13 @@ void BenchDatabase::createTables() {
         "\"UTM32NORD\" INTEGER,\"UTM32OST\" INTEGER,\"KOMMUNE\" VARCHAR(50),\"AMTSKODE\" SMALLINT,"
         "\"HITS\" LARGEINT DEFAULT '9999999',\"SHORTCUT\" VARCHAR(8),\"SHOWSTATUS\" INTEGER DEFAULT '0', "
         "PRIMARY KEY (LOKNR) COMPRESS NONE LOCALE CODE 0  USER MAJOR VERSION 1 );"));
-    for (const char* index : {"CREATE INDEX \"NAVN\" ON LOKALITETDATA (LOKNAVN)",
-                              "CREATE INDEX \"AMT\" ON LOKALITETDATA (AMTSKODE)",
-                              "CREATE INDEX \"NSEARCH\" ON LOKALITETDATA (SHOWSTATUS, LOKNAVN)"})
+    for (const char* index :
+         {"CREATE INDEX \"NAVN\" ON LOKALITETDATA (LOKNAVN)", "CREATE INDEX \"AMT\" ON LOKALITETDATA (AMTSKODE)",
+          "CREATE INDEX \"NSEARCH\" ON LOKALITETDATA (SHOWSTATUS, LOKNAVN)"})
         m_db.exec(QString::fromLatin1(index));
     m_db.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS \"TURDATA_Data\" (\"OBSER_KODE\" CHARACTER(8) NOT NULL, \"TURID\" AUTOINC NOT NULL, "
+        "CREATE TABLE IF NOT EXISTS \"TURDATA_Data\" (\"OBSER_KODE\" CHARACTER(8) NOT NULL, \"TURID\" AUTOINC NOT "
+        "NULL, "
         "\"DATO\" DATE NOT NULL, \"TIDFRA\" CHARACTER(5), \"TIDTIL\" CHARACTER(5), \"LOKNR\" INTEGER NOT NULL, "
         "\"OBSERID\" INTEGER NOT NULL, \"METODE\" SMALLINT NOT NULL DEFAULT '1', \"NOTER\" MEMO, "
         "\"IFACE\" INTEGER DEFAULT '1', \"TURWEB_ID\" INTEGER DEFAULT '-1', \"fulllist\" INTEGER DEFAULT '0', "
@@ -46,7 +49,8 @@ void BenchDatabase::createTables() {
         "CREATE TABLE IF NOT EXISTS \"FUGLEDATA_Data\" (\"OBSNR\" AUTOINC NOT NULL, \"TURID\" INTEGER NOT NULL, "
         "\"ARTNR\" CHARACTER(6) NOT NULL CHARCASE UPPER, \"ANTAL\" INTEGER NOT NULL, \"SEX\" VARCHAR(1) DEFAULT '-', "
         "\"ALDER\" VARCHAR(5) NOT NULL DEFAULT '-', \"DRAGT\" VARCHAR(3) NOT NULL DEFAULT '-', "
-        "\"ADF\" VARCHAR(10) NOT NULL DEFAULT '-', \"TID\" CHARACTER(5), \"HEMMELIG\" BOOLEAN NOT NULL DEFAULT 'FALSE', "
+        "\"ADF\" VARCHAR(10) NOT NULL DEFAULT '-', \"TID\" CHARACTER(5), \"HEMMELIG\" BOOLEAN NOT NULL DEFAULT "
+        "'FALSE', "
         "\"NOTER\" MEMO, \"USERID\" INTEGER NOT NULL, \"FUGLWEB_ID\" INTEGER DEFAULT '-1', PRIMARY KEY (\"OBSNR\") "
         "COMPRESS NONE LOCALE CODE 1030 USER MAJOR VERSION 1)"));
     m_db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"TUR\" ON \"FUGLEDATA_Data\" (\"TURID\")"));
@@ -61,11 +65,12 @@ void BenchDatabase::createTablesOnce() {
 
 QList<BenchTable> BenchDatabase::rows() const {
     QRandomGenerator random(20240501);
-    BenchTable localities{QStringLiteral("INSERT INTO LOKALITETDATA (LOKNR, LOKNAVN, UTM32NORD, UTM32OST, KOMMUNE, "
-                                         "AMTSKODE, SHOWSTATUS) VALUES (:LOKNR, :NAVN, :NORD, :OST, :KOMMUNE, :AMT, :STATUS)"),
-                          {QStringLiteral("LOKNR"), QStringLiteral("NAVN"), QStringLiteral("NORD"), QStringLiteral("OST"),
-                           QStringLiteral("KOMMUNE"), QStringLiteral("AMT"), QStringLiteral("STATUS")},
-                          {}};
+    BenchTable localities{
+        QStringLiteral("INSERT INTO LOKALITETDATA (LOKNR, LOKNAVN, UTM32NORD, UTM32OST, KOMMUNE, "
+                       "AMTSKODE, SHOWSTATUS) VALUES (:LOKNR, :NAVN, :NORD, :OST, :KOMMUNE, :AMT, :STATUS)"),
+        {QStringLiteral("LOKNR"), QStringLiteral("NAVN"), QStringLiteral("NORD"), QStringLiteral("OST"),
+         QStringLiteral("KOMMUNE"), QStringLiteral("AMT"), QStringLiteral("STATUS")},
+        {}};
     for (int i = 1; i <= m_size.localities; ++i)
         localities.rows.append({i, QStringLiteral("Lokalitet %1 ved Ærø").arg(i), 6000000 + random.bounded(400000),
                                 450000 + random.bounded(400000), QStringLiteral("Kommune %1").arg(i % 98),
@@ -81,15 +86,16 @@ QList<BenchTable> BenchDatabase::rows() const {
                            QStringLiteral("%1:00").arg(6 + i % 10, 2, 10, QLatin1Char('0')),
                            QStringLiteral("%1:30").arg(7 + i % 10, 2, 10, QLatin1Char('0')),
                            1 + random.bounded(m_size.localities), i});
-    BenchTable observations{QStringLiteral("INSERT INTO FUGLEDATA_Data (TURID, ARTNR, ANTAL, TID, USERID) "
-                                           "VALUES (:TURID, :ARTNR, :ANTAL, :TID, 1)"),
-                            {QStringLiteral("TURID"), QStringLiteral("ARTNR"), QStringLiteral("ANTAL"), QStringLiteral("TID")},
-                            {}};
+    BenchTable observations{
+        QStringLiteral("INSERT INTO FUGLEDATA_Data (TURID, ARTNR, ANTAL, TID, USERID) "
+                       "VALUES (:TURID, :ARTNR, :ANTAL, :TID, 1)"),
+        {QStringLiteral("TURID"), QStringLiteral("ARTNR"), QStringLiteral("ANTAL"), QStringLiteral("TID")},
+        {}};
     const int perTrip = m_size.observations / m_size.trips;
     for (int i = 0; i < m_size.observations; ++i)
-        observations.rows.append({1 + i / perTrip,
-                                  QStringLiteral("%1").arg(10 + (i * 7919) % m_size.species * 10, 5, 10, QLatin1Char('0')),
-                                  1 + random.bounded(40), QStringLiteral("%1").arg(i % perTrip)});
+        observations.rows.append(
+            {1 + i / perTrip, QStringLiteral("%1").arg(10 + (i * 7919) % m_size.species * 10, 5, 10, QLatin1Char('0')),
+             1 + random.bounded(40), QStringLiteral("%1").arg(i % perTrip)});
     return {localities, trips, observations};
 }
 

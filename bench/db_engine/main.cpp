@@ -12,8 +12,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <memory>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -24,20 +24,18 @@ constexpr int Runs = 15;
 
 struct Query {
     const char* title;
-    const char* dialect;   // as the program writes it; the tool runs our translation of it
+    const char* dialect; // as the program writes it; the tool runs our translation of it
 };
 
 const Query queries[] = {
-    {"species per year",
-     "SELECT EXTRACT(YEAR FROM T.DATO) AS AAR, F.ARTNR, COUNT(*) AS OBS, SUM(F.ANTAL) AS ANTAL "
-     "FROM \"FUGLEDATA_Data\" F, \"TURDATA_Data\" T, LOKALITETDATA L "
-     "WHERE (F.TURID = T.TURID) AND (T.LOKNR = L.LOKNR) AND (L.SHOWSTATUS <> 1) "
-     "GROUP BY AAR, F.ARTNR ORDER BY AAR, F.ARTNR"},
-    {"observations per municipality",
-     "SELECT L.KOMMUNE, COUNT(*) AS CNT, MIN(T.DATO) AS FOERST, MAX(T.DATO) AS SIDST "
-     "FROM \"TURDATA_Data\" T, \"FUGLEDATA_Data\" F, LOKALITETDATA L "
-     "WHERE (T.TURID = F.TURID) AND (L.LOKNR = T.LOKNR) AND (F.ANTAL > 5) "
-     "GROUP BY L.KOMMUNE ORDER BY CNT DESC"},
+    {"species per year", "SELECT EXTRACT(YEAR FROM T.DATO) AS AAR, F.ARTNR, COUNT(*) AS OBS, SUM(F.ANTAL) AS ANTAL "
+                         "FROM \"FUGLEDATA_Data\" F, \"TURDATA_Data\" T, LOKALITETDATA L "
+                         "WHERE (F.TURID = T.TURID) AND (T.LOKNR = L.LOKNR) AND (L.SHOWSTATUS <> 1) "
+                         "GROUP BY AAR, F.ARTNR ORDER BY AAR, F.ARTNR"},
+    {"observations per municipality", "SELECT L.KOMMUNE, COUNT(*) AS CNT, MIN(T.DATO) AS FOERST, MAX(T.DATO) AS SIDST "
+                                      "FROM \"TURDATA_Data\" T, \"FUGLEDATA_Data\" F, LOKALITETDATA L "
+                                      "WHERE (T.TURID = F.TURID) AND (L.LOKNR = T.LOKNR) AND (F.ANTAL > 5) "
+                                      "GROUP BY L.KOMMUNE ORDER BY CNT DESC"},
 };
 
 } // namespace
@@ -60,7 +58,8 @@ int main(int argc, char** argv) {
     }
     const bench::BenchSize& size = data->size();
     for (const char* table : {"LOKALITETDATA", "TURDATA_Data", "FUGLEDATA_Data"})
-        data->db().exec(QStringLiteral("REPAIR TABLE \"%1/%2.dat\"").arg(data->db().dataFolder(), QLatin1String(table)));
+        data->db().exec(
+            QStringLiteral("REPAIR TABLE \"%1/%2.dat\"").arg(data->db().dataFolder(), QLatin1String(table)));
     std::printf("bench_db_engine: %d observations in %d trips, %d localities\n", size.observations, size.trips,
                 size.localities);
     bench::Results results("bench_db_engine");
@@ -70,15 +69,15 @@ int main(int argc, char** argv) {
         std::printf("  (no Python for the ratio)\n");
     } else {
         results.note(QStringLiteral("  the same rows by Python's executemany"), bench::median(pythonFills), "ms");
-        results.atMost(QStringLiteral("  ratio layer / executemany, median of %1").arg(FillRounds), bench::median(fillRatios),
-                       FillTarget, "x");
+        results.atMost(QStringLiteral("  ratio layer / executemany, median of %1").arg(FillRounds),
+                       bench::median(fillRatios), FillTarget, "x");
     }
     bench::BenchDatabase& db = *data;
 
     const QString tool = bench::sqliteTool();
     for (const Query& q : queries) {
         const QString sql = QString::fromUtf8(q.dialect);
-        const int rows = db.db().query(sql).rowCount();   // also warms the caches
+        const int rows = db.db().query(sql).rowCount(); // also warms the caches
         const QString title = QStringLiteral("%1 (%2 rows)").arg(QString::fromUtf8(q.title)).arg(rows);
         if (tool.isEmpty()) {
             results.note(title, bench::medianMs(Runs, [&] { db.db().query(sql); }), "ms", 2);
@@ -86,8 +85,8 @@ int main(int argc, char** argv) {
             continue;
         }
         const vak::SqlTranslator translator(db.db().dataFolder(), db.db().systemFolder());
-        const bench::ToolComparison c = bench::compareWithTool(tool, db.dataFile(), translator.translate(sql).first().sql,
-                                                               [&] { db.db().query(sql); }, Runs);
+        const bench::ToolComparison c = bench::compareWithTool(
+            tool, db.dataFile(), translator.translate(sql).first().sql, [&] { db.db().query(sql); }, Runs);
         results.note(title, c.layerMs, "ms", 2);
         results.note(QStringLiteral("  the sqlite3 tool"), c.toolMs, "ms", 2);
         results.atMost(QStringLiteral("  ratio layer / sqlite3"), c.ratio, Target, "x");

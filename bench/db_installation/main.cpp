@@ -9,9 +9,9 @@
 #include "bench/common/BenchResults.h"
 #include "bench/db_engine/BenchDatabase.h"
 #include "bench/db_engine/SqliteTool.h"
-#include "core/datamodule/DataModuleU.h"
 #include "core/MemQuery.h"
 #include "core/ProgramVersion.h"
+#include "core/datamodule/DataModuleU.h"
 #include "core/installation/InstallationDatabase.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/SqlTranslator.h"
@@ -28,7 +28,9 @@
 namespace {
 
 constexpr int Runs = 7;
-double firstStartTargetMs(int observations) { return observations > bench::SmallSize ? 3000 : 800; }
+double firstStartTargetMs(int observations) {
+    return observations > bench::SmallSize ? 3000 : 800;
+}
 constexpr double GroupedTarget = 1.2;
 constexpr double RowsTarget = 1.3;
 const QString Version = QStringLiteral("3.1.3.7");
@@ -47,7 +49,8 @@ public:
     void line(const QString& what, double layerMs) { m_results.note(what, layerMs, "ms", 1); }
     // The layer's work beside the dialect SQL's translation in the tool, timed in turns; the ratio
     // against a target when one is given (> 0).
-    void compared(const QString& what, const std::function<void()>& work, const QString& dialectSql, double target = 0) {
+    void compared(const QString& what, const std::function<void()>& work, const QString& dialectSql,
+                  double target = 0) {
         if (m_tool.isEmpty()) {
             m_results.note(what, medianMs(work), "ms", 1);
             std::printf("  (no sqlite3 tool for the ratio)\n");
@@ -91,15 +94,13 @@ int main(int argc, char** argv) {
     const QDir dir(folder);
 
     QStringList made;
-    const double installMs =
-        bench::milliseconds([&] { made = vak::InstallationDatabase(folder, Version).create(); });
+    const double installMs = bench::milliseconds([&] { made = vak::InstallationDatabase(folder, Version).create(); });
     bench::BenchSize size;
     size.observations = observationCount;
     size.trips = observationCount / 10;
     qint64 fillMs = 0;
     {
-        bench::BenchDatabase data(dir.filePath(QStringLiteral("Data")),
-                                  dir.filePath(QStringLiteral("System")), size);
+        bench::BenchDatabase data(dir.filePath(QStringLiteral("Data")), dir.filePath(QStringLiteral("System")), size);
         fillMs = data.fill();
     }
     std::printf("bench_db_installation: %d localities, %d trips, %d observations in a complete installation\n",
@@ -121,25 +122,31 @@ int main(int argc, char** argv) {
 
     dm->SelectActiveDatabase();
     vak::LocalTable* observations = dm->tblFugleData;
-    report.compared(QStringLiteral("open the observations table (%1 rows)").arg(bench::grouped(observationCount)), [&] {
-        observations->close();
-        observations->open();
-    }, QStringLiteral("SELECT * FROM \"fugledata_Data\" ORDER BY OBSNR"));
+    report.compared(
+        QStringLiteral("open the observations table (%1 rows)").arg(bench::grouped(observationCount)),
+        [&] {
+            observations->close();
+            observations->open();
+        },
+        QStringLiteral("SELECT * FROM \"fugledata_Data\" ORDER BY OBSNR"));
 
     const QString grouped = QStringLiteral(
         "SELECT F.ARTNR, COUNT(*) AS OBS, SUM(F.ANTAL) AS ANTAL, MIN(T.DATO) AS FOERST, MAX(T.DATO) AS SIDST "
         "FROM \"fugledata_Data\" F, \"turdata_Data\" T, LOKALITETDATA L "
         "WHERE (F.TURID = T.TURID) AND (T.LOKNR = L.LOKNR) AND (L.SHOWSTATUS = 0) "
         "GROUP BY F.ARTNR ORDER BY OBS DESC, F.ARTNR");
-    report.compared(QStringLiteral("grouped query: species totals"), [&] { dm->LocalDatabase.query(grouped); }, grouped,
-                    GroupedTarget);
-    report.compared(QStringLiteral("the same into a TMemQuery result table"),
-                    [&] { std::unique_ptr<TMemQuery>(dm->RunMemQuery(grouped, false)); }, grouped, GroupedTarget);
+    report.compared(
+        QStringLiteral("grouped query: species totals"), [&] { dm->LocalDatabase.query(grouped); }, grouped,
+        GroupedTarget);
+    report.compared(
+        QStringLiteral("the same into a TMemQuery result table"),
+        [&] { std::unique_ptr<TMemQuery>(dm->RunMemQuery(grouped, false)); }, grouped, GroupedTarget);
 
     const QString rows = QStringLiteral("SELECT * FROM \"fugledata_Data\" WHERE OBSNR <= 60000");
     std::unique_ptr<TMemQuery> result;
-    report.compared(QStringLiteral("60 000 observations into a TMemQuery result table"),
-                    [&] { result.reset(dm->RunMemQuery(rows, false)); }, rows, RowsTarget);
+    report.compared(
+        QStringLiteral("60 000 observations into a TMemQuery result table"),
+        [&] { result.reset(dm->RunMemQuery(rows, false)); }, rows, RowsTarget);
     const QString file = dir.filePath(QStringLiteral("Temp/result.mt"));
     report.line(QStringLiteral("save the 60 000-row memory table"),
                 medianMs([&] { result->ResultTable()->saveToFile(file); }));

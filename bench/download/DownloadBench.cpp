@@ -34,9 +34,13 @@ constexpr double LargeMemoryLimitMb = 500;
 constexpr double RateTarget = 1.0;
 
 int Observations = bench::SmallSize;
-double memoryLimitMb() { return Observations > bench::SmallSize ? LargeMemoryLimitMb : 200; }
+double memoryLimitMb() {
+    return Observations > bench::SmallSize ? LargeMemoryLimitMb : 200;
+}
 
-QString speciesNumber(int i) { return bench::BenchInstallation::speciesNumber(i); }
+QString speciesNumber(int i) {
+    return bench::BenchInstallation::speciesNumber(i);
+}
 
 void fillServerMasterData(bench::BenchCentral& central) {
     central.insertRows(QStringLiteral("ARTDATA"), QStringLiteral("artnr, artnavn, rarsy"), Species, [](int i) {
@@ -122,7 +126,7 @@ void prepare(sqlite3* db, sqlite3_stmt** statement, const char* sql) {
 // SQLite inserting each new trip and its observations into a copy of the empty local database.
 double plainDownload(bench::BenchCentral& central, const QString& localFile) {
     bench::BenchServers& s = central.servers();
-    MYSQL* server = s.connectPlain(central.database());   // TLS whenever offered, as the program
+    MYSQL* server = s.connectPlain(central.database()); // TLS whenever offered, as the program
     sqlite3* local = nullptr;
     sqlite3_open_v2(localFile.toUtf8().constData(), &local, SQLITE_OPEN_READWRITE, nullptr);
     vak::DanishCollation::registerWith(local);
@@ -137,11 +141,13 @@ double plainDownload(bench::BenchCentral& central, const QString& localFile) {
         MYSQL_RES* result = mysql_use_result(server);
         sqlite3_exec(local, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *trip = nullptr, *observation = nullptr;
-        prepare(local, &trip, "INSERT INTO turdata_Data (TURWEB_ID, DATO, TIDFRA, TIDTIL, LOKNR, OBSERID, METODE, "
-                                  "VINDRETNING, SKYDAEKKE, NOTER, IFACE, OBSER_KODE) VALUES "
-                                  "(?,?,?,?,?,?,?,?,?,?,?,'EJ01')");
-        prepare(local, &observation, "INSERT INTO fugledata_Data (TURID, FUGLWEB_ID, ARTNR, ANTAL, TID, SEX, HEMMELIG, "
-                                  "NOTER, USERID) VALUES (?,?,?,?,?,?,?,?,?)");
+        prepare(local, &trip,
+                "INSERT INTO turdata_Data (TURWEB_ID, DATO, TIDFRA, TIDTIL, LOKNR, OBSERID, METODE, "
+                "VINDRETNING, SKYDAEKKE, NOTER, IFACE, OBSER_KODE) VALUES "
+                "(?,?,?,?,?,?,?,?,?,?,?,'EJ01')");
+        prepare(local, &observation,
+                "INSERT INTO fugledata_Data (TURID, FUGLWEB_ID, ARTNR, ANTAL, TID, SEX, HEMMELIG, "
+                "NOTER, USERID) VALUES (?,?,?,?,?,?,?,?,?)");
         QByteArray previous;
         sqlite3_int64 tripId = 0;
         while (MYSQL_ROW row = mysql_fetch_row(result)) {
@@ -178,12 +184,14 @@ double plainDownload(bench::BenchCentral& central, const QString& localFile) {
     return ms;
 }
 
-double perSecond(int rows, double ms) { return ms > 0 ? rows / (ms / 1000.0) : 0; }
+double perSecond(int rows, double ms) {
+    return ms > 0 ? rows / (ms / 1000.0) : 0;
+}
 
 int run() {
     const int trips = Observations / ObservationsPerTrip;
-    std::printf("bench_download: %d observations in %d trips from the central database, merged locally\n",
-                Observations, trips);
+    std::printf("bench_download: %d observations in %d trips from the central database, merged locally\n", Observations,
+                trips);
     bench::BenchCentral central;
     fillServerMasterData(central);
     // At ten times the smaller size the download is first made of a tenth of the rows.
@@ -198,7 +206,10 @@ int run() {
     QFile::copy(file, copy);
     installation.openTables();
     const auto count = [&](const char* table) {
-        return dm.LocalDatabase.query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).rows.value(0).value(0).toInt();
+        return dm.LocalDatabase.query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+            .rows.value(0)
+            .value(0)
+            .toInt();
     };
 
     Run small;
@@ -223,7 +234,8 @@ int run() {
                     MergeTarget, "rows/s");
     if (growth) {
         const double smallRate = perSecond(Observations / 10, small.endToEndMs);
-        results.note(QStringLiteral("  observations per second on a tenth of the rows (%1)").arg(bench::sizeText(Observations / 10)),
+        results.note(QStringLiteral("  observations per second on a tenth of the rows (%1)")
+                         .arg(bench::sizeText(Observations / 10)),
                      smallRate, "obs/s");
         results.atLeast(QStringLiteral("  rate at 10x the rows against a tenth"),
                         perSecond(Observations, added.endToEndMs) / smallRate, RateTarget, "x", 2);
@@ -234,7 +246,8 @@ int run() {
     results.atLeast(QStringLiteral("  merge alone, rows per second"), perSecond(Observations, overwritten.mergeMs),
                     MergeTarget, "rows/s");
     results.note(QStringLiteral("plain SELECT and inserts of the same rows"), plainMs, "ms");
-    results.note(QStringLiteral("  ratio download (adding) / plain"), plainMs > 0 ? added.endToEndMs / plainMs : 0, "x", 2);
+    results.note(QStringLiteral("  ratio download (adding) / plain"), plainMs > 0 ? added.endToEndMs / plainMs : 0, "x",
+                 2);
     results.check(QStringLiteral("trips and observations after adding"),
                   addedTrips == trips && addedObservations == Observations);
     results.check(QStringLiteral("trips and observations after overwriting"),

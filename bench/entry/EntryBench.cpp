@@ -34,10 +34,16 @@ constexpr int Opens = 3;
 constexpr double MoveTargetMs = 3.0;
 constexpr double GrowthTarget = 2.0;
 
-double openTargetMs(int observations) { return observations > bench::SmallSize ? 600 : 300; }
-double memoryLimitMb(int observations) { return observations > bench::SmallSize ? 300 : 200; }
+double openTargetMs(int observations) {
+    return observations > bench::SmallSize ? 600 : 300;
+}
+double memoryLimitMb(int observations) {
+    return observations > bench::SmallSize ? 300 : 200;
+}
 
-QString speciesNumber(int i) { return QStringLiteral("%1").arg(i * 10, 5, 10, QLatin1Char('0')); }
+QString speciesNumber(int i) {
+    return QStringLiteral("%1").arg(i * 10, 5, 10, QLatin1Char('0'));
+}
 
 void fillMasterData(vak::Database& db) {
     db.startTransaction();
@@ -48,8 +54,9 @@ void fillMasterData(vak::Database& db) {
                                                  {QStringLiteral("VIS"), true},
                                                  {QStringLiteral("KATEGORI"), 1}});
     for (int i = 1; i <= Localities; ++i)
-        db.insertRow(QStringLiteral("LOKALITETDATA"),
-                     {{QStringLiteral("LOKNR"), i}, {QStringLiteral("LOKNAVN"), QStringLiteral("Lokalitet %1").arg(i)}});
+        db.insertRow(
+            QStringLiteral("LOKALITETDATA"),
+            {{QStringLiteral("LOKNR"), i}, {QStringLiteral("LOKNAVN"), QStringLiteral("Lokalitet %1").arg(i)}});
     db.insertRow(QStringLiteral("OBSERDATA"), {{QStringLiteral("OBSERID"), 7},
                                                {QStringLiteral("OBSERKODE"), QStringLiteral("ABC")},
                                                {QStringLiteral("INITIALER"), QStringLiteral("ABC")},
@@ -59,12 +66,13 @@ void fillMasterData(vak::Database& db) {
                                                {QStringLiteral("POSTNR"), QStringLiteral("8000")}});
     int number = 0;
     for (const char* code : {"-", "R", "T"})
-        db.insertRow(QStringLiteral("ADF"), {{QStringLiteral("KODE"), QString::fromLatin1(code)},
-                                             {QStringLiteral("KODENR"), ++number}});
+        db.insertRow(QStringLiteral("ADF"),
+                     {{QStringLiteral("KODE"), QString::fromLatin1(code)}, {QStringLiteral("KODENR"), ++number}});
     for (const char* table : {"ALDER", "DRAGT"})
-        db.insertRow(QString::fromLatin1(table), {{QStringLiteral("KODE"), QStringLiteral("-")},
-                                                  {QStringLiteral("KODENR"), 1}});
-    db.insertRow(QStringLiteral("METODE"), {{QStringLiteral("METODEID"), 1}, {QStringLiteral("NAVN"), QStringLiteral("Standard")}});
+        db.insertRow(QString::fromLatin1(table),
+                     {{QStringLiteral("KODE"), QStringLiteral("-")}, {QStringLiteral("KODENR"), 1}});
+    db.insertRow(QStringLiteral("METODE"),
+                 {{QStringLiteral("METODEID"), 1}, {QStringLiteral("NAVN"), QStringLiteral("Standard")}});
     db.insertRow(QStringLiteral("SYSTEM"), {{QStringLiteral("USERID"), 4242}});
     db.commit();
 }
@@ -90,7 +98,9 @@ void fillTrips(vak::Database& db, int first, int last) {
     db.commit();
 }
 
-void settle() { QApplication::processEvents(); }
+void settle() {
+    QApplication::processEvents();
+}
 
 double mean(const std::vector<double>& times) {
     double sum = 0;
@@ -144,8 +154,8 @@ double median(std::vector<double> times) {
 [[gnu::noinline]] double reopenTables(TVakDataModule& dm) {
     QElapsedTimer timer;
     timer.start();
-    for (vak::DataSet* table : {static_cast<vak::DataSet*>(dm.tblFugleData), static_cast<vak::DataSet*>(dm.tblYngleData),
-                                static_cast<vak::DataSet*>(dm.tblTurData)})
+    for (vak::DataSet* table : {static_cast<vak::DataSet*>(dm.tblFugleData),
+                                static_cast<vak::DataSet*>(dm.tblYngleData), static_cast<vak::DataSet*>(dm.tblTurData)})
         table->close();
     for (vak::DataSet* table : {static_cast<vak::DataSet*>(dm.tblTurData), static_cast<vak::DataSet*>(dm.tblFugleData),
                                 static_cast<vak::DataSet*>(dm.tblYngleData)})
@@ -213,8 +223,8 @@ int main(int argc, char** argv) {
     const bool growth = observationCount >= 10 * bench::SmallSize;
     const int smallTrips = growth ? trips / 10 : trips;
     fillTrips(dm.LocalDatabase, 1, smallTrips);
-    for (vak::LocalTable* t : {dm.tblSystem, dm.tblArtData, dm.tblMetode, dm.tblAdf, dm.tblAlder, dm.tblDragt,
-                               dm.tblObser, dm.tblLokalitet})
+    for (vak::LocalTable* t :
+         {dm.tblSystem, dm.tblArtData, dm.tblMetode, dm.tblAdf, dm.tblAlder, dm.tblDragt, dm.tblObser, dm.tblLokalitet})
         t->open();
     dm.SelectActiveDatabase();
     double smallOpenMs = 0;
@@ -243,11 +253,11 @@ int main(int argc, char** argv) {
     tripTable->last();
     settle();
     const double postMs = postObservations(window);
-    const int stored = dm.LocalDatabase
-                           .query(QStringLiteral("SELECT COUNT(*) FROM fugledata_Data WHERE TURID = %1").arg(trips))
-                           .rows.value(0)
-                           .value(0)
-                           .toInt();
+    const int stored =
+        dm.LocalDatabase.query(QStringLiteral("SELECT COUNT(*) FROM fugledata_Data WHERE TURID = %1").arg(trips))
+            .rows.value(0)
+            .value(0)
+            .toInt();
     VakDataModule->tblFugleData->checkBrowseMode();
     delete window;
     settle();
@@ -257,9 +267,11 @@ int main(int argc, char** argv) {
     results.note(QStringLiteral("  median of %1 more openings").arg(Opens), reopenMs, "ms");
     results.note(QStringLiteral("  of which the datasets' open of the three tables"), tablesOpenMs, "ms");
     if (growth) {
-        results.note(QStringLiteral("  median opening on a tenth of the rows (%1)").arg(bench::sizeText(observationCount / 10)),
-                     smallOpenMs, "ms");
-        results.atMost(QStringLiteral("  growth of the opening for 10x the rows"), reopenMs / smallOpenMs, GrowthTarget, "x");
+        results.note(
+            QStringLiteral("  median opening on a tenth of the rows (%1)").arg(bench::sizeText(observationCount / 10)),
+            smallOpenMs, "ms");
+        results.atMost(QStringLiteral("  growth of the opening for 10x the rows"), reopenMs / smallOpenMs, GrowthTarget,
+                       "x");
     }
     results.below(QStringLiteral("trip change, mean of %1").arg(Moves), mean(moves), MoveTargetMs, "ms", 2);
     results.note(QStringLiteral("  median"), median(moves), "ms", 2);

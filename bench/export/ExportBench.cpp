@@ -8,9 +8,9 @@
 #include "bench/common/BenchInstallation.h"
 #include "bench/common/BenchResults.h"
 #include "bench/db_engine/SqliteTool.h"
+#include "core/UploadSelection.h"
 #include "entry/export/ExportDataTable.h"
 #include "entry/export/ExportMemTable.h"
-#include "core/UploadSelection.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/MemTable.h"
 
@@ -90,7 +90,9 @@ double plainXlsxMs(const QString& file, const QString& target) {
     return ms;
 }
 
-double rowsPerSecond(double ms) { return ms > 0 ? Rows / (ms / 1000.0) : 0; }
+double rowsPerSecond(double ms) {
+    return ms > 0 ? Rows / (ms / 1000.0) : 0;
+}
 
 // The export window's selection of every observation into its table.
 double select(TVakDataModule& dm, vak::MemTable& table) {
@@ -127,9 +129,10 @@ int run() {
     // The peak so far is the selection's; the plain libxlsxwriter below holds its whole workbook.
     const double selectionPeakMb = bench::peakMemoryMb();
     const int runs = growth ? 1 : 3;
-    const double csvMs = bench::medianMs(runs, [&] { ExportMemTable(table, temp + QStringLiteral("export.csv"), true, ekCsv); });
-    const double xlsxMs =
-        bench::medianMs(runs, [&] { ExportMemTable(table, temp + QStringLiteral("export.xlsx"), true, ekSpreadsheet); });
+    const double csvMs =
+        bench::medianMs(runs, [&] { ExportMemTable(table, temp + QStringLiteral("export.csv"), true, ekCsv); });
+    const double xlsxMs = bench::medianMs(
+        runs, [&] { ExportMemTable(table, temp + QStringLiteral("export.xlsx"), true, ekSpreadsheet); });
     const double exportPeakMb = bench::peakMemoryMb();
 
     const QString file = installation.folder() + QStringLiteral("/Data/vaktavle.db");
@@ -142,7 +145,9 @@ int run() {
     const double toolMs = bench::median(toolRuns), plainMs = bench::median(plainRuns);
 
     bench::Results results("bench_export", Rows);
-    results.note(QStringLiteral("selection into the export table (%1 rows, %2 columns)").arg(table.recordCount()).arg(table.fieldCount()),
+    results.note(QStringLiteral("selection into the export table (%1 rows, %2 columns)")
+                     .arg(table.recordCount())
+                     .arg(table.fieldCount()),
                  selectMs, "ms");
     results.note(QStringLiteral("  rows per second"), rowsPerSecond(selectMs), "rows/s");
     if (growth) {
@@ -176,7 +181,8 @@ int run() {
     else
         results.note(selectionPeak, selectionPeakMb, "MB");
     results.note(QStringLiteral("  after the CSV file and the workbook written"), exportPeakMb, "MB");
-    results.note(QStringLiteral("  with the plain engines (libxlsxwriter holds its workbook)"), bench::peakMemoryMb(), "MB");
+    results.note(QStringLiteral("  with the plain engines (libxlsxwriter holds its workbook)"), bench::peakMemoryMb(),
+                 "MB");
     return results.exitCode();
 }
 

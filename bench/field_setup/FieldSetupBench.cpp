@@ -2,9 +2,9 @@
 // observations, one-line entry and breeding tables to the settings file, the first time (every key new)
 // and again with every field changed (target below 200 ms each). Exits 1 when a target is missed.
 #include "bench/common/BenchResults.h"
+#include "core/ProgramVersion.h"
 #include "core/datamodule/DataModuleU.h"
 #include "core/datamodule/EntryFieldSetup.h"
-#include "core/ProgramVersion.h"
 #include "core/installation/InstallationDatabase.h"
 
 #include <QApplication>
@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
     dm.OpenLocalDatabase();
 
     const QList<QPair<vak::LocalTable*, QString>> tables = {{dm.tblTurData, QString()},
-                                                           {dm.tblFugleData, QString()},
-                                                           {dm.tblDataEntry, QStringLiteral("DATAENTRY")},
-                                                           {dm.tblYngleData, QStringLiteral("YNGLEDATA")}};
+                                                            {dm.tblFugleData, QString()},
+                                                            {dm.tblDataEntry, QStringLiteral("DATAENTRY")},
+                                                            {dm.tblYngleData, QStringLiteral("YNGLEDATA")}};
     int fields = 0;
     for (const auto& [table, prefix] : tables) {
         table->open();

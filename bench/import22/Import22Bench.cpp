@@ -23,18 +23,27 @@ constexpr int ConvertedRows = 20000;
 constexpr int RowsPerTrip = 5;
 constexpr int Species = 600;
 constexpr int Localities = 500;
-constexpr double ReadTarget = 50000;    // lines per second
-constexpr double ConvertTarget = 2000;  // rows per second
+constexpr double ReadTarget = 50000;   // lines per second
+constexpr double ConvertTarget = 2000; // rows per second
 
 // Line i: trip i / 5 (a day, a locality, a time span), the bird of the line's place in its trip.
 QStringList lineFields(int i) {
     const int trip = i / RowsPerTrip;
     const QDate date = QDate(1990, 1, 1).addDays(trip / 7);
-    return {date.toString(QStringLiteral("dd-MM-yyyy")), QString::number(trip % Localities + 1), QStringLiteral("AB"),
+    return {date.toString(QStringLiteral("dd-MM-yyyy")),
+            QString::number(trip % Localities + 1),
+            QStringLiteral("AB"),
             bench::BenchInstallation::speciesNumber((trip * 7 + i % RowsPerTrip * 13) % Species + 1).mid(1),
-            QString::number(i % 17 + 1), QStringLiteral("%1").arg(600 + trip % 7 * 100),
-            QStringLiteral("%1").arg(1100 + trip % 7 * 100), QString(), i % 9 == 0 ? QStringLiteral("R") : QString(),
-            QStringLiteral("-"), QString(), QString(), QString(), QString(),
+            QString::number(i % 17 + 1),
+            QStringLiteral("%1").arg(600 + trip % 7 * 100),
+            QStringLiteral("%1").arg(1100 + trip % 7 * 100),
+            QString(),
+            i % 9 == 0 ? QStringLiteral("R") : QString(),
+            QStringLiteral("-"),
+            QString(),
+            QString(),
+            QString(),
+            QString(),
             i % 11 == 0 ? QStringLiteral("\"ved søen; nord\"") : QString()};
 }
 
@@ -85,21 +94,23 @@ qint64 batchedConversionInsert(vak::Database& db) {
         if (r % RowsPerTrip == 0) {
             const QString from = rows.value(r, QStringLiteral("TID1")).toString();
             const QString to = rows.value(r, QStringLiteral("TID2")).toString();
-            trip = db.insertRow(QStringLiteral("turdata_Data"),
-                                {{QStringLiteral("OBSER_KODE"), QStringLiteral("ABC")},
-                                 {QStringLiteral("DATO"), rows.value(r, QStringLiteral("DATO"))},
-                                 {QStringLiteral("TIDFRA"), from.left(from.size() - 2) + QLatin1Char(':') + from.right(2)},
-                                 {QStringLiteral("TIDTIL"), to.left(to.size() - 2) + QLatin1Char(':') + to.right(2)},
-                                 {QStringLiteral("LOKNR"), rows.value(r, QStringLiteral("LOKNR"))},
-                                 {QStringLiteral("OBSERID"), 7},
-                                 {QStringLiteral("METODE"), 1},
-                                 {QStringLiteral("IFACE"), 998}});
+            trip =
+                db.insertRow(QStringLiteral("turdata_Data"),
+                             {{QStringLiteral("OBSER_KODE"), QStringLiteral("ABC")},
+                              {QStringLiteral("DATO"), rows.value(r, QStringLiteral("DATO"))},
+                              {QStringLiteral("TIDFRA"), from.left(from.size() - 2) + QLatin1Char(':') + from.right(2)},
+                              {QStringLiteral("TIDTIL"), to.left(to.size() - 2) + QLatin1Char(':') + to.right(2)},
+                              {QStringLiteral("LOKNR"), rows.value(r, QStringLiteral("LOKNR"))},
+                              {QStringLiteral("OBSERID"), 7},
+                              {QStringLiteral("METODE"), 1},
+                              {QStringLiteral("IFACE"), 998}});
         }
-        db.insertRow(QStringLiteral("fugledata_Data"), {{QStringLiteral("TURID"), trip},
-                                                        {QStringLiteral("ARTNR"), rows.value(r, QStringLiteral("ARTNR"))},
-                                                        {QStringLiteral("ANTAL"), rows.value(r, QStringLiteral("ANTAL"))},
-                                                        {QStringLiteral("USERID"), 4242},
-                                                        {QStringLiteral("MARKERING"), QStringLiteral("KONV")}});
+        db.insertRow(QStringLiteral("fugledata_Data"),
+                     {{QStringLiteral("TURID"), trip},
+                      {QStringLiteral("ARTNR"), rows.value(r, QStringLiteral("ARTNR"))},
+                      {QStringLiteral("ANTAL"), rows.value(r, QStringLiteral("ANTAL"))},
+                      {QStringLiteral("USERID"), 4242},
+                      {QStringLiteral("MARKERING"), QStringLiteral("KONV")}});
         db.exec(QStringLiteral("UPDATE IMPORT22 SET TRANS = TRUE WHERE RECID = :R"),
                 {{QStringLiteral("R"), rows.value(r, QStringLiteral("RECID"))}});
     }
@@ -147,11 +158,14 @@ int run() {
                     Lines * 1000.0 / std::max(readMs, 1.0), ReadTarget, "lines/s");
     results.note(QStringLiteral("  read"), readMs, "ms");
     results.note(QStringLiteral("  plain batched insert of the same rows"), double(readBatchMs), "ms");
-    results.note(QStringLiteral("  ratio read / plain insert"), readMs / double(std::max<qint64>(readBatchMs, 1)), "x", 1);
-    results.atLeast(QStringLiteral("%1 staged rows converted into trips and observations").arg(bench::grouped(ConvertedRows)),
-                    ConvertedRows * 1000.0 / std::max(convertMs, 1.0), ConvertTarget, "rows/s");
+    results.note(QStringLiteral("  ratio read / plain insert"), readMs / double(std::max<qint64>(readBatchMs, 1)), "x",
+                 1);
+    results.atLeast(
+        QStringLiteral("%1 staged rows converted into trips and observations").arg(bench::grouped(ConvertedRows)),
+        ConvertedRows * 1000.0 / std::max(convertMs, 1.0), ConvertTarget, "rows/s");
     results.note(QStringLiteral("  conversion"), convertMs, "ms");
-    results.note(QStringLiteral("  plain batched insert of the same trips and observations"), double(convertBatchMs), "ms");
+    results.note(QStringLiteral("  plain batched insert of the same trips and observations"), double(convertBatchMs),
+                 "ms");
     results.note(QStringLiteral("  ratio conversion / plain insert"),
                  convertMs / double(std::max<qint64>(convertBatchMs, 1)), "x", 1);
     results.check(QStringLiteral("every line staged"), staged == Lines);
@@ -165,7 +179,7 @@ int run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::printf("bench_import22: a VK3 file of %d lines read into the staging table, %d staged rows converted\n",
-                Lines, ConvertedRows);
+    std::printf("bench_import22: a VK3 file of %d lines read into the staging table, %d staged rows converted\n", Lines,
+                ConvertedRows);
     return bench::runBenchmark(argc, argv, "bench_import22", run);
 }

@@ -33,7 +33,7 @@ qint64 best(int runs, const std::function<void()>& work, const std::function<voi
     for (int i = 0; i < runs; ++i) {
         if (prepare)
             prepare();
-        vak::clearUpperVectorState();   // the raw read gets the clean state the layer gives itself
+        vak::clearUpperVectorState(); // the raw read gets the clean state the layer gives itself
         QElapsedTimer timer;
         timer.start();
         work();
@@ -51,31 +51,29 @@ void fill(vak::Database& db) {
     int group = 0;
     auto addGroups = [&](int count, int type, const QString& name) {
         for (int i = 0; i < count; ++i)
-            db.insertRow(QStringLiteral("LOKGRP"),
-                         {{QStringLiteral("id"), ++group},
-                          {QStringLiteral("navn"), QStringLiteral("%1 %2").arg(name).arg(i)},
-                          {QStringLiteral("grptype"), type},
-                          {QStringLiteral("refkode"), QStringLiteral("R%1").arg(group)}});
+            db.insertRow(QStringLiteral("LOKGRP"), {{QStringLiteral("id"), ++group},
+                                                    {QStringLiteral("navn"), QStringLiteral("%1 %2").arg(name).arg(i)},
+                                                    {QStringLiteral("grptype"), type},
+                                                    {QStringLiteral("refkode"), QStringLiteral("R%1").arg(group)}});
     };
     addGroups(Municipalities, 5, QStringLiteral("Kommune"));
     addGroups(Areas, 2, QStringLiteral("Område"));
     addGroups(Wetlands, 7, QStringLiteral("Vådområde"));
     int link = 0;
     for (int n = 1; n <= Localities; ++n) {
-        db.insertRow(QStringLiteral("LOKALITETDATA"),
-                     {{QStringLiteral("LOKNR"), n},
-                      {QStringLiteral("LOKNAVN"),
-                       QStringLiteral("%1 %2 %3").arg(words[n % 8], words[(n / 8) % 8]).arg(n)},
-                      {QStringLiteral("UTM32NORD"), 6000000 + n * 7 % 400000},
-                      {QStringLiteral("UTM32OST"), 440000 + n * 13 % 450000},
-                      {QStringLiteral("BESKRIVELSE"),
-                       n % 4 == 0 ? QVariant(QStringLiteral("Lavvandet sø med rørskov")) : QVariant()},
-                      {QStringLiteral("SHOWSTATUS"), 0}});
-        for (int g : {1 + n % Municipalities, 1 + Municipalities + n % Areas,
-                      1 + Municipalities + Areas + n % Wetlands})
-            db.insertRow(
-                QStringLiteral("LOKGRPLINK"),
-                {{QStringLiteral("id"), ++link}, {QStringLiteral("grpid"), g}, {QStringLiteral("loknr"), n}});
+        db.insertRow(
+            QStringLiteral("LOKALITETDATA"),
+            {{QStringLiteral("LOKNR"), n},
+             {QStringLiteral("LOKNAVN"), QStringLiteral("%1 %2 %3").arg(words[n % 8], words[(n / 8) % 8]).arg(n)},
+             {QStringLiteral("UTM32NORD"), 6000000 + n * 7 % 400000},
+             {QStringLiteral("UTM32OST"), 440000 + n * 13 % 450000},
+             {QStringLiteral("BESKRIVELSE"),
+              n % 4 == 0 ? QVariant(QStringLiteral("Lavvandet sø med rørskov")) : QVariant()},
+             {QStringLiteral("SHOWSTATUS"), 0}});
+        for (int g :
+             {1 + n % Municipalities, 1 + Municipalities + n % Areas, 1 + Municipalities + Areas + n % Wetlands})
+            db.insertRow(QStringLiteral("LOKGRPLINK"),
+                         {{QStringLiteral("id"), ++link}, {QStringLiteral("grpid"), g}, {QStringLiteral("loknr"), n}});
     }
     db.commit();
 }
@@ -85,12 +83,11 @@ qint64 rawRead(const QString& file) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "SELECT L.*, LG.id AS GRPID, LG.refkode, LG.navn AS lgname, LG.navn AS lkommune, LG.grptype, "
-        "1 AS lunique FROM lokalitetdata L, lokgrplink LL, lokgrp LG "
-        "WHERE L.loknr = LL.loknr AND LL.grpid = LG.id AND showstatus <> 1",
-        -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db,
+                       "SELECT L.*, LG.id AS GRPID, LG.refkode, LG.navn AS lgname, LG.navn AS lkommune, LG.grptype, "
+                       "1 AS lunique FROM lokalitetdata L, lokgrplink LL, lokgrp LG "
+                       "WHERE L.loknr = LL.loknr AND LL.grpid = LG.id AND showstatus <> 1",
+                       -1, &stmt, nullptr);
     qint64 rows = 0, bytes = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         ++rows;
@@ -142,11 +139,10 @@ int main(int argc, char** argv) {
         5, [&] { dm.LoadLocalityMemTable(); }, clearTable);
     const qint64 readFileMs = best(5, [&] { vak::MemTableFile::load(file); });
     qint64 rawRows = 0;
-    const qint64 rawMs =
-        best(5, [&] { rawRows = rawRead(dir.filePath(QStringLiteral("Data/vaktavle.db"))); });
+    const qint64 rawMs = best(5, [&] { rawRows = rawRead(dir.filePath(QStringLiteral("Data/vaktavle.db"))); });
 
-    std::printf("bench_locality: %d localities in three groups each: %d rows (raw read %lld rows)\n", Localities,
-                rows, static_cast<long long>(rawRows));
+    std::printf("bench_locality: %d localities in three groups each: %d rows (raw read %lld rows)\n", Localities, rows,
+                static_cast<long long>(rawRows));
     bench::Results results("bench_locality");
     results.below(QStringLiteral("build (query, build, save)"), double(rebuildMs), double(RebuildTargetMs), "ms");
     results.below(QStringLiteral("load of the saved file"), double(loadMs), double(LoadTargetMs), "ms");

@@ -35,14 +35,15 @@ vak::ReportLayout layout() {
     vak::ReportSection section;
     section.groupField = QStringLiteral("LOKALITET");
     section.groupText = QStringLiteral("Lokalitet: [LOKALITET]");
-    section.columns = {vak::ReportColumn{QStringLiteral("DATO"), QStringLiteral("Dato"), 25},
-                       vak::ReportColumn{QStringLiteral("ARTNAVN"), QStringLiteral("Art"), 60},
-                       vak::ReportColumn{QStringLiteral("ANTAL"), QStringLiteral("Antal"), 20, vak::ReportAlign::Auto, true},
-                       vak::ReportColumn{QStringLiteral("TID"), QStringLiteral("Tid"), 15},
-                       vak::ReportColumn{QStringLiteral("NOTER"), QStringLiteral("Noter"), 60}};
+    section.columns = {
+        vak::ReportColumn{QStringLiteral("DATO"), QStringLiteral("Dato"), 25},
+        vak::ReportColumn{QStringLiteral("ARTNAVN"), QStringLiteral("Art"), 60},
+        vak::ReportColumn{QStringLiteral("ANTAL"), QStringLiteral("Antal"), 20, vak::ReportAlign::Auto, true},
+        vak::ReportColumn{QStringLiteral("TID"), QStringLiteral("Tid"), 15},
+        vak::ReportColumn{QStringLiteral("NOTER"), QStringLiteral("Noter"), 60}};
     layout.sections.append(section);
-    layout.summary.append(vak::ReportText{QStringLiteral("End"), QStringLiteral("Udskrevet [Date] - [Pages] sider"), 0,
-                                          0, 150, 6});
+    layout.summary.append(
+        vak::ReportText{QStringLiteral("End"), QStringLiteral("Udskrevet [Date] - [Pages] sider"), 0, 0, 150, 6});
     return layout;
 }
 

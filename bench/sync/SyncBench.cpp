@@ -53,8 +53,7 @@ void fillServer(bench::BenchCentral& central) {
                        });
     for (const char* table : {"ADF", "ALDER", "DRAGT"}) {
         const QString prefix = QString::fromLatin1(table).toLower();
-        central.insertRows(QString::fromLatin1(table),
-                           QStringLiteral("%1id, %1kode, %1beskrivelse").arg(prefix), 10,
+        central.insertRows(QString::fromLatin1(table), QStringLiteral("%1id, %1kode, %1beskrivelse").arg(prefix), 10,
                            [](int i) { return QStringLiteral("%1, 'K%1', 'Kode %1'").arg(i); });
     }
     central.insertRows(QStringLiteral("METODE"), QStringLiteral("metid, metodekode"), 5,
@@ -72,8 +71,9 @@ void plainCopy(MYSQL* server, sqlite3* local, const char* select, const char* ta
     QString marks;
     for (int c = 0; c < columns.size(); ++c)
         marks += (c ? QStringLiteral(",?") : QStringLiteral("?"));
-    const QByteArray insert =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(QLatin1String(table), columns.join(QLatin1Char(',')), marks).toUtf8();
+    const QByteArray insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(QLatin1String(table), columns.join(QLatin1Char(',')), marks)
+                                  .toUtf8();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(local, insert.constData(), -1, &statement, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(local));
@@ -96,17 +96,17 @@ void plainCopy(MYSQL* server, sqlite3* local, const char* select, const char* ta
 
 double plainSync(bench::BenchCentral& central, const QString& localFile) {
     bench::BenchServers& s = central.servers();
-    MYSQL* server = s.connectPlain(central.database());   // TLS whenever offered, as the program
+    MYSQL* server = s.connectPlain(central.database()); // TLS whenever offered, as the program
     sqlite3* local = nullptr;
     sqlite3_open_v2(localFile.toUtf8().constData(), &local, SQLITE_OPEN_READWRITE, nullptr);
     vak::DanishCollation::registerWith(local);
     const double ms = bench::milliseconds([&] {
         sqlite3_exec(local, "BEGIN", nullptr, nullptr, nullptr);
         // The same tables and columns the synchronisation fetches and writes.
-        plainCopy(server,
-                  local, "SELECT loknr, loknavn, kommune, utm32nord, utm32ost, loktype1, loktype2, loktype3, loktype4, "
-                         "fredet, beskrivelse, beskrevet_af, beskrevet_tid, eu, brugerdef, amtskode, VIS, loknr FROM "
-                         "LOKALITETER",
+        plainCopy(server, local,
+                  "SELECT loknr, loknavn, kommune, utm32nord, utm32ost, loktype1, loktype2, loktype3, loktype4, "
+                  "fredet, beskrivelse, beskrevet_af, beskrevet_tid, eu, brugerdef, amtskode, VIS, loknr FROM "
+                  "LOKALITETER",
                   "LOKALITETDATA",
                   {"LOKNR", "LOKNAVN", "KOMMUNE", "UTM32NORD", "UTM32OST", "LOKTYPE1", "LOKTYPE2", "LOKTYPE3",
                    "LOKTYPE4", "FREDET", "BESKRIVELSE", "BESKREVET_AF", "BESKREVET_DATO", "EUOMRAADE", "BRUGERDEF",
@@ -139,8 +139,8 @@ double plainSync(bench::BenchCentral& central, const QString& localFile) {
 }
 
 int run() {
-    std::printf("bench_sync: %d localities in %d groups and %d species from the central database\n", Localities,
-                Groups, Species);
+    std::printf("bench_sync: %d localities in %d groups and %d species from the central database\n", Localities, Groups,
+                Species);
     bench::BenchCentral central;
     fillServer(central);
     bench::BenchInstallation& installation = central.local();
@@ -159,7 +159,10 @@ int run() {
         UpdateSpeciesAndCodes(dm, false, false, {});
     });
     const auto count = [&](const char* table) {
-        return dm.LocalDatabase.query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).rows.value(0).value(0).toInt();
+        return dm.LocalDatabase.query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+            .rows.value(0)
+            .value(0)
+            .toInt();
     };
     const int localities = count("LOKALITETDATA"), species = count("ARTDATA"), links = count("LOKGRPLINK");
     dm.mySQLDatabase1.close();
@@ -174,8 +177,8 @@ int run() {
     results.note(QStringLiteral("  the locality table rebuilt alone"), rebuildMs, "ms");
     results.note(QStringLiteral("synchronisation, again over the same rows"), againMs, "ms");
     results.note(QStringLiteral("plain SELECT into the local tables, one transaction"), plainMs, "ms");
-    results.atMost(QStringLiteral("ratio synchronisation / plain copy (the better run)"), plainMs > 0 ? best / plainMs : 0,
-                   Target, "x");
+    results.atMost(QStringLiteral("ratio synchronisation / plain copy (the better run)"),
+                   plainMs > 0 ? best / plainMs : 0, Target, "x");
     results.note(QStringLiteral("  the same without the locality table rebuild"),
                  plainMs > 0 ? (best - rebuildMs) / plainMs : 0, "x", 2);
     results.check(QStringLiteral("localities stored"), localities == Localities);

@@ -53,14 +53,22 @@ double plainTransfer(const QString& file) {
     return bench::milliseconds([&] {
         check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
         sqlite3_stmt *rows = nullptr, *find = nullptr, *trip = nullptr, *observation = nullptr;
-        check(db, sqlite3_prepare_v2(db, "SELECT DATO, TIDFRA, TIDTIL, LOKNR, OBSERID, OBSER_KODE, ARTNR, ANTAL, TID "
-                                         "FROM dataentry_Data ORDER BY ID", -1, &rows, nullptr));
-        check(db, sqlite3_prepare_v2(db, "SELECT TURID FROM turdata_Data WHERE DATO = ?1 AND TIDFRA = ?2 AND "
-                                         "TIDTIL = ?3 AND LOKNR = ?4 AND OBSERID = ?5", -1, &find, nullptr));
-        check(db, sqlite3_prepare_v2(db, "INSERT INTO turdata_Data (DATO, TIDFRA, TIDTIL, LOKNR, OBSERID, OBSER_KODE, "
-                                         "METODE) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1)", -1, &trip, nullptr));
-        check(db, sqlite3_prepare_v2(db, "INSERT INTO fugledata_Data (TURID, ARTNR, ANTAL, TID, USERID) VALUES "
-                                         "(?1, ?2, ?3, ?4, 4242)", -1, &observation, nullptr));
+        check(db, sqlite3_prepare_v2(db,
+                                     "SELECT DATO, TIDFRA, TIDTIL, LOKNR, OBSERID, OBSER_KODE, ARTNR, ANTAL, TID "
+                                     "FROM dataentry_Data ORDER BY ID",
+                                     -1, &rows, nullptr));
+        check(db, sqlite3_prepare_v2(db,
+                                     "SELECT TURID FROM turdata_Data WHERE DATO = ?1 AND TIDFRA = ?2 AND "
+                                     "TIDTIL = ?3 AND LOKNR = ?4 AND OBSERID = ?5",
+                                     -1, &find, nullptr));
+        check(db, sqlite3_prepare_v2(db,
+                                     "INSERT INTO turdata_Data (DATO, TIDFRA, TIDTIL, LOKNR, OBSERID, OBSER_KODE, "
+                                     "METODE) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1)",
+                                     -1, &trip, nullptr));
+        check(db, sqlite3_prepare_v2(db,
+                                     "INSERT INTO fugledata_Data (TURID, ARTNR, ANTAL, TID, USERID) VALUES "
+                                     "(?1, ?2, ?3, ?4, 4242)",
+                                     -1, &observation, nullptr));
         QByteArray previous;
         sqlite3_int64 tripId = -1;
         while (sqlite3_step(rows) == SQLITE_ROW) {
@@ -117,8 +125,11 @@ int main(int argc, char** argv) {
     bench::Results results("bench_transfer");
     const double transferMs = bench::milliseconds([&] { dm.TransferDataEntry(); });
     const double plainMs = plainTransfer(copy);
-    const auto count = [&](const char* sql) { return dm.LocalDatabase.query(QString::fromLatin1(sql)).rows.value(0).value(0).toInt(); };
-    results.below(QStringLiteral("transfer of %1 entry rows").arg(EntryTrips * EntryRowsPerTrip), transferMs, TargetMs, "ms");
+    const auto count = [&](const char* sql) {
+        return dm.LocalDatabase.query(QString::fromLatin1(sql)).rows.value(0).value(0).toInt();
+    };
+    results.below(QStringLiteral("transfer of %1 entry rows").arg(EntryTrips * EntryRowsPerTrip), transferMs, TargetMs,
+                  "ms");
     results.note(QStringLiteral("  plain SQLite doing the same work"), plainMs, "ms", 1);
     results.note(QStringLiteral("  ratio transfer / plain SQLite"), plainMs > 0 ? transferMs / plainMs : 0, "x", 1);
     results.check(QStringLiteral("trips made"), count("SELECT COUNT(*) FROM turdata_Data") == Trips + EntryTrips);

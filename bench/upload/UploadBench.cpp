@@ -9,10 +9,10 @@
 // to wake (on a quiet machine that wait, not TLS, is most of a round trip).
 #include "bench/common/BenchResults.h"
 #include "bench/common/BenchServers.h"
+#include "core/UploadSelection.h"
 #include "core/datamodule/DataModuleU.h"
 #include "core/installation/InstallationDatabase.h"
 #include "exchange/upload/TripUploadEngine.h"
-#include "core/UploadSelection.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/settings/SecretStore.h"
@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int Trips = 1000;   // uploaded
+constexpr int Trips = 1000; // uploaded
 constexpr int ObservationsPerTrip = 10;
 constexpr double LargeMemoryLimitMb = 500;
 constexpr double SelectionRateTarget = 1.0;
@@ -143,7 +143,8 @@ public:
     void execute(MYSQL_BIND* binds) {
         if (mysql_stmt_bind_param(m_stmt, binds) != 0 || mysql_stmt_execute(m_stmt) != 0)
             throw std::runtime_error(std::string("execute: ") + mysql_stmt_error(m_stmt));
-        if (mysql_stmt_field_count(m_stmt) > 0 && (mysql_stmt_store_result(m_stmt) != 0 || mysql_stmt_free_result(m_stmt) != 0))
+        if (mysql_stmt_field_count(m_stmt) > 0 &&
+            (mysql_stmt_store_result(m_stmt) != 0 || mysql_stmt_free_result(m_stmt) != 0))
             throw std::runtime_error(std::string("result: ") + mysql_stmt_error(m_stmt));
     }
     quint64 insertId() const { return mysql_stmt_insert_id(m_stmt); }
@@ -187,11 +188,15 @@ qint64 plainSameStatements(const bench::BenchServers& servers, const QString& da
         long long lokNr = 101001, obserId = 5001, metode = 1, tripId = 0, antal = 0;
         char from[] = "06:00", to[] = "09:00", artNr[8] = {}, noter[] = "Set fra d\xc3\xa6mningen";
         unsigned long fromLength = 5, toLength = 5, artLength = 5, noterLength = unsigned(std::strlen(noter));
-        MYSQL_BIND tripBinds[] = {bindOf(MYSQL_TYPE_DATE, &date), bindOf(MYSQL_TYPE_LONGLONG, &lokNr),
-                                  bindOf(MYSQL_TYPE_STRING, from, &fromLength), bindOf(MYSQL_TYPE_STRING, to, &toLength),
-                                  bindOf(MYSQL_TYPE_LONGLONG, &obserId), bindOf(MYSQL_TYPE_LONGLONG, &metode)};
-        MYSQL_BIND observationBinds[] = {bindOf(MYSQL_TYPE_LONGLONG, &tripId), bindOf(MYSQL_TYPE_STRING, artNr, &artLength),
-                                         bindOf(MYSQL_TYPE_LONGLONG, &antal), bindOf(MYSQL_TYPE_STRING, noter, &noterLength)};
+        MYSQL_BIND tripBinds[] = {bindOf(MYSQL_TYPE_DATE, &date),
+                                  bindOf(MYSQL_TYPE_LONGLONG, &lokNr),
+                                  bindOf(MYSQL_TYPE_STRING, from, &fromLength),
+                                  bindOf(MYSQL_TYPE_STRING, to, &toLength),
+                                  bindOf(MYSQL_TYPE_LONGLONG, &obserId),
+                                  bindOf(MYSQL_TYPE_LONGLONG, &metode)};
+        MYSQL_BIND observationBinds[] = {
+            bindOf(MYSQL_TYPE_LONGLONG, &tripId), bindOf(MYSQL_TYPE_STRING, artNr, &artLength),
+            bindOf(MYSQL_TYPE_LONGLONG, &antal), bindOf(MYSQL_TYPE_STRING, noter, &noterLength)};
         const QDate start(2020, 1, 1);
         for (int t = 0; t < Trips; ++t) {
             const QDate d = start.addDays(t);
@@ -232,8 +237,8 @@ int run() {
 
     auto dm = std::make_unique<TVakDataModule>(program + QStringLiteral("/Vaktavle3"));
     dm->ProgramVersion = QStringLiteral("3.1.3.07");
-    dm->SetOwnerSecrets(
-        std::make_shared<vak::SecretStore>(vak::SecretStore::Backend::KeyFile, scratch.filePath(QStringLiteral("keys"))));
+    dm->SetOwnerSecrets(std::make_shared<vak::SecretStore>(vak::SecretStore::Backend::KeyFile,
+                                                           scratch.filePath(QStringLiteral("keys"))));
     dm->LocalDatabase.open(program + QStringLiteral("/Data"), program + QStringLiteral("/System"));
     dm->SelectActiveDatabase(QStringLiteral("Data"));
     dm->tblSystem->open();
@@ -256,8 +261,9 @@ int run() {
         const double largeRate = Observations / (largeMs / 1000.0);
         results.note(QStringLiteral("upload selection of every observation"), largeMs, "ms");
         results.note(QStringLiteral("  rows per second"), largeRate, "rows/s");
-        results.note(QStringLiteral("  rows per second on a tenth of the rows (%1)").arg(bench::sizeText(Observations / 10)),
-                     smallRate, "rows/s");
+        results.note(
+            QStringLiteral("  rows per second on a tenth of the rows (%1)").arg(bench::sizeText(Observations / 10)),
+            smallRate, "rows/s");
         results.atLeast(QStringLiteral("  rate at 10x the rows against a tenth"), largeRate / smallRate,
                         SelectionRateTarget, "x", 2);
         results.check(QStringLiteral("observations selected"), observations->recordCount() == Observations);
@@ -319,10 +325,12 @@ int run() {
     results.note(QStringLiteral("batched multi-row insert of the same rows"), double(batchMs), "ms");
     results.note(QStringLiteral("plain client, the engine's statements one by one"), double(plainMs), "ms");
     results.note(QStringLiteral("  statements it ran"), double(plainStatements), "");
-    results.note(QStringLiteral("  ratio upload / plain client"), double(uploadMs) / double(std::max<qint64>(plainMs, 1)), "x", 2);
-    results.note(QStringLiteral("  ratio plain client / batched insert"), double(plainMs) / double(std::max<qint64>(batchMs, 1)), "x", 2);
-    results.atMost(QStringLiteral("ratio upload / batched insert"), double(uploadMs) / double(std::max<qint64>(batchMs, 1)),
-                   Target, "x");
+    results.note(QStringLiteral("  ratio upload / plain client"),
+                 double(uploadMs) / double(std::max<qint64>(plainMs, 1)), "x", 2);
+    results.note(QStringLiteral("  ratio plain client / batched insert"),
+                 double(plainMs) / double(std::max<qint64>(batchMs, 1)), "x", 2);
+    results.atMost(QStringLiteral("ratio upload / batched insert"),
+                   double(uploadMs) / double(std::max<qint64>(batchMs, 1)), Target, "x");
     results.check(QStringLiteral("observations uploaded"), uploaded == Trips * ObservationsPerTrip);
     results.check(QStringLiteral("observations of the batched insert"), batched == Trips * ObservationsPerTrip);
     return results.exitCode();

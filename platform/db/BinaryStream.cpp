@@ -46,7 +46,9 @@ quint64 BinaryReader::u64() {
     return p ? qFromBigEndian<quint64>(p) : 0;
 }
 
-double BinaryReader::f64() { return std::bit_cast<double>(u64()); }
+double BinaryReader::f64() {
+    return std::bit_cast<double>(u64());
+}
 
 QByteArray BinaryReader::bytes() {
     const quint32 length = u32();
@@ -96,7 +98,9 @@ void BinaryWriter::u64(quint64 v) {
     qToBigEndian(v, place(8));
 }
 
-void BinaryWriter::f64(double v) { u64(std::bit_cast<quint64>(v)); }
+void BinaryWriter::f64(double v) {
+    u64(std::bit_cast<quint64>(v));
+}
 
 void BinaryWriter::bytes(const char* data, qsizetype size) {
     u32(quint32(size));

@@ -77,7 +77,9 @@ void Catalogue::setUserMajorVersion(const QString& table, quint32 version) {
     SchemaEditor(m_core).setUserMajorVersion(m_core.resolveExisting(table), version);
 }
 
-bool Catalogue::isWritable(const QString& table) const { return isWritable(location(table)); }
+bool Catalogue::isWritable(const QString& table) const {
+    return isWritable(location(table));
+}
 
 DbLocation Catalogue::location(const QString& table) const {
     m_core.ensureOpen();
@@ -89,7 +91,7 @@ bool Catalogue::isWritable(DbLocation location) const {
     if (location == DbLocation::Memory)
         return true;
     if (sqlite3_txn_state(m_core.handle(), TableRef::schemaOf(location).toUtf8().constData()) == SQLITE_TXN_WRITE)
-        return true;   // this connection is the writer
+        return true; // this connection is the writer
     // A short write transaction on a connection of its own: busy means another holds the file.
     sqlite3* probe = nullptr;
     const QByteArray path = m_core.filePath(location).toUtf8();

@@ -19,7 +19,9 @@ struct Weight {
 constexpr quint32 LetterBase = 0x1000;
 constexpr quint32 OtherBase = 0x10000;
 
-constexpr quint32 letter(char lowerAscii) { return LetterBase + quint32(lowerAscii - 'a'); }
+constexpr quint32 letter(char lowerAscii) {
+    return LetterBase + quint32(lowerAscii - 'a');
+}
 constexpr quint32 AE = LetterBase + 26;
 constexpr quint32 OE = LetterBase + 27;
 constexpr quint32 AA = LetterBase + 28;
@@ -37,42 +39,76 @@ Weight weightOf(char32_t cp) {
     if ((cp >= 0xC0 && cp <= 0xDE) && cp != 0xD7)
         lower = cp + 0x20;
     switch (lower) {
-    case 0xE6: return {AE, 0};   // æ
-    case 0xE4: return {AE, 1};   // ä
-    case 0xF8: return {OE, 0};   // ø
-    case 0xF6: return {OE, 1};   // ö
-    default: break;
+    case 0xE6:
+        return {AE, 0}; // æ
+    case 0xE4:
+        return {AE, 1}; // ä
+    case 0xF8:
+        return {OE, 0}; // ø
+    case 0xF6:
+        return {OE, 1}; // ö
+    default:
+        break;
     }
     switch (lower) {
-    case 0xE5: return {AA, 0};   // å
-    case 0xE0: return {letter('a'), 1};
-    case 0xE1: return {letter('a'), 2};
-    case 0xE2: return {letter('a'), 3};
-    case 0xE3: return {letter('a'), 4};
-    case 0xE7: return {letter('c'), 1};
-    case 0xE8: return {letter('e'), 1};
-    case 0xE9: return {letter('e'), 2};
-    case 0xEA: return {letter('e'), 3};
-    case 0xEB: return {letter('e'), 4};
-    case 0xEC: return {letter('i'), 1};
-    case 0xED: return {letter('i'), 2};
-    case 0xEE: return {letter('i'), 3};
-    case 0xEF: return {letter('i'), 4};
-    case 0xF0: return {letter('d'), 1};
-    case 0xF1: return {letter('n'), 1};
-    case 0xF2: return {letter('o'), 1};
-    case 0xF3: return {letter('o'), 2};
-    case 0xF4: return {letter('o'), 3};
-    case 0xF5: return {letter('o'), 4};
-    case 0xF9: return {letter('u'), 1};
-    case 0xFA: return {letter('u'), 2};
-    case 0xFB: return {letter('u'), 3};
-    case 0xFC: return {letter('y'), 1};   // ü sorts as y
-    case 0xFD: return {letter('y'), 2};
-    case 0xFF: return {letter('y'), 3};
-    case 0xDF: return {letter('s'), 1};   // ß
-    case 0xFE: return {letter('t'), 1};   // þ
-    default: break;
+    case 0xE5:
+        return {AA, 0}; // å
+    case 0xE0:
+        return {letter('a'), 1};
+    case 0xE1:
+        return {letter('a'), 2};
+    case 0xE2:
+        return {letter('a'), 3};
+    case 0xE3:
+        return {letter('a'), 4};
+    case 0xE7:
+        return {letter('c'), 1};
+    case 0xE8:
+        return {letter('e'), 1};
+    case 0xE9:
+        return {letter('e'), 2};
+    case 0xEA:
+        return {letter('e'), 3};
+    case 0xEB:
+        return {letter('e'), 4};
+    case 0xEC:
+        return {letter('i'), 1};
+    case 0xED:
+        return {letter('i'), 2};
+    case 0xEE:
+        return {letter('i'), 3};
+    case 0xEF:
+        return {letter('i'), 4};
+    case 0xF0:
+        return {letter('d'), 1};
+    case 0xF1:
+        return {letter('n'), 1};
+    case 0xF2:
+        return {letter('o'), 1};
+    case 0xF3:
+        return {letter('o'), 2};
+    case 0xF4:
+        return {letter('o'), 3};
+    case 0xF5:
+        return {letter('o'), 4};
+    case 0xF9:
+        return {letter('u'), 1};
+    case 0xFA:
+        return {letter('u'), 2};
+    case 0xFB:
+        return {letter('u'), 3};
+    case 0xFC:
+        return {letter('y'), 1}; // ü sorts as y
+    case 0xFD:
+        return {letter('y'), 2};
+    case 0xFF:
+        return {letter('y'), 3};
+    case 0xDF:
+        return {letter('s'), 1}; // ß
+    case 0xFE:
+        return {letter('t'), 1}; // þ
+    default:
+        break;
     }
     if (cp <= 0xFFFF) {
         const char32_t folded = QChar(char16_t(cp)).toCaseFolded().unicode();
@@ -147,8 +183,12 @@ void caseFunction(sqlite3_context* context, int argc, sqlite3_value** argv, bool
     sqlite3_result_text(context, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
-void upperFunction(sqlite3_context* c, int argc, sqlite3_value** argv) { caseFunction(c, argc, argv, true); }
-void lowerFunction(sqlite3_context* c, int argc, sqlite3_value** argv) { caseFunction(c, argc, argv, false); }
+void upperFunction(sqlite3_context* c, int argc, sqlite3_value** argv) {
+    caseFunction(c, argc, argv, true);
+}
+void lowerFunction(sqlite3_context* c, int argc, sqlite3_value** argv) {
+    caseFunction(c, argc, argv, false);
+}
 
 } // namespace
 
@@ -186,7 +226,7 @@ private:
 };
 
 template <typename Reader> int collate(Reader a, Reader b) {
-    int secondary = 0;   // first accent difference, used when the letters are equal
+    int secondary = 0; // first accent difference, used when the letters are equal
     while (!a.atEnd() && !b.atEnd()) {
         const Weight wa = weightOf(a.next());
         const Weight wb = weightOf(b.next());
@@ -233,11 +273,17 @@ int DanishCollation::compareUtf8(const char* a, int aLength, const char* b, int 
     return aLength == bLength ? 0 : aLength < bLength ? -1 : 1;
 }
 
-int DanishCollation::compare(QStringView a, QStringView b) { return collate(Utf16Reader(a), Utf16Reader(b)); }
+int DanishCollation::compare(QStringView a, QStringView b) {
+    return collate(Utf16Reader(a), Utf16Reader(b));
+}
 
-QString DanishCollation::toUpper(const QString& text) { return text.toUpper(); }
+QString DanishCollation::toUpper(const QString& text) {
+    return text.toUpper();
+}
 
-QString DanishCollation::toLower(const QString& text) { return text.toLower(); }
+QString DanishCollation::toLower(const QString& text) {
+    return text.toLower();
+}
 
 void DanishCollation::registerWith(sqlite3* db) {
     sqlite3_create_collation_v2(db, CollationName, SQLITE_UTF8, nullptr, collateCallback, nullptr);

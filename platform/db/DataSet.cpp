@@ -22,13 +22,15 @@ quint64 s_derivedStamp = 1;
 DataSet::DataSet(QObject* parent) : QObject(parent) {}
 
 DataSet::~DataSet() {
-    touchDerived();  // lookups into this dataset end here
+    touchDerived(); // lookups into this dataset end here
     m_masterLink.reset();
     for (DataSet* detail : std::vector<DataSet*>(m_details))
         detail->m_masterLink.reset();
 }
 
-void DataSet::touchDerived() { ++s_derivedStamp; }
+void DataSet::touchDerived() {
+    ++s_derivedStamp;
+}
 
 // ---------------------------------------------------------------- opening and state
 
@@ -108,7 +110,8 @@ void DataSet::fire(const Event& handler) {
 
 void DataSet::requireActive() const {
     if (!isActive())
-        throw DataSetError(QStringLiteral("%1: Handlingen kan ikke udføres, når tabellen er lukket.").arg(objectName()));
+        throw DataSetError(
+            QStringLiteral("%1: Handlingen kan ikke udføres, når tabellen er lukket.").arg(objectName()));
 }
 
 void DataSet::requireInactive() const {
@@ -153,8 +156,9 @@ Field* DataSet::findField(const QString& name) const {
 Field* DataSet::fieldByName(const QString& name) const {
     Field* f = findField(name);
     if (!f)
-        throw DataSetError(objectName().isEmpty() ? QStringLiteral("Feltet %1 findes ikke.").arg(name)
-                                                  : QStringLiteral("%1: Feltet %2 findes ikke.").arg(objectName(), name));
+        throw DataSetError(objectName().isEmpty()
+                               ? QStringLiteral("Feltet %1 findes ikke.").arg(name)
+                               : QStringLiteral("%1: Feltet %2 findes ikke.").arg(objectName(), name));
     return f;
 }
 
@@ -332,10 +336,10 @@ void DataSet::adoptRecords(std::vector<std::unique_ptr<DataRecord>> records) {
 // ---------------------------------------------------------------- rows handed over one at a time
 
 struct DataSet::Collected {
-    std::vector<std::pair<QVector<QVariant>, qint64>> held;   // values and row id, while few
-    std::vector<std::pair<qint64, qint64>> kept;              // place in the spill file and row id
-    std::unique_ptr<SpilledRows> ownSpill;                     // once they are many, unless appended
-    SpilledRows* spill = nullptr;                              // to the rows' file the dataset has
+    std::vector<std::pair<QVector<QVariant>, qint64>> held; // values and row id, while few
+    std::vector<std::pair<qint64, qint64>> kept;            // place in the spill file and row id
+    std::unique_ptr<SpilledRows> ownSpill;                  // once they are many, unless appended
+    SpilledRows* spill = nullptr;                           // to the rows' file the dataset has
     qint64 cells = 0;
     bool append = false;
 };
@@ -345,7 +349,9 @@ void DataSet::beginRecords(bool append) {
     m_collected->append = append;
 }
 
-void DataSet::abandonRecords() { m_collected.reset(); }
+void DataSet::abandonRecords() {
+    m_collected.reset();
+}
 
 void DataSet::addRecord(QVector<QVariant> values, qint64 rowId) {
     Collected& c = *m_collected;
@@ -485,11 +491,17 @@ void DataSet::pageIn(const DataRecord& record, int viewRow, int window) const {
     m_pager->read(batch, currentViewRecord());
 }
 
-bool DataSet::isGone(const DataRecord& record) const { return m_pager && m_pager->isGone(&record); }
+bool DataSet::isGone(const DataRecord& record) const {
+    return m_pager && m_pager->isGone(&record);
+}
 
-int DataSet::heldRowCount() const { return m_pager ? m_pager->loadedCount() : int(m_records.size()); }
+int DataSet::heldRowCount() const {
+    return m_pager ? m_pager->loadedCount() : int(m_records.size());
+}
 
-void DataSet::setIndexDefs(const QList<IndexDef>& defs) { m_indexDefs = defs; }
+void DataSet::setIndexDefs(const QList<IndexDef>& defs) {
+    m_indexDefs = defs;
+}
 
 // ---------------------------------------------------------------- values
 
@@ -525,8 +537,8 @@ void DataSet::computeDerived(DataRecord& record) const {
         QVariantList keys;
         for (const Field* key : fieldList(f->m_keyFields))
             keys.append(valueOf(record, *key));
-        record.derived[f->m_slot] =
-            normalizeValue(f->dataType(), f->m_lookupDataSet->lookup(f->m_lookupKeyFields, keys, f->m_lookupResultField));
+        record.derived[f->m_slot] = normalizeValue(
+            f->dataType(), f->m_lookupDataSet->lookup(f->m_lookupKeyFields, keys, f->m_lookupResultField));
     }
     if (!onCalcFields)
         return;
@@ -587,7 +599,7 @@ void DataSet::setFieldValue(Field& field, const QVariant& value, bool validate) 
         m_validating = savedField;
         m_validatingValue = savedValue;
         if (!isEditing() || !m_buffer)
-            return;  // the handler ended the edit
+            return; // the handler ended the edit
     }
     m_buffer->values[field.m_slot] = v;
     m_modified = true;
@@ -630,7 +642,9 @@ int DataSet::recordCount() const {
     return int(m_view.size()) - (m_state == DataSetState::Insert ? 1 : 0);
 }
 
-int DataSet::recNo() const { return m_cursor + 1; }
+int DataSet::recNo() const {
+    return m_cursor + 1;
+}
 
 void DataSet::setRecNo(int recNo) {
     requireActive();
@@ -644,7 +658,7 @@ void DataSet::setRecNo(int recNo) {
     if (row >= int(m_view.size()) || m_view[size_t(row)] != target) {
         const auto it = std::find(m_view.begin(), m_view.end(), target);
         if (it == m_view.end())
-            return;   // the target was the dropped row itself
+            return; // the target was the dropped row itself
         row = int(it - m_view.begin());
     }
     if (row != m_cursor)
@@ -685,9 +699,13 @@ void DataSet::last() {
     fire(afterScroll);
 }
 
-void DataSet::next() { moveBy(1); }
+void DataSet::next() {
+    moveBy(1);
+}
 
-void DataSet::prior() { moveBy(-1); }
+void DataSet::prior() {
+    moveBy(-1);
+}
 
 int DataSet::moveBy(int distance) {
     requireActive();
@@ -749,7 +767,9 @@ void DataSet::emitCurrentChanged() {
     notifyDetails();
 }
 
-void DataSet::disableControls() { ++m_disableCount; }
+void DataSet::disableControls() {
+    ++m_disableCount;
+}
 
 void DataSet::enableControls() {
     if (m_disableCount == 0)

@@ -5,9 +5,9 @@
 // write posted changes through.
 #include "platform/db/DataRecord.h"
 #include "platform/db/Field.h"
-#include "platform/db/TableDef.h"
 #include "platform/db/KeyRange.h"
 #include "platform/db/RecordOrder.h"
+#include "platform/db/TableDef.h"
 
 #include <QHash>
 #include <QObject>
@@ -49,7 +49,7 @@ public:
 
     // --- opening and state
     void open();
-    void close();  // a pending edit is settled first, as by checkBrowseMode
+    void close(); // a pending edit is settled first, as by checkBrowseMode
     bool isActive() const { return m_state != DataSetState::Inactive; }
     void setActive(bool active) { active ? open() : close(); }
     DataSetState state() const { return m_state; }
@@ -73,8 +73,8 @@ public:
     Field* addCalculatedField(const QString& name, FieldType type, int size = 0);
     Field* addLookupField(const QString& name, FieldType type, int size, const QString& keyFields,
                           DataSet* lookupDataSet, const QString& lookupKeyFields, const QString& resultField);
-    void removeField(Field* field);  // inactive datasets only
-    void clearFields();              // inactive datasets only
+    void removeField(Field* field); // inactive datasets only
+    void clearFields();             // inactive datasets only
     void moveField(Field* field, int position);
 
     // --- cursor
@@ -82,12 +82,12 @@ public:
     void last();
     void next();
     void prior();
-    int moveBy(int distance);  // returns the distance moved
+    int moveBy(int distance); // returns the distance moved
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
     bool isEmpty() const { return recordCount() == 0; }
-    int recordCount() const;   // rows visible through order, filter, range and link
-    int recNo() const;         // 1-based; 0 when there is no current row
+    int recordCount() const; // rows visible through order, filter, range and link
+    int recNo() const;       // 1-based; 0 when there is no current row
     void setRecNo(int recNo);
 
     // --- editing
@@ -111,22 +111,22 @@ public:
     Event beforeInsert, afterInsert, onNewRecord;
     Event beforeEdit, afterEdit, beforePost, afterPost, beforeCancel, afterCancel;
     Event beforeDelete, afterDelete, beforeScroll, afterScroll;
-    Event onCalcFields;   // sets the calculated fields of the row it is called for
-    FilterFunction onFilterRecord;  // true keeps the row; used while filtered
+    Event onCalcFields;            // sets the calculated fields of the row it is called for
+    FilterFunction onFilterRecord; // true keeps the row; used while filtered
 
     // --- filters
-    void setFilterText(const QString& text);  // e.g. "(LOKNR = 5) AND (OBSERID = 7)"
+    void setFilterText(const QString& text); // e.g. "(LOKNR = 5) AND (OBSERID = 7)"
     QString filterText() const { return m_filterText; }
     void setFiltered(bool filtered);
     bool filtered() const { return m_filtered; }
     void setFilterCaseInsensitive(bool on);
     bool filterCaseInsensitive() const { return m_filterCaseInsensitive; }
-    void refilter();  // runs the filter again over all rows
+    void refilter(); // runs the filter again over all rows
 
     // --- orders
     QList<IndexDef> indexDefs() const { return m_indexDefs; }
-    IndexDef indexDef(const QString& name) const;  // empty name when there is none
-    void setIndexName(const QString& name);        // empty: the entry order
+    IndexDef indexDef(const QString& name) const; // empty name when there is none
+    void setIndexName(const QString& name);       // empty: the entry order
     QString indexName() const { return m_indexName; }
     // "A;B" orders by the fields; a field may carry ":D" (descending) and ":N" (ignoring case).
     // Fields matching a named index take that index's options.
@@ -161,19 +161,19 @@ public:
 
     // --- views
     void disableControls();
-    void enableControls();  // one reset notification when the last disable ends
+    void enableControls(); // one reset notification when the last disable ends
     bool controlsDisabled() const { return m_disableCount > 0; }
-    void refresh();         // reads the data again where the kind can; keeps the position
+    void refresh(); // reads the data again where the kind can; keeps the position
     // Drops the rows held in memory whose data field equals the value (null: is null), after the
     // caller deleted them in the store itself; keeps the position where the current row stays.
     // Returns the number of rows dropped.
     int forgetRows(const QString& field, const QVariant& value);
 
-    int viewCount() const { return int(m_view.size()); }  // rows a view shows (incl. a new row)
+    int viewCount() const { return int(m_view.size()); } // rows a view shows (incl. a new row)
     // Rows whose values are in memory now: a dataset that reads its rows when needed holds a few
     // windows of them.
     int heldRowCount() const;
-    int currentRow() const { return m_cursor; }            // 0-based; -1 when there is none
+    int currentRow() const { return m_cursor; } // 0-based; -1 when there is none
     void setCurrentRow(int row) { setRecNo(row + 1); }
     QVariant valueAt(int row, const Field& field);
     // The data values of a shown row by data slot, shared with the row rather than copied; the row
@@ -183,13 +183,13 @@ public:
     QString textAt(int row, const Field& field);
 
 signals:
-    void dataReset();                 // rows, order or values changed throughout
-    void rowChanged(int row);         // values of one row changed
+    void dataReset();         // rows, order or values changed throughout
+    void rowChanged(int row); // values of one row changed
     void rowInserted(int row);
     void rowRemoved(int row);
     void currentRowChanged(int row);
     void stateChanged(vak::DataSetState state);
-    void fieldsChanged();             // field list, order, visibility or labels changed
+    void fieldsChanged(); // field list, order, visibility or labels changed
     void activeChanged(bool active);
     // Write your pending value now; set *refused to true when the field refuses it.
     void updateRecordRequested(bool* refused);
@@ -206,7 +206,9 @@ protected:
     // Write a posted row through; may fill the record (row id, values set by the store).
     virtual void writeInsert(DataRecord& record) { Q_UNUSED(record); }
     virtual void writeUpdate(const DataRecord& current, DataRecord& changed, const QList<Field*>& changedFields) {
-        Q_UNUSED(current); Q_UNUSED(changed); Q_UNUSED(changedFields);
+        Q_UNUSED(current);
+        Q_UNUSED(changed);
+        Q_UNUSED(changedFields);
     }
     virtual void writeDelete(const DataRecord& record) { Q_UNUSED(record); }
     // True when newly posted rows are placed by the current order (memory tables can pause it).
@@ -248,7 +250,7 @@ protected:
     void beginRecords(bool append = false);
     void addRecord(QVector<QVariant> values, qint64 rowId = 0);
     void endRecords(const QVector<FieldType>& storedTypes = {});
-    void abandonRecords();   // a result that failed on the way: the rows handed over are dropped
+    void abandonRecords(); // a result that failed on the way: the rows handed over are dropped
     std::unique_ptr<DataRecord> newRecord(QVector<QVariant> values = {}, qint64 rowId = 0);
     void setIndexDefs(const QList<IndexDef>& defs);
     int columnCount() const { return m_columnCount; }
@@ -259,14 +261,14 @@ protected:
         m_byRowIdValid = false;
         return m_records;
     }
-    void rebuildView();                // applies order, filter, range and link anew
-    void reloadKeepingPosition();      // drops a pending edit, reloadData(), back to the same row
+    void rebuildView();           // applies order, filter, range and link anew
+    void reloadKeepingPosition(); // drops a pending edit, reloadData(), back to the same row
     const RecordOrder& currentOrder() const { return m_order; }
-    void resetRecords();               // drops all rows (active or not)
-    void dataChanged();                // the kind changed rows itself: rebuild and notify
+    void resetRecords(); // drops all rows (active or not)
+    void dataChanged();  // the kind changed rows itself: rebuild and notify
     void requireActive() const;
     static int dataSlot(const Field& field) { return field.m_slot; }
-    static void touchDerived();        // derived values of every row are to be computed again
+    static void touchDerived(); // derived values of every row are to be computed again
 
 private:
     friend class Field;
@@ -331,7 +333,7 @@ private:
     void addToLinkIndex(DataRecord* record);
     void removeFromLinkIndex(const DataRecord* record, const QVariant& value);
     void relinkToMaster();
-    void eraseRecords(std::vector<DataRecord*> gone);   // owned rows; the view is left to be rebuilt
+    void eraseRecords(std::vector<DataRecord*> gone); // owned rows; the view is left to be rebuilt
     // Rebuilds the view and puts the cursor back on the bookmarked row, else on the row number it had.
     void rebuildViewAt(const Bookmark& mark, int oldRow);
 
@@ -344,7 +346,7 @@ private:
         pageIn(*r, row, window);
         return r;
     }
-    size_t recordIndex(const DataRecord& record) const;   // in m_records; m_records.size() when absent
+    size_t recordIndex(const DataRecord& record) const; // in m_records; m_records.size() when absent
     const DataRecord* currentViewRecord() const {
         return m_cursor >= 0 && m_cursor < int(m_view.size()) ? m_view[size_t(m_cursor)] : nullptr;
     }
@@ -362,16 +364,16 @@ private:
     int viewRowOf(const DataRecord* record) const;
 
     std::vector<std::unique_ptr<Field>> m_fields;
-    std::unique_ptr<SpilledRows> m_spill;   // before the pager, which reads through it
+    std::unique_ptr<SpilledRows> m_spill; // before the pager, which reads through it
     std::unique_ptr<RowPager> m_pager;
     RowSource* m_rowSource = nullptr;
     struct Collected;
     std::unique_ptr<Collected> m_collected;
-    std::vector<std::unique_ptr<DataRecord>> m_records;  // every row, in entry order
-    std::vector<DataRecord*> m_view;                     // rows shown, in order
-    std::unique_ptr<DataRecord> m_buffer;                // the row being edited or inserted
+    std::vector<std::unique_ptr<DataRecord>> m_records; // every row, in entry order
+    std::vector<DataRecord*> m_view;                    // rows shown, in order
+    std::unique_ptr<DataRecord> m_buffer;               // the row being edited or inserted
     DataSetState m_state = DataSetState::Inactive;
-    quint64 m_openSerial = 0;   // raised at each open and close: fields found meanwhile stay valid
+    quint64 m_openSerial = 0; // raised at each open and close: fields found meanwhile stay valid
     int m_cursor = -1;
     bool m_bof = true;
     bool m_eof = true;
@@ -410,10 +412,10 @@ private:
     quint64 m_lookupCacheStamp = 0;
     QHash<QString, const DataRecord*> m_lookupCache;
     QList<Field*> m_lookupKeys;
-    QString m_lookupResultText;   // the result fields last asked for, found while m_lookupResultStamp holds
+    QString m_lookupResultText; // the result fields last asked for, found while m_lookupResultStamp holds
     quint64 m_lookupResultStamp = 0;
     QList<Field*> m_lookupResults;
-    bool m_lookupComplete = false;   // every key of the view is in the cache (else keys found so far)
+    bool m_lookupComplete = false; // every key of the view is in the cache (else keys found so far)
     quint64 m_changeStamp = 1;
 
     // records by row id, for rows found through the store

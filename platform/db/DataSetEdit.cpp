@@ -52,9 +52,13 @@ void DataSet::checkBrowseMode() {
         cancel();
 }
 
-void DataSet::append() { startNewRecord(-1); }
+void DataSet::append() {
+    startNewRecord(-1);
+}
 
-void DataSet::insert() { startNewRecord(m_cursor < 0 ? 0 : m_cursor); }
+void DataSet::insert() {
+    startNewRecord(m_cursor < 0 ? 0 : m_cursor);
+}
 
 void DataSet::startNewRecord(int position) {
     requireActive();
@@ -131,7 +135,7 @@ void DataSet::post() {
         return;
     fire(beforePost);
     if (!isEditing())
-        return;  // the handler posted or cancelled itself
+        return; // the handler posted or cancelled itself
     checkRequiredFields();
     DataRecord* record = nullptr;
     const bool linkIndexed = linkIndexCurrent();

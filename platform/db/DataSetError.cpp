@@ -4,6 +4,8 @@ namespace vak {
 
 DataSetError::DataSetError(const QString& message, int code) : DbError(code, message) {}
 
-void abortSilently() { throw SilentAbort(); }
+void abortSilently() {
+    throw SilentAbort();
+}
 
 } // namespace vak

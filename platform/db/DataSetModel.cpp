@@ -57,7 +57,9 @@ void DataSetModel::rebuildColumns() {
             m_columns.append(f);
 }
 
-Field* DataSetModel::fieldAt(int column) const { return m_columns.value(column); }
+Field* DataSetModel::fieldAt(int column) const {
+    return m_columns.value(column);
+}
 
 int DataSetModel::columnOf(const Field* field) const {
     return int(m_columns.indexOf(const_cast<Field*>(field)));
@@ -179,7 +181,9 @@ void DataSetModel::onRowRemoved(int row) {
     endRemoveRows();
 }
 
-void DataSetModel::onCurrentRowChanged(int) { syncSelection(); }
+void DataSetModel::onCurrentRowChanged(int) {
+    syncSelection();
+}
 
 void DataSetModel::syncSelection() {
     if (!m_selection || m_syncing || !m_dataSet)

@@ -19,7 +19,7 @@ public:
     void setDataSet(DataSet* dataSet);
     DataSet* dataSet() const { return m_dataSet; }
     Field* fieldAt(int column) const;
-    int columnOf(const Field* field) const;  // -1 when the field has no column
+    int columnOf(const Field* field) const; // -1 when the field has no column
 
     // Keeps the selection model's current row and the dataset's cursor together: moving in the
     // view moves the dataset (posting a pending edit; a refused post keeps the old row), moving

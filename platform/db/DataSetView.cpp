@@ -330,7 +330,8 @@ void DataSet::updateOrder() {
         int options = 0;
         if (!m_indexFieldNames.contains(QLatin1Char(':'))) {
             for (const IndexDef& d : m_indexDefs) {
-                if (d.fieldList().join(QLatin1Char(';')).compare(names.join(QLatin1Char(';')), Qt::CaseInsensitive) == 0) {
+                if (d.fieldList().join(QLatin1Char(';')).compare(names.join(QLatin1Char(';')), Qt::CaseInsensitive) ==
+                    0) {
                     options = d.options;
                     break;
                 }
@@ -434,11 +435,17 @@ void DataSet::setMasterSource(DataSet* master, const QString& masterFields, cons
     applyViewChange(false);
 }
 
-DataSet* DataSet::masterSource() const { return m_masterLink ? m_masterLink->master() : nullptr; }
+DataSet* DataSet::masterSource() const {
+    return m_masterLink ? m_masterLink->master() : nullptr;
+}
 
-QStringList DataSet::masterFields() const { return m_masterLink ? m_masterLink->masterFields() : QStringList(); }
+QStringList DataSet::masterFields() const {
+    return m_masterLink ? m_masterLink->masterFields() : QStringList();
+}
 
-QStringList DataSet::detailFields() const { return m_masterLink ? m_masterLink->detailFields() : QStringList(); }
+QStringList DataSet::detailFields() const {
+    return m_masterLink ? m_masterLink->detailFields() : QStringList();
+}
 
 void DataSet::notifyDetails() {
     for (DataSet* detail : std::vector<DataSet*>(m_details))
@@ -466,9 +473,9 @@ bool DataSet::matchesLocate(const DataRecord& record, const QList<Field*>& field
     for (int i = 0; i < fields.size(); ++i) {
         const Field& f = *fields[i];
         // A data value is compared where it is held, not copied.
-        const QVariant& v = !f.isDataField()                         ? (derived = valueOf(record, f))
+        const QVariant& v = !f.isDataField()                          ? (derived = valueOf(record, f))
                             : f.m_slot >= 0 && f.m_slot < held.size() ? held.at(f.m_slot)
-                                                                     : none;
+                                                                      : none;
         const QVariant& key = values[i];
         if (!key.isValid()) {
             if (v.isValid())
@@ -502,8 +509,9 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
         keys.append(isTextType(list[i]->dataType()) ? values[i] : normalizeValue(list[i]->dataType(), values[i]));
     if (!options.testFlag(LocateOption::PartialKey) && findsThroughStore(list, keys)) {
         int row = -1;
-        firstStoreMatch(list, keys, options.testFlag(LocateOption::CaseInsensitive),
-                        [&](const DataRecord& r) { return matchesLocate(r, list, keys, options); }, row);
+        firstStoreMatch(
+            list, keys, options.testFlag(LocateOption::CaseInsensitive),
+            [&](const DataRecord& r) { return matchesLocate(r, list, keys, options); }, row);
         if (row < 0)
             return false;
         moveCursorTo(row);
@@ -588,12 +596,15 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, c
             found = known.value();
         } else if (!m_lookupComplete) {
             int row = -1;
-            found = firstStoreMatch(keys, typed, false, [&](const DataRecord& r) {
-                QVariantList vals;
-                for (const Field* k : keys)
-                    vals.append(valueOf(r, *k));
-                return keyText(vals) == wanted;
-            }, row);
+            found = firstStoreMatch(
+                keys, typed, false,
+                [&](const DataRecord& r) {
+                    QVariantList vals;
+                    for (const Field* k : keys)
+                        vals.append(valueOf(r, *k));
+                    return keyText(vals) == wanted;
+                },
+                row);
             // The answers are kept while nothing changes, up to a bound.
             if (m_lookupCache.size() >= 16384)
                 m_lookupCache.clear();
@@ -618,9 +629,13 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& values, c
 
 // ---------------------------------------------------------------- finding rows through the store
 
-bool DataSet::findsRowIdsBy(const QList<Field*>&) const { return false; }
+bool DataSet::findsRowIdsBy(const QList<Field*>&) const {
+    return false;
+}
 
-std::vector<qint64> DataSet::rowIdsMatching(const QList<Field*>&, const QVariantList&, bool) { return {}; }
+std::vector<qint64> DataSet::rowIdsMatching(const QList<Field*>&, const QVariantList&, bool) {
+    return {};
+}
 
 bool DataSet::findsThroughStore(const QList<Field*>& fields, const QVariantList& values) const {
     // The store knows the rows, not which of them the view shows: with a filter or a range every row
@@ -633,8 +648,9 @@ bool DataSet::findsThroughStore(const QList<Field*>& fields, const QVariantList&
     return findsRowIdsBy(fields);
 }
 
-const DataRecord* DataSet::firstStoreMatch(const QList<Field*>& fields, const QVariantList& values, bool caseInsensitive,
-                                           const std::function<bool(const DataRecord&)>& matches, int& row) {
+const DataRecord* DataSet::firstStoreMatch(const QList<Field*>& fields, const QVariantList& values,
+                                           bool caseInsensitive, const std::function<bool(const DataRecord&)>& matches,
+                                           int& row) {
     row = -1;
     const DataRecord* best = nullptr;
     for (const qint64 id : rowIdsMatching(fields, values, caseInsensitive)) {
@@ -716,7 +732,9 @@ int DataSet::findRow(const Bookmark& bookmark) const {
     return -1;
 }
 
-bool DataSet::bookmarkValid(const Bookmark& bookmark) const { return findRow(bookmark) >= 0; }
+bool DataSet::bookmarkValid(const Bookmark& bookmark) const {
+    return findRow(bookmark) >= 0;
+}
 
 bool DataSet::gotoBookmark(const Bookmark& bookmark) {
     requireActive();

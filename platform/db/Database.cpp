@@ -13,9 +13,13 @@ namespace vak {
 
 namespace {
 
-QString q(const QString& name) { return SqlTokenizer::quoteName(name); }
+QString q(const QString& name) {
+    return SqlTokenizer::quoteName(name);
+}
 
-QString qualified(const TableRef& ref) { return ref.schema() + QLatin1Char('.') + q(ref.name); }
+QString qualified(const TableRef& ref) {
+    return ref.schema() + QLatin1Char('.') + q(ref.name);
+}
 
 // Runs one translated statement; fills `result` for a SELECT.
 qint64 run(DatabaseCore& core, const Translation& t, const Params& params, ResultSet* result) {
@@ -84,9 +88,10 @@ QString Database::orderByClause(const TableDef& def, const QString& columns) {
         if (column)
             term = q(column->name);
         else if (def.namesRowId(part))
-            term = q(QLatin1String(RowIdColumn));   // the row id the read selects first
+            term = q(QLatin1String(RowIdColumn)); // the row id the read selects first
         else
-            throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Tabellen %1 har intet felt %2.").arg(def.name, part));
+            throw DbError(DbErrorCode::NoSuchColumn,
+                          QStringLiteral("Tabellen %1 har intet felt %2.").arg(def.name, part));
         if (column && isTextType(column->type))
             term += QStringLiteral(" COLLATE DANISH");
         if (descending)
@@ -126,11 +131,21 @@ void Database::open(const QString& dataFolder, const QString& systemFolder, Lock
     m_core->open(dataFolder, systemFolder, locks);
 }
 
-void Database::close() { m_core->close(); }
-bool Database::isOpen() const { return m_core->isOpen(); }
-QString Database::dataFolder() const { return m_core->dataFolder(); }
-QString Database::systemFolder() const { return m_core->systemFolder(); }
-Catalogue& Database::catalogue() { return *m_catalogue; }
+void Database::close() {
+    m_core->close();
+}
+bool Database::isOpen() const {
+    return m_core->isOpen();
+}
+QString Database::dataFolder() const {
+    return m_core->dataFolder();
+}
+QString Database::systemFolder() const {
+    return m_core->systemFolder();
+}
+Catalogue& Database::catalogue() {
+    return *m_catalogue;
+}
 
 qint64 Database::exec(const QString& sql, const Params& params) {
     m_core->ensureOpen();
@@ -170,7 +185,9 @@ ResultSet Database::queryEach(const QString& sql, const Params& params,
     return result;
 }
 
-QStringList Database::parameterNames(const QString& sql) const { return SqlTranslator::parameterNames(sql); }
+QStringList Database::parameterNames(const QString& sql) const {
+    return SqlTranslator::parameterNames(sql);
+}
 
 qint64 Database::lastInsertRowId() const {
     m_core->ensureOpen();
@@ -217,7 +234,7 @@ ResultSet Database::readTable(const QString& table, const QString& orderByColumn
 }
 
 std::vector<qint64> Database::readRowIds(const QString& table, const QString& orderByColumns, const QString& where,
-                                        const Params& params) {
+                                         const Params& params) {
     m_core->ensureOpen();
     const TableRef ref = m_core->resolveExisting(table);
     const TableDef def = m_core->requireDefinition(ref);
@@ -256,11 +273,12 @@ qint64 Database::insertRow(const QString& table, const QVariantMap& values) {
     }
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         if (def.columnIndex(it.key()) < 0)
-            throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Tabellen %1 har intet felt %2.").arg(def.name, it.key()));
-    const QString sql = names.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qualified(ref))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(qualified(ref), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            throw DbError(DbErrorCode::NoSuchColumn,
+                          QStringLiteral("Tabellen %1 har intet felt %2.").arg(def.name, it.key()));
+    const QString sql =
+        names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qualified(ref))
+                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(qualified(ref), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     StatementLease stmt(*m_core, sql);
     for (int i = 0; i < stored.size(); ++i)
         stmt->bind(i + 1, stored[i]);
@@ -278,7 +296,8 @@ Database::Inserter::Inserter(Database& database, const QString& table, const QSt
     for (const QString& name : columns) {
         const ColumnDef* column = def.column(name);
         if (!column)
-            throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Tabellen %1 har intet felt %2.").arg(def.name, name));
+            throw DbError(DbErrorCode::NoSuchColumn,
+                          QStringLiteral("Tabellen %1 har intet felt %2.").arg(def.name, name));
         names << q(column->name);
         m_types << column->type;
         marks << QStringLiteral("?%1").arg(m_types.size());
@@ -330,7 +349,8 @@ void Database::updateRow(const QString& table, qint64 rowId, const QVariantMap& 
     }
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         if (def.columnIndex(it.key()) < 0)
-            throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Tabellen %1 har intet felt %2.").arg(def.name, it.key()));
+            throw DbError(DbErrorCode::NoSuchColumn,
+                          QStringLiteral("Tabellen %1 har intet felt %2.").arg(def.name, it.key()));
     if (sets.isEmpty())
         return;
     StatementLease stmt(*m_core, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
@@ -341,9 +361,8 @@ void Database::updateRow(const QString& table, qint64 rowId, const QVariantMap& 
     stmt->bind(int(stored.size()) + 1, rowId);
     stmt->step();
     if (m_core->changes() == 0)
-        throw DbError(
-            DbErrorCode::RowNotFound,
-            QStringLiteral("Posten i tabellen %1 er ændret eller slettet af en anden bruger.").arg(def.name));
+        throw DbError(DbErrorCode::RowNotFound,
+                      QStringLiteral("Posten i tabellen %1 er ændret eller slettet af en anden bruger.").arg(def.name));
 }
 
 void Database::deleteRow(const QString& table, qint64 rowId) {
@@ -392,7 +411,9 @@ void Database::rollback() {
     m_core->afterRollback();
 }
 
-bool Database::inTransaction() const { return m_core->inTransaction(); }
+bool Database::inTransaction() const {
+    return m_core->inTransaction();
+}
 
 namespace {
 
@@ -430,6 +451,8 @@ int Database::addRollbackListener(std::function<void()> listener) {
     return m_core->addRollbackListener(std::move(listener));
 }
 
-void Database::removeRollbackListener(int id) { m_core->removeRollbackListener(id); }
+void Database::removeRollbackListener(int id) {
+    m_core->removeRollbackListener(id);
+}
 
 } // namespace vak

@@ -8,8 +8,8 @@
 #include "platform/db/TableDef.h"
 #include "platform/db/TableRef.h"
 
-#include <QString>
 #include <QHash>
+#include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
@@ -51,14 +51,14 @@ public:
     QString systemFolder() const;
 
     // Original-dialect SQL, translated. Throws DbError.
-    qint64 exec(const QString& sql, const Params& params = {});   // rows changed
+    qint64 exec(const QString& sql, const Params& params = {}); // rows changed
     ResultSet query(const QString& sql, const Params& params = {});
     // The same with the rows handed over as they are read instead of held: each(values, row id of a
     // live result); the answer has no rows. Columns whose type is found from their values come in their
     // stored form, storedTypes giving their type (Unknown for the others).
     ResultSet queryEach(const QString& sql, const Params& params,
                         const std::function<void(QVector<QVariant>&, qint64)>& each, QVector<FieldType>& storedTypes);
-    QStringList parameterNames(const QString& sql) const;        // ":NAME" parameters in order, unique
+    QStringList parameterNames(const QString& sql) const; // ":NAME" parameters in order, unique
     qint64 lastInsertRowId() const;
 
     // Row-level access for datasets, by logical table name ("MEMORY\x" for memory tables, quoted paths
@@ -71,15 +71,15 @@ public:
     std::vector<qint64> readRowIds(const QString& table, const QString& orderByColumns = {}, const QString& where = {},
                                    const Params& params = {});
 
-    qint64 insertRow(const QString& table, const QVariantMap& values);   // returns the row id
+    qint64 insertRow(const QString& table, const QVariantMap& values); // returns the row id
     class Inserter;
     class RowWriter;
     class ReadBatch;
     void updateRow(const QString& table, qint64 rowId, const QVariantMap& values);
     void deleteRow(const QString& table, qint64 rowId);
-    QVector<QVariant> readRow(const QString& table, qint64 rowId);      // empty when the row is gone
+    QVector<QVariant> readRow(const QString& table, qint64 rowId); // empty when the row is gone
 
-    TableDef tableDef(const QString& table) const;   // columns with logical types, indexes
+    TableDef tableDef(const QString& table) const; // columns with logical types, indexes
     // Creates a table from a definition (as CREATE TABLE would); DbError when it exists.
     void createTable(const QString& table, const TableDef& def);
     // Rebuilds a table to a changed definition (columns matched by name keep their values).
@@ -156,7 +156,7 @@ public:
     // Looks whether the table's layout may have changed; true when it was found anew (also at the
     // first call, and at each call for a memory table). DbError when the table does not exist.
     bool refresh();
-    const TableDef& layout() const { return m_def; }   // as of the last refresh
+    const TableDef& layout() const { return m_def; } // as of the last refresh
     // Values by column of the layout, as insertRow converts them; an invalid value is not given (the
     // column keeps its default). Returns the row id.
     qint64 insert(const QVector<QVariant>& values);
@@ -182,17 +182,17 @@ private:
     Database& m_database;
     QString m_table;
     quint64 m_generation = 0;
-    bool m_cached = false;   // a table of the files; memory tables are found anew each time
+    bool m_cached = false; // a table of the files; memory tables are found anew each time
     DbLocation m_location = DbLocation::Unresolved;
     TableDef m_def;
     QString m_qualified;
-    QStringList m_quoted;                  // the columns' names, quoted
-    QHash<QByteArray, QString> m_inserts;  // by the columns given (one byte per column)
+    QStringList m_quoted;                 // the columns' names, quoted
+    QHash<QByteArray, QString> m_inserts; // by the columns given (one byte per column)
     QString m_select;
-    QString m_selectIn;                    // SELECT rowid, * by a list of row ids
-    QString m_selectRange;                 // SELECT rowid, * by a range of row ids
+    QString m_selectIn;    // SELECT rowid, * by a list of row ids
+    QString m_selectRange; // SELECT rowid, * by a range of row ids
     QString m_delete;
-    QList<FieldType> m_selectTypes;        // by column of SELECT *
+    QList<FieldType> m_selectTypes; // by column of SELECT *
 };
 
 } // namespace vak

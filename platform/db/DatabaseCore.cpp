@@ -59,8 +59,12 @@ struct ColumnDerivation {
             bigInt = bigInt || n > std::numeric_limits<qint32>::max() || n < std::numeric_limits<qint32>::min();
             break;
         }
-        case QMetaType::Double: anyFloat = true; break;
-        case QMetaType::QByteArray: anyBlob = true; break;
+        case QMetaType::Double:
+            anyFloat = true;
+            break;
+        case QMetaType::QByteArray:
+            anyBlob = true;
+            break;
         default: {
             anyText = true;
             const QString s = v.toString();
@@ -104,7 +108,8 @@ public:
     QVariant read(sqlite3_stmt* stmt, int c) {
         sqlite3_value* value = sqlite3_column_value(stmt, c);
         switch (sqlite3_value_type(value)) {
-        case SQLITE_NULL: return {};
+        case SQLITE_NULL:
+            return {};
         case SQLITE_INTEGER: {
             const qint64 n = sqlite3_value_int64(value);
             if (m_category == FieldCategory::Integer)
@@ -122,7 +127,8 @@ public:
             }
             return m_lastValue;
         }
-        case SQLITE_FLOAT: return StorageValue::fromStorage(QVariant(sqlite3_value_double(value)), m_type);
+        case SQLITE_FLOAT:
+            return StorageValue::fromStorage(QVariant(sqlite3_value_double(value)), m_type);
         default: {
             const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
             return StorageValue::fromStorage(QVariant(QByteArray(data, sqlite3_value_bytes(value))), m_type);
@@ -181,7 +187,9 @@ StatementLease::~StatementLease() {
 
 DatabaseCore::DatabaseCore() = default;
 
-DatabaseCore::~DatabaseCore() { close(); }
+DatabaseCore::~DatabaseCore() {
+    close();
+}
 
 void DatabaseCore::ensureOpen() const {
     if (!m_db)
@@ -245,8 +253,7 @@ void DatabaseCore::openFile(const QString& path, const QString& schema) {
             const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw DbError(DbErrorCode::Io, QStringLiteral("Databasefilen %1 kan ikke åbnes.").arg(path),
-                          text);
+            throw DbError(DbErrorCode::Io, QStringLiteral("Databasefilen %1 kan ikke åbnes.").arg(path), text);
         }
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_busy_handler(m_db, busyHandler, &m_locks);
@@ -259,11 +266,9 @@ void DatabaseCore::openFile(const QString& path, const QString& schema) {
         } catch (const DbError& e) {
             // Attaching reads the file's table list: a damaged file is the one attached.
             if (e.code() == DbErrorCode::Corrupt)
-                throw DbError(e.code(), QStringLiteral("Databasefilen %1 er beskadiget.").arg(path),
-                              e.detail());
+                throw DbError(e.code(), QStringLiteral("Databasefilen %1 er beskadiget.").arg(path), e.detail());
             if (e.code() == DbErrorCode::NotOurFile)
-                throw DbError(e.code(),
-                              QStringLiteral("Filen %1 er ikke en databasefil fra dette program.").arg(path),
+                throw DbError(e.code(), QStringLiteral("Filen %1 er ikke en databasefil fra dette program.").arg(path),
                               e.detail());
             throw;
         }
@@ -299,16 +304,15 @@ void DatabaseCore::checkOrInitialise(const QString& schema, bool isNew, const QS
         if (version.int64(0) > StorageFormat)
             throw DbError(DbErrorCode::NotOurFile,
                           QStringLiteral("Filen %1 er lavet af en nyere version af programmet.").arg(path));
-        SqliteStatement catalogue(m_db, QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = '%2'")
-                                            .arg(schema, CatalogueTable));
+        SqliteStatement catalogue(
+            m_db,
+            QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = '%2'").arg(schema, CatalogueTable));
         catalogue.step();
         if (catalogue.int64(0) != 1)
-            throw DbError(
-                DbErrorCode::Corrupt,
-                QStringLiteral("Databasefilen %1 er beskadiget (tabeloversigten mangler).").arg(path));
+            throw DbError(DbErrorCode::Corrupt,
+                          QStringLiteral("Databasefilen %1 er beskadiget (tabeloversigten mangler).").arg(path));
     } catch (const DbError& e) {
-        if ((e.code() == DbErrorCode::Corrupt || e.code() == DbErrorCode::NotOurFile) &&
-            !e.message().contains(path))
+        if ((e.code() == DbErrorCode::Corrupt || e.code() == DbErrorCode::NotOurFile) && !e.message().contains(path))
             throw DbError(e.code(), QStringLiteral("%1: %2").arg(path, e.message()), e.detail());
         throw;
     }
@@ -357,12 +361,14 @@ std::shared_ptr<const QList<Translation>> DatabaseCore::translations(const QStri
             m_translations.clear();
         m_translations.insert(sql, translated);
     }
-    m_lastSql = QString(sql.constData(), sql.size());   // its own copy: `sql` may be raw data of the caller's
+    m_lastSql = QString(sql.constData(), sql.size()); // its own copy: `sql` may be raw data of the caller's
     m_lastTranslations = translated;
     return translated;
 }
 
-qint64 DatabaseCore::changes() const { return sqlite3_changes64(m_db); }
+qint64 DatabaseCore::changes() const {
+    return sqlite3_changes64(m_db);
+}
 
 FieldType DatabaseCore::hintType(const Translation& t, const ParamHint& hint) const {
     if (hint.column.isEmpty() && hint.position < 0)
@@ -389,7 +395,7 @@ FieldType DatabaseCore::hintType(const Translation& t, const ParamHint& hint) co
 }
 
 const QList<FieldType>& DatabaseCore::hintTypes(const Translation& t) {
-    while (t.hintGeneration != m_generation) {   // again when a layout turned out changed meanwhile
+    while (t.hintGeneration != m_generation) { // again when a layout turned out changed meanwhile
         const quint64 generation = m_generation;
         t.hintTypeCache.clear();
         for (const ParamHint& hint : t.hints)
@@ -404,7 +410,8 @@ void DatabaseCore::bindParameters(SqliteStatement& stmt, const Translation& t, c
     for (int i = 0; i < t.params.size(); ++i) {
         const QVariant* value = params.lookup(t.params[i], i);
         if (!value)
-            throw DbError(DbErrorCode::MissingParameter, QStringLiteral("Parameteren %1 har ingen værdi.").arg(t.params[i]));
+            throw DbError(DbErrorCode::MissingParameter,
+                          QStringLiteral("Parameteren %1 har ingen værdi.").arg(t.params[i]));
         // A value already in its stored form is bound as it is, without the converted copy.
         const FieldType type = types.value(i);
         if (StorageValue::isStoredForm(*value, type))
@@ -419,11 +426,14 @@ ResultSet DatabaseCore::readResult(SqliteStatement& stmt, const Translation* t) 
     QList<qint64> rowIds;
     const bool live = t && t->live;
     QVector<FieldType> storedTypes;
-    ResultSet result = readResultEach(stmt, t, [&](QVector<QVariant>& row, qint64 rowId) {
-        rows.append(std::move(row));
-        if (live)
-            rowIds.append(rowId);
-    }, storedTypes);
+    ResultSet result = readResultEach(
+        stmt, t,
+        [&](QVector<QVariant>& row, qint64 rowId) {
+            rows.append(std::move(row));
+            if (live)
+                rowIds.append(rowId);
+        },
+        storedTypes);
     for (int c = 0; c < storedTypes.size(); ++c) {
         const FieldType type = storedTypes[c];
         if (type == FieldType::Unknown)
@@ -509,7 +519,9 @@ ResultSet DatabaseCore::readResultEach(SqliteStatement& stmt, const Translation*
 
 // --- tables -----------------------------------------------------------------------------------
 
-TableRef DatabaseCore::resolve(const QString& name) const { return resolve(m_translator.resolveTableName(name)); }
+TableRef DatabaseCore::resolve(const QString& name) const {
+    return resolve(m_translator.resolveTableName(name));
+}
 
 TableRef DatabaseCore::resolve(const TableRef& ref) const {
     if (ref.location != DbLocation::Unresolved)
@@ -529,8 +541,7 @@ TableRef DatabaseCore::resolveExisting(const QString& name) const {
 TableRef DatabaseCore::resolveExisting(const TableRef& ref) const {
     const TableRef resolved = resolve(ref);
     if (resolved.location == DbLocation::Unresolved || !exists(resolved))
-        throw DbError(DbErrorCode::NoSuchTable,
-                      QStringLiteral("Tabellen %1 findes ikke.").arg(ref.displayName()));
+        throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Tabellen %1 findes ikke.").arg(ref.displayName()));
     return resolved;
 }
 
@@ -547,9 +558,10 @@ bool DatabaseCore::exists(const TableRef& ref) const {
         if (m_existing.contains(key))
             return true;
     }
-    StatementLease stmt(const_cast<DatabaseCore&>(*this),
-                        QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
-                            .arg(ref.schema()));
+    StatementLease stmt(
+        const_cast<DatabaseCore&>(*this),
+        QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE")
+            .arg(ref.schema()));
     stmt->bind(1, ref.name);
     const bool found = stmt->step();
     if (found && fileTable)
@@ -557,7 +569,9 @@ bool DatabaseCore::exists(const TableRef& ref) const {
     return found;
 }
 
-QString DatabaseCore::cacheKey(const TableRef& ref) const { return ref.schema() + QLatin1Char(':') + ref.name.toLower(); }
+QString DatabaseCore::cacheKey(const TableRef& ref) const {
+    return ref.schema() + QLatin1Char(':') + ref.name.toLower();
+}
 
 std::optional<TableDef> DatabaseCore::definition(const TableRef& ref) const {
     const_cast<DatabaseCore&>(*this).refreshSchema(ref.location);
@@ -627,15 +641,15 @@ TableDef DatabaseCore::requireDefinition(const TableRef& ref) const {
     const TableRef resolved = resolveExisting(ref);
     std::optional<TableDef> def = definition(resolved);
     if (!def)
-        throw DbError(DbErrorCode::NoSuchTable,
-                      QStringLiteral("Tabellen %1 findes ikke.").arg(ref.displayName()));
+        throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Tabellen %1 findes ikke.").arg(ref.displayName()));
     return *def;
 }
 
 QStringList DatabaseCore::engineOptions(const TableRef& ref) const {
     if (ref.location == DbLocation::Memory)
         return m_memoryTables.value(ref.name.toLower()).options;
-    SqliteStatement stmt(m_db, QStringLiteral("SELECT options FROM %1.%2 WHERE name = ?1").arg(ref.schema(), CatalogueTable));
+    SqliteStatement stmt(m_db,
+                         QStringLiteral("SELECT options FROM %1.%2 WHERE name = ?1").arg(ref.schema(), CatalogueTable));
     stmt.bind(1, ref.name);
     if (!stmt.step())
         return {};
@@ -650,7 +664,8 @@ QStringList DatabaseCore::tableNames(DbLocation location) const {
         while (stmt.step())
             names << stmt.value(0).toString();
     } else {
-        SqliteStatement stmt(m_db, QStringLiteral("SELECT name FROM %1.%2").arg(TableRef::schemaOf(location), CatalogueTable));
+        SqliteStatement stmt(
+            m_db, QStringLiteral("SELECT name FROM %1.%2").arg(TableRef::schemaOf(location), CatalogueTable));
         while (stmt.step())
             names << stmt.value(0).toString();
     }
@@ -683,7 +698,8 @@ void DatabaseCore::removeDefinition(const TableRef& ref) {
     if (ref.location == DbLocation::Memory) {
         m_memoryTables.remove(ref.name.toLower());
     } else {
-        SqliteStatement stmt(m_db, QStringLiteral("DELETE FROM %1.%2 WHERE name = ?1").arg(ref.schema(), CatalogueTable));
+        SqliteStatement stmt(m_db,
+                             QStringLiteral("DELETE FROM %1.%2 WHERE name = ?1").arg(ref.schema(), CatalogueTable));
         stmt.bind(1, ref.name);
         stmt.step();
     }
@@ -732,7 +748,7 @@ void DatabaseCore::refreshSchema(DbLocation location) {
         StatementLease stmt(*this, QStringLiteral("PRAGMA %1.schema_version").arg(QLatin1String(schema)));
         stmt->step();
         cookie = stmt->int64(0);
-        stamp.dataVersion = dataVersion();   // read while the statement holds the lock
+        stamp.dataVersion = dataVersion(); // read while the statement holds the lock
     }
     if (cookie != stamp.cookie) {
         stamp.cookie = cookie;
@@ -765,7 +781,9 @@ void DatabaseCore::refreshSchemas() {
 
 // --- transactions -----------------------------------------------------------------------------
 
-bool DatabaseCore::inTransaction() const { return m_db && !sqlite3_get_autocommit(m_db); }
+bool DatabaseCore::inTransaction() const {
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
 
 int DatabaseCore::addRollbackListener(std::function<void()> listener) {
     const int id = m_nextListenerId++;
@@ -773,13 +791,15 @@ int DatabaseCore::addRollbackListener(std::function<void()> listener) {
     return id;
 }
 
-void DatabaseCore::removeRollbackListener(int id) { m_rollbackListeners.erase(id); }
+void DatabaseCore::removeRollbackListener(int id) {
+    m_rollbackListeners.erase(id);
+}
 
 void DatabaseCore::afterRollback() {
     schemaChanged();
     for (auto it = m_memoryTables.begin(); it != m_memoryTables.end();)
         it = exists(TableRef{DbLocation::Memory, it->def.name}) ? std::next(it) : m_memoryTables.erase(it);
-    const auto listeners = m_rollbackListeners;   // a listener may remove itself
+    const auto listeners = m_rollbackListeners; // a listener may remove itself
     for (const auto& entry : listeners)
         entry.second();
 }

@@ -8,9 +8,9 @@
 #include <QHash>
 #include <QSet>
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 struct sqlite3;
 
@@ -30,14 +30,14 @@ public:
 
 private:
     SqliteStatement* m_stmt = nullptr;
-    bool* m_inUse = nullptr;                    // the cache entry's flag
-    std::unique_ptr<SqliteStatement> m_owned;   // when the cached one is busy
+    bool* m_inUse = nullptr;                  // the cache entry's flag
+    std::unique_ptr<SqliteStatement> m_owned; // when the cached one is busy
 };
 
 class DatabaseCore {
 public:
-    static constexpr int ApplicationId = 0x56414B33;   // marks our files
-    static constexpr int StorageFormat = 1;            // user_version of a current file
+    static constexpr int ApplicationId = 0x56414B33; // marks our files
+    static constexpr int StorageFormat = 1;          // user_version of a current file
     static inline const QString CatalogueTable = QStringLiteral("vak_catalogue");
 
     DatabaseCore();
@@ -54,7 +54,7 @@ public:
     const SqlTranslator& translator() const { return m_translator; }
 
     // Statements
-    void execute(const QString& sql);   // uncached, no parameters, no result
+    void execute(const QString& sql); // uncached, no parameters, no result
     std::shared_ptr<const QList<Translation>> translations(const QString& sql);
     void bindParameters(SqliteStatement& stmt, const Translation& t, const Params& params);
     ResultSet readResult(SqliteStatement& stmt, const Translation* t);
@@ -67,23 +67,23 @@ public:
     qint64 changes() const;
 
     // Tables
-    TableRef resolve(const QString& name) const;               // as statements resolve it; may stay Unresolved
-    TableRef resolve(const TableRef& ref) const;               // Unresolved: Data first, then System
-    TableRef resolveExisting(const QString& name) const;       // throws NoSuchTable
+    TableRef resolve(const QString& name) const;         // as statements resolve it; may stay Unresolved
+    TableRef resolve(const TableRef& ref) const;         // Unresolved: Data first, then System
+    TableRef resolveExisting(const QString& name) const; // throws NoSuchTable
     TableRef resolveExisting(const TableRef& ref) const;
     bool exists(const TableRef& resolved) const;
-    std::optional<TableDef> definition(const TableRef& resolved) const;   // the file's current layout
+    std::optional<TableDef> definition(const TableRef& resolved) const; // the file's current layout
     TableDef requireDefinition(const TableRef& resolved) const;
     QStringList engineOptions(const TableRef& resolved) const;
     QStringList tableNames(DbLocation location) const;
     void storeDefinition(const TableRef& resolved, const TableDef& def, const QStringList& engineOptions);
     void removeDefinition(const TableRef& resolved);
     void setUserMajorVersion(const TableRef& resolved, quint32 version);
-    void schemaChanged();   // forget cached layouts, parameter types and idle statements
+    void schemaChanged(); // forget cached layouts, parameter types and idle statements
     // Forgets what is cached about the file's tables when its schema changed since the last look,
     // also when another connection changed it. Cheap while this connection holds the file's read lock.
     void refreshSchema(DbLocation location);
-    void refreshSchemas();   // both files
+    void refreshSchemas(); // both files
     // Changes whenever a table's layout or place may have changed (both files looked at now).
     quint64 layoutGeneration() {
         refreshSchemas();
@@ -122,13 +122,13 @@ private:
     };
 
     void openFile(const QString& path, const QString& schema);
-    void dropIdleStatements();   // the cached statements not leased now
+    void dropIdleStatements(); // the cached statements not leased now
     void checkOrInitialise(const QString& schema, bool isNew, const QString& path);
     QString cacheKey(const TableRef& resolved) const;
     const QList<FieldType>& hintTypes(const Translation& t);
     FieldType hintType(const Translation& t, const ParamHint& hint) const;
     TableDef definitionFromSchema(const TableRef& resolved) const;
-    std::optional<TableDef> cachedDefinition(const TableRef& resolved) const;   // without a refresh
+    std::optional<TableDef> cachedDefinition(const TableRef& resolved) const; // without a refresh
     // What changes with every write to the file: this connection's changes and the file's data version.
     QPair<qint64, qint64> changeMark(const TableRef& resolved);
 
@@ -146,12 +146,12 @@ private:
     // hashed and looked up again.
     QString m_lastSql;
     std::shared_ptr<const QList<Translation>> m_lastTranslations;
-    quint64 m_generation = 1;   // raised whenever a table layout may have changed
-    SchemaStamp m_stamps[2];    // Data, System
+    quint64 m_generation = 1; // raised whenever a table layout may have changed
+    SchemaStamp m_stamps[2];  // Data, System
     mutable QHash<QString, std::optional<TableDef>> m_definitions;
-    mutable QSet<QString> m_existing;   // by cache key: file tables found, until the schema changes
+    mutable QSet<QString> m_existing; // by cache key: file tables found, until the schema changes
     QHash<QString, MemoryTable> m_memoryTables;
-    QHash<QString, QPair<qint64, qint64>> m_repaired;   // by cache key: the change mark after the repair
+    QHash<QString, QPair<qint64, qint64>> m_repaired; // by cache key: the change mark after the repair
     std::map<int, std::function<void()>> m_rollbackListeners;
     int m_nextListenerId = 1;
 };

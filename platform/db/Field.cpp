@@ -20,11 +20,17 @@ QVariant asType(FieldType target, const QVariant& value) {
 Field::Field(DataSet* dataSet, const QString& name, FieldType type, FieldKind kind)
     : m_dataSet(dataSet), m_name(name), m_type(type), m_kind(kind) {}
 
-DataSet* Field::lookupDataSet() const { return m_lookupDataSet; }
+DataSet* Field::lookupDataSet() const {
+    return m_lookupDataSet;
+}
 
-int Field::index() const { return m_dataSet->fieldIndex(this); }
+int Field::index() const {
+    return m_dataSet->fieldIndex(this);
+}
 
-void Field::setIndex(int position) { m_dataSet->moveField(this, position); }
+void Field::setIndex(int position) {
+    m_dataSet->moveField(this, position);
+}
 
 void Field::setRequired(bool required) {
     if (m_required == required)
@@ -60,15 +66,25 @@ int Field::displayWidth() const {
     }
 }
 
-QVariant Field::value() const { return m_dataSet->fieldValue(*this); }
+QVariant Field::value() const {
+    return m_dataSet->fieldValue(*this);
+}
 
-void Field::setValue(const QVariant& value) { m_dataSet->setFieldValue(*this, value, true); }
+void Field::setValue(const QVariant& value) {
+    m_dataSet->setFieldValue(*this, value, true);
+}
 
-void Field::setValueNoValidate(const QVariant& value) { m_dataSet->setFieldValue(*this, value, false); }
+void Field::setValueNoValidate(const QVariant& value) {
+    m_dataSet->setFieldValue(*this, value, false);
+}
 
-QVariant Field::oldValue() const { return m_dataSet->oldFieldValue(*this); }
+QVariant Field::oldValue() const {
+    return m_dataSet->oldFieldValue(*this);
+}
 
-QString Field::asString() const { return formatValue(value()); }
+QString Field::asString() const {
+    return formatValue(value());
+}
 
 void Field::setAsString(const QString& text) {
     if (m_type == FieldType::Boolean && !m_displayValues.isEmpty()) {
@@ -102,11 +118,17 @@ bool Field::asBoolean() const {
     return v.isValid() && v.toBool();
 }
 
-QDate Field::asDate() const { return asType(FieldType::Date, value()).toDate(); }
+QDate Field::asDate() const {
+    return asType(FieldType::Date, value()).toDate();
+}
 
-QTime Field::asTime() const { return asType(FieldType::Time, value()).toTime(); }
+QTime Field::asTime() const {
+    return asType(FieldType::Time, value()).toTime();
+}
 
-QDateTime Field::asDateTime() const { return asType(FieldType::DateTime, value()).toDateTime(); }
+QDateTime Field::asDateTime() const {
+    return asType(FieldType::DateTime, value()).toDateTime();
+}
 
 QString Field::displayText() const {
     if (onGetText)

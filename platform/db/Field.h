@@ -33,7 +33,7 @@ public:
     FieldType dataType() const { return m_type; }
     FieldKind kind() const { return m_kind; }
     bool isDataField() const { return m_kind == FieldKind::Data; }
-    int index() const;  // position among the dataset's fields (the column order)
+    int index() const; // position among the dataset's fields (the column order)
     void setIndex(int position);
 
     int size() const { return m_size; }
@@ -132,8 +132,8 @@ private:
     QString m_lookupKeyFields;
     QString m_lookupResultField;
 
-    int m_slot = -1;      // data slot (data fields) or derived slot (calculated and lookup fields)
-    bool m_automatic = false;  // made from the data's structure at open, not declared by the owner
+    int m_slot = -1;          // data slot (data fields) or derived slot (calculated and lookup fields)
+    bool m_automatic = false; // made from the data's structure at open, not declared by the owner
 };
 
 } // namespace vak

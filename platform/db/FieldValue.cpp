@@ -29,16 +29,26 @@ QLocale numberLocale() {
 
 bool isWholeNumberType(int id) {
     switch (id) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
         return true;
     default:
         return false;
     }
 }
 
-bool isRealType(int id) { return id == QMetaType::Double || id == QMetaType::Float; }
+bool isRealType(int id) {
+    return id == QMetaType::Double || id == QMetaType::Float;
+}
 
 FieldCategory categoryOfVariant(const QVariant& v) {
     const int id = v.typeId();
@@ -47,26 +57,41 @@ FieldCategory categoryOfVariant(const QVariant& v) {
     if (isRealType(id))
         return FieldCategory::Float;
     switch (id) {
-    case QMetaType::Bool: return FieldCategory::Boolean;
-    case QMetaType::QDate: return FieldCategory::Date;
-    case QMetaType::QTime: return FieldCategory::Time;
-    case QMetaType::QDateTime: return FieldCategory::DateTime;
-    case QMetaType::QByteArray: return FieldCategory::Bytes;
-    case QMetaType::QString: return FieldCategory::Text;
-    default: return FieldCategory::Other;
+    case QMetaType::Bool:
+        return FieldCategory::Boolean;
+    case QMetaType::QDate:
+        return FieldCategory::Date;
+    case QMetaType::QTime:
+        return FieldCategory::Time;
+    case QMetaType::QDateTime:
+        return FieldCategory::DateTime;
+    case QMetaType::QByteArray:
+        return FieldCategory::Bytes;
+    case QMetaType::QString:
+        return FieldCategory::Text;
+    default:
+        return FieldCategory::Other;
     }
 }
 
 FieldType typeOfCategory(FieldCategory c) {
     switch (c) {
-    case FieldCategory::Integer: return FieldType::LargeInt;
-    case FieldCategory::Float: return FieldType::Float;
-    case FieldCategory::Boolean: return FieldType::Boolean;
-    case FieldCategory::Date: return FieldType::Date;
-    case FieldCategory::Time: return FieldType::Time;
-    case FieldCategory::DateTime: return FieldType::DateTime;
-    case FieldCategory::Bytes: return FieldType::Blob;
-    default: return FieldType::String;
+    case FieldCategory::Integer:
+        return FieldType::LargeInt;
+    case FieldCategory::Float:
+        return FieldType::Float;
+    case FieldCategory::Boolean:
+        return FieldType::Boolean;
+    case FieldCategory::Date:
+        return FieldType::Date;
+    case FieldCategory::Time:
+        return FieldType::Time;
+    case FieldCategory::DateTime:
+        return FieldType::DateTime;
+    case FieldCategory::Bytes:
+        return FieldType::Blob;
+    default:
+        return FieldType::String;
     }
 }
 
@@ -108,11 +133,11 @@ QDateTime parseDateTime(const QString& text) {
 
 QVariant parseBoolean(const QString& text) {
     const QString t = text.trimmed().toLower();
-    static const QStringList yes = {QStringLiteral("true"), QStringLiteral("t"), QStringLiteral("ja"),
-                                    QStringLiteral("j"), QStringLiteral("yes"), QStringLiteral("y"),
+    static const QStringList yes = {QStringLiteral("true"), QStringLiteral("t"),   QStringLiteral("ja"),
+                                    QStringLiteral("j"),    QStringLiteral("yes"), QStringLiteral("y"),
                                     QStringLiteral("1")};
-    static const QStringList no = {QStringLiteral("false"), QStringLiteral("f"), QStringLiteral("nej"),
-                                   QStringLiteral("n"), QStringLiteral("no"), QStringLiteral("0")};
+    static const QStringList no = {QStringLiteral("false"), QStringLiteral("f"),  QStringLiteral("nej"),
+                                   QStringLiteral("n"),     QStringLiteral("no"), QStringLiteral("0")};
     if (yes.contains(t))
         return true;
     if (no.contains(t))
@@ -130,34 +155,56 @@ double parseReal(const QString& text) {
     return d;
 }
 
-template <typename T> int threeWay(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T> int threeWay(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 } // namespace
 
-bool isNullVariant(const QVariant& v) { return !v.isValid() || v.typeId() == QMetaType::Nullptr; }
+bool isNullVariant(const QVariant& v) {
+    return !v.isValid() || v.typeId() == QMetaType::Nullptr;
+}
 
 FieldCategory fieldCategory(FieldType type) {
     switch (type) {
-    case FieldType::String: case FieldType::FixedChar: case FieldType::WideString: case FieldType::Memo:
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::WideString:
+    case FieldType::Memo:
     case FieldType::FmtMemo:
         return FieldCategory::Text;
-    case FieldType::SmallInt: case FieldType::Integer: case FieldType::Word: case FieldType::AutoInc:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::Word:
+    case FieldType::AutoInc:
     case FieldType::LargeInt:
         return FieldCategory::Integer;
-    case FieldType::Float: case FieldType::Currency: case FieldType::BCD:
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
         return FieldCategory::Float;
-    case FieldType::Boolean: return FieldCategory::Boolean;
-    case FieldType::Date: return FieldCategory::Date;
-    case FieldType::Time: return FieldCategory::Time;
-    case FieldType::DateTime: case FieldType::TimeStamp: return FieldCategory::DateTime;
-    case FieldType::Bytes: case FieldType::VarBytes: case FieldType::Blob: case FieldType::Graphic:
+    case FieldType::Boolean:
+        return FieldCategory::Boolean;
+    case FieldType::Date:
+        return FieldCategory::Date;
+    case FieldType::Time:
+        return FieldCategory::Time;
+    case FieldType::DateTime:
+    case FieldType::TimeStamp:
+        return FieldCategory::DateTime;
+    case FieldType::Bytes:
+    case FieldType::VarBytes:
+    case FieldType::Blob:
+    case FieldType::Graphic:
         return FieldCategory::Bytes;
     default:
         return FieldCategory::Other;
     }
 }
 
-bool isMemoType(FieldType type) { return type == FieldType::Memo || type == FieldType::FmtMemo; }
+bool isMemoType(FieldType type) {
+    return type == FieldType::Memo || type == FieldType::FmtMemo;
+}
 bool isNumericType(FieldType type) {
     const FieldCategory c = fieldCategory(type);
     return c == FieldCategory::Integer || c == FieldCategory::Float;

@@ -105,7 +105,7 @@ struct Operand {
 struct FilterExpression::Node {
     enum Kind { And, Or, Not, Compare, In, IsNull } kind = Compare;
     std::vector<std::unique_ptr<Node>> children;
-    QString op;                 // comparison operator
+    QString op; // comparison operator
     Operand left, right;
     std::vector<QVariant> list; // IN values
     bool negate = false;        // IS NOT NULL
@@ -274,8 +274,8 @@ private:
         node->op = take().text;
         node->right = parseOperand();
         // A field compared with NULL tests for null.
-        if (!node->right.field && !node->right.literal.isValid() && (node->op == QLatin1String("=") ||
-                                                                     node->op == QLatin1String("<>"))) {
+        if (!node->right.field && !node->right.literal.isValid() &&
+            (node->op == QLatin1String("=") || node->op == QLatin1String("<>"))) {
             node->kind = Node::IsNull;
             node->negate = node->op == QLatin1String("<>");
             return node;
@@ -336,7 +336,8 @@ bool FilterExpression::Node::eval(const DataSet& ds, const DataRecord& rec, bool
         if (!v.isValid())
             return false;
         for (const QVariant& item : list) {
-            const int c = left.field ? compareValues(left.field->dataType(), v, item, ci) : compareVariants(v, item, ci);
+            const int c =
+                left.field ? compareValues(left.field->dataType(), v, item, ci) : compareVariants(v, item, ci);
             if (c == 0)
                 return true;
         }

@@ -10,7 +10,9 @@ namespace vak {
 
 LocalDataSet::LocalDataSet(Database* database, QObject* parent) : DataSet(parent), m_database(database) {}
 
-LocalDataSet::~LocalDataSet() { unwatchRollback(); }
+LocalDataSet::~LocalDataSet() {
+    unwatchRollback();
+}
 
 void LocalDataSet::setDatabase(Database* database) {
     if (isActive())
@@ -20,7 +22,8 @@ void LocalDataSet::setDatabase(Database* database) {
 
 Database& LocalDataSet::db() const {
     if (!m_database)
-        throw DataSetError(QStringLiteral("%1: Der er ikke valgt en database.").arg(objectName()), DbErrorCode::NotOpen);
+        throw DataSetError(QStringLiteral("%1: Der er ikke valgt en database.").arg(objectName()),
+                           DbErrorCode::NotOpen);
     return *m_database;
 }
 
@@ -52,7 +55,7 @@ void LocalDataSet::adoptResult(ResultSet& result, const QList<ColumnDef>& column
     setRowSource(nullptr);
     if (bindFields)
         bindResultColumns(columns);
-    QList<int> sourceOf;   // result column of each bound column; empty when they are the same
+    QList<int> sourceOf; // result column of each bound column; empty when they are the same
     const QStringList resultColumns = columnNames(result.columns);
     if (resultColumns != m_boundColumns)
         for (const QString& name : std::as_const(m_boundColumns))
@@ -81,8 +84,8 @@ ResultSet LocalDataSet::adoptQueryRows(const QString& sql, const Params& params)
     ResultSet head;
     beginRecords();
     try {
-        head = db().queryEach(sql, params, [&](QVector<QVariant>& row, qint64 rowId) { addRecord(std::move(row), rowId); },
-                              storedTypes);
+        head = db().queryEach(
+            sql, params, [&](QVector<QVariant>& row, qint64 rowId) { addRecord(std::move(row), rowId); }, storedTypes);
         bindResultColumns(head.columns);
     } catch (...) {
         abandonRecords();
@@ -133,7 +136,8 @@ void LocalDataSet::readValues(const std::vector<DataRecord*>& records, std::vect
     }
 }
 
-void LocalDataSet::adoptRowsWhere(const Database::RowWriter::ColumnValues& columnValues, const QString& orderByColumns) {
+void LocalDataSet::adoptRowsWhere(const Database::RowWriter::ColumnValues& columnValues,
+                                  const QString& orderByColumns) {
     setRowSource(nullptr);
     std::vector<std::unique_ptr<DataRecord>> records;
     {
@@ -204,7 +208,9 @@ void LocalDataSet::writeUpdate(const DataRecord&, DataRecord& changed, const QLi
     readBack(changed);
 }
 
-void LocalDataSet::writeDelete(const DataRecord& record) { rowWriter().deleteRow(record.rowId); }
+void LocalDataSet::writeDelete(const DataRecord& record) {
+    rowWriter().deleteRow(record.rowId);
+}
 
 void LocalDataSet::readBack(DataRecord& record) {
     Database::RowWriter& writer = rowWriter();

@@ -63,9 +63,9 @@ private:
     Database::RowWriter& rowWriter();
 
     struct WritePlan {
-        QVector<int> slotOfColumn;                 // data slot written to each column, -1: none
-        QVector<const Field*> readField;           // data field each column is read back into
-        QList<QPair<QString, int>> missing;        // fields written that the table no longer has, by name
+        QVector<int> slotOfColumn;          // data slot written to each column, -1: none
+        QVector<const Field*> readField;    // data field each column is read back into
+        QList<QPair<QString, int>> missing; // fields written that the table no longer has, by name
     };
 
     Database* m_database = nullptr;

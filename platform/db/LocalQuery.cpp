@@ -36,7 +36,9 @@ void LocalQuery::setParam(const QString& name, const QVariant& value) {
     m_params.set(name, value);
 }
 
-QVariant LocalQuery::param(const QString& name) const { return m_params.value(name); }
+QVariant LocalQuery::param(const QString& name) const {
+    return m_params.value(name);
+}
 
 qint64 LocalQuery::execSql() {
     m_rowsAffected = db().exec(m_sql, m_params);
@@ -48,7 +50,9 @@ void LocalQuery::openData() {
     watchRollback();
 }
 
-void LocalQuery::reloadData() { run(false); }
+void LocalQuery::reloadData() {
+    run(false);
+}
 
 void LocalQuery::run(bool bindFields) {
     if (bindFields) {

@@ -17,7 +17,8 @@ void LocalTable::setTableName(const QString& name) {
 
 void LocalTable::openData() {
     if (m_tableName.isEmpty())
-        throw DataSetError(QStringLiteral("%1: Der er ikke angivet et tabelnavn.").arg(objectName()), DbErrorCode::NoSuchTable);
+        throw DataSetError(QStringLiteral("%1: Der er ikke angivet et tabelnavn.").arg(objectName()),
+                           DbErrorCode::NoSuchTable);
     m_def = db().tableDef(m_tableName);
     setIndexDefs(m_def.indexes);
     setWriteTable(m_tableName);
@@ -28,7 +29,9 @@ void LocalTable::openData() {
     watchRollback();
 }
 
-void LocalTable::reloadData() { m_held = HeldRows(); }
+void LocalTable::reloadData() {
+    m_held = HeldRows();
+}
 
 LocalTable::HeldRows LocalTable::wantedRows() const {
     HeldRows wanted;
@@ -67,8 +70,8 @@ bool LocalTable::findsRowIdsBy(const QList<Field*>& fields) const {
     for (const Field* f : fields) {
         const FieldCategory category = fieldCategory(f->dataType());
         if (!f->isDataField() || m_def.columnIndex(f->fieldName()) < 0 ||
-            (category != FieldCategory::Integer && category != FieldCategory::Text &&
-             category != FieldCategory::Date && category != FieldCategory::Boolean))
+            (category != FieldCategory::Integer && category != FieldCategory::Text && category != FieldCategory::Date &&
+             category != FieldCategory::Boolean))
             return false;
     }
     return !fields.isEmpty() && m_held.kind == HeldRows::All;

@@ -13,7 +13,7 @@ public:
     explicit LocalTable(Database* database = nullptr, QObject* parent = nullptr);
 
     QString tableName() const { return m_tableName; }
-    void setTableName(const QString& name);  // closed tables only
+    void setTableName(const QString& name); // closed tables only
 
 protected:
     void openData() override;
@@ -27,7 +27,7 @@ private:
     // The rows held: none read yet, every row, or those of one master row's link values.
     struct HeldRows {
         enum Kind { Unread, All, Linked } kind = Unread;
-        QVariantList values;   // Linked: the link values (a null one: no row)
+        QVariantList values; // Linked: the link values (a null one: no row)
     };
     HeldRows wantedRows() const;
     bool holds(const HeldRows& wanted) const;
@@ -35,7 +35,7 @@ private:
 
     QString m_tableName;
     TableDef m_def;
-    bool m_firstRead = true;   // the layout read at open serves the first read
+    bool m_firstRead = true; // the layout read at open serves the first read
     HeldRows m_held;
 };
 

@@ -22,7 +22,9 @@ MasterLink::~MasterLink() {
     }
 }
 
-bool MasterLink::isActive() const { return m_master && m_master->isActive() && !m_masterFields.isEmpty(); }
+bool MasterLink::isActive() const {
+    return m_master && m_master->isActive() && !m_masterFields.isEmpty();
+}
 
 void MasterLink::resolveFields() {
     if (!m_detailFields.isEmpty())

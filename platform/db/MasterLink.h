@@ -50,7 +50,7 @@ private:
     QStringList m_detailFields;
     QList<Field*> m_fields;
     QList<Field*> m_masterFieldList;
-    std::pair<quint64, quint64> m_resolvedAt{};   // the master's and detail's open serials the fields were found at
+    std::pair<quint64, quint64> m_resolvedAt{}; // the master's and detail's open serials the fields were found at
     QVariantList m_values;
     bool m_active = false;
     QVariantList m_readValues;

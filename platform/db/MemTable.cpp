@@ -39,7 +39,9 @@ void MemTable::setFieldDefs(const QList<ColumnDef>& defs) {
     resetRecords();
 }
 
-void MemTable::clearFieldDefs() { setFieldDefs({}); }
+void MemTable::clearFieldDefs() {
+    setFieldDefs({});
+}
 
 void MemTable::addIndexDef(const QString& name, const QString& fields, int options) {
     QList<IndexDef> defs = indexDefs();
@@ -81,7 +83,9 @@ void MemTable::createTable() {
     m_boundDefs = m_defs;
 }
 
-void MemTable::emptyTable() { resetRecords(); }
+void MemTable::emptyTable() {
+    resetRecords();
+}
 
 void MemTable::replaceStructure(const QList<ColumnDef>& defs) {
     close();
@@ -122,7 +126,9 @@ void MemTable::writeInsert(DataRecord& record) {
 
 // ---------------------------------------------------------------- index maintenance
 
-void MemTable::disableIndexes() { m_indexesEnabled = false; }
+void MemTable::disableIndexes() {
+    m_indexesEnabled = false;
+}
 
 void MemTable::enableIndexes() {
     if (m_indexesEnabled)
@@ -144,15 +150,33 @@ bool isNormalized(const QVector<QVariant>& values, const std::vector<FieldCatego
         const int id = v.typeId();
         bool normal = false;
         switch (categories[size_t(c)]) {
-        case FieldCategory::Text: normal = id == QMetaType::QString; break;
-        case FieldCategory::Integer: normal = id == QMetaType::LongLong; break;
-        case FieldCategory::Float: normal = id == QMetaType::Double; break;
-        case FieldCategory::Boolean: normal = id == QMetaType::Bool; break;
-        case FieldCategory::Date: normal = id == QMetaType::QDate && v.toDate().isValid(); break;
-        case FieldCategory::Time: normal = id == QMetaType::QTime && v.toTime().isValid(); break;
-        case FieldCategory::DateTime: normal = id == QMetaType::QDateTime && v.toDateTime().isValid(); break;
-        case FieldCategory::Bytes: normal = id == QMetaType::QByteArray; break;
-        case FieldCategory::Other: normal = id != QMetaType::Nullptr; break;
+        case FieldCategory::Text:
+            normal = id == QMetaType::QString;
+            break;
+        case FieldCategory::Integer:
+            normal = id == QMetaType::LongLong;
+            break;
+        case FieldCategory::Float:
+            normal = id == QMetaType::Double;
+            break;
+        case FieldCategory::Boolean:
+            normal = id == QMetaType::Bool;
+            break;
+        case FieldCategory::Date:
+            normal = id == QMetaType::QDate && v.toDate().isValid();
+            break;
+        case FieldCategory::Time:
+            normal = id == QMetaType::QTime && v.toTime().isValid();
+            break;
+        case FieldCategory::DateTime:
+            normal = id == QMetaType::QDateTime && v.toDateTime().isValid();
+            break;
+        case FieldCategory::Bytes:
+            normal = id == QMetaType::QByteArray;
+            break;
+        case FieldCategory::Other:
+            normal = id != QMetaType::Nullptr;
+            break;
         }
         if (!normal)
             return false;
@@ -166,7 +190,8 @@ void MemTable::loadFromDataSet(DataSet& source, CopyMode mode) {
     if (&source == this)
         throw DataSetError(QStringLiteral("%1: En hukommelsestabel kan ikke indlæses fra sig selv.").arg(objectName()));
     if (!source.isActive())
-        throw DataSetError(QStringLiteral("%1: Handlingen kan ikke udføres, når tabellen er lukket.").arg(source.objectName()));
+        throw DataSetError(
+            QStringLiteral("%1: Handlingen kan ikke udføres, når tabellen er lukket.").arg(source.objectName()));
     const QList<Field*> sourceFields = source.fields();
     if (mode == CopyStructure) {
         QList<ColumnDef> defs;
@@ -190,7 +215,7 @@ void MemTable::loadFromDataSet(DataSet& source, CopyMode mode) {
         open();
     }
     checkBrowseMode();
-    QList<QPair<const Field*, const Field*>> pairs;  // source field, own field
+    QList<QPair<const Field*, const Field*>> pairs; // source field, own field
     for (const Field* f : sourceFields)
         if (const Field* mine = findField(f->fieldName()); mine && mine->isDataField())
             pairs.append(qMakePair(f, static_cast<const Field*>(mine)));
@@ -200,8 +225,8 @@ void MemTable::loadFromDataSet(DataSet& source, CopyMode mode) {
     bool sameLayout = pairs.size() == columnCount();
     std::vector<FieldCategory> categories(size_t(columnCount()), FieldCategory::Other);
     for (const auto& [from, to] : pairs) {
-        sameLayout = sameLayout && from->isDataField() && dataSlot(*from) == dataSlot(*to) &&
-                     from->dataType() == to->dataType();
+        sameLayout =
+            sameLayout && from->isDataField() && dataSlot(*from) == dataSlot(*to) && from->dataType() == to->dataType();
         categories[size_t(dataSlot(*to))] = fieldCategory(to->dataType());
     }
     beginRecords(true);
@@ -276,9 +301,13 @@ MemTableImage MemTable::image() {
     return image;
 }
 
-void MemTable::saveToFile(const QString& path) { MemTableFile::save(path, image()); }
+void MemTable::saveToFile(const QString& path) {
+    MemTableFile::save(path, image());
+}
 
-void MemTable::loadFromFile(const QString& path) { loadImage(MemTableFile::load(path)); }
+void MemTable::loadFromFile(const QString& path) {
+    loadImage(MemTableFile::load(path));
+}
 
 void MemTable::loadImage(MemTableImage image) {
     QList<ColumnDef> defs;

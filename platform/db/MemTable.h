@@ -52,8 +52,8 @@ private:
     void replaceStructure(const QList<ColumnDef>& defs);
 
     QList<ColumnDef> m_defs;
-    QList<ColumnDef> m_boundDefs;  // the structure the rows were made for
-    QList<QVector<QVariant>> m_pendingRows;  // rows of a loaded file, taken at the next open
+    QList<ColumnDef> m_boundDefs;           // the structure the rows were made for
+    QList<QVector<QVariant>> m_pendingRows; // rows of a loaded file, taken at the next open
     bool m_indexesEnabled = true;
 };
 

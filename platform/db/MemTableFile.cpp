@@ -19,8 +19,8 @@ namespace {
 
 const QByteArray Magic("VAKMTAB\x1a", 8);
 const QByteArray EndMark("END!", 4);
-constexpr int HeaderSize = 12;   // magic, version, flags
-constexpr int TrailerSize = 8;   // end mark, CRC
+constexpr int HeaderSize = 12; // magic, version, flags
+constexpr int TrailerSize = 8; // end mark, CRC
 
 void writeValue(BinaryWriter& w, FieldCategory category, const QVariant& v) {
     const bool present = v.isValid();
@@ -28,18 +28,30 @@ void writeValue(BinaryWriter& w, FieldCategory category, const QVariant& v) {
     if (!present)
         return;
     switch (category) {
-    case FieldCategory::Integer: w.i64(v.toLongLong()); break;
-    case FieldCategory::Float: w.f64(v.toDouble()); break;
-    case FieldCategory::Boolean: w.u8(v.toBool() ? 1 : 0); break;
-    case FieldCategory::Date: w.i64(v.toDate().toJulianDay()); break;
-    case FieldCategory::Time: w.i32(v.toTime().msecsSinceStartOfDay()); break;
+    case FieldCategory::Integer:
+        w.i64(v.toLongLong());
+        break;
+    case FieldCategory::Float:
+        w.f64(v.toDouble());
+        break;
+    case FieldCategory::Boolean:
+        w.u8(v.toBool() ? 1 : 0);
+        break;
+    case FieldCategory::Date:
+        w.i64(v.toDate().toJulianDay());
+        break;
+    case FieldCategory::Time:
+        w.i32(v.toTime().msecsSinceStartOfDay());
+        break;
     case FieldCategory::DateTime: {
         const QDateTime dt = v.toDateTime();
         w.i64(dt.date().toJulianDay());
         w.i32(dt.time().msecsSinceStartOfDay());
         break;
     }
-    case FieldCategory::Bytes: w.bytes(v.toByteArray()); break;
+    case FieldCategory::Bytes:
+        w.bytes(v.toByteArray());
+        break;
     default:
         // Text is written from the value itself, without a copy.
         if (v.typeId() == QMetaType::QString)
@@ -54,18 +66,25 @@ QVariant readValue(BinaryReader& r, FieldCategory category) {
     if (r.u8() == 0)
         return {};
     switch (category) {
-    case FieldCategory::Integer: return r.i64();
-    case FieldCategory::Float: return r.f64();
-    case FieldCategory::Boolean: return r.u8() != 0;
-    case FieldCategory::Date: return QDate::fromJulianDay(r.i64());
-    case FieldCategory::Time: return QTime::fromMSecsSinceStartOfDay(r.i32());
+    case FieldCategory::Integer:
+        return r.i64();
+    case FieldCategory::Float:
+        return r.f64();
+    case FieldCategory::Boolean:
+        return r.u8() != 0;
+    case FieldCategory::Date:
+        return QDate::fromJulianDay(r.i64());
+    case FieldCategory::Time:
+        return QTime::fromMSecsSinceStartOfDay(r.i32());
     case FieldCategory::DateTime: {
         const qint64 jd = r.i64();
         const qint32 ms = r.i32();
         return QDateTime(QDate::fromJulianDay(jd), QTime::fromMSecsSinceStartOfDay(ms));
     }
-    case FieldCategory::Bytes: return r.bytes();
-    default: return r.utf8Text();
+    case FieldCategory::Bytes:
+        return r.bytes();
+    default:
+        return r.utf8Text();
     }
 }
 
@@ -128,9 +147,8 @@ QByteArray MemTableFile::encode(const MemTableImage& image) {
 MemTableImage MemTableFile::load(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw DataSetError(QFileInfo::exists(path)
-                               ? QStringLiteral("Tabelfilen %1 kan ikke læses.").arg(shown(path))
-                               : QStringLiteral("Tabelfilen %1 findes ikke.").arg(shown(path)),
+        throw DataSetError(QFileInfo::exists(path) ? QStringLiteral("Tabelfilen %1 kan ikke læses.").arg(shown(path))
+                                                   : QStringLiteral("Tabelfilen %1 findes ikke.").arg(shown(path)),
                            DbErrorCode::Io);
     const QByteArray data = file.readAll();
     if (!data.startsWith(Magic))
@@ -141,12 +159,10 @@ MemTableImage MemTableFile::load(const QString& path) {
     BinaryReader header(data.constData() + Magic.size(), 4);
     const quint16 version = header.u16();
     if (version > FormatVersion)
-        throw DataSetError(
-            QStringLiteral("Tabelfilen %1 er skrevet af en nyere version af programmet (format %2).")
-                .arg(shown(path))
-                .arg(version));
-    if (data.size() < HeaderSize + TrailerSize ||
-        QByteArrayView(data).sliced(data.size() - TrailerSize, 4) != EndMark)
+        throw DataSetError(QStringLiteral("Tabelfilen %1 er skrevet af en nyere version af programmet (format %2).")
+                               .arg(shown(path))
+                               .arg(version));
+    if (data.size() < HeaderSize + TrailerSize || QByteArrayView(data).sliced(data.size() - TrailerSize, 4) != EndMark)
         damaged(path);
     const qsizetype bodySize = data.size() - HeaderSize - TrailerSize;
     const quint32 checksum = BinaryReader(data.constData() + data.size() - 4, 4).u32();

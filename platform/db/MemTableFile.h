@@ -15,17 +15,17 @@ namespace vak {
 
 struct MemTableFieldDef {
     ColumnDef column;
-    QString displayLabel;  // empty: the name
+    QString displayLabel; // empty: the name
     bool visible = true;
-    int displayWidth = 0;  // 0: the type's default
+    int displayWidth = 0; // 0: the type's default
 };
 
 // Everything a memory-table file holds.
 struct MemTableImage {
     QList<MemTableFieldDef> fields;
     QList<IndexDef> indexes;
-    QString indexName;                // the index the rows are ordered by (empty: entry order)
-    QList<QVector<QVariant>> rows;    // values in the stored forms of the fields' types
+    QString indexName;             // the index the rows are ordered by (empty: entry order)
+    QList<QVector<QVariant>> rows; // values in the stored forms of the fields' types
 };
 
 class MemTableFile {

@@ -35,7 +35,9 @@ QVariant Params::value(const QString& name) const {
     return i < 0 ? QVariant() : m_values[i].second;
 }
 
-bool Params::contains(const QString& name) const { return find(name) >= 0; }
+bool Params::contains(const QString& name) const {
+    return find(name) >= 0;
+}
 
 const QVariant* Params::lookup(const QString& name, qsizetype hint) const {
     const qsizetype i = find(name, hint);

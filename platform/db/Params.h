@@ -15,12 +15,12 @@ public:
 
     // Values: QDate, QTime, QDateTime, bool, qint64/int, double, QString, QByteArray or null.
     Params& set(const QString& name, const QVariant& value);
-    QVariant value(const QString& name) const;   // null when missing
+    QVariant value(const QString& name) const; // null when missing
     bool contains(const QString& name) const;
     // The value set under `name`, or nullptr; the place `hint` is tried first (a statement's
     // parameters are mostly set in its order).
     const QVariant* lookup(const QString& name, qsizetype hint = -1) const;
-    QStringList names() const;                   // in the order first set
+    QStringList names() const; // in the order first set
     bool isEmpty() const { return m_values.isEmpty(); }
     void clear() { m_values.clear(); }
 

@@ -101,16 +101,22 @@ SortKey keyOf(FieldType type, const QVariant& v) {
     return k;
 }
 
-template <typename T> int threeWay(const T& a, const T& b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T> int threeWay(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 int compareKeys(const SortKey& a, const SortKey& b, const RecordOrder::Part& part) {
     if (a.kind == SortKey::Null || b.kind == SortKey::Null)
         return threeWay(a.kind != SortKey::Null, b.kind != SortKey::Null);
     switch (a.kind) {
-    case SortKey::Number: return threeWay(a.number, b.number);
-    case SortKey::Real: return threeWay(a.real, b.real);
-    case SortKey::Text: return compareText(a.text, b.text, part.caseInsensitive);
-    default: return compareValues(part.field->dataType(), a.other, b.other, part.caseInsensitive);
+    case SortKey::Number:
+        return threeWay(a.number, b.number);
+    case SortKey::Real:
+        return threeWay(a.real, b.real);
+    case SortKey::Text:
+        return compareText(a.text, b.text, part.caseInsensitive);
+    default:
+        return compareValues(part.field->dataType(), a.other, b.other, part.caseInsensitive);
     }
 }
 

@@ -17,7 +17,7 @@ struct ResultSet {
     QString sourceTable{};           // set when the SELECT reads one table only (live result)
     QList<qint64> rowIds{};          // with sourceTable: the hidden row id of each row
 
-    int columnIndex(const QString& name) const;   // case-insensitive; -1 when missing
+    int columnIndex(const QString& name) const; // case-insensitive; -1 when missing
     QVariant value(int row, const QString& column) const;
     int rowCount() const { return rows.size(); }
 };

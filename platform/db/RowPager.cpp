@@ -23,10 +23,18 @@ qint64 s_spillCells = DefaultSpillCells;
 
 } // namespace
 
-int RowPager::window() { return s_window; }
-int RowPager::capacity() { return s_capacity; }
-int RowPager::viewWindow() { return s_viewWindow; }
-qint64 RowPager::spillCells() { return s_spillCells; }
+int RowPager::window() {
+    return s_window;
+}
+int RowPager::capacity() {
+    return s_capacity;
+}
+int RowPager::viewWindow() {
+    return s_viewWindow;
+}
+qint64 RowPager::spillCells() {
+    return s_spillCells;
+}
 
 void RowPager::setSizes(int capacity, int window, int viewWindow, qint64 spillCells) {
     s_spillCells = spillCells > 0 ? spillCells : DefaultSpillCells;
@@ -35,7 +43,9 @@ void RowPager::setSizes(int capacity, int window, int viewWindow, qint64 spillCe
     s_viewWindow = viewWindow > 0 ? viewWindow : DefaultViewWindow;
 }
 
-bool RowPager::holdsValues(const DataRecord& record) { return !record.values.isEmpty(); }
+bool RowPager::holdsValues(const DataRecord& record) {
+    return !record.values.isEmpty();
+}
 
 void RowPager::read(const std::vector<DataRecord*>& records, const DataRecord* keep) {
     std::vector<DataRecord*> wanted;
@@ -92,9 +102,9 @@ void RowPager::forget(const std::vector<DataRecord*>& records) {
         return;
     }
     const QSet<const DataRecord*> leaving(records.begin(), records.end());
-    m_loaded.erase(std::remove_if(m_loaded.begin(), m_loaded.end(),
-                                  [&](const DataRecord* r) { return leaving.contains(r); }),
-                   m_loaded.end());
+    m_loaded.erase(
+        std::remove_if(m_loaded.begin(), m_loaded.end(), [&](const DataRecord* r) { return leaving.contains(r); }),
+        m_loaded.end());
     for (const DataRecord* r : records)
         m_gone.remove(r);
 }

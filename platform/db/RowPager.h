@@ -58,7 +58,7 @@ private:
     void makeRoom(size_t needed, const DataRecord* keep, const std::vector<DataRecord*>& asked);
 
     RowSource& m_source;
-    std::deque<DataRecord*> m_loaded;   // records holding values, in the order they were read
+    std::deque<DataRecord*> m_loaded; // records holding values, in the order they were read
     QSet<const DataRecord*> m_gone;
 };
 

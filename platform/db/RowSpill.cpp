@@ -22,16 +22,16 @@ enum Tag : quint8 {
     Null = 0,
     False,
     True,
-    Integer,     // zigzag variable-length
-    Real,        // 8 bytes
-    Latin1Text,  // length, bytes
-    Utf16Text,   // length in characters, 2 bytes each
-    Bytes,       // length, bytes
-    Date,        // zigzag Julian day
-    Time,        // milliseconds of the day
-    LocalDateTime,   // zigzag Julian day, milliseconds of the day
-    Streamed,    // length, QDataStream of the QVariant
-    EmptyText,   // a text of no characters (null or empty as held)
+    Integer,       // zigzag variable-length
+    Real,          // 8 bytes
+    Latin1Text,    // length, bytes
+    Utf16Text,     // length in characters, 2 bytes each
+    Bytes,         // length, bytes
+    Date,          // zigzag Julian day
+    Time,          // milliseconds of the day
+    LocalDateTime, // zigzag Julian day, milliseconds of the day
+    Streamed,      // length, QDataStream of the QVariant
+    EmptyText,     // a text of no characters (null or empty as held)
     NullText,
 };
 
@@ -46,7 +46,9 @@ void putNumber(QByteArray& out, quint64 n) {
     out.append(char(n));
 }
 
-void putSigned(QByteArray& out, qint64 n) { putNumber(out, (quint64(n) << 1) ^ quint64(n >> 63)); }
+void putSigned(QByteArray& out, qint64 n) {
+    putNumber(out, (quint64(n) << 1) ^ quint64(n >> 63));
+}
 
 bool getNumber(const char*& p, const char* end, quint64& n) {
     n = 0;

@@ -39,9 +39,9 @@ private:
     void flush();
 
     QTemporaryFile m_file;
-    qint64 m_written = 0;   // bytes in the file
-    QByteArray m_pending;   // bytes after m_written, not yet in the file
-    QByteArray m_encoded;   // reused for each row
+    qint64 m_written = 0; // bytes in the file
+    QByteArray m_pending; // bytes after m_written, not yet in the file
+    QByteArray m_encoded; // reused for each row
 };
 
 // The rows of a dataset kept in a spill file: a row's values are written when they leave memory (again

@@ -75,7 +75,8 @@ bool Database::RowWriter::refresh() {
     QStringList marks;
     for (int i = 1; i <= IdsPerStatement; ++i)
         marks << QStringLiteral("?%1").arg(i);
-    m_selectIn = QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid IN (%2)").arg(m_qualified, marks.join(QLatin1Char(',')));
+    m_selectIn =
+        QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid IN (%2)").arg(m_qualified, marks.join(QLatin1Char(',')));
     m_selectRange = QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid BETWEEN ?1 AND ?2").arg(m_qualified);
     m_delete = QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(m_qualified);
     m_selectTypes.clear();
@@ -117,7 +118,7 @@ qint64 Database::RowWriter::insert(const QVector<QVariant>& values) {
 }
 
 QString Database::RowWriter::condition(const ColumnValues& columnValues, bool caseInsensitive,
-                                      QList<QVariant>& stored) const {
+                                       QList<QVariant>& stored) const {
     QStringList terms;
     for (const auto& [name, value] : columnValues) {
         const ColumnDef* column = m_def.column(name);
@@ -140,8 +141,9 @@ void Database::RowWriter::readWhere(const ColumnValues& columnValues, const QStr
                                     const std::function<void(qint64, QVector<QVariant>&)>& row) {
     QList<QVariant> stored;
     // The row id first, under the name an order by the row id names.
-    const QString sql = QStringLiteral("SELECT rowid AS \"%1\", * FROM %2").arg(QLatin1String(RowIdColumn), m_qualified) +
-                        condition(columnValues, false, stored) + orderByClause(m_def, orderByColumns);
+    const QString sql =
+        QStringLiteral("SELECT rowid AS \"%1\", * FROM %2").arg(QLatin1String(RowIdColumn), m_qualified) +
+        condition(columnValues, false, stored) + orderByClause(m_def, orderByColumns);
     StatementLease stmt(*m_database.m_core, sql);
     for (int i = 0; i < stored.size(); ++i)
         stmt->bind(i + 1, stored[i]);
@@ -153,8 +155,8 @@ void Database::RowWriter::readWhere(const ColumnValues& columnValues, const QStr
 
 std::vector<qint64> Database::RowWriter::findRowIds(const ColumnValues& columnValues, bool caseInsensitive) {
     QList<QVariant> stored;
-    const QString sql = QStringLiteral("SELECT rowid FROM %1").arg(m_qualified) +
-                        condition(columnValues, caseInsensitive, stored);
+    const QString sql =
+        QStringLiteral("SELECT rowid FROM %1").arg(m_qualified) + condition(columnValues, caseInsensitive, stored);
     StatementLease stmt(*m_database.m_core, sql);
     for (int i = 0; i < stored.size(); ++i)
         stmt->bind(i + 1, stored[i]);
@@ -192,7 +194,7 @@ void Database::RowWriter::readRows(const std::vector<qint64>& ids,
         while (stmt.step()) {
             const auto at = positions.constFind(sqlite3_column_int64(stmt.handle(), 0));
             if (at == positions.constEnd())
-                continue;   // a row between the ids of a range
+                continue; // a row between the ids of a range
             QVector<QVariant> values = decodeRow(stmt, 1, m_selectTypes);
             row(at.value(), values);
         }

@@ -11,11 +11,17 @@ namespace vak {
 
 namespace {
 
-QString q(const QString& name) { return SqlTokenizer::quoteName(name); }
+QString q(const QString& name) {
+    return SqlTokenizer::quoteName(name);
+}
 
-QString qualified(const TableRef& ref) { return ref.schema() + QLatin1Char('.') + q(ref.name); }
+QString qualified(const TableRef& ref) {
+    return ref.schema() + QLatin1Char('.') + q(ref.name);
+}
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 bool indexUses(const IndexDef& index, const QString& column) {
     for (const QString& f : index.fieldList())
@@ -87,14 +93,28 @@ qint64 SchemaEditor::apply(const Translation& t) {
         createTable(t.target, def, t.engineOptions, t.ifNotExists);
         return 0;
     }
-    case Translation::Kind::CreateIndex: createIndex(t.target, t.index, t.ifNotExists); return 0;
-    case Translation::Kind::DropTable: dropTable(t.target, t.ifExists); return 0;
-    case Translation::Kind::DropIndex: dropIndex(t.target, t.index.name, t.ifExists); return 0;
-    case Translation::Kind::AlterTable: alter(t.target, t.alters, t.userMajorVersion, t.engineOptions); return 0;
-    case Translation::Kind::RepairTable: repair(t.target); return 0;
-    case Translation::Kind::UpgradeTable: upgrade(t.target); return 0;
-    case Translation::Kind::EmptyTable: return empty(t.target);
-    default: return 0;
+    case Translation::Kind::CreateIndex:
+        createIndex(t.target, t.index, t.ifNotExists);
+        return 0;
+    case Translation::Kind::DropTable:
+        dropTable(t.target, t.ifExists);
+        return 0;
+    case Translation::Kind::DropIndex:
+        dropIndex(t.target, t.index.name, t.ifExists);
+        return 0;
+    case Translation::Kind::AlterTable:
+        alter(t.target, t.alters, t.userMajorVersion, t.engineOptions);
+        return 0;
+    case Translation::Kind::RepairTable:
+        repair(t.target);
+        return 0;
+    case Translation::Kind::UpgradeTable:
+        upgrade(t.target);
+        return 0;
+    case Translation::Kind::EmptyTable:
+        return empty(t.target);
+    default:
+        return 0;
     }
 }
 
@@ -121,7 +141,8 @@ void SchemaEditor::createTable(const TableRef& ref, TableDef def, const QStringL
         if (m_core.exists(place)) {
             if (ifNotExists)
                 return;
-            throw DbError(DbErrorCode::TableExists, QStringLiteral("Tabellen %1 findes allerede.").arg(place.displayName()));
+            throw DbError(DbErrorCode::TableExists,
+                          QStringLiteral("Tabellen %1 findes allerede.").arg(place.displayName()));
         }
         def.name = place.name;
         SchemaSql::validate(def);
@@ -140,8 +161,7 @@ void SchemaEditor::dropTable(const TableRef& ref, bool ifExists) {
         if (place.location == DbLocation::Unresolved || !m_core.exists(place)) {
             if (ifExists)
                 return;
-            throw DbError(DbErrorCode::NoSuchTable,
-                          QStringLiteral("Tabellen %1 findes ikke.").arg(ref.displayName()));
+            throw DbError(DbErrorCode::NoSuchTable, QStringLiteral("Tabellen %1 findes ikke.").arg(ref.displayName()));
         }
         m_core.execute(QStringLiteral("DROP TABLE ") + qualified(place));
         m_core.removeDefinition(place);
@@ -157,8 +177,9 @@ void SchemaEditor::createIndex(const TableRef& ref, const IndexDef& index, bool 
         if (def.indexIndex(index.name) >= 0) {
             if (ifNotExists)
                 return;
-            throw DbError(DbErrorCode::General,
-                          QStringLiteral("Indekset %1 til tabellen %2 findes allerede.").arg(index.name, place.displayName()));
+            throw DbError(
+                DbErrorCode::General,
+                QStringLiteral("Indekset %1 til tabellen %2 findes allerede.").arg(index.name, place.displayName()));
         }
         def.indexes.append(index);
         m_core.execute(SchemaSql::createIndex(place.schema(), place.name, def, index));
@@ -208,7 +229,8 @@ void SchemaEditor::alter(const TableRef& ref, const QList<AlterAction>& actions,
                                     !(a.column.required && a.column.defaultText.isEmpty()) &&
                                     !a.column.defaultText.startsWith(QLatin1String("CURRENT_"), Qt::CaseInsensitive);
                 if (a.column.required && a.column.defaultText.isEmpty()) {
-                    SqliteStatement count(m_core.handle(), QStringLiteral("SELECT count(*) FROM ") + qualified(current));
+                    SqliteStatement count(m_core.handle(),
+                                          QStringLiteral("SELECT count(*) FROM ") + qualified(current));
                     count.step();
                     if (count.int64(0) > 0)
                         throw DbError(DbErrorCode::RequiredField,
@@ -240,8 +262,9 @@ void SchemaEditor::alter(const TableRef& ref, const QList<AlterAction>& actions,
                 }
                 def.columns.removeAt(existing);
                 if (def.columns.isEmpty())
-                    throw DbError(DbErrorCode::General,
-                                  QStringLiteral("Det sidste felt i tabellen %1 kan ikke fjernes.").arg(current.displayName()));
+                    throw DbError(
+                        DbErrorCode::General,
+                        QStringLiteral("Det sidste felt i tabellen %1 kan ikke fjernes.").arg(current.displayName()));
                 for (int i = int(def.indexes.size()) - 1; i >= 0; --i)
                     if (indexUses(def.indexes[i], a.name))
                         def.indexes.removeAt(i);
@@ -261,8 +284,9 @@ void SchemaEditor::alter(const TableRef& ref, const QList<AlterAction>& actions,
                 if (a.kind == AlterAction::Kind::RenameColumn)
                     column.name = a.newName;
                 if (!sameName(column.name, oldName) && def.columnIndex(column.name) >= 0)
-                    throw DbError(DbErrorCode::General, QStringLiteral("Tabellen %1 har allerede et felt %2.")
-                                                            .arg(current.displayName(), column.name));
+                    throw DbError(
+                        DbErrorCode::General,
+                        QStringLiteral("Tabellen %1 har allerede et felt %2.").arg(current.displayName(), column.name));
                 def.columns[existing] = column;
                 for (IndexDef& index : def.indexes) {
                     QStringList fields = index.fieldList();
@@ -299,7 +323,8 @@ void SchemaEditor::rename(const TableRef& ref, const QString& newName) {
         if (place.name == newName)
             return;
         if (!sameName(place.name, newName) && m_core.exists(target))
-            throw DbError(DbErrorCode::TableExists, QStringLiteral("Tabellen %1 findes allerede.").arg(target.displayName()));
+            throw DbError(DbErrorCode::TableExists,
+                          QStringLiteral("Tabellen %1 findes allerede.").arg(target.displayName()));
         TableDef def = m_core.requireDefinition(place);
         const QStringList options = m_core.engineOptions(place);
         for (const QString& name : SchemaSql::indexNames(place.name, def))
@@ -307,7 +332,7 @@ void SchemaEditor::rename(const TableRef& ref, const QString& newName) {
         for (const QString& name : SchemaSql::triggerNames(place.name, def))
             m_core.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1.%2").arg(place.schema(), q(name)));
         TableRef from = place;
-        if (sameName(place.name, newName)) {   // a change of letter case only goes through another name
+        if (sameName(place.name, newName)) { // a change of letter case only goes through another name
             const TableRef between{place.location, QStringLiteral("vak$rename$") + newName};
             m_core.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(qualified(place), q(between.name)));
             from = between;
@@ -347,14 +372,15 @@ void SchemaEditor::rebuild(const TableRef& ref, const TableDef& newDef, const QM
             sources << q(oldDef.columns[oldDef.columnIndex(source)].name);
             keyCopied = keyCopied || i == newKey;
         }
-        if (!keyCopied && (newKey < 0 || oldKey < 0)) {   // keep the row ids
+        if (!keyCopied && (newKey < 0 || oldKey < 0)) { // keep the row ids
             targets.prepend(QStringLiteral("rowid"));
             sources.prepend(QStringLiteral("rowid"));
         }
         qint64 sequence = -1;
         if (place.location != DbLocation::Memory && oldKey >= 0) {
-            SqliteStatement seq(m_core.handle(), QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?1")
-                                                     .arg(place.schema()));
+            SqliteStatement seq(
+                m_core.handle(),
+                QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE name = ?1").arg(place.schema()));
             seq.bind(1, place.name);
             if (seq.step())
                 sequence = seq.int64(0);
@@ -390,8 +416,8 @@ void SchemaEditor::repair(const TableRef& ref) {
         cache.emplace(m_core, place.schema());
     auto problems = [&] {
         QStringList found;
-        SqliteStatement check(m_core.handle(), QStringLiteral("PRAGMA %1.integrity_check(%2)")
-                                                   .arg(place.schema(), q(place.name)));
+        SqliteStatement check(m_core.handle(),
+                              QStringLiteral("PRAGMA %1.integrity_check(%2)").arg(place.schema(), q(place.name)));
         while (check.step())
             found << check.value(0).toString();
         if (found == QStringList{QStringLiteral("ok")})
@@ -420,7 +446,8 @@ void SchemaEditor::upgrade(const TableRef& ref) {
     version.step();
     if (version.int64(0) != DatabaseCore::StorageFormat)
         throw DbError(DbErrorCode::NotOurFile,
-                      QStringLiteral("Tabellen %1 har et lagringsformat, som dette program ikke kan opgradere.").arg(place.displayName()));
+                      QStringLiteral("Tabellen %1 har et lagringsformat, som dette program ikke kan opgradere.")
+                          .arg(place.displayName()));
 }
 
 qint64 SchemaEditor::empty(const TableRef& ref) {
@@ -454,8 +481,9 @@ QList<qint64> SchemaEditor::createFromResult(const TableRef& ref, const ResultSe
         QStringList marks;
         for (int i = 0; i < def.columns.size(); ++i)
             marks << QStringLiteral("?%1").arg(i + 1);
-        SqliteStatement insert(m_core.handle(), QStringLiteral("INSERT INTO %1 VALUES (%2)")
-                                                    .arg(qualified(place), marks.join(QStringLiteral(", "))));
+        SqliteStatement insert(
+            m_core.handle(),
+            QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(qualified(place), marks.join(QStringLiteral(", "))));
         QList<FieldType> types;
         for (const ColumnDef& column : def.columns)
             types << column.type;

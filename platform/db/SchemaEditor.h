@@ -39,7 +39,7 @@ public:
 private:
     template <typename F> void inSavepoint(F&& work);
     TableRef placeForNewTable(const TableRef& ref) const;
-    void layOut(const TableRef& ref, const TableDef& def);   // indexes and triggers
+    void layOut(const TableRef& ref, const TableDef& def); // indexes and triggers
 
     DatabaseCore& m_core;
 };

@@ -9,9 +9,13 @@ namespace vak::SchemaSql {
 
 namespace {
 
-QString q(const QString& name) { return SqlTokenizer::quoteName(name); }
+QString q(const QString& name) {
+    return SqlTokenizer::quoteName(name);
+}
 
-QString qualified(const QString& schema, const QString& name) { return schema + QLatin1Char('.') + q(name); }
+QString qualified(const QString& schema, const QString& name) {
+    return schema + QLatin1Char('.') + q(name);
+}
 
 QString checkLiteral(const QString& text, FieldType type) {
     if (isIntegerType(type) || isFloatType(type)) {
@@ -42,7 +46,9 @@ QString columnSql(const TableDef& def, int index) {
     return sql;
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -81,12 +87,14 @@ void validate(const TableDef& def) {
             continue;
         const QStringList fields = index.fieldList();
         if (fields.isEmpty())
-            throw DbError(DbErrorCode::Syntax, QStringLiteral("Indekset %1 til tabellen %2 har ingen felter.").arg(index.name, def.name));
+            throw DbError(DbErrorCode::Syntax,
+                          QStringLiteral("Indekset %1 til tabellen %2 har ingen felter.").arg(index.name, def.name));
         for (const QString& field : fields)
             if (def.columnIndex(field) < 0)
-                throw DbError(DbErrorCode::NoSuchColumn,
-                              QStringLiteral("Indekset %1 til tabellen %2 nævner det ukendte felt %3.")
-                                  .arg(index.name.isEmpty() ? QStringLiteral("(primært)") : index.name, def.name, field));
+                throw DbError(
+                    DbErrorCode::NoSuchColumn,
+                    QStringLiteral("Indekset %1 til tabellen %2 nævner det ukendte felt %3.")
+                        .arg(index.name.isEmpty() ? QStringLiteral("(primært)") : index.name, def.name, field));
     }
 }
 
@@ -107,8 +115,9 @@ QString createIndex(const QString& schema, const QString& table, const TableDef&
     for (const QString& field : index.fieldList()) {
         const ColumnDef* column = def.column(field);
         if (!column)
-            throw DbError(DbErrorCode::NoSuchColumn,
-                          QStringLiteral("Tabellen %1 har intet felt %2 til indekset %3.").arg(def.name, field, index.name));
+            throw DbError(
+                DbErrorCode::NoSuchColumn,
+                QStringLiteral("Tabellen %1 har intet felt %2 til indekset %3.").arg(def.name, field, index.name));
         QString term = q(column->name);
         if (unique && !column->required && def.columnIndex(field) != rowKeyColumn(def))
             term = QStringLiteral("ifnull(%1, x'')").arg(term);

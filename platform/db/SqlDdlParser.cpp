@@ -116,7 +116,8 @@ Translation SqlDdlParser::parseCreateTable() {
             bool primary = false;
             const ColumnDef column = parseColumn(false, &primary);
             if (t.tableDef.columnIndex(column.name) >= 0)
-                throw DbError(DbErrorCode::Syntax, QStringLiteral("Kolonnen %1 er erklæret to gange.").arg(column.name));
+                throw DbError(DbErrorCode::Syntax,
+                              QStringLiteral("Kolonnen %1 er erklæret to gange.").arg(column.name));
             t.tableDef.columns.append(column);
             if (primary)
                 t.tableDef.indexes.append(IndexDef{QString(), column.name, IndexOption::Primary | IndexOption::Unique});
@@ -135,7 +136,8 @@ Translation SqlDdlParser::parseCreateTable() {
     for (const IndexDef& index : t.tableDef.indexes)
         primaries += index.isPrimary() ? 1 : 0;
     if (primaries > 1)
-        throw DbError(DbErrorCode::Syntax, QStringLiteral("Tabellen %1 har mere end én primærnøgle.").arg(t.target.name));
+        throw DbError(DbErrorCode::Syntax,
+                      QStringLiteral("Tabellen %1 har mere end én primærnøgle.").arg(t.target.name));
     if (t.tableDef.columns.isEmpty())
         throw DbError(DbErrorCode::Syntax, QStringLiteral("Tabellen %1 har ingen kolonner.").arg(t.target.name));
     if (t.userMajorVersion)
@@ -183,7 +185,7 @@ IndexDef SqlDdlParser::parseIndexFields(int options) {
         options |= IndexOption::Descending;
     for (;;) {
         if (acceptWord("COMPRESS")) {
-            ++m_pos;   // NONE / FULL / DUPLICATE / TRAILING
+            ++m_pos; // NONE / FULL / DUPLICATE / TRAILING
         } else if (acceptWord("NOCASE")) {
             options |= IndexOption::CaseInsensitive;
         } else {
@@ -367,7 +369,7 @@ void SqlDdlParser::parseColumnOptions(ColumnDef& column, bool* primary) {
         } else if (acceptWord("DESCRIPTION")) {
             parseValueText("a description");
         } else if (acceptWord("COMPRESS")) {
-            ++m_pos;   // NONE / FULL / a level
+            ++m_pos; // NONE / FULL / a level
         } else if (primary && peekWord("PRIMARY")) {
             ++m_pos;
             expectWord("KEY");
@@ -410,7 +412,7 @@ bool SqlDdlParser::parseEngineClause(Translation& t) {
     if (peekWord("ENCRYPTED") && peekWord("WITH", 1)) {
         m_pos += 2;
         literal();
-        t.engineOptions << QStringLiteral("ENCRYPTED");   // the password is never kept
+        t.engineOptions << QStringLiteral("ENCRYPTED"); // the password is never kept
         return true;
     }
     if (peekWord("USER") && (peekWord("MAJOR", 1) || peekWord("MINOR", 1)) && peekWord("VERSION", 2)) {
@@ -441,8 +443,8 @@ bool SqlDdlParser::parseEngineClause(Translation& t) {
         record();
         return true;
     }
-    if (peekWord("COMPRESS") && (peekWord("NONE", 1) || peekWord("FULL", 1) ||
-                                 m_s.at(m_pos + 1).kind == SqlToken::Kind::Number)) {
+    if (peekWord("COMPRESS") &&
+        (peekWord("NONE", 1) || peekWord("FULL", 1) || m_s.at(m_pos + 1).kind == SqlToken::Kind::Number)) {
         m_pos += 2;
         return true;
     }
@@ -543,7 +545,8 @@ void SqlDdlParser::expectEnd() {
 }
 
 void SqlDdlParser::fail(const QString& expected) const {
-    const QString found = atEnd() ? QStringLiteral("sætningens slutning") : QStringLiteral("\"%1\"").arg(m_s.at(m_pos).text);
+    const QString found =
+        atEnd() ? QStringLiteral("sætningens slutning") : QStringLiteral("\"%1\"").arg(m_s.at(m_pos).text);
     throw DbError(DbErrorCode::Syntax, QStringLiteral("Her ventes %1, men der står %2.").arg(expected, found));
 }
 

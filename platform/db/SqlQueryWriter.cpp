@@ -12,11 +12,11 @@ namespace {
 }
 
 const char* const keywords[] = {
-    "ALL", "AND", "AS", "ASC", "BETWEEN", "BY", "CASE", "CROSS", "DELETE", "DESC", "DISTINCT", "ELSE",
-    "END", "ESCAPE", "EXCEPT", "EXISTS", "FROM", "FULL", "GROUP", "HAVING", "IN", "INNER", "INSERT",
-    "INTERSECT", "INTO", "IS", "JOIN", "LEFT", "LIKE", "LIMIT", "NATURAL", "NOT", "NULL", "ON", "OR",
-    "ORDER", "OUTER", "RIGHT", "SELECT", "SET", "THEN", "TOP", "UNION", "UPDATE", "USING", "VALUES",
-    "WHEN", "WHERE", nullptr};
+    "ALL",      "AND",   "AS",     "ASC",       "BETWEEN", "BY",     "CASE",  "CROSS", "DELETE", "DESC",
+    "DISTINCT", "ELSE",  "END",    "ESCAPE",    "EXCEPT",  "EXISTS", "FROM",  "FULL",  "GROUP",  "HAVING",
+    "IN",       "INNER", "INSERT", "INTERSECT", "INTO",    "IS",     "JOIN",  "LEFT",  "LIKE",   "LIMIT",
+    "NATURAL",  "NOT",   "NULL",   "ON",        "OR",      "ORDER",  "OUTER", "RIGHT", "SELECT", "SET",
+    "THEN",     "TOP",   "UNION",  "UPDATE",    "USING",   "VALUES", "WHEN",  "WHERE", nullptr};
 
 bool isComparison(const SqlToken& t) {
     if (t.kind != SqlToken::Kind::Symbol)
@@ -27,22 +27,29 @@ bool isComparison(const SqlToken& t) {
 }
 
 bool isArithmetic(const SqlToken& t) {
-    return t.kind == SqlToken::Kind::Symbol &&
-           (t.text == QLatin1String("-") || t.text == QLatin1String("*") || t.text == QLatin1String("/") ||
-            t.text == QLatin1String("%"));
+    return t.kind == SqlToken::Kind::Symbol && (t.text == QLatin1String("-") || t.text == QLatin1String("*") ||
+                                                t.text == QLatin1String("/") || t.text == QLatin1String("%"));
 }
 
 // strftime formats of EXTRACT parts that map one to one.
 QString extractFormat(const QString& part) {
     const QString p = part.toUpper();
-    if (p == QLatin1String("YEAR")) return QStringLiteral("%Y");
-    if (p == QLatin1String("MONTH")) return QStringLiteral("%m");
-    if (p == QLatin1String("DAY")) return QStringLiteral("%d");
-    if (p == QLatin1String("HOUR")) return QStringLiteral("%H");
-    if (p == QLatin1String("MINUTE")) return QStringLiteral("%M");
-    if (p == QLatin1String("SECOND")) return QStringLiteral("%S");
-    if (p == QLatin1String("WEEK")) return QStringLiteral("%W");
-    if (p == QLatin1String("DAYOFYEAR")) return QStringLiteral("%j");
+    if (p == QLatin1String("YEAR"))
+        return QStringLiteral("%Y");
+    if (p == QLatin1String("MONTH"))
+        return QStringLiteral("%m");
+    if (p == QLatin1String("DAY"))
+        return QStringLiteral("%d");
+    if (p == QLatin1String("HOUR"))
+        return QStringLiteral("%H");
+    if (p == QLatin1String("MINUTE"))
+        return QStringLiteral("%M");
+    if (p == QLatin1String("SECOND"))
+        return QStringLiteral("%S");
+    if (p == QLatin1String("WEEK"))
+        return QStringLiteral("%W");
+    if (p == QLatin1String("DAYOFYEAR"))
+        return QStringLiteral("%j");
     return {};
 }
 
@@ -143,7 +150,7 @@ QString SqlQueryWriter::writeToken(int& i) {
     case SqlToken::Kind::QuotedName:
         if (m_s.isWord(i - 1, "LIKE") || (m_s.isWord(i - 1, "ESCAPE"))) {
             ++i;
-            return SqlTokenizer::quoteString(t.name());   // a double-quoted pattern is a text
+            return SqlTokenizer::quoteString(t.name()); // a double-quoted pattern is a text
         }
         return tableText(i++);
     case SqlToken::Kind::Symbol:
@@ -185,7 +192,9 @@ QString SqlQueryWriter::writeToken(int& i) {
     }
 }
 
-QString SqlQueryWriter::writeArgs(int from, int to) { return write(from, to); }
+QString SqlQueryWriter::writeArgs(int from, int to) {
+    return write(from, to);
+}
 
 QString SqlQueryWriter::writeFunction(int nameIndex, int open, int close) {
     const SqlToken& name = m_s.at(nameIndex);
@@ -203,8 +212,7 @@ QString SqlQueryWriter::writeFunction(int nameIndex, int open, int close) {
         const int in = m_s.findWord(from, to, "IN");
         if (in < 0)
             return QStringLiteral("instr(") + writeArgs(from, to) + QLatin1Char(')');
-        return QStringLiteral("instr(") + write(in + 1, to) + QStringLiteral(", ") + write(from, in) +
-               QLatin1Char(')');
+        return QStringLiteral("instr(") + write(in + 1, to) + QStringLiteral(", ") + write(from, in) + QLatin1Char(')');
     }
     if (name.isWord("IF") || name.isWord("IIF")) {
         if (m_s.splitAtCommas(from, to).size() != 3)
@@ -228,7 +236,7 @@ QString SqlQueryWriter::writeExtract(int from, int to) {
     const QString format = extractFormat(part);
     if (!format.isEmpty())
         return QStringLiteral("CAST(strftime('%1', %2) AS INTEGER)").arg(format, value);
-    if (part == QLatin1String("DAYOFWEEK"))   // 1 = Sunday
+    if (part == QLatin1String("DAYOFWEEK")) // 1 = Sunday
         return QStringLiteral("(CAST(strftime('%w', %1) AS INTEGER) + 1)").arg(value);
     if (part == QLatin1String("QUARTER"))
         return QStringLiteral("((CAST(strftime('%m', %1) AS INTEGER) + 2) / 3)").arg(value);

@@ -47,7 +47,7 @@ private:
     Translation& m_out;
     Resolver m_resolver;
     QSet<int> m_removed;
-    QSet<int> m_concat;   // "+" tokens that concatenate text
+    QSet<int> m_concat; // "+" tokens that concatenate text
     QHash<int, QString> m_before;
     QHash<int, QString> m_after;
 };

@@ -16,7 +16,7 @@ public:
 
     int size() const { return int(m_tokens.size()); }
     bool isEmpty() const { return m_tokens.isEmpty(); }
-    const SqlToken& at(int i) const;   // an empty Symbol token past the end
+    const SqlToken& at(int i) const; // an empty Symbol token past the end
     const QString& lead(int i) const { return m_leads[i]; }
     const QString& trailing() const { return m_trailing; }
     // Parentheses open before token i; -1 outside the tokens (a look-ahead past the end).
@@ -24,7 +24,7 @@ public:
 
     bool isWord(int i, const char* upperWord) const { return at(i).isWord(upperWord); }
     bool isSymbol(int i, const char* symbol) const { return at(i).isSymbol(symbol); }
-    bool isName(int i) const;   // a Word or QuotedName
+    bool isName(int i) const; // a Word or QuotedName
     // Index of the ")" matching the "(" at `open`; throws when unbalanced.
     int closing(int open) const;
     // First index in [from, to) holding the word at the depth of `from`; -1 when none.

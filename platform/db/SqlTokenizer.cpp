@@ -33,12 +33,16 @@ QString SqlToken::stringValue() const {
 
 namespace {
 
-bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool isWordStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
 
 [[noreturn]] void unterminated(const char* what, int pos) {
-    throw DbError(DbErrorCode::Syntax, QStringLiteral("%1 ved position %2 slutter ikke.")
-                                           .arg(QString::fromUtf8(what)).arg(pos + 1));
+    throw DbError(DbErrorCode::Syntax,
+                  QStringLiteral("%1 ved position %2 slutter ikke.").arg(QString::fromUtf8(what)).arg(pos + 1));
 }
 
 // End of a quoted run starting at `start` with `quote`, doubled quotes inside; -1 when unterminated.

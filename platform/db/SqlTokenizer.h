@@ -8,10 +8,10 @@ namespace vak {
 struct SqlToken {
     enum class Kind { Word, QuotedName, String, Number, Parameter, Symbol, Space, Comment };
     Kind kind;
-    QString text;   // exactly as written
-    int pos = 0;    // offset in the statement text
+    QString text; // exactly as written
+    int pos = 0;  // offset in the statement text
 
-    bool isWord(const char* upperWord) const;   // case-insensitive keyword/identifier compare
+    bool isWord(const char* upperWord) const; // case-insensitive keyword/identifier compare
     bool isSymbol(const char* symbol) const { return kind == Kind::Symbol && text == QLatin1String(symbol); }
     bool isTrivia() const { return kind == Kind::Space || kind == Kind::Comment; }
     // Name of a Word or QuotedName (quotes removed, doubled quotes undone); parameter name without ':'.

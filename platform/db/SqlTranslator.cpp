@@ -29,8 +29,8 @@ QString withoutDatExtension(const QString& name) {
 }
 
 bool isClauseWord(const SqlToken& t) {
-    for (const char* w : {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "LIMIT", "TOP",
-                          "INTO", "WINDOW", "SET", "VALUES"})
+    for (const char* w : {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "LIMIT", "TOP", "INTO",
+                          "WINDOW", "SET", "VALUES"})
         if (t.isWord(w))
             return true;
     return false;
@@ -43,7 +43,9 @@ bool isJoinWord(const SqlToken& t) {
     return false;
 }
 
-bool isCompoundWord(const SqlToken& t) { return t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT"); }
+bool isCompoundWord(const SqlToken& t) {
+    return t.isWord("UNION") || t.isWord("EXCEPT") || t.isWord("INTERSECT");
+}
 
 bool isAggregate(const SqlToken& t) {
     for (const char* w : {"COUNT", "SUM", "AVG", "MIN", "MAX", "LIST", "GROUP_CONCAT", "TOTAL"})
@@ -55,7 +57,7 @@ bool isAggregate(const SqlToken& t) {
 // A table list after FROM (or the single table of UPDATE / INSERT / DELETE).
 struct FromList {
     struct Item {
-        int tokenIndex = -1;   // the table name token; -1 for a sub-query
+        int tokenIndex = -1; // the table name token; -1 for a sub-query
         QString alias;
     };
     QList<Item> items;
@@ -143,8 +145,9 @@ TableRef SqlTranslator::resolveTableName(const QString& raw) const {
         return TableRef{DbLocation::Data, table};
     if (!m_systemFolder.isEmpty() && folder.compare(m_systemFolder, Qt::CaseInsensitive) == 0)
         return TableRef{DbLocation::System, table};
-    throw DbError(DbErrorCode::NoSuchTable,
-                  QStringLiteral("Mappen %1 til tabellen %2 er ikke en databasemappe fra dette program.").arg(folder, table));
+    throw DbError(
+        DbErrorCode::NoSuchTable,
+        QStringLiteral("Mappen %1 til tabellen %2 er ikke en databasemappe fra dette program.").arg(folder, table));
 }
 
 QStringList SqlTranslator::parameterNames(const QString& sql) {
@@ -288,8 +291,8 @@ void nameTables(const SqlTokenStream& s, Translation& t, SqlQueryWriter& writer,
         }
         if (live) {
             const FromList::Item& item = items.first();
-            const QString qualifier = item.alias.isEmpty() ? writer.tableText(item.tokenIndex)
-                                                           : SqlTokenizer::quoteName(item.alias);
+            const QString qualifier =
+                item.alias.isEmpty() ? writer.tableText(item.tokenIndex) : SqlTokenizer::quoteName(item.alias);
             writer.insertAfter(0, QStringLiteral(" %1.rowid AS \"%2\",").arg(qualifier, QLatin1String(RowIdColumn)));
             t.live = true;
         }

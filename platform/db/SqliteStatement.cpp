@@ -46,17 +46,23 @@ int codeFor(int extended) {
         break;
     }
     switch (extended & 0xff) {
-    case SQLITE_CONSTRAINT: return DbErrorCode::Constraint;
+    case SQLITE_CONSTRAINT:
+        return DbErrorCode::Constraint;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return DbErrorCode::Locked;
-    case SQLITE_CORRUPT: return DbErrorCode::Corrupt;
-    case SQLITE_NOTADB: return DbErrorCode::NotOurFile;
+    case SQLITE_LOCKED:
+        return DbErrorCode::Locked;
+    case SQLITE_CORRUPT:
+        return DbErrorCode::Corrupt;
+    case SQLITE_NOTADB:
+        return DbErrorCode::NotOurFile;
     case SQLITE_IOERR:
     case SQLITE_CANTOPEN:
     case SQLITE_FULL:
     case SQLITE_READONLY:
-    case SQLITE_PERM: return DbErrorCode::Io;
-    default: return DbErrorCode::General;
+    case SQLITE_PERM:
+        return DbErrorCode::Io;
+    default:
+        return DbErrorCode::General;
     }
 }
 
@@ -67,8 +73,7 @@ QString constraintField(const QString& engineText) {
     const qsizetype at = engineText.indexOf(marker);
     if (at < 0)
         return {};
-    QString name =
-        engineText.mid(at + marker.size()).section(QLatin1Char(','), 0, 0).section(QLatin1Char(' '), -1);
+    QString name = engineText.mid(at + marker.size()).section(QLatin1Char(','), 0, 0).section(QLatin1Char(' '), -1);
     name = name.section(QLatin1Char('.'), -1);
     name.remove(QLatin1Char('"'));
     return name.trimmed();
@@ -84,12 +89,10 @@ QString messageFor(int code, const QString& engineText) {
         return field.isEmpty() ? QStringLiteral("Et felt, der skal udfyldes, er tomt.")
                                : QStringLiteral("Feltet %1 skal udfyldes.").arg(field);
     case DbErrorCode::Constraint:
-        return field.isEmpty()
-                   ? QStringLiteral("En værdi ligger uden for det tilladte område.")
-                   : QStringLiteral("Værdien i feltet %1 ligger uden for det tilladte område.").arg(field);
+        return field.isEmpty() ? QStringLiteral("En værdi ligger uden for det tilladte område.")
+                               : QStringLiteral("Værdien i feltet %1 ligger uden for det tilladte område.").arg(field);
     case DbErrorCode::Locked:
-        return QStringLiteral(
-            "Tabellen er låst af en anden bruger eller et andet program. Prøv igen om lidt.");
+        return QStringLiteral("Tabellen er låst af en anden bruger eller et andet program. Prøv igen om lidt.");
     case DbErrorCode::Corrupt:
         return QStringLiteral("Databasefilen er beskadiget.");
     case DbErrorCode::NotOurFile:
@@ -118,9 +121,8 @@ QStringList damagedFiles(sqlite3* db) {
         while (sqlite3_step(list) == SQLITE_ROW) {
             const auto* file = reinterpret_cast<const char*>(sqlite3_column_text(list, 2));
             if (file && *file)
-                schemas.append(
-                    {QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 1))),
-                     QString::fromUtf8(file)});
+                schemas.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 1))),
+                                QString::fromUtf8(file)});
         }
     sqlite3_finalize(list);
     QStringList damaged;
@@ -143,8 +145,7 @@ void throwSqliteError(sqlite3* db, int rc, const QString& context) {
     const int extended = db ? sqlite3_extended_errcode(db) : rc;
     const int useCode = (extended & 0xff) == (rc & 0xff) ? extended : rc;
     const QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    const QString detail =
-        context.isEmpty() ? text : text + QStringLiteral(" [") + context + QLatin1Char(']');
+    const QString detail = context.isEmpty() ? text : text + QStringLiteral(" [") + context + QLatin1Char(']');
     int code = codeFor(useCode);
     if (code == DbErrorCode::General) {
         if (text.startsWith(QLatin1String("no such table")))
@@ -152,7 +153,7 @@ void throwSqliteError(sqlite3* db, int rc, const QString& context) {
         else if (text.startsWith(QLatin1String("no such column")))
             code = DbErrorCode::NoSuchColumn;
         else if (text.startsWith(QLatin1String("no such function")))
-            code = DbErrorCode::Unsupported;   // a function of the dialect that has no counterpart
+            code = DbErrorCode::Unsupported; // a function of the dialect that has no counterpart
         else if (text.contains(QLatin1String("syntax error")))
             code = DbErrorCode::Syntax;
     }
@@ -161,8 +162,7 @@ void throwSqliteError(sqlite3* db, int rc, const QString& context) {
         const QStringList damaged = damagedFiles(db);
         if (!damaged.isEmpty())
             message = code == DbErrorCode::Corrupt
-                          ? QStringLiteral("Databasefilen %1 er beskadiget.")
-                                .arg(damaged.join(QStringLiteral(", ")))
+                          ? QStringLiteral("Databasefilen %1 er beskadiget.").arg(damaged.join(QStringLiteral(", ")))
                           : QStringLiteral("Filen %1 er ikke en database fra dette program.")
                                 .arg(damaged.join(QStringLiteral(", ")));
     }
@@ -172,8 +172,8 @@ void throwSqliteError(sqlite3* db, int rc, const QString& context) {
 SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql, bool persistent) : m_db(db), m_sql(sql) {
     const QByteArray utf8 = sql.toUtf8();
     clearUpperVectorState();
-    const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), persistent ? SQLITE_PREPARE_PERSISTENT : 0,
-                                      &m_stmt, nullptr);
+    const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()),
+                                      persistent ? SQLITE_PREPARE_PERSISTENT : 0, &m_stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
@@ -183,7 +183,9 @@ SqliteStatement::SqliteStatement(sqlite3* db, const QString& sql, bool persisten
         throw DbError(DbErrorCode::Syntax, QStringLiteral("SQL-sætningen er tom."));
 }
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_stmt); }
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(m_stmt);
+}
 
 void SqliteStatement::bind(int index, const QVariant& v) {
     int rc = SQLITE_OK;
@@ -207,8 +209,7 @@ void SqliteStatement::bind(int index, const QVariant& v) {
             break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = v.toByteArray();
-            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                     SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
         case QMetaType::QString:
@@ -223,7 +224,9 @@ void SqliteStatement::bind(int index, const QVariant& v) {
         throwSqliteError(m_db, rc, m_sql);
 }
 
-int SqliteStatement::parameterCount() const { return sqlite3_bind_parameter_count(m_stmt); }
+int SqliteStatement::parameterCount() const {
+    return sqlite3_bind_parameter_count(m_stmt);
+}
 
 bool SqliteStatement::step() {
     clearUpperVectorState();
@@ -241,15 +244,29 @@ void SqliteStatement::reset() {
     sqlite3_clear_bindings(m_stmt);
 }
 
-int SqliteStatement::columnCount() const { return sqlite3_column_count(m_stmt); }
+int SqliteStatement::columnCount() const {
+    return sqlite3_column_count(m_stmt);
+}
 
-static QString utf8OrEmpty(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
+static QString utf8OrEmpty(const char* s) {
+    return s ? QString::fromUtf8(s) : QString();
+}
 
-QString SqliteStatement::columnName(int c) const { return utf8OrEmpty(sqlite3_column_name(m_stmt, c)); }
-QString SqliteStatement::columnDatabase(int c) const { return utf8OrEmpty(sqlite3_column_database_name(m_stmt, c)); }
-QString SqliteStatement::columnTable(int c) const { return utf8OrEmpty(sqlite3_column_table_name(m_stmt, c)); }
-QString SqliteStatement::columnOrigin(int c) const { return utf8OrEmpty(sqlite3_column_origin_name(m_stmt, c)); }
-QString SqliteStatement::columnDeclType(int c) const { return utf8OrEmpty(sqlite3_column_decltype(m_stmt, c)); }
+QString SqliteStatement::columnName(int c) const {
+    return utf8OrEmpty(sqlite3_column_name(m_stmt, c));
+}
+QString SqliteStatement::columnDatabase(int c) const {
+    return utf8OrEmpty(sqlite3_column_database_name(m_stmt, c));
+}
+QString SqliteStatement::columnTable(int c) const {
+    return utf8OrEmpty(sqlite3_column_table_name(m_stmt, c));
+}
+QString SqliteStatement::columnOrigin(int c) const {
+    return utf8OrEmpty(sqlite3_column_origin_name(m_stmt, c));
+}
+QString SqliteStatement::columnDeclType(int c) const {
+    return utf8OrEmpty(sqlite3_column_decltype(m_stmt, c));
+}
 
 QVariant SqliteStatement::value(int c) const {
     switch (sqlite3_column_type(m_stmt, c)) {
@@ -272,11 +289,16 @@ QVariant SqliteStatement::value(int c) const {
 
 SqliteStatement::StorageClass SqliteStatement::storageClass(int c) const {
     switch (sqlite3_column_type(m_stmt, c)) {
-    case SQLITE_INTEGER: return StorageClass::Integer;
-    case SQLITE_FLOAT: return StorageClass::Float;
-    case SQLITE_TEXT: return StorageClass::Text;
-    case SQLITE_BLOB: return StorageClass::Blob;
-    default: return StorageClass::Null;
+    case SQLITE_INTEGER:
+        return StorageClass::Integer;
+    case SQLITE_FLOAT:
+        return StorageClass::Float;
+    case SQLITE_TEXT:
+        return StorageClass::Text;
+    case SQLITE_BLOB:
+        return StorageClass::Blob;
+    default:
+        return StorageClass::Null;
     }
 }
 
@@ -285,10 +307,16 @@ QByteArrayView SqliteStatement::text(int c) const {
     return QByteArrayView(data, sqlite3_column_bytes(m_stmt, c));
 }
 
-bool SqliteStatement::isNull(int c) const { return sqlite3_column_type(m_stmt, c) == SQLITE_NULL; }
+bool SqliteStatement::isNull(int c) const {
+    return sqlite3_column_type(m_stmt, c) == SQLITE_NULL;
+}
 
-qint64 SqliteStatement::int64(int c) const { return sqlite3_column_int64(m_stmt, c); }
+qint64 SqliteStatement::int64(int c) const {
+    return sqlite3_column_int64(m_stmt, c);
+}
 
-bool SqliteStatement::isReadOnly() const { return sqlite3_stmt_readonly(m_stmt) != 0; }
+bool SqliteStatement::isReadOnly() const {
+    return sqlite3_stmt_readonly(m_stmt) != 0;
+}
 
 } // namespace vak

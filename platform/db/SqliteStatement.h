@@ -25,7 +25,7 @@ public:
     int parameterCount() const;
     // Steps once; true when a row is available, false when done.
     bool step();
-    void reset();   // reset and clear bindings
+    void reset(); // reset and clear bindings
 
     int columnCount() const;
     QString columnName(int column) const;

@@ -4,8 +4,8 @@
 #include "platform/util/DateText.h"
 
 #include <QByteArray>
-#include <optional>
 #include <cmath>
+#include <optional>
 
 namespace vak::StorageValue {
 
@@ -34,14 +34,21 @@ bool isNumber(const QVariant& v) {
 
 QVariant untyped(const QVariant& v) {
     switch (v.typeId()) {
-    case QMetaType::Bool: return qint64(v.toBool() ? 1 : 0);
-    case QMetaType::QDate: return dateText(v.toDate());
-    case QMetaType::QTime: return timeText(v.toTime());
-    case QMetaType::QDateTime: return dateTimeText(v.toDateTime());
+    case QMetaType::Bool:
+        return qint64(v.toBool() ? 1 : 0);
+    case QMetaType::QDate:
+        return dateText(v.toDate());
+    case QMetaType::QTime:
+        return timeText(v.toTime());
+    case QMetaType::QDateTime:
+        return dateTimeText(v.toDateTime());
     case QMetaType::Double:
-    case QMetaType::Float: return v.toDouble();
-    case QMetaType::QByteArray: return v;
-    case QMetaType::QString: return v;
+    case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::QByteArray:
+        return v;
+    case QMetaType::QString:
+        return v;
     default:
         if (isNumber(v))
             return v.toLongLong();
@@ -61,18 +68,27 @@ std::optional<bool> boolFromText(const QString& text) {
 
 } // namespace
 
-QString dateText(const QDate& d) { return yearMonthDayText(d); }
-
-QString timeText(const QTime& t) {
-    return t.second() == 0 && t.msec() == 0 ? t.toString(QStringLiteral("hh:mm")) : t.toString(QStringLiteral("hh:mm:ss"));
+QString dateText(const QDate& d) {
+    return yearMonthDayText(d);
 }
 
-QString dateTimeText(const QDateTime& dt) { return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+QString timeText(const QTime& t) {
+    return t.second() == 0 && t.msec() == 0 ? t.toString(QStringLiteral("hh:mm"))
+                                            : t.toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString dateTimeText(const QDateTime& dt) {
+    return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
 
 namespace {
 
-char16_t unit(QChar c) { return c.unicode(); }
-char16_t unit(char c) { return char16_t(uchar(c)); }
+char16_t unit(QChar c) {
+    return c.unicode();
+}
+char16_t unit(char c) {
+    return char16_t(uchar(c));
+}
 
 // Digits at [pos, pos + count) as a number; -1 when any is not a digit.
 template <typename Text> int digits(const Text& s, int pos, int count) {
@@ -142,7 +158,7 @@ QTime parseTime(const QString& text) {
         time = QTime::fromString(t, QStringLiteral("hh:mm:ss"));
     if (!time.isValid())
         time = QTime::fromString(t, QStringLiteral("hh:mm:ss.zzz"));
-    if (!time.isValid() && t.size() >= 19)   // a date-time text: take its time
+    if (!time.isValid() && t.size() >= 19) // a date-time text: take its time
         time = parseTime(t.mid(11));
     return time;
 }
@@ -360,17 +376,23 @@ QVariant fromStorage(const QVariant& raw, FieldType type) {
 
 QVariant fromStorageInteger(qint64 raw, FieldType type) {
     switch (fieldCategory(type)) {
-    case FieldCategory::Integer: return raw;
-    case FieldCategory::Float: return double(raw);
-    case FieldCategory::Boolean: return raw != 0;
-    case FieldCategory::Text: return QString::number(raw);
-    default: return fromStorage(QVariant(raw), type);
+    case FieldCategory::Integer:
+        return raw;
+    case FieldCategory::Float:
+        return double(raw);
+    case FieldCategory::Boolean:
+        return raw != 0;
+    case FieldCategory::Text:
+        return QString::number(raw);
+    default:
+        return fromStorage(QVariant(raw), type);
     }
 }
 
 QVariant fromStorageText(QByteArrayView utf8, FieldType type) {
     switch (fieldCategory(type)) {
-    case FieldCategory::Text: return QString::fromUtf8(utf8);
+    case FieldCategory::Text:
+        return QString::fromUtf8(utf8);
     case FieldCategory::Date:
         if (utf8.size() == 10)
             if (const QDate d = fastDate(utf8); d.isValid())
@@ -384,7 +406,8 @@ QVariant fromStorageText(QByteArrayView utf8, FieldType type) {
         if (const QDateTime dt = fastDateTime(utf8); dt.isValid())
             return dt;
         break;
-    default: break;
+    default:
+        break;
     }
     return fromStorage(QVariant(QString::fromUtf8(utf8)), type);
 }

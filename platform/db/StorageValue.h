@@ -26,7 +26,7 @@ QVariant fromStorageText(QByteArrayView utf8, FieldType type);
 QString dateText(const QDate& date);
 QString timeText(const QTime& time);
 QString dateTimeText(const QDateTime& dateTime);
-QDate parseDate(const QString& text);          // invalid when the text is no date
+QDate parseDate(const QString& text); // invalid when the text is no date
 QTime parseTime(const QString& text);
 QDateTime parseDateTime(const QString& text);
 

@@ -13,9 +13,9 @@ enum class CharCase : int { Unchanged = 0, Upper = 1, Lower = 2 };
 struct ColumnDef {
     QString name{};
     FieldType type = FieldType::Unknown;
-    int size = 0;               // characters for strings, 0 otherwise
+    int size = 0; // characters for strings, 0 otherwise
     bool required = false;
-    QString defaultText{};      // as declared, without quotes; empty = no default
+    QString defaultText{}; // as declared, without quotes; empty = no default
     // Column rules the engine enforces (empty / Unchanged = none):
     CharCase charCase = CharCase::Unchanged;
     QString minText{};
@@ -31,8 +31,8 @@ inline constexpr int CaseInsensitive = 8;
 } // namespace IndexOption
 
 struct IndexDef {
-    QString name{};     // empty for the primary index
-    QString fields{};   // "A;B" as declared (also "A,B" or quoted names)
+    QString name{};   // empty for the primary index
+    QString fields{}; // "A;B" as declared (also "A,B" or quoted names)
     int options = 0;
 
     // The field names of `fields`, unquoted, in order (";" or "," separated).

@@ -40,7 +40,8 @@ TableDef decode(const QString& name, const QString& columns, const QString& inde
     const QJsonDocument c = QJsonDocument::fromJson(columns.toUtf8(), &e1);
     const QJsonDocument i = QJsonDocument::fromJson(indexes.toUtf8(), &e2);
     if (e1.error != QJsonParseError::NoError || e2.error != QJsonParseError::NoError || !c.isArray() || !i.isArray())
-        throw DbError(DbErrorCode::Corrupt, QStringLiteral("Tabeloversigtens oplysninger om tabellen %1 er beskadiget.").arg(name));
+        throw DbError(DbErrorCode::Corrupt,
+                      QStringLiteral("Tabeloversigtens oplysninger om tabellen %1 er beskadiget.").arg(name));
     TableDef def;
     def.name = name;
     for (const QJsonValue& v : c.array()) {
@@ -58,7 +59,8 @@ TableDef decode(const QString& name, const QString& columns, const QString& inde
     }
     for (const QJsonValue& v : i.array()) {
         const QJsonObject o = v.toObject();
-        def.indexes.append(IndexDef{o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("fields")).toString(),
+        def.indexes.append(IndexDef{o.value(QStringLiteral("name")).toString(),
+                                    o.value(QStringLiteral("fields")).toString(),
                                     o.value(QStringLiteral("options")).toInt()});
     }
     return def;

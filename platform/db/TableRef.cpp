@@ -4,10 +4,14 @@ namespace vak {
 
 QString TableRef::schemaOf(DbLocation location) {
     switch (location) {
-    case DbLocation::Data: return QStringLiteral("main");
-    case DbLocation::System: return QStringLiteral("sys");
-    case DbLocation::Memory: return QStringLiteral("temp");
-    case DbLocation::Unresolved: break;
+    case DbLocation::Data:
+        return QStringLiteral("main");
+    case DbLocation::System:
+        return QStringLiteral("sys");
+    case DbLocation::Memory:
+        return QStringLiteral("temp");
+    case DbLocation::Unresolved:
+        break;
     }
     return {};
 }

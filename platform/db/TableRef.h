@@ -7,8 +7,8 @@ namespace vak {
 enum class DbLocation { Unresolved, Data, System, Memory };
 
 struct TableRef {
-    DbLocation location = DbLocation::Unresolved;   // Unresolved: Data first, then System
-    QString name;                                   // logical table name
+    DbLocation location = DbLocation::Unresolved; // Unresolved: Data first, then System
+    QString name;                                 // logical table name
 
     // SQLite schema name of a resolved location ("main", "sys", "temp").
     static QString schemaOf(DbLocation location);

@@ -10,7 +10,9 @@ namespace vak {
 
 namespace {
 
-__attribute__((target("avx"))) void zeroUpper() { _mm256_zeroupper(); }
+__attribute__((target("avx"))) void zeroUpper() {
+    _mm256_zeroupper();
+}
 
 const bool hasAvx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
 

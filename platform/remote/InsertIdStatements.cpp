@@ -35,8 +35,9 @@ std::optional<PlainInsert> parsePlainInsert(const QString& sql) {
 
 bool isLastInsertIdQuery(const QString& sql) {
     static const QRegularExpression query(
-        QStringLiteral("^\\s*SELECT\\s+LAST_INSERT_ID\\s*\\(\\s*\\)(?:\\s+(?:AS\\s+)?(?:`(?:[^`]|``)+`|[A-Za-z0-9_$]+))?"
-                       "\\s*;?\\s*$"),
+        QStringLiteral(
+            "^\\s*SELECT\\s+LAST_INSERT_ID\\s*\\(\\s*\\)(?:\\s+(?:AS\\s+)?(?:`(?:[^`]|``)+`|[A-Za-z0-9_$]+))?"
+            "\\s*;?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     return query.match(sql).hasMatch();
 }

@@ -10,9 +10,9 @@
 namespace vak {
 
 struct PlainInsert {
-    QString schema;       // empty: the connection's database
+    QString schema; // empty: the connection's database
     QString table;
-    QStringList columns;  // as written, without quotes
+    QStringList columns; // as written, without quotes
 };
 
 // INSERT [LOW_PRIORITY | DELAYED | HIGH_PRIORITY] [IGNORE] [INTO] table (columns) VALUE[S] (...), ...

@@ -103,9 +103,9 @@ void MysqlStatement::fail() const {
 void MysqlStatement::execute(const QStringList& names, const QStringList& keys, const RemoteParams& params) {
     const unsigned long count = mysql_stmt_param_count(m_stmt);
     if (count != static_cast<unsigned long>(names.size()))
-        throw RemoteError(0, QStringLiteral("Sætningen har %1 pladsholdere til %2 navngivne parametre.")
-                                 .arg(count)
-                                 .arg(names.size()));
+        throw RemoteError(
+            0,
+            QStringLiteral("Sætningen har %1 pladsholdere til %2 navngivne parametre.").arg(count).arg(names.size()));
     m_paramBinds.assign(count, MYSQL_BIND{});
     m_params.assign(count, ParamBuffer{});
     for (unsigned long i = 0; i < count; ++i) {
@@ -121,8 +121,7 @@ void MysqlStatement::execute(const QStringList& names, const QStringList& keys, 
         fail();
 }
 
-void MysqlStatement::bindValue(MYSQL_BIND& bind, ParamBuffer& buffer, const QString& name,
-                               const QVariant& value) {
+void MysqlStatement::bindValue(MYSQL_BIND& bind, ParamBuffer& buffer, const QString& name, const QVariant& value) {
     bind.is_null = &buffer.isNull;
     bind.length = &buffer.length;
     const auto bindNull = [&] {
@@ -246,8 +245,8 @@ RemoteColumn MysqlStatement::describe(const MYSQL_FIELD& field) {
         c.type = integerType(field);
     else if (field.type == MYSQL_TYPE_BIT)
         c.type = QMetaType::fromType<qulonglong>();
-    else if (field.type == MYSQL_TYPE_FLOAT || field.type == MYSQL_TYPE_DOUBLE ||
-             field.type == MYSQL_TYPE_DECIMAL || field.type == MYSQL_TYPE_NEWDECIMAL)
+    else if (field.type == MYSQL_TYPE_FLOAT || field.type == MYSQL_TYPE_DOUBLE || field.type == MYSQL_TYPE_DECIMAL ||
+             field.type == MYSQL_TYPE_NEWDECIMAL)
         c.type = QMetaType::fromType<double>();
     else if (field.type == MYSQL_TYPE_DATE || field.type == MYSQL_TYPE_NEWDATE)
         c.type = QMetaType::fromType<QDate>();
@@ -299,8 +298,7 @@ void MysqlStatement::prepareColumn(MYSQL_BIND& bind, ColumnBuffer& buffer, const
     }
 }
 
-QVariant MysqlStatement::readColumn(MYSQL_BIND& bind, ColumnBuffer& buffer, const MYSQL_FIELD& field,
-                                    unsigned index) {
+QVariant MysqlStatement::readColumn(MYSQL_BIND& bind, ColumnBuffer& buffer, const MYSQL_FIELD& field, unsigned index) {
     using Kind = ColumnBuffer::Kind;
     if (buffer.isNull || field.type == MYSQL_TYPE_NULL)
         return QVariant();

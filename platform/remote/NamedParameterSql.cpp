@@ -54,8 +54,7 @@ NamedParameterSql::NamedParameterSql(const QString& sql) {
             end = skipQuoted(sql, i);
         } else if (c == QLatin1Char('#')) {
             end = skipLine(sql, i);
-        } else if (c == QLatin1Char('-') && next == QLatin1Char('-') &&
-                   (i + 2 >= n || sql.at(i + 2).isSpace())) {
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-') && (i + 2 >= n || sql.at(i + 2).isSpace())) {
             end = skipLine(sql, i);
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             end = skipBlockComment(sql, i);

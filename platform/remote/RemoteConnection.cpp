@@ -132,7 +132,8 @@ RemoteConnection::PreparedStatement& RemoteConnection::prepared(const QString& s
     MYSQL* mysql = handle();
     const NamedParameterSql parsed(sql);
     if (parsed.bareQuestionMarks() > 0)
-        throw RemoteError(0, QStringLiteral("Sætningen indeholder et '?' uden navn; parametrene skal have navne (:NAVN)."));
+        throw RemoteError(
+            0, QStringLiteral("Sætningen indeholder et '?' uden navn; parametrene skal have navne (:NAVN)."));
     const InsertIds insertIds = insertIdsOf(sql); // may ask the server: before this statement is kept
     auto statement = std::make_unique<MysqlStatement>(mysql, parsed);
     if (m_statements.size() >= MaxPreparedStatements)
@@ -163,8 +164,8 @@ RemoteConnection::InsertIds RemoteConnection::insertIdsOf(const QString& sql) {
             return InsertIds::Generated;
         return InsertIds::Unknown;
     }
-    static const QRegularExpression schemaChange(
-        QStringLiteral("^\\s*(ALTER|CREATE|DROP|RENAME|TRUNCATE|USE|CALL)\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression schemaChange(QStringLiteral("^\\s*(ALTER|CREATE|DROP|RENAME|TRUNCATE|USE|CALL)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
     return schemaChange.match(sql).hasMatch() ? InsertIds::SchemaChange : InsertIds::Unknown;
 }
 
@@ -173,12 +174,15 @@ std::optional<QString> RemoteConnection::autoIncrementColumn(const QString& sche
     const auto cached = m_autoIncrementColumns.constFind(key);
     if (cached != m_autoIncrementColumns.constEnd())
         return *cached;
-    auto quoted = [](QString name) { return QLatin1Char('`') + name.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`'); };
+    auto quoted = [](QString name) {
+        return QLatin1Char('`') + name.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+    };
     std::optional<QString> column;
     try {
         // The server finds the table as the insert will (temporary tables too).
-        const RemoteResult columns = query(QStringLiteral("SHOW COLUMNS FROM ") +
-                                           (schema.isEmpty() ? QString() : quoted(schema) + QLatin1Char('.')) + quoted(table));
+        const RemoteResult columns =
+            query(QStringLiteral("SHOW COLUMNS FROM ") +
+                  (schema.isEmpty() ? QString() : quoted(schema) + QLatin1Char('.')) + quoted(table));
         column = QString();
         const int field = columns.indexOf(QStringLiteral("Field")), extra = columns.indexOf(QStringLiteral("Extra"));
         for (int r = 0; r < columns.rowCount() && field >= 0 && extra >= 0; ++r)
@@ -196,8 +200,7 @@ void RemoteConnection::forget(const QString& sql) {
     m_statements.remove_if([&](const PreparedStatement& p) { return p.sql == sql; });
 }
 
-template <typename Work>
-auto RemoteConnection::run(const QString& sql, const RemoteParams& params, Work work) {
+template <typename Work> auto RemoteConnection::run(const QString& sql, const RemoteParams& params, Work work) {
     try {
         PreparedStatement& p = prepared(sql);
         p.statement->execute(p.names, p.keys, params);
@@ -209,9 +212,14 @@ auto RemoteConnection::run(const QString& sql, const RemoteParams& params, Work 
             else
                 m_knownLastInsertId.reset();
             break;
-        case InsertIds::Query: break; // the answer tells
-        case InsertIds::SchemaChange: m_autoIncrementColumns.clear(); [[fallthrough]];
-        case InsertIds::Unknown: m_knownLastInsertId.reset(); break;
+        case InsertIds::Query:
+            break; // the answer tells
+        case InsertIds::SchemaChange:
+            m_autoIncrementColumns.clear();
+            [[fallthrough]];
+        case InsertIds::Unknown:
+            m_knownLastInsertId.reset();
+            break;
         }
         return work(p);
     } catch (const RemoteError& e) {

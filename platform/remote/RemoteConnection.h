@@ -16,8 +16,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <list>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -51,8 +51,7 @@ public:
     RemoteConnectOptions options() const { return m_options; }
 
     // Opens the connection (closing an open one first); throws RemoteError when refused.
-    void connect(const QString& host, int port, const QString& user, const QString& password,
-                 const QString& database);
+    void connect(const QString& host, int port, const QString& user, const QString& password, const QString& database);
     void disconnect();
     bool isConnected() const { return m_mysql != nullptr; }
     // The database named at connect().
@@ -118,7 +117,7 @@ private:
     RemoteConnectOptions m_options;
     QString m_database;
     quint64 m_lastInsertId = 0;
-    std::optional<quint64> m_knownLastInsertId; // LAST_INSERT_ID() now, when the client knows it
+    std::optional<quint64> m_knownLastInsertId;                    // LAST_INSERT_ID() now, when the client knows it
     QHash<QString, std::optional<QString>> m_autoIncrementColumns; // by table as written
     bool m_inTransaction = false;
 };

@@ -12,9 +12,8 @@ void RemoteDatabase::open() {
     const RemoteServerParams params = m_source();
     // Without a host the client library would try the local server's socket and answer in English.
     if (params.host.trimmed().isEmpty())
-        throw RemoteError(0,
-                          QStringLiteral("Der er ikke opsat nogen central server: indstillingen SERVERHOST i "
-                                         "afsnittet [SYSTEM] i Vaktavle3.ini er tom."));
+        throw RemoteError(0, QStringLiteral("Der er ikke opsat nogen central server: indstillingen SERVERHOST i "
+                                            "afsnittet [SYSTEM] i Vaktavle3.ini er tom."));
     RemoteConnectOptions options = m_connection.options();
     options.compression = params.compression;
     options.tlsRequired = params.tlsRequired;

@@ -37,7 +37,9 @@ void RemoteQuery::setSql(const QString& sql) {
     m_params = kept;
 }
 
-QStringList RemoteQuery::paramNames() const { return NamedParameterSql(m_sql).distinctNames(); }
+QStringList RemoteQuery::paramNames() const {
+    return NamedParameterSql(m_sql).distinctNames();
+}
 
 int RemoteQuery::paramIndex(const QString& name) const {
     QString bare = name;
@@ -91,9 +93,13 @@ FieldType RemoteQuery::fieldTypeOf(const RemoteColumn& column) {
     }
 }
 
-void RemoteQuery::openData() { run(true); }
+void RemoteQuery::openData() {
+    run(true);
+}
 
-void RemoteQuery::reloadData() { run(false); }
+void RemoteQuery::reloadData() {
+    run(false);
+}
 
 void RemoteQuery::run(bool bindFields) {
     // The rows as they are read: a large result goes to a spill file as it comes.

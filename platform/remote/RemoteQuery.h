@@ -20,17 +20,17 @@ public:
     void setDatabase(RemoteDatabase* database);
 
     QString sql() const { return m_sql; }
-    void setSql(const QString& sql);  // closes the query; values of names still used stay
+    void setSql(const QString& sql); // closes the query; values of names still used stay
 
-    QStringList paramNames() const;             // each name once, in order of first use
-    int paramIndex(const QString& name) const;  // -1 when the SQL has no such parameter
+    QStringList paramNames() const;            // each name once, in order of first use
+    int paramIndex(const QString& name) const; // -1 when the SQL has no such parameter
     // Throws DataSetError (missing parameter) for a name the SQL does not hold.
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const { return m_params.value(name); }
     const RemoteParams& params() const { return m_params; }
     void clearParams() { m_params.clear(); }
 
-    quint64 execSql();  // the rows it changed
+    quint64 execSql(); // the rows it changed
     quint64 rowsAffected() const { return m_rowsAffected; }
 
     // The field type a server column is read into.

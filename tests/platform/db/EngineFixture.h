@@ -34,16 +34,17 @@ inline void writeBytes(const QString& path, const QByteArray& bytes) {
 
 // Observations and trips of a named database, as created for a new database.
 inline void createObservationTables(vak::Database& db, const QString& name) {
-    db.exec(QStringLiteral(
-                "CREATE TABLE IF NOT EXISTS \"FUGLEDATA_%1\" (\"OBSNR\" AUTOINC NOT NULL, \"TURID\" INTEGER NOT NULL, "
-                "\"ARTNR\" CHARACTER(6) NOT NULL CHARCASE UPPER, \"SHORTCUT\" CHARACTER(6) CHARCASE UPPER, "
-                "\"ANTAL\" INTEGER NOT NULL, \"SEX\" VARCHAR(1) DEFAULT '-', \"ALDER\" VARCHAR(5) NOT NULL DEFAULT '-', "
-                "\"DRAGT\" VARCHAR(3) NOT NULL DEFAULT '-', \"ADF\" VARCHAR(10) NOT NULL DEFAULT '-', "
-                "\"TID\" CHARACTER(5), \"HEMMELIG\" BOOLEAN NOT NULL DEFAULT 'FALSE', \"NOTER\" MEMO, "
-                "\"KVALITET\" SMALLINT NOT NULL DEFAULT '0', \"USERID\" INTEGER NOT NULL, "
-                "\"FUGLWEB_ID\" INTEGER DEFAULT '-1', PRIMARY KEY (\"OBSNR\") COMPRESS NONE LOCALE CODE 1030 "
-                "ENCRYPTED WITH 'abcd' USER MAJOR VERSION 1)")
-                .arg(name));
+    db.exec(
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS \"FUGLEDATA_%1\" (\"OBSNR\" AUTOINC NOT NULL, \"TURID\" INTEGER NOT NULL, "
+            "\"ARTNR\" CHARACTER(6) NOT NULL CHARCASE UPPER, \"SHORTCUT\" CHARACTER(6) CHARCASE UPPER, "
+            "\"ANTAL\" INTEGER NOT NULL, \"SEX\" VARCHAR(1) DEFAULT '-', \"ALDER\" VARCHAR(5) NOT NULL DEFAULT '-', "
+            "\"DRAGT\" VARCHAR(3) NOT NULL DEFAULT '-', \"ADF\" VARCHAR(10) NOT NULL DEFAULT '-', "
+            "\"TID\" CHARACTER(5), \"HEMMELIG\" BOOLEAN NOT NULL DEFAULT 'FALSE', \"NOTER\" MEMO, "
+            "\"KVALITET\" SMALLINT NOT NULL DEFAULT '0', \"USERID\" INTEGER NOT NULL, "
+            "\"FUGLWEB_ID\" INTEGER DEFAULT '-1', PRIMARY KEY (\"OBSNR\") COMPRESS NONE LOCALE CODE 1030 "
+            "ENCRYPTED WITH 'abcd' USER MAJOR VERSION 1)")
+            .arg(name));
     db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"TUR\" ON \"FUGLEDATA_%1\" (\"TURID\")").arg(name));
     db.exec(QStringLiteral("CREATE UNIQUE NOCASE INDEX IF NOT EXISTS \"UNIK-INDEX\" ON \"FUGLEDATA_%1\" "
                            "(\"TURID\",\"ARTNR\",\"TID\",\"SEX\",\"ALDER\",\"DRAGT\",\"ADF\")")

@@ -94,13 +94,15 @@ TEST(DataSetEvents, FireInOrderForEachOperation) {
          },
          "BeforeInsert BeforeScroll OnNewRecord AfterInsert AfterScroll BeforeCancel AfterCancel BeforeScroll "
          "AfterScroll"},
-        {"close posts", [](DataSet& ds) {
+        {"close posts",
+         [](DataSet& ds) {
              ds.edit();
              ds.fieldByName(QStringLiteral("AMT"))->setAsInteger(4);
              ds.close();
          },
          "BeforeEdit AfterEdit BeforeClose BeforePost AfterPost AfterClose"},
-        {"open", [](DataSet& ds) {
+        {"open",
+         [](DataSet& ds) {
              ds.close();
              ds.open();
          },
@@ -128,7 +130,7 @@ TEST(DataSetEvents, SilentAbortInBeforePostKeepsTheRowInEdit) {
     EXPECT_THROW(t->post(), SilentAbort);
     EXPECT_EQ(t->state(), DataSetState::Edit);
     EXPECT_EQ(afterPosts, 0);
-    EXPECT_THROW(t->next(), SilentAbort);  // the move posts first, and the post is refused
+    EXPECT_THROW(t->next(), SilentAbort); // the move posts first, and the post is refused
     EXPECT_EQ(t->recNo(), 1);
     t->cancel();
     EXPECT_EQ(t->fieldByName(QStringLiteral("AMT"))->asInteger(), 1);
@@ -156,12 +158,13 @@ TEST(DataSetEvents, NewRowValuesFromOnNewRecordDoNotCountAsAChange) {
     t->append();
     EXPECT_EQ(t->fieldByName(QStringLiteral("AMT"))->asInteger(), 5);
     EXPECT_FALSE(t->modified());
-    t->first();  // nothing typed: the new row goes away
+    t->first(); // nothing typed: the new row goes away
     EXPECT_EQ(t->recordCount(), 1);
 }
 
 TEST(DataSetCursor, WalksWithBofAndEof) {
-    auto t = datasettest::localities({{1, QStringLiteral("A"), 1}, {2, QStringLiteral("B"), 1}, {3, QStringLiteral("C"), 1}});
+    auto t = datasettest::localities(
+        {{1, QStringLiteral("A"), 1}, {2, QStringLiteral("B"), 1}, {3, QStringLiteral("C"), 1}});
     QStringList seen;
     for (t->first(); !t->eof(); t->next())
         seen << t->fieldByName(QStringLiteral("LOKNAVN"))->asString();
@@ -207,28 +210,34 @@ TEST(DataSetCursor, InsertPlacesTheRowBeforeTheCurrentOne) {
 TEST(DataSetCursor, ARowChosenByNumberIsTheRowShownThereBeforeThePendingRowSettled) {
     // Rows are chosen by their place in the view as shown while a row is pending; settling the
     // pending row (an untouched new row goes away, a posted row may move) must not shift the choice.
-    const QList<std::tuple<int, QString, int>> rows = {{1, QStringLiteral("A"), 1}, {2, QStringLiteral("B"), 1},
-                                                       {3, QStringLiteral("C"), 1}, {4, QStringLiteral("D"), 1}};
+    const QList<std::tuple<int, QString, int>> rows = {{1, QStringLiteral("A"), 1},
+                                                       {2, QStringLiteral("B"), 1},
+                                                       {3, QStringLiteral("C"), 1},
+                                                       {4, QStringLiteral("D"), 1}};
     const struct {
         const char* name;
-        std::function<void(DataSet&)> pending;  // from row 2 (B)
-        int chosen;                             // recNo as shown while pending
-        const char* expected;                   // the row current afterwards
+        std::function<void(DataSet&)> pending; // from row 2 (B)
+        int chosen;                            // recNo as shown while pending
+        const char* expected;                  // the row current afterwards
     } cases[] = {
         {"untouched new row, the row below", [](DataSet& t) { t.insert(); }, 3, "B"},
         {"untouched new row, further down", [](DataSet& t) { t.insert(); }, 5, "D"},
         {"untouched new row, a row above", [](DataSet& t) { t.insert(); }, 1, "A"},
         {"untouched new row itself", [](DataSet& t) { t.insert(); }, 2, "B"},
-        {"typed new row, the row below", [](DataSet& t) {
+        {"typed new row, the row below",
+         [](DataSet& t) {
              t.insert();
              t.fieldByName(QStringLiteral("LOKNAVN"))->setAsString(QStringLiteral("X"));
-         }, 3, "B"},
-        {"edited row moving in the order", [](DataSet& t) {
+         },
+         3, "B"},
+        {"edited row moving in the order",
+         [](DataSet& t) {
              t.setIndexFieldNames(QStringLiteral("LOKNAVN"));
              t.setRecNo(2);
              t.edit();
              t.fieldByName(QStringLiteral("LOKNAVN"))->setAsString(QStringLiteral("Z"));
-         }, 3, "C"},
+         },
+         3, "C"},
     };
     for (const auto& c : cases) {
         auto t = datasettest::localities(rows);
@@ -241,7 +250,8 @@ TEST(DataSetCursor, ARowChosenByNumberIsTheRowShownThereBeforeThePendingRowSettl
 }
 
 TEST(DataSetCursor, BookmarksReturnToTheRowUntilItIsDeleted) {
-    auto t = datasettest::localities({{1, QStringLiteral("A"), 1}, {2, QStringLiteral("B"), 1}, {3, QStringLiteral("C"), 1}});
+    auto t = datasettest::localities(
+        {{1, QStringLiteral("A"), 1}, {2, QStringLiteral("B"), 1}, {3, QStringLiteral("C"), 1}});
     t->setRecNo(2);
     const Bookmark mark = t->bookmark();
     t->setIndexFieldNames(QStringLiteral("LOKNR:D"));

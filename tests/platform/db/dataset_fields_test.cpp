@@ -36,8 +36,10 @@ TEST_P(FieldText, TypedTextIsStoredAndShownByTheFieldType) {
 INSTANTIATE_TEST_SUITE_P(
     Types, FieldText,
     ::testing::Values(
-        TextCase{FieldType::String, QStringLiteral("Grå Hejre"), QStringLiteral("Grå Hejre"), QStringLiteral("Grå Hejre")},
-        TextCase{FieldType::String, QStringLiteral("abcdefghijklm"), QStringLiteral("abcdefghij"), QStringLiteral("abcdefghij")},
+        TextCase{FieldType::String, QStringLiteral("Grå Hejre"), QStringLiteral("Grå Hejre"),
+                 QStringLiteral("Grå Hejre")},
+        TextCase{FieldType::String, QStringLiteral("abcdefghijklm"), QStringLiteral("abcdefghij"),
+                 QStringLiteral("abcdefghij")},
         TextCase{FieldType::Integer, QStringLiteral(" 42 "), qint64(42), QStringLiteral("42")},
         TextCase{FieldType::SmallInt, QStringLiteral("-7"), qint64(-7), QStringLiteral("-7")},
         TextCase{FieldType::Integer, QString(), QVariant(), QString()},
@@ -47,17 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{FieldType::Date, QStringLiteral("03-05-2021"), QDate(2021, 5, 3), QStringLiteral("03-05-2021")},
         TextCase{FieldType::Date, QStringLiteral("2021-05-03"), QDate(2021, 5, 3), QStringLiteral("03-05-2021")},
         TextCase{FieldType::Time, QStringLiteral("8:05"), QTime(8, 5), QStringLiteral("08:05")},
-        TextCase{FieldType::DateTime, QStringLiteral("31-12-1999 23:59:58"), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)),
-                 QStringLiteral("31-12-1999 23:59:58")},
+        TextCase{FieldType::DateTime, QStringLiteral("31-12-1999 23:59:58"),
+                 QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)), QStringLiteral("31-12-1999 23:59:58")},
         TextCase{FieldType::Memo, QStringLiteral("lang\nnote æøå"), QStringLiteral("lang\nnote æøå"),
                  QStringLiteral("lang\nnote æøå")}));
 
 TEST(Field, TextThatDoesNotConvertIsRefusedAndTheOldValueStays) {
     const QList<QPair<FieldType, QString>> cases = {
-        {FieldType::Integer, QStringLiteral("12a")},
-        {FieldType::Float, QStringLiteral("x")},
-        {FieldType::Date, QStringLiteral("32-01-2020")},
-        {FieldType::Time, QStringLiteral("25:00")},
+        {FieldType::Integer, QStringLiteral("12a")},     {FieldType::Float, QStringLiteral("x")},
+        {FieldType::Date, QStringLiteral("32-01-2020")}, {FieldType::Time, QStringLiteral("25:00")},
         {FieldType::Boolean, QStringLiteral("måske")},
     };
     for (const auto& [type, text] : cases) {
@@ -196,7 +196,7 @@ TEST(Field, RequiredFieldsAreCheckedAfterBeforePost) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("LOKNAVN")));
     }
     EXPECT_EQ(t->state(), DataSetState::Insert);
-    name->setAsString(QString());  // an empty text counts as missing
+    name->setAsString(QString()); // an empty text counts as missing
     EXPECT_THROW(t->post(), DataSetError);
     t->fieldByName(QStringLiteral("AMT"))->setAsInteger(99);
     t->post();
@@ -209,7 +209,8 @@ TEST(Field, CalculatedFieldsAreComputedPerRow) {
     t.addFieldDef(QStringLiteral("WEBID"), FieldType::Integer);
     t.addCalculatedField(QStringLiteral("UploadMark"), FieldType::Integer);
     t.onCalcFields = [](DataSet& ds) {
-        ds.fieldByName(QStringLiteral("UploadMark"))->setAsInteger(ds.fieldByName(QStringLiteral("WEBID"))->asInteger() < 0 ? 0 : 1);
+        ds.fieldByName(QStringLiteral("UploadMark"))
+            ->setAsInteger(ds.fieldByName(QStringLiteral("WEBID"))->asInteger() < 0 ? 0 : 1);
     };
     t.createTable();
     t.open();
@@ -234,8 +235,9 @@ TEST(Field, LookupFieldsFollowTheKeyAndTheLookupTable) {
     species->addFieldDef(QStringLiteral("ARTNAVN"), FieldType::String, 40);
     species->createTable();
     species->open();
-    for (const auto& [nr, name] : QList<QPair<QString, QString>>{{QStringLiteral("00120"), QStringLiteral("Grå Hejre")},
-                                                                  {QStringLiteral("00200"), QStringLiteral("Knopsvane")}}) {
+    for (const auto& [nr, name] :
+         QList<QPair<QString, QString>>{{QStringLiteral("00120"), QStringLiteral("Grå Hejre")},
+                                        {QStringLiteral("00200"), QStringLiteral("Knopsvane")}}) {
         species->append();
         species->field(0)->setAsString(nr);
         species->field(1)->setAsString(name);

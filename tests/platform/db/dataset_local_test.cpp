@@ -28,19 +28,22 @@ struct LocalDb {
         db.open(data, system);
         db.exec(QStringLiteral("CREATE TABLE \"TURDATA_Test\" (\"TURID\" AUTOINC NOT NULL, \"DATO\" DATE NOT NULL, "
                                "\"LOKNR\" INTEGER NOT NULL, PRIMARY KEY (\"TURID\"))"));
-        db.exec(QStringLiteral("CREATE TABLE \"FUGLEDATA_Test\" (\"OBSNR\" AUTOINC NOT NULL, \"TURID\" INTEGER NOT NULL, "
-                               "\"ARTNR\" CHAR(6) NOT NULL, \"ANTAL\" INTEGER DEFAULT 1, "
-                               "\"MARKERING\" VARCHAR(10) CHARCASE UPPER, \"HEMMELIG\" BOOLEAN DEFAULT FALSE, "
-                               "PRIMARY KEY (\"OBSNR\"))"));
-        db.exec(QStringLiteral("CREATE UNIQUE NOCASE INDEX \"UNIK-INDEX\" ON \"FUGLEDATA_Test\" (\"TURID\", \"ARTNR\")"));
+        db.exec(
+            QStringLiteral("CREATE TABLE \"FUGLEDATA_Test\" (\"OBSNR\" AUTOINC NOT NULL, \"TURID\" INTEGER NOT NULL, "
+                           "\"ARTNR\" CHAR(6) NOT NULL, \"ANTAL\" INTEGER DEFAULT 1, "
+                           "\"MARKERING\" VARCHAR(10) CHARCASE UPPER, \"HEMMELIG\" BOOLEAN DEFAULT FALSE, "
+                           "PRIMARY KEY (\"OBSNR\"))"));
+        db.exec(
+            QStringLiteral("CREATE UNIQUE NOCASE INDEX \"UNIK-INDEX\" ON \"FUGLEDATA_Test\" (\"TURID\", \"ARTNR\")"));
         db.exec(QStringLiteral("CREATE INDEX \"ART\" ON \"FUGLEDATA_Test\" (\"ARTNR\")"));
         for (int trip = 1; trip <= 2; ++trip)
             db.insertRow(QStringLiteral("TURDATA_Test"),
                          {{QStringLiteral("DATO"), QDate(2024, 5, trip)}, {QStringLiteral("LOKNR"), 100 + trip}});
-        const QList<QPair<int, QString>> obs = {{1, QStringLiteral("00120")}, {1, QStringLiteral("00010")},
-                                                {2, QStringLiteral("00120")}};
+        const QList<QPair<int, QString>> obs = {
+            {1, QStringLiteral("00120")}, {1, QStringLiteral("00010")}, {2, QStringLiteral("00120")}};
         for (const auto& [trip, species] : obs)
-            db.insertRow(QStringLiteral("FUGLEDATA_Test"), {{QStringLiteral("TURID"), trip}, {QStringLiteral("ARTNR"), species}});
+            db.insertRow(QStringLiteral("FUGLEDATA_Test"),
+                         {{QStringLiteral("TURID"), trip}, {QStringLiteral("ARTNR"), species}});
     }
 
     std::unique_ptr<LocalTable> table(const QString& name) {
@@ -51,7 +54,9 @@ struct LocalDb {
     }
 
     int count(const QString& where = QStringLiteral("1 = 1")) {
-        return int(db.query(QStringLiteral("SELECT COUNT(*) AS N FROM FUGLEDATA_Test WHERE ") + where).rows[0][0].toLongLong());
+        return int(db.query(QStringLiteral("SELECT COUNT(*) AS N FROM FUGLEDATA_Test WHERE ") + where)
+                       .rows[0][0]
+                       .toLongLong());
     }
 };
 
@@ -59,8 +64,9 @@ TEST(LocalTable, OpensWithTheTablesStructureAndIndexes) {
     LocalDb d;
     auto obs = d.table(QStringLiteral("fugledata_test"));
     obs->open();
-    EXPECT_EQ(obs->fieldNames(), QStringList({QStringLiteral("OBSNR"), QStringLiteral("TURID"), QStringLiteral("ARTNR"),
-                                              QStringLiteral("ANTAL"), QStringLiteral("MARKERING"), QStringLiteral("HEMMELIG")}));
+    EXPECT_EQ(obs->fieldNames(),
+              QStringList({QStringLiteral("OBSNR"), QStringLiteral("TURID"), QStringLiteral("ARTNR"),
+                           QStringLiteral("ANTAL"), QStringLiteral("MARKERING"), QStringLiteral("HEMMELIG")}));
     EXPECT_EQ(obs->fieldByName(QStringLiteral("ARTNR"))->size(), 6);
     EXPECT_TRUE(obs->fieldByName(QStringLiteral("ARTNR"))->required());
     EXPECT_FALSE(obs->fieldByName(QStringLiteral("OBSNR"))->required());
@@ -182,7 +188,7 @@ TEST(LocalTable, DetailFollowsAMasterWhoseFieldsWereMadeAgain) {
     obs->open();
     trips->first();
     EXPECT_EQ(column(*obs, QStringLiteral("ARTNR")), QStringLiteral("00010,00120"));
-    trips->append();   // a new trip has no observations yet
+    trips->append(); // a new trip has no observations yet
     EXPECT_EQ(obs->recordCount(), 0);
     trips->fieldByName(QStringLiteral("DATO"))->setValue(QDate(2024, 6, 1));
     trips->fieldByName(QStringLiteral("LOKNR"))->setAsInteger(7);
@@ -208,7 +214,7 @@ TEST(LocalTable, RollbackReloadsTheRows) {
     obs->post();
     obs->setRecNo(2);
     obs->edit();
-    obs->fieldByName(QStringLiteral("ANTAL"))->setAsInteger(8);  // still pending at the rollback
+    obs->fieldByName(QStringLiteral("ANTAL"))->setAsInteger(8); // still pending at the rollback
     d.db.rollback();
     EXPECT_EQ(obs->state(), DataSetState::Browse);
     EXPECT_EQ(obs->recordCount(), 3);
@@ -216,15 +222,17 @@ TEST(LocalTable, RollbackReloadsTheRows) {
     EXPECT_EQ(obs->recNo(), 2);
     obs->close();
     d.db.startTransaction();
-    d.db.rollback();  // a closed table no longer listens
+    d.db.rollback(); // a closed table no longer listens
 }
 
 TEST(LocalTable, ATableKeyedByTheRowIdOpensInRowIdOrderAndWritesThrough) {
     // As a script writes it, and as the dictionary pass writes it.
     for (const QString& create :
-         {QStringLiteral("CREATE TABLE \"DATAENTRY\" (\"NAVN\" VARCHAR(20), \"ANTAL\" INTEGER, PRIMARY KEY (RecordID))"),
-          QStringLiteral("CREATE TABLE IF NOT EXISTS \"DATAENTRY\" (\"NAVN\" VARCHAR(20),\"ANTAL\" INTEGER, PRIMARY KEY "
-                         "(RecordID) COMPRESS NONE LOCALE CODE 0  USER MAJOR VERSION 1 );")}) {
+         {QStringLiteral(
+              "CREATE TABLE \"DATAENTRY\" (\"NAVN\" VARCHAR(20), \"ANTAL\" INTEGER, PRIMARY KEY (RecordID))"),
+          QStringLiteral(
+              "CREATE TABLE IF NOT EXISTS \"DATAENTRY\" (\"NAVN\" VARCHAR(20),\"ANTAL\" INTEGER, PRIMARY KEY "
+              "(RecordID) COMPRESS NONE LOCALE CODE 0  USER MAJOR VERSION 1 );")}) {
         SCOPED_TRACE(create.toStdString());
         LocalDb d;
         d.db.exec(create);
@@ -259,12 +267,12 @@ TEST(LocalTable, ReadingAgainAfterALayoutChangeKeepsValuesInTheirFields) {
     d.db.exec(QStringLiteral("ALTER TABLE FUGLEDATA_Test DROP ANTAL, ADD NOTER VARCHAR(10)"));
     obs->refresh();
     EXPECT_EQ(column(*obs, QStringLiteral("ARTNR")), QStringLiteral("00120,00010,00120"));
-    EXPECT_EQ(column(*obs, QStringLiteral("ANTAL")), QStringLiteral(",,"));   // the column is gone
+    EXPECT_EQ(column(*obs, QStringLiteral("ANTAL")), QStringLiteral(",,")); // the column is gone
     EXPECT_EQ(column(*obs, QStringLiteral("HEMMELIG")), QStringLiteral("False,False,False"));
     obs->first();
     obs->edit();
     obs->fieldByName(QStringLiteral("MARKERING"))->setAsString(QStringLiteral("ny"));
-    obs->post();   // the row read back lands in the right fields
+    obs->post(); // the row read back lands in the right fields
     EXPECT_EQ(obs->fieldByName(QStringLiteral("MARKERING"))->asString(), QStringLiteral("NY"));
     EXPECT_EQ(obs->fieldByName(QStringLiteral("ARTNR"))->asString(), QStringLiteral("00120"));
     EXPECT_EQ(obs->fieldByName(QStringLiteral("HEMMELIG"))->value(), QVariant(false));

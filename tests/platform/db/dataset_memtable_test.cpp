@@ -15,22 +15,35 @@ using datasettest::column;
 namespace {
 
 const QList<QPair<QString, FieldType>> AllTypes = {
-    {QStringLiteral("S"), FieldType::String},       {QStringLiteral("SI"), FieldType::SmallInt},
-    {QStringLiteral("I"), FieldType::Integer},      {QStringLiteral("W"), FieldType::Word},
-    {QStringLiteral("B"), FieldType::Boolean},      {QStringLiteral("F"), FieldType::Float},
-    {QStringLiteral("C"), FieldType::Currency},     {QStringLiteral("D"), FieldType::Date},
-    {QStringLiteral("T"), FieldType::Time},         {QStringLiteral("DT"), FieldType::DateTime},
-    {QStringLiteral("BY"), FieldType::Bytes},       {QStringLiteral("AI"), FieldType::AutoInc},
-    {QStringLiteral("BL"), FieldType::Blob},        {QStringLiteral("M"), FieldType::Memo},
-    {QStringLiteral("FC"), FieldType::FixedChar},   {QStringLiteral("WS"), FieldType::WideString},
-    {QStringLiteral("LI"), FieldType::LargeInt},    {QStringLiteral("TS"), FieldType::TimeStamp},
+    {QStringLiteral("S"), FieldType::String},     {QStringLiteral("SI"), FieldType::SmallInt},
+    {QStringLiteral("I"), FieldType::Integer},    {QStringLiteral("W"), FieldType::Word},
+    {QStringLiteral("B"), FieldType::Boolean},    {QStringLiteral("F"), FieldType::Float},
+    {QStringLiteral("C"), FieldType::Currency},   {QStringLiteral("D"), FieldType::Date},
+    {QStringLiteral("T"), FieldType::Time},       {QStringLiteral("DT"), FieldType::DateTime},
+    {QStringLiteral("BY"), FieldType::Bytes},     {QStringLiteral("AI"), FieldType::AutoInc},
+    {QStringLiteral("BL"), FieldType::Blob},      {QStringLiteral("M"), FieldType::Memo},
+    {QStringLiteral("FC"), FieldType::FixedChar}, {QStringLiteral("WS"), FieldType::WideString},
+    {QStringLiteral("LI"), FieldType::LargeInt},  {QStringLiteral("TS"), FieldType::TimeStamp},
 };
 
-const QVariantList SampleValues = {
-    QStringLiteral("Ærø Ålborg ØSTER"), qint64(-32768), qint64(2147483647), qint64(65535), true, 3.25, 1234.5,
-    QDate(1799, 12, 31), QTime(23, 59, 1), QDateTime(QDate(2024, 2, 29), QTime(6, 30)), QByteArray("\x00\x01\xff", 3),
-    qint64(41), QByteArray(1000, 'x'), QStringLiteral("Første linje\r\nanden linje med \"citat\" og æøå"),
-    QString(""), QStringLiteral("ß€"), qint64(9007199254740993LL), QDateTime(QDate(2000, 1, 1), QTime(0, 0))};
+const QVariantList SampleValues = {QStringLiteral("Ærø Ålborg ØSTER"),
+                                   qint64(-32768),
+                                   qint64(2147483647),
+                                   qint64(65535),
+                                   true,
+                                   3.25,
+                                   1234.5,
+                                   QDate(1799, 12, 31),
+                                   QTime(23, 59, 1),
+                                   QDateTime(QDate(2024, 2, 29), QTime(6, 30)),
+                                   QByteArray("\x00\x01\xff", 3),
+                                   qint64(41),
+                                   QByteArray(1000, 'x'),
+                                   QStringLiteral("Første linje\r\nanden linje med \"citat\" og æøå"),
+                                   QString(""),
+                                   QStringLiteral("ß€"),
+                                   qint64(9007199254740993LL),
+                                   QDateTime(QDate(2000, 1, 1), QTime(0, 0))};
 
 std::unique_ptr<MemTable> allTypesTable() {
     auto t = std::make_unique<MemTable>();
@@ -44,7 +57,7 @@ std::unique_ptr<MemTable> allTypesTable() {
         t->field(i)->setValue(SampleValues[i]);
     t->post();
     t->append();
-    t->fieldByName(QStringLiteral("I"))->setAsInteger(-5);  // all else null
+    t->fieldByName(QStringLiteral("I"))->setAsInteger(-5); // all else null
     t->post();
     t->fieldByName(QStringLiteral("S"))->setDisplayLabel(QStringLiteral("Navn"));
     t->fieldByName(QStringLiteral("M"))->setVisible(false);
@@ -121,7 +134,8 @@ TEST(MemTableFile, TextOfEveryUtf8LengthRoundTrips) {
 
 TEST(MemTableFile, SavesEveryRowInIndexOrderWithoutCalculatedFields) {
     vaktest::ScratchDir dir;
-    auto t = datasettest::localities({{3, QStringLiteral("C"), 1}, {1, QStringLiteral("A"), 2}, {2, QStringLiteral("B"), 1}});
+    auto t = datasettest::localities(
+        {{3, QStringLiteral("C"), 1}, {1, QStringLiteral("A"), 2}, {2, QStringLiteral("B"), 1}});
     t->addIndexDef(QStringLiteral("NR"), QStringLiteral("LOKNR"));
     t->setIndexName(QStringLiteral("NR"));
     t->setFilterText(QStringLiteral("AMT = 1"));
@@ -159,8 +173,7 @@ TEST(MemTableFile, ForeignTruncatedDamagedAndNewerFilesLoadNothing) {
     QByteArray flipped = bytes;
     flipped[bytes.size() / 2] = char(flipped[bytes.size() / 2] ^ 0x5a);
     const QList<QPair<QByteArray, QString>> cases = {
-        {QByteArray("SQLite format 3\0 and more", 25),
-         QStringLiteral("er ikke en tabelfil fra dette program")},
+        {QByteArray("SQLite format 3\0 and more", 25), QStringLiteral("er ikke en tabelfil fra dette program")},
         {QByteArray(), QStringLiteral("er ikke en tabelfil fra dette program")},
         {bytes.left(bytes.size() - 3), QStringLiteral("er afkortet eller beskadiget")},
         {bytes.left(bytes.size() / 2), QStringLiteral("er afkortet eller beskadiget")},
@@ -234,7 +247,8 @@ TEST(MemTable, LoadedRowsFollowTheSavedIndexWhateverOrderTheFileHolds) {
 }
 
 TEST(MemTable, CopiesStructureAndShownRowsFromAnotherDataSet) {
-    auto source = datasettest::localities({{1, QStringLiteral("Aa"), 1}, {2, QStringLiteral("Bø"), 2}, {3, QStringLiteral("Cå"), 2}});
+    auto source = datasettest::localities(
+        {{1, QStringLiteral("Aa"), 1}, {2, QStringLiteral("Bø"), 2}, {3, QStringLiteral("Cå"), 2}});
     source->fieldByName(QStringLiteral("LOKNAVN"))->setDisplayLabel(QStringLiteral("Lokalitet"));
     source->setFilterText(QStringLiteral("AMT = 2"));
     source->setFiltered(true);
@@ -290,7 +304,8 @@ TEST(MemTable, CopiedRowsChangeApartFromTheirSource) {
 }
 
 TEST(MemTable, IndexMaintenanceCanBePausedAndOrdersAgainWhenResumed) {
-    auto t = datasettest::localities({{1, QStringLiteral("B"), 1}, {2, QStringLiteral("C"), 1}, {3, QStringLiteral("A"), 1}});
+    auto t = datasettest::localities(
+        {{1, QStringLiteral("B"), 1}, {2, QStringLiteral("C"), 1}, {3, QStringLiteral("A"), 1}});
     t->addIndexDef(QStringLiteral("NSEARCH"), QStringLiteral("LOKNAVN;LOKNR;"), IndexOption::CaseInsensitive);
     t->setIndexName(QStringLiteral("NSEARCH"));
     EXPECT_EQ(column(*t, QStringLiteral("LOKNAVN")), QStringLiteral("A,B,C"));
@@ -298,9 +313,10 @@ TEST(MemTable, IndexMaintenanceCanBePausedAndOrdersAgainWhenResumed) {
     t->disableControls();
     for (t->first(); !t->eof(); t->next()) {
         t->edit();
-        t->fieldByName(QStringLiteral("LOKNAVN"))->setAsString(t->fieldByName(QStringLiteral("LOKNAVN"))->asString() == QLatin1String("A")
-                                                                ? QStringLiteral("z")
-                                                                : t->fieldByName(QStringLiteral("LOKNAVN"))->asString());
+        t->fieldByName(QStringLiteral("LOKNAVN"))
+            ->setAsString(t->fieldByName(QStringLiteral("LOKNAVN"))->asString() == QLatin1String("A")
+                              ? QStringLiteral("z")
+                              : t->fieldByName(QStringLiteral("LOKNAVN"))->asString());
         t->post();
     }
     t->enableControls();
@@ -320,8 +336,8 @@ TEST(MemTable, KeepsRowsWhileClosedAndBuildsFromFieldAndIndexLists) {
     EXPECT_EQ(t->recordCount(), 0);
 
     // The shape of a memory table made from name/type and name/fields pairs.
-    const QStringList fieldPairs = {QStringLiteral("RID"), QStringLiteral("3"), QStringLiteral("AAR"), QStringLiteral("3"),
-                                    QStringLiteral("TOTAL"), QStringLiteral("6")};
+    const QStringList fieldPairs = {QStringLiteral("RID"), QStringLiteral("3"),     QStringLiteral("AAR"),
+                                    QStringLiteral("3"),   QStringLiteral("TOTAL"), QStringLiteral("6")};
     const QStringList indexPairs = {QStringLiteral("IDX"), QStringLiteral("RID;AAR")};
     MemTable made;
     for (int i = 0; i + 1 < fieldPairs.size(); i += 2)

@@ -105,19 +105,20 @@ TEST(DataSetModel, TypedValuesGoThroughTheFieldCheck) {
             throw DataSetError(QStringLiteral("Der er indtastet et ugyldigt tegn i notefeltet (\")"));
     };
     QSignalSpy refused(&g.model, &DataSetModel::editRefused);
-    g.type(1, 1, QStringLiteral("Skagen"));  // unchanged: no edit begins
+    g.type(1, 1, QStringLiteral("Skagen")); // unchanged: no edit begins
     EXPECT_EQ(g.table->state(), DataSetState::Browse);
     g.type(1, 1, QStringLiteral("Skagen \"Gren\""));
     ASSERT_EQ(refused.count(), 1);
-    EXPECT_EQ(refused.takeFirst().at(0).toString(), QStringLiteral("Der er indtastet et ugyldigt tegn i notefeltet (\")"));
+    EXPECT_EQ(refused.takeFirst().at(0).toString(),
+              QStringLiteral("Der er indtastet et ugyldigt tegn i notefeltet (\")"));
     EXPECT_EQ(name->asString(), QStringLiteral("Skagen"));
     g.type(1, 1, QStringLiteral("Skagen Gren"));
     EXPECT_EQ(refused.count(), 0);
     EXPECT_EQ(g.table->state(), DataSetState::Edit);
     EXPECT_EQ(name->asString(), QStringLiteral("Skagen Gren"));
-    g.type(2, 0, QStringLiteral("x7"));  // not a number: refused, the row stays in edit
+    g.type(2, 0, QStringLiteral("x7")); // not a number: refused, the row stays in edit
     EXPECT_EQ(refused.count(), 1);
-    g.view.setCurrentIndex(g.model.index(0, 0));  // moving on posts the edit
+    g.view.setCurrentIndex(g.model.index(0, 0)); // moving on posts the edit
     EXPECT_EQ(g.table->state(), DataSetState::Browse);
     EXPECT_EQ(g.table->recNo(), 1);
     EXPECT_EQ(g.model.data(g.model.index(1, 1)).toString(), QStringLiteral("Skagen Gren"));

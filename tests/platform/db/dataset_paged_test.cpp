@@ -2,8 +2,8 @@
 // windows are read, rows changed by other statements while the table is open, details that read only
 // their master row's rows, finding rows through the store's indexes, and results and memory tables
 // kept in a spill file. The pager's sizes are made small so that a few rows fill it.
-#include "platform/db/Database.h"
 #include "platform/db/DataSetModel.h"
+#include "platform/db/Database.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
@@ -46,8 +46,8 @@ protected:
             db.insertRow(QStringLiteral("TURDATA_T"),
                          {{QStringLiteral("DATO"), QDate(2024, 5, trip)},
                           {QStringLiteral("LOKNR"), (trip % 3) + 1},
-                          {QStringLiteral("NAVN"), trip == Trips ? QStringLiteral("tur %1").arg(trip)
-                                                                  : QStringLiteral("Tur %1").arg(trip)}});
+                          {QStringLiteral("NAVN"),
+                           trip == Trips ? QStringLiteral("tur %1").arg(trip) : QStringLiteral("Tur %1").arg(trip)}});
             for (int o = 1; o <= ObservationsPerTrip; ++o)
                 db.insertRow(QStringLiteral("FUGLEDATA_T"),
                              {{QStringLiteral("TURID"), trip},
@@ -131,7 +131,7 @@ TEST_F(PagedTables, AnEditStaysWhileOtherWindowsAreRead) {
     obs->first();
     obs->edit();
     obs->fieldByName(QStringLiteral("ANTAL"))->setAsInteger(1);
-    obs->last();   // posts
+    obs->last(); // posts
     obs->first();
     obs->edit();
     obs->fieldByName(QStringLiteral("ANTAL"))->setAsInteger(2);
@@ -152,7 +152,7 @@ TEST_F(PagedTables, AnEditStaysWhileOtherWindowsAreRead) {
 TEST_F(PagedTables, RowsChangedByAnotherStatementWhileOpen) {
     auto obs = table(QStringLiteral("FUGLEDATA_T"));
     obs->open();
-    obs->first();   // the first rows are read; the last ones are not yet
+    obs->first(); // the first rows are read; the last ones are not yet
     db.exec(QStringLiteral("DELETE FROM FUGLEDATA_T WHERE OBSNR = 30"));
     db.exec(QStringLiteral("UPDATE FUGLEDATA_T SET ANTAL = 7 WHERE OBSNR = 29"));
     db.exec(QStringLiteral("INSERT INTO FUGLEDATA_T (TURID, ARTNR) VALUES (1, '00777')"));
@@ -215,7 +215,7 @@ TEST_F(PagedTables, RowsAreFoundThroughTheIndexInViewOrder) {
         const char* fields;
         QVariantList values;
         LocateOptions options;
-        int recNo;   // 0: none
+        int recNo; // 0: none
     } cases[] = {
         {"LOKNR", {1}, {}, 1},
         {"LOKNR;NAVN", {1, QStringLiteral("Tur 6")}, {}, 0},
@@ -223,7 +223,7 @@ TEST_F(PagedTables, RowsAreFoundThroughTheIndexInViewOrder) {
         {"NAVN", {QStringLiteral("Tur")}, LocateOption::PartialKey, 1},
         {"DATO", {QDate(2024, 5, 2)}, {}, 5},
         {"NAVN", {QVariant()}, {}, 0},
-        {"LOKNR", {QStringLiteral("x")}, {}, -1},   // a value that is no number
+        {"LOKNR", {QStringLiteral("x")}, {}, -1}, // a value that is no number
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
@@ -244,7 +244,8 @@ TEST_F(PagedTables, RowsAreFoundThroughTheIndexInViewOrder) {
     trips->edit();
     trips->fieldByName(QStringLiteral("NAVN"))->setAsString(QStringLiteral("Ny"));
     trips->post();
-    EXPECT_EQ(trips->lookup(QStringLiteral("NAVN"), {QStringLiteral("Ny")}, QStringLiteral("TURID")), QVariant(qint64(3)));
+    EXPECT_EQ(trips->lookup(QStringLiteral("NAVN"), {QStringLiteral("Ny")}, QStringLiteral("TURID")),
+              QVariant(qint64(3)));
     EXPECT_TRUE(trips->locate(QStringLiteral("NAVN"), QStringLiteral("Ny")));
     EXPECT_EQ(trips->recNo(), 1);
 }
@@ -300,18 +301,29 @@ TEST_F(PagedTables, LargeResultsGoToASpillFileAndComeBackWhole) {
 }
 
 TEST(RowSpill, EveryKindOfValueComesBackFromTheFile) {
-    const QVector<QVariant> kinds = {QStringLiteral("Ærø Ålborg ØSTER"), QStringLiteral("ß€ 漢字"), QString(),
-                                     QString(QLatin1String("")), qint64(-9007199254740993LL), qint64(0), true, false,
-                                     -3.25, QDate(1799, 12, 31), QTime(23, 59, 1, 5),
-                                     QDateTime(QDate(2024, 2, 29), QTime(6, 30)), QByteArray("\x00\x01\xff", 3),
-                                     QByteArray(), QVariant(), QVariant(QStringList{QStringLiteral("a")})};
+    const QVector<QVariant> kinds = {QStringLiteral("Ærø Ålborg ØSTER"),
+                                     QStringLiteral("ß€ 漢字"),
+                                     QString(),
+                                     QString(QLatin1String("")),
+                                     qint64(-9007199254740993LL),
+                                     qint64(0),
+                                     true,
+                                     false,
+                                     -3.25,
+                                     QDate(1799, 12, 31),
+                                     QTime(23, 59, 1, 5),
+                                     QDateTime(QDate(2024, 2, 29), QTime(6, 30)),
+                                     QByteArray("\x00\x01\xff", 3),
+                                     QByteArray(),
+                                     QVariant(),
+                                     QVariant(QStringList{QStringLiteral("a")})};
     RowSpill spill;
     std::vector<qint64> places;
     places.push_back(spill.write(kinds));
     // Rows enough to pass the points where gathered bytes are written and where reads are cut.
     for (int i = 0; i < 6000; ++i)
         places.push_back(spill.write({qint64(i), QString(300 + i % 7, QLatin1Char('a' + i % 26))}));
-    places.push_back(spill.write(kinds));   // the last, still among the bytes not yet written
+    places.push_back(spill.write(kinds)); // the last, still among the bytes not yet written
     std::vector<qint64> asked = {places.back(), places[4321], places.front(), places[1], places[6000]};
     std::vector<QVector<QVariant>> got(asked.size());
     spill.read(asked, [&](size_t i, QVector<QVariant>& values) { got[i] = values; });

@@ -26,7 +26,7 @@ std::unique_ptr<MemTable> danishPlaces() {
 
 TEST(DataSetOrder, NamedIndexOrdersByDanishRulesAndKeepsTheCurrentRow) {
     auto t = danishPlaces();
-    t->setRecNo(3);  // Ølsted
+    t->setRecNo(3); // Ølsted
     t->setIndexName(QStringLiteral("navn"));
     EXPECT_EQ(column(*t, QStringLiteral("LOKNAVN")),
               QStringLiteral("Aalborg,Gravlev,Grå Sø,Zealand,æblehaven,Ølsted,Århus"));
@@ -49,7 +49,7 @@ TEST(DataSetOrder, PostedRowsMoveToTheirPlaceInTheOrder) {
     t->edit();
     t->fieldByName(QStringLiteral("LOKNAVN"))->setAsString(QStringLiteral("Åmosen"));
     t->post();
-    EXPECT_EQ(t->recNo(), t->recordCount() - 1);  // Åmosen before Århus
+    EXPECT_EQ(t->recNo(), t->recordCount() - 1); // Åmosen before Århus
     EXPECT_EQ(t->fieldByName(QStringLiteral("LOKNAVN"))->asString(), QStringLiteral("Åmosen"));
 }
 
@@ -118,13 +118,21 @@ struct RangeCase {
 TEST(DataSetRange, CompositeAndPerFieldRanges) {
     const QList<RangeCase> cases = {
         {"one field", {70}, {70}, KeyRange::Composite, QStringLiteral("7,6,1")},
-        {"composite", {15, QStringLiteral("Zealand")}, {70, QStringLiteral("Grå Sø")}, KeyRange::Composite,
+        {"composite",
+         {15, QStringLiteral("Zealand")},
+         {70, QStringLiteral("Grå Sø")},
+         KeyRange::Composite,
          QStringLiteral("4,3,5,7,6")},
-        {"per field", {15, QStringLiteral("Zealand")}, {70, QStringLiteral("Grå Sø")}, KeyRange::PerField,
-         QString()},
-        {"per field wide", {15, QStringLiteral("a")}, {70, QStringLiteral("h")}, KeyRange::PerField,
+        {"per field", {15, QStringLiteral("Zealand")}, {70, QStringLiteral("Grå Sø")}, KeyRange::PerField, QString()},
+        {"per field wide",
+         {15, QStringLiteral("a")},
+         {70, QStringLiteral("h")},
+         KeyRange::PerField,
          QStringLiteral("7,6")},
-        {"case-insensitive key", {70, QStringLiteral("GRÅ SØ")}, {70, QStringLiteral("gRå sØ")}, KeyRange::Composite,
+        {"case-insensitive key",
+         {70, QStringLiteral("GRÅ SØ")},
+         {70, QStringLiteral("gRå sØ")},
+         KeyRange::Composite,
          QStringLiteral("6")},
     };
     for (const RangeCase& c : cases) {
@@ -151,8 +159,8 @@ TEST(DataSetLocate, FindsDanishTextWithAndWithoutCase) {
     EXPECT_EQ(t->fieldByName(QStringLiteral("LOKNR"))->asInteger(), 1);
     ASSERT_TRUE(t->locate(QStringLiteral("loknavn"), QStringLiteral("grå"), ci | LocateOption::PartialKey));
     EXPECT_EQ(t->fieldByName(QStringLiteral("LOKNR"))->asInteger(), 6);
-    EXPECT_FALSE(t->locate(QStringLiteral("LOKNAVN"), QStringLiteral("Gra Sø"), ci));  // å is a letter of its own
-    EXPECT_FALSE(t->locate(QStringLiteral("LOKNAVN"), QStringLiteral("Ålborg"), ci));  // aa stays two letters
+    EXPECT_FALSE(t->locate(QStringLiteral("LOKNAVN"), QStringLiteral("Gra Sø"), ci)); // å is a letter of its own
+    EXPECT_FALSE(t->locate(QStringLiteral("LOKNAVN"), QStringLiteral("Ålborg"), ci)); // aa stays two letters
     ASSERT_TRUE(t->locate(QStringLiteral("AMT;LOKNAVN"), {70, QStringLiteral("Gravlev")}));
     EXPECT_EQ(t->recNo(), 7);
     ASSERT_TRUE(t->locate(QStringLiteral("LOKNR"), QStringLiteral("5")));
@@ -212,16 +220,16 @@ TEST(DataSetMasterDetail, DetailFollowsTheMastersCursor) {
     d.trips->last();
     EXPECT_EQ(d.obs->recordCount(), 3);
     EXPECT_GE(detailScrolls, 3);
-    d.trips->append();  // a new trip has no id yet, so no observations
+    d.trips->append(); // a new trip has no id yet, so no observations
     EXPECT_EQ(d.obs->recordCount(), 0);
     d.trips->fieldByName(QStringLiteral("LOKNR"))->setAsInteger(200);
     d.trips->post();
     EXPECT_EQ(d.trips->fieldByName(QStringLiteral("TURID"))->asInteger(), 4);
     EXPECT_EQ(d.obs->recordCount(), 0);
     d.obs->append();
-    EXPECT_EQ(d.obs->fieldByName(QStringLiteral("TURID"))->asInteger(), 4);  // the link fills the key
+    EXPECT_EQ(d.obs->fieldByName(QStringLiteral("TURID"))->asInteger(), 4); // the link fills the key
     d.obs->fieldByName(QStringLiteral("ARTNR"))->setAsString(QStringLiteral("00120"));
-    d.trips->first();  // the pending observation is posted before the detail moves on
+    d.trips->first(); // the pending observation is posted before the detail moves on
     EXPECT_EQ(d.obs->state(), DataSetState::Browse);
     d.trips->last();
     EXPECT_EQ(column(*d.obs, QStringLiteral("ARTNR")), QStringLiteral("00120"));
@@ -235,18 +243,18 @@ TEST(DataSetMasterDetail, ExplicitDetailFieldsAndDisabledMaster) {
     d.obs->setMasterSource(d.trips.get(), QStringLiteral("TURID"), QStringLiteral("TURID"));
     d.trips->disableControls();
     d.trips->last();
-    EXPECT_EQ(d.obs->recordCount(), 1);  // follows only when the master's controls are on again
+    EXPECT_EQ(d.obs->recordCount(), 1); // follows only when the master's controls are on again
     d.trips->enableControls();
     EXPECT_EQ(d.obs->recordCount(), 3);
     d.trips->close();
-    EXPECT_EQ(d.obs->recordCount(), 6);  // a closed master limits nothing
+    EXPECT_EQ(d.obs->recordCount(), 6); // a closed master limits nothing
 }
 
 // The detail finds its rows by the link value; edits, deletes and a reload must move rows between trips.
 TEST(DataSetMasterDetail, RowsFollowEditsDeletesAndReloads) {
     TripsAndObservations d;
     d.obs->setMasterSource(d.trips.get(), QStringLiteral("TURID"));
-    d.trips->last();  // trip 3: three rows
+    d.trips->last(); // trip 3: three rows
     d.obs->first();
     d.obs->edit();
     d.obs->fieldByName(QStringLiteral("TURID"))->setAsInteger(1);
@@ -272,7 +280,7 @@ TEST(DataSetMasterDetail, ForgottenRowsLeaveTheDetailWithoutAReload) {
     TripsAndObservations d;
     d.obs->setIndexName(QString());
     d.obs->setMasterSource(d.trips.get(), QStringLiteral("TURID"), QStringLiteral("TURID"));
-    d.trips->last();  // trip 3: 00000, 00001, 00002
+    d.trips->last(); // trip 3: 00000, 00001, 00002
     d.obs->last();
     d.obs->edit();
     d.obs->fieldByName(QStringLiteral("TURID"))->setAsInteger(2);
@@ -294,7 +302,7 @@ TEST(DataSetMasterDetail, ForgottenRowsLeaveTheDetailWithoutAReload) {
 // their entry order.
 TEST(DataSetMasterDetail, ForgettingRowsKeepsTheOthersInEntryOrder) {
     struct Case {
-        QList<int> groups;  // AMT of localities 1, 2, ... in entry order
+        QList<int> groups; // AMT of localities 1, 2, ... in entry order
         int forget;
         int forgotten;
         QString left;
@@ -316,10 +324,11 @@ TEST(DataSetMasterDetail, ForgettingRowsKeepsTheOthersInEntryOrder) {
         auto t = datasettest::localities(rows);
         EXPECT_EQ(t->forgetRows(QStringLiteral("AMT"), c.forget), c.forgotten);
         EXPECT_EQ(column(*t, QStringLiteral("LOKNR")), c.left) << c.left.toStdString();
-        t->append();  // a row posted after the forget comes last
+        t->append(); // a row posted after the forget comes last
         t->fieldByName(QStringLiteral("LOKNR"))->setAsInteger(99);
         t->post();
-        EXPECT_EQ(column(*t, QStringLiteral("LOKNR")), c.left.isEmpty() ? QStringLiteral("99") : c.left + QStringLiteral(",99"));
+        EXPECT_EQ(column(*t, QStringLiteral("LOKNR")),
+                  c.left.isEmpty() ? QStringLiteral("99") : c.left + QStringLiteral(",99"));
     }
 }
 

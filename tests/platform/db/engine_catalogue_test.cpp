@@ -27,7 +27,8 @@ TEST(EngineCatalogue, MatchesMasksWithoutRegardToCase) {
         {QStringLiteral("FUGLEDATA?"), {"FUGLEDATA2"}},
         {QStringLiteral("ADF.dat"), {"ADF"}},
         {QStringLiteral("TURDATA_*.dat"), {"turdata_Data"}},
-        {QStringLiteral("*.dat"), {"ADF", "FUGLEDATA", "FUGLEDATA2", "FUGLEDATA_Data", "fugledata_Felt", "turdata_Data"}},
+        {QStringLiteral("*.dat"),
+         {"ADF", "FUGLEDATA", "FUGLEDATA2", "FUGLEDATA_Data", "fugledata_Felt", "turdata_Data"}},
         {f.system + QStringLiteral("/*.dat"), {"QueryData"}},
         {QStringLiteral("NOPE*"), {}},
     };
@@ -50,12 +51,13 @@ TEST(EngineCatalogue, RenamesAndDropsTablesWithTheirIndexes) {
     EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) FROM FUGLEDATA_Felt")).rows[0][0], QVariant(qint64(1)));
     EXPECT_EQ(db.tableDef(QStringLiteral("FUGLEDATA_Felt")).indexes.size(), 3);
     // The renamed table keeps its unique key; the old name and its index names are free again.
-    EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO FUGLEDATA_Felt (TURID, ARTNR, ANTAL, USERID) VALUES (1, 'a', 1, 1)")),
-                 DbError);
+    EXPECT_THROW(
+        db.exec(QStringLiteral("INSERT INTO FUGLEDATA_Felt (TURID, ARTNR, ANTAL, USERID) VALUES (1, 'a', 1, 1)")),
+        DbError);
     enginetest::createObservationTables(db, QStringLiteral("Data"));
     EXPECT_EQ(db.tableDef(QStringLiteral("FUGLEDATA_Data")).indexes.size(), 3);
     EXPECT_THROW(db.catalogue().rename(QStringLiteral("FUGLEDATA_Felt"), QStringLiteral("fugledata_data")), DbError);
-    db.catalogue().rename(QStringLiteral("FUGLEDATA_Felt"), QStringLiteral("FUGLEDATA_felt"));   // letter case only
+    db.catalogue().rename(QStringLiteral("FUGLEDATA_Felt"), QStringLiteral("FUGLEDATA_felt")); // letter case only
     EXPECT_EQ(db.catalogue().match(QStringLiteral("*_F*")), QStringList{QStringLiteral("FUGLEDATA_felt")});
 
     db.catalogue().drop(QStringLiteral("FUGLEDATA_Felt"));
@@ -73,7 +75,7 @@ TEST(EngineCatalogue, StampsUserMajorVersions) {
     EXPECT_EQ(db.catalogue().userMajorVersion(QStringLiteral("ADF")), 1u);
     db.exec(QStringLiteral("ALTER TABLE \"%1/ADF.DAT\" USER MAJOR VERSION 31307").arg(f.data.toUpper()));
     EXPECT_EQ(db.catalogue().userMajorVersion(QStringLiteral("adf")), 31307u);
-    db.catalogue().setUserMajorVersion(QStringLiteral("ADF"), 4000000000u);   // 32 bits
+    db.catalogue().setUserMajorVersion(QStringLiteral("ADF"), 4000000000u); // 32 bits
     db.close();
     db.open(f.data, f.system);
     EXPECT_EQ(db.catalogue().userMajorVersion(QStringLiteral("ADF")), 4000000000u);
@@ -93,8 +95,8 @@ TEST(EngineCatalogue, IsNotWritableWhileAnotherConnectionWrites) {
     other.startTransaction();
     other.exec(QStringLiteral("INSERT INTO ADF (KODE) VALUES ('x')"));
     EXPECT_FALSE(db.catalogue().isWritable(QStringLiteral("ADF")));
-    EXPECT_TRUE(db.catalogue().isWritable(QStringLiteral("SYSTEM")));   // the other file is free
-    EXPECT_TRUE(other.catalogue().isWritable(QStringLiteral("ADF")));   // the writer itself may write
+    EXPECT_TRUE(db.catalogue().isWritable(QStringLiteral("SYSTEM"))); // the other file is free
+    EXPECT_TRUE(other.catalogue().isWritable(QStringLiteral("ADF"))); // the writer itself may write
     other.commit();
     EXPECT_TRUE(db.catalogue().isWritable(QStringLiteral("ADF")));
 }

@@ -14,20 +14,20 @@ TEST(EngineCollation, OrdersTheDanishAlphabet) {
         const char* before;
         const char* after;
     } pairs[] = {
-        {"zebra", "Æble"},        // æ, ø, å come after z
+        {"zebra", "Æble"}, // æ, ø, å come after z
         {"Æble", "ø"},
         {"Øster", "Åbenrå"},
-        {"Aalborg", "Abildskov"},   // aa stays two letters
+        {"Aalborg", "Abildskov"}, // aa stays two letters
         {"Aarhus", "Århus"},
-        {"Ab", "ab "},              // a prefix first
-        {"Äb", "Æc"},               // ä sorts with æ
-        {"Æb", "Äb"},               // ... after the plain letter
-        {"über", "Zander"},         // ü sorts as y
-        {"Ørsted", "Östra"},        // ö sorts with ø, after it
-        {"école", "Elling"},       // é sorts with e, accents only break ties
-        {"10", "2"},                // text, not numbers
+        {"Ab", "ab "},       // a prefix first
+        {"Äb", "Æc"},        // ä sorts with æ
+        {"Æb", "Äb"},        // ... after the plain letter
+        {"über", "Zander"},  // ü sorts as y
+        {"Ørsted", "Östra"}, // ö sorts with ø, after it
+        {"école", "Elling"}, // é sorts with e, accents only break ties
+        {"10", "2"},         // text, not numbers
         {"Zz", "æ"},
-        {"\xef\xbf\xbd", "\xf0\x9f\x98\x80"},   // beyond the 16-bit plane, after it
+        {"\xef\xbf\xbd", "\xf0\x9f\x98\x80"}, // beyond the 16-bit plane, after it
     };
     for (const Pair& p : pairs) {
         const QString a = QString::fromUtf8(p.before);
@@ -56,7 +56,7 @@ TEST(EngineCollation, ServesIndexesAndQueries) {
     db.open(f.data, f.system);
     db.exec(QStringLiteral("CREATE TABLE L (NR INTEGER, NAVN VARCHAR(50))"));
     db.exec(QStringLiteral("CREATE UNIQUE NOCASE INDEX NAVN ON L (NAVN)"));
-    const QStringList names = {QStringLiteral("Åbenrå"), QStringLiteral("Ærø"), QStringLiteral("amager"),
+    const QStringList names = {QStringLiteral("Åbenrå"),  QStringLiteral("Ærø"),     QStringLiteral("amager"),
                                QStringLiteral("Zealand"), QStringLiteral("Øresund"), QStringLiteral("Aarhus")};
     for (int i = 0; i < names.size(); ++i)
         db.insertRow(QStringLiteral("L"), {{QStringLiteral("NR"), i}, {QStringLiteral("NAVN"), names[i]}});
@@ -66,8 +66,8 @@ TEST(EngineCollation, ServesIndexesAndQueries) {
     } catch (const DbError& e) {
         EXPECT_EQ(e.code(), KeyViolationCode);
     }
-    const QStringList expected = {QStringLiteral("Aarhus"), QStringLiteral("amager"), QStringLiteral("Zealand"),
-                                  QStringLiteral("Ærø"), QStringLiteral("Øresund"), QStringLiteral("Åbenrå")};
+    const QStringList expected = {QStringLiteral("Aarhus"), QStringLiteral("amager"),  QStringLiteral("Zealand"),
+                                  QStringLiteral("Ærø"),    QStringLiteral("Øresund"), QStringLiteral("Åbenrå")};
     const ResultSet byTable = db.readTable(QStringLiteral("L"), QStringLiteral("NAVN"));
     QStringList got;
     for (const auto& row : byTable.rows)

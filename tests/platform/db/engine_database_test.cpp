@@ -13,7 +13,8 @@ using enginetest::Folders;
 namespace {
 
 QString trip(int loknr) {
-    return QStringLiteral("INSERT INTO TURDATA_Data (OBSER_KODE, DATO, LOKNR, OBSERID) VALUES ('AB', '2024-05-01', %1, 1)")
+    return QStringLiteral(
+               "INSERT INTO TURDATA_Data (OBSER_KODE, DATO, LOKNR, OBSERID) VALUES ('AB', '2024-05-01', %1, 1)")
         .arg(loknr);
 }
 
@@ -59,14 +60,22 @@ TEST(EngineDatabase, ValuesInStoredFormAreBoundAsToStorageWouldMakeThem) {
         bool storedForm;
     };
     const QList<Case> cases = {
-        {QStringLiteral("Ærø"), FieldType::String, true},   {QString(""), FieldType::Memo, true},
-        {5, FieldType::Integer, true},                       {qint64(1) << 40, FieldType::LargeInt, true},
-        {uint(65535), FieldType::Word, true},                {QVariant::fromValue(short(-3)), FieldType::SmallInt, true},
-        {2.5, FieldType::Float, true},                       {3.0, FieldType::Currency, true},
-        {QStringLiteral("12"), FieldType::Integer, false},   {2.5, FieldType::Integer, false},
-        {true, FieldType::Integer, false},                   {5, FieldType::Float, false},
-        {QDate(2024, 1, 2), FieldType::Date, false},        {QByteArray("x"), FieldType::String, false},
-        {5, FieldType::String, false},                       {QStringLiteral("x"), FieldType::Bytes, false},
+        {QStringLiteral("Ærø"), FieldType::String, true},
+        {QString(""), FieldType::Memo, true},
+        {5, FieldType::Integer, true},
+        {qint64(1) << 40, FieldType::LargeInt, true},
+        {uint(65535), FieldType::Word, true},
+        {QVariant::fromValue(short(-3)), FieldType::SmallInt, true},
+        {2.5, FieldType::Float, true},
+        {3.0, FieldType::Currency, true},
+        {QStringLiteral("12"), FieldType::Integer, false},
+        {2.5, FieldType::Integer, false},
+        {true, FieldType::Integer, false},
+        {5, FieldType::Float, false},
+        {QDate(2024, 1, 2), FieldType::Date, false},
+        {QByteArray("x"), FieldType::String, false},
+        {5, FieldType::String, false},
+        {QStringLiteral("x"), FieldType::Bytes, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StorageValue::isStoredForm(c.value, c.type), c.storedForm) << c.value.toString().toStdString();
@@ -157,19 +166,22 @@ TEST(EngineDatabase, RowAccessWritesThroughByRowId) {
     Database db;
     db.open(f.data, f.system);
     enginetest::createObservationTables(db, QStringLiteral("Data"));
-    const qint64 id = db.insertRow(QStringLiteral("TURDATA_Data"), {{QStringLiteral("OBSER_KODE"), QStringLiteral("AB")},
-                                                                    {QStringLiteral("DATO"), QDate(2024, 1, 2)},
-                                                                    {QStringLiteral("loknr"), 5},
-                                                                    {QStringLiteral("OBSERID"), 1}});
+    const qint64 id =
+        db.insertRow(QStringLiteral("TURDATA_Data"), {{QStringLiteral("OBSER_KODE"), QStringLiteral("AB")},
+                                                      {QStringLiteral("DATO"), QDate(2024, 1, 2)},
+                                                      {QStringLiteral("loknr"), 5},
+                                                      {QStringLiteral("OBSERID"), 1}});
     QVector<QVariant> row = db.readRow(QStringLiteral("TURDATA_Data"), id);
     const TableDef def = db.tableDef(QStringLiteral("TURDATA_Data"));
     EXPECT_EQ(row[def.columnIndex(QStringLiteral("TURID"))], QVariant(qint64(id)));
-    EXPECT_EQ(row[def.columnIndex(QStringLiteral("METODE"))], QVariant(qint64(1)));   // default
+    EXPECT_EQ(row[def.columnIndex(QStringLiteral("METODE"))], QVariant(qint64(1))); // default
 
-    const ResultSet live = db.query(QStringLiteral("SELECT * FROM TURDATA_Data WHERE LOKNR = :L"), {{QStringLiteral("l"), 5}});
+    const ResultSet live =
+        db.query(QStringLiteral("SELECT * FROM TURDATA_Data WHERE LOKNR = :L"), {{QStringLiteral("l"), 5}});
     ASSERT_EQ(live.sourceTable, QStringLiteral("TURDATA_Data"));
     db.updateRow(live.sourceTable, live.rowIds[0], {{QStringLiteral("LOKNR"), 6}});
-    EXPECT_EQ(db.readRow(QStringLiteral("TURDATA_Data"), id)[def.columnIndex(QStringLiteral("LOKNR"))], QVariant(qint64(6)));
+    EXPECT_EQ(db.readRow(QStringLiteral("TURDATA_Data"), id)[def.columnIndex(QStringLiteral("LOKNR"))],
+              QVariant(qint64(6)));
     db.deleteRow(live.sourceTable, live.rowIds[0]);
     EXPECT_TRUE(db.readRow(QStringLiteral("TURDATA_Data"), id).isEmpty());
     try {
@@ -180,9 +192,9 @@ TEST(EngineDatabase, RowAccessWritesThroughByRowId) {
     }
     // Auto-increment values are not reused after a delete.
     EXPECT_GT(db.insertRow(QStringLiteral("TURDATA_Data"), {{QStringLiteral("OBSER_KODE"), QStringLiteral("AB")},
-                                                             {QStringLiteral("DATO"), QDate(2024, 1, 3)},
-                                                             {QStringLiteral("LOKNR"), 5},
-                                                             {QStringLiteral("OBSERID"), 1}}),
+                                                            {QStringLiteral("DATO"), QDate(2024, 1, 3)},
+                                                            {QStringLiteral("LOKNR"), 5},
+                                                            {QStringLiteral("OBSERID"), 1}}),
               id);
 }
 
@@ -259,8 +271,8 @@ TEST(EngineDatabase, AnInserterWritesManyRowsThroughOneStatement) {
     db.exec(QStringLiteral("CREATE TABLE Import22 (RECID AUTOINC, DATO DATE, ANTAL INTEGER, SOURCELINE MEMO, "
                            "PRIMARY KEY (RECID))"));
     db.exec(QStringLiteral("CREATE UNIQUE INDEX SOURCE ON Import22 (SOURCELINE)"));
-    Database::Inserter inserter(db, QStringLiteral("import22"), {QStringLiteral("SOURCELINE"), QStringLiteral("dato"),
-                                                                 QStringLiteral("ANTAL")});
+    Database::Inserter inserter(db, QStringLiteral("import22"),
+                                {QStringLiteral("SOURCELINE"), QStringLiteral("dato"), QStringLiteral("ANTAL")});
     EXPECT_EQ(inserter.insert({QStringLiteral("a"), QDate(2024, 5, 12), qint64(3)}), 1);
     EXPECT_EQ(inserter.insert({QStringLiteral("b"), QVariant(), QStringLiteral("4")}), 2);
     try {
@@ -270,7 +282,8 @@ TEST(EngineDatabase, AnInserterWritesManyRowsThroughOneStatement) {
         EXPECT_TRUE(e.isKeyViolation());
     }
     EXPECT_EQ(inserter.insert({QStringLiteral("c")}), 3) << "missing values are null";
-    const ResultSet rows = db.query(QStringLiteral("SELECT RECID, DATO, ANTAL, SOURCELINE FROM Import22 ORDER BY RECID"));
+    const ResultSet rows =
+        db.query(QStringLiteral("SELECT RECID, DATO, ANTAL, SOURCELINE FROM Import22 ORDER BY RECID"));
     ASSERT_EQ(rows.rowCount(), 3);
     EXPECT_EQ(rows.rows[0], (QVector<QVariant>{qint64(1), QDate(2024, 5, 12), qint64(3), QStringLiteral("a")}));
     EXPECT_EQ(rows.rows[1].value(2), QVariant(qint64(4))) << "text converted to the column's type";
@@ -291,12 +304,13 @@ TEST(EngineDatabase, UniqueKeysReportTheKeyViolationCode) {
         const char* art;
         const char* adf;
     } duplicates[] = {
-        {"01234", "yp"},   // same values, TID empty in both
-        {"01234", "YP"},   // the index ignores letter case
+        {"01234", "yp"}, // same values, TID empty in both
+        {"01234", "YP"}, // the index ignores letter case
     };
     for (const Duplicate& d : duplicates) {
         try {
-            db.exec(insert, {{QStringLiteral("ART"), QString::fromUtf8(d.art)}, {QStringLiteral("ADF"), QString::fromUtf8(d.adf)}});
+            db.exec(insert, {{QStringLiteral("ART"), QString::fromUtf8(d.art)},
+                             {QStringLiteral("ADF"), QString::fromUtf8(d.adf)}});
             ADD_FAILURE() << "duplicate accepted: " << d.adf;
         } catch (const DbError& e) {
             EXPECT_EQ(e.code(), KeyViolationCode);
@@ -304,9 +318,11 @@ TEST(EngineDatabase, UniqueKeysReportTheKeyViolationCode) {
         }
     }
     // Another time of day is another key.
-    db.exec(QStringLiteral("INSERT INTO FUGLEDATA_Data (TURID, ARTNR, ANTAL, ADF, USERID, TID) VALUES (1, '01234', 2, 'yp', 9, '10:00')"));
+    db.exec(QStringLiteral(
+        "INSERT INTO FUGLEDATA_Data (TURID, ARTNR, ANTAL, ADF, USERID, TID) VALUES (1, '01234', 2, 'yp', 9, '10:00')"));
 
-    db.exec(QStringLiteral("CREATE TABLE ARTDATA (ARTNR VARCHAR(5) NOT NULL, ARTNAVN VARCHAR(50), PRIMARY KEY (ARTNR))"));
+    db.exec(
+        QStringLiteral("CREATE TABLE ARTDATA (ARTNR VARCHAR(5) NOT NULL, ARTNAVN VARCHAR(50), PRIMARY KEY (ARTNR))"));
     db.insertRow(QStringLiteral("ARTDATA"), {{QStringLiteral("ARTNR"), QStringLiteral("00010")}});
     try {
         db.insertRow(QStringLiteral("ARTDATA"), {{QStringLiteral("ARTNR"), QStringLiteral("00010")}});
@@ -321,11 +337,13 @@ TEST(EngineDatabase, ColumnRulesAreEnforced) {
     Database db;
     db.open(f.data, f.system);
     enginetest::createObservationTables(db, QStringLiteral("Data"));
-    db.exec(QStringLiteral("INSERT INTO FUGLEDATA_Data (TURID, ARTNR, SHORTCUT, ANTAL, USERID) VALUES (1, 'ab1', 'ænd', 2, 9)"));
-    const ResultSet rs = db.query(QStringLiteral("SELECT ARTNR, SHORTCUT, HEMMELIG, SEX, FUGLWEB_ID FROM FUGLEDATA_Data"));
-    EXPECT_EQ(rs.rows[0][0], QVariant(QStringLiteral("AB1")));   // CHARCASE UPPER
+    db.exec(QStringLiteral(
+        "INSERT INTO FUGLEDATA_Data (TURID, ARTNR, SHORTCUT, ANTAL, USERID) VALUES (1, 'ab1', 'ænd', 2, 9)"));
+    const ResultSet rs =
+        db.query(QStringLiteral("SELECT ARTNR, SHORTCUT, HEMMELIG, SEX, FUGLWEB_ID FROM FUGLEDATA_Data"));
+    EXPECT_EQ(rs.rows[0][0], QVariant(QStringLiteral("AB1"))); // CHARCASE UPPER
     EXPECT_EQ(rs.rows[0][1], QVariant(QStringLiteral("ÆND")));
-    EXPECT_EQ(rs.rows[0][2], QVariant(false));                   // DEFAULT 'FALSE'
+    EXPECT_EQ(rs.rows[0][2], QVariant(false)); // DEFAULT 'FALSE'
     EXPECT_EQ(rs.rows[0][3], QVariant(QStringLiteral("-")));
     EXPECT_EQ(rs.rows[0][4], QVariant(qint64(-1)));
 
@@ -360,7 +378,9 @@ TEST(EngineDatabase, RefusesFilesThatAreDamagedOrNotOurs) {
         std::function<void(const Folders&)> spoil;
     } cases[] = {
         {"text file", DbErrorCode::NotOurFile,
-         [](const Folders& f) { enginetest::writeBytes(f.dataFile(), QByteArray("TURDATA;FUGLEDATA\n").repeated(300)); }},
+         [](const Folders& f) {
+             enginetest::writeBytes(f.dataFile(), QByteArray("TURDATA;FUGLEDATA\n").repeated(300));
+         }},
         {"damaged pages", DbErrorCode::Corrupt,
          [](const Folders& f) {
              QByteArray bytes = enginetest::fileBytes(f.dataFile());
@@ -371,7 +391,7 @@ TEST(EngineDatabase, RefusesFilesThatAreDamagedOrNotOurs) {
         {"another program's database", DbErrorCode::NotOurFile,
          [](const Folders& f) {
              QByteArray bytes = enginetest::fileBytes(f.systemFile());
-             bytes[68] = 0x12;   // the application id in the header
+             bytes[68] = 0x12; // the application id in the header
              enginetest::writeBytes(f.systemFile(), bytes);
          }},
     };
@@ -417,10 +437,12 @@ bool canReadStatesInUse() {
 bool upperHalvesInUse() {
     unsigned lo = 0, hi = 0;
     asm volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
-    return (lo & 4u) != 0;   // bit 2: the upper halves of the AVX registers
+    return (lo & 4u) != 0; // bit 2: the upper halves of the AVX registers
 }
 
-void probe(sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_int(context, upperHalvesInUse() ? 1 : 0); }
+void probe(sqlite3_context* context, int, sqlite3_value**) {
+    sqlite3_result_int(context, upperHalvesInUse() ? 1 : 0);
+}
 
 int registerProbe(sqlite3* db, char**, const sqlite3_api_routines*) {
     return sqlite3_create_function_v2(db, "upper_halves_in_use", 0, SQLITE_UTF8, nullptr, probe, nullptr, nullptr,
@@ -442,7 +464,7 @@ TEST(EngineDatabase, StatementsRunWithTheUpperHalvesOfTheVectorRegistersCleared)
     sqlite3_cancel_auto_extension(entry);
     enginetest::createObservationTables(db, QStringLiteral("Data"));
     db.exec(trip(7));
-    for (int round = 0; round < 2; ++round) {   // a new statement, then the cached one
+    for (int round = 0; round < 2; ++round) { // a new statement, then the cached one
         asm volatile("vpcmpeqb %%ymm0, %%ymm0, %%ymm0" ::: "xmm0");
         ASSERT_TRUE(upperHalvesInUse());
         const ResultSet rs = db.query(QStringLiteral("SELECT upper_halves_in_use() AS U FROM TURDATA_Data"));

@@ -27,7 +27,7 @@ TEST(EngineSchemaChange, TheSameStatementTextFollowsEveryLayoutChange) {
     db.exec(QStringLiteral("CREATE TABLE \"X\" (\"A\" INTEGER, \"B\" VARCHAR(5))"));
     db.exec(QStringLiteral("INSERT INTO \"X\" (A, B) VALUES (1, 'b')"));
     const QString top = QStringLiteral("SELECT * FROM \"X\" TOP 1");
-    const QString grouped = QStringLiteral("SELECT DISTINCT * FROM \"X\"");   // not a live result
+    const QString grouped = QStringLiteral("SELECT DISTINCT * FROM \"X\""); // not a live result
     struct Step {
         const char* sql;
         const char* columns;
@@ -38,7 +38,7 @@ TEST(EngineSchemaChange, TheSameStatementTextFollowsEveryLayoutChange) {
         {"ALTER TABLE X DROP B", "A,C"},
         {"ALTER TABLE X RENAME COLUMN A TO AA", "AA,C"},
         {"EMPTY TABLE X", "AA,C"},
-        {"ALTER TABLE X ADD D DATE", "AA,C,D"},   // no rows: the columns still come from the table
+        {"ALTER TABLE X ADD D DATE", "AA,C,D"}, // no rows: the columns still come from the table
         {"DROP TABLE X", ""},
         {"CREATE TABLE X (Z VARCHAR(3))", "Z"},
     };
@@ -76,7 +76,7 @@ TEST(EngineSchemaChange, AnotherConnectionsChangeIsSeen) {
 
     const ResultSet rows = mine.query(sql);
     ASSERT_EQ(names(rows.columns), "A,B,C");
-    EXPECT_EQ(rows.columns[2].type, FieldType::Boolean);   // from the catalogue, not guessed from the value
+    EXPECT_EQ(rows.columns[2].type, FieldType::Boolean); // from the catalogue, not guessed from the value
     EXPECT_EQ(rows.rows[0][2], QVariant(true));
     EXPECT_EQ(mine.tableDef(QStringLiteral("X")).columns.size(), 3);
     const qint64 id = mine.insertRow(QStringLiteral("X"), {{QStringLiteral("A"), 2}, {QStringLiteral("C"), false}});

@@ -54,11 +54,13 @@ TEST(EngineSchema, DictionaryCreationKeepsTheLogicalLayout) {
     Database db;
     db.open(f.data, f.system);
     // As the dictionary pass writes it: a row-id primary key, a trailing comma-free clause list.
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"DECADE\" (\"DAG1\" SMALLINT,\"Tekst\" VARCHAR(15), PRIMARY KEY "
-                           "(RecordID) COMPRESS NONE LOCALE CODE 0  USER MAJOR VERSION 1 );"));
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"ADF\" (\"KODE\" VARCHAR(6) NOT NULL,\"KODENR\" INTEGER NOT NULL,"
-                           " PRIMARY KEY (KODE) COMPRESS NONE LOCALE CODE 0  USER MAJOR VERSION 1 );"));
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"ADF\" (\"KODE\" VARCHAR(6))"));   // exists: no change
+    db.exec(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"DECADE\" (\"DAG1\" SMALLINT,\"Tekst\" VARCHAR(15), PRIMARY KEY "
+                       "(RecordID) COMPRESS NONE LOCALE CODE 0  USER MAJOR VERSION 1 );"));
+    db.exec(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS \"ADF\" (\"KODE\" VARCHAR(6) NOT NULL,\"KODENR\" INTEGER NOT NULL,"
+                       " PRIMARY KEY (KODE) COMPRESS NONE LOCALE CODE 0  USER MAJOR VERSION 1 );"));
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"ADF\" (\"KODE\" VARCHAR(6))")); // exists: no change
     const TableDef adf = db.tableDef(QStringLiteral("adf"));
     ASSERT_EQ(adf.columns.size(), 2);
     EXPECT_EQ(adf.columns[0].type, FieldType::String);
@@ -67,7 +69,7 @@ TEST(EngineSchema, DictionaryCreationKeepsTheLogicalLayout) {
     ASSERT_EQ(adf.indexes.size(), 1);
     EXPECT_TRUE(adf.indexes[0].isPrimary());
     EXPECT_EQ(adf.userMajorVersion, 1u);
-    db.exec(QStringLiteral("INSERT INTO DECADE (DAG1, Tekst) VALUES (1, 'a'), (1, 'a')"));   // no key of its own
+    db.exec(QStringLiteral("INSERT INTO DECADE (DAG1, Tekst) VALUES (1, 'a'), (1, 'a')")); // no key of its own
     EXPECT_EQ(count(db, QStringLiteral("DECADE")), 2);
     EXPECT_EQ(db.catalogue().engineOptions(QStringLiteral("DECADE")), QStringLiteral("LOCALE CODE 0"));
     EXPECT_THROW(db.exec(QStringLiteral("CREATE TABLE ADF (X INTEGER)")), DbError);
@@ -90,7 +92,7 @@ TEST(EngineSchema, RecordIdNamesTheRowIdUnlessAFieldHasThatName) {
     EXPECT_EQ(order(QStringLiteral("RecordID")), QStringLiteral("c,a,b"));
     EXPECT_EQ(order(QStringLiteral("\"RecordID\" DESC")), QStringLiteral("b,a,c"));
     EXPECT_EQ(order(QStringLiteral("NAVN;RecordID")), QStringLiteral("a,b,c"));
-    db.exec(QStringLiteral("ALTER TABLE KEYLESS ADD N INTEGER"));   // a rebuild keeps the row ids
+    db.exec(QStringLiteral("ALTER TABLE KEYLESS ADD N INTEGER")); // a rebuild keeps the row ids
     db.exec(QStringLiteral("ALTER TABLE KEYLESS REDEFINE NAVN VARCHAR(12)"));
     EXPECT_EQ(order(QStringLiteral("RecordID DESC")), QStringLiteral("b,a,c"));
 
@@ -115,8 +117,8 @@ TEST(EngineSchema, IndexNamesAreUniquePerTableOnly) {
     Database db;
     db.open(f.data, f.system);
     enginetest::createObservationTables(db, QStringLiteral("Data"));
-    enginetest::createObservationTables(db, QStringLiteral("Felt"));   // same index names, other tables
-    enginetest::createObservationTables(db, QStringLiteral("Felt"));   // IF NOT EXISTS: nothing happens
+    enginetest::createObservationTables(db, QStringLiteral("Felt")); // same index names, other tables
+    enginetest::createObservationTables(db, QStringLiteral("Felt")); // IF NOT EXISTS: nothing happens
     EXPECT_EQ(db.tableDef(QStringLiteral("FUGLEDATA_Felt")).indexes.size(), 3);
 
     db.exec(QStringLiteral("DROP INDEX IF EXISTS \"FUGLEDATA_Felt\".\"UNIK-INDEX\""));
@@ -145,7 +147,8 @@ TEST(EngineSchema, AlterTableAddsDropsAndRedefinesColumns) {
 
     enginetest::createObservationTables(db, QStringLiteral("Data"));
     const QString path = QStringLiteral("\"%1/TURDATA_DATA.DAT\"").arg(f.data.toUpper());
-    db.exec(QStringLiteral("INSERT INTO TURDATA_Data (OBSER_KODE, DATO, LOKNR, OBSERID) VALUES ('AB', '2024-05-01', 1, 1)"));
+    db.exec(QStringLiteral(
+        "INSERT INTO TURDATA_Data (OBSER_KODE, DATO, LOKNR, OBSERID) VALUES ('AB', '2024-05-01', 1, 1)"));
     db.exec(QStringLiteral("ALTER TABLE %1 ADD fulllist INT NOT NULL DEFAULT 0").arg(path));
     db.exec(QStringLiteral("ALTER TABLE %1 ADD EDITTIME TIMESTAMP").arg(path));
     EXPECT_EQ(db.query(QStringLiteral("SELECT fulllist FROM %1 TOP 1").arg(path)).rows[0][0], QVariant(qint64(0)));
@@ -181,7 +184,8 @@ TEST(EngineSchema, RestructureKeepsValuesAndRowIds) {
     db.exec(QStringLiteral("CREATE UNIQUE INDEX unik ON YNGLEPAR_Data (dbid, artnr)"));
     db.exec(QStringLiteral("INSERT INTO YNGLEPAR_Data (dbid, artnr, ypyear) VALUES (1, 'A', 2020), (1, 'B', 2020)"));
     db.exec(QStringLiteral("DELETE FROM YNGLEPAR_Data WHERE artnr = 'B'"));
-    EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO YNGLEPAR_Data (dbid, artnr, ypyear) VALUES (1, 'A', 2021)")), DbError);
+    EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO YNGLEPAR_Data (dbid, artnr, ypyear) VALUES (1, 'A', 2021)")),
+                 DbError);
 
     TableDef def = db.tableDef(QStringLiteral("YNGLEPAR_Data"));
     def.indexes[def.indexIndex(QStringLiteral("unik"))].fields += QStringLiteral(";ypyear");
@@ -190,7 +194,7 @@ TEST(EngineSchema, RestructureKeepsValuesAndRowIds) {
     db.exec(QStringLiteral("INSERT INTO YNGLEPAR_Data (dbid, artnr, ypyear) VALUES (1, 'A', 2021)"));
     const ResultSet rs = db.readTable(QStringLiteral("YNGLEPAR_Data"), QStringLiteral("id"));
     ASSERT_EQ(rs.rowCount(), 2);
-    EXPECT_EQ(rs.rowIds, (QList<qint64>{1, 3}));   // ids kept, and 2 is not handed out again
+    EXPECT_EQ(rs.rowIds, (QList<qint64>{1, 3})); // ids kept, and 2 is not handed out again
     EXPECT_EQ(db.tableDef(QStringLiteral("YNGLEPAR_Data")).indexes[1].fields, QStringLiteral("dbid;artnr;ypyear"));
 }
 
@@ -203,7 +207,7 @@ TEST(EngineSchema, MemoryTablesBelongToTheConnection) {
     db.exec(QStringLiteral("INSERT INTO LOKALITETDATA VALUES (1, 'Amager', '2001-02-03', 0), (2, 'Skagen', NULL, 1)"));
     const QString into = QStringLiteral("SELECT L.*, 1 as lunique INTO \"MEMORY/QLOK\" FROM LOKALITETDATA L "
                                         "WHERE (showstatus <> 1)");
-    for (int run = 0; run < 2; ++run) {   // a second run replaces the table
+    for (int run = 0; run < 2; ++run) { // a second run replaces the table
         const ResultSet rs = db.query(into);
         ASSERT_EQ(rs.rowCount(), 1);
         EXPECT_EQ(rs.sourceTable, QStringLiteral("MEMORY\\QLOK"));
@@ -231,12 +235,13 @@ TEST(EngineSchema, RepairAndUpgradeAcceptCurrentTables) {
     enginetest::createObservationTables(db, QStringLiteral("Data"));
     db.exec(QStringLiteral("CREATE TABLE QueryData (ID AUTOINC, Title VARCHAR(50), PRIMARY KEY (ID))"));
     db.exec(QStringLiteral("INSERT INTO FUGLEDATA_Data (TURID, ARTNR, ANTAL, USERID) VALUES (1, 'A', 1, 1)"));
-    for (const QString& file : {QStringLiteral("%1/FUGLEDATA_DATA.DAT").arg(f.data),
-                                QStringLiteral("%1\\QueryData.dat").arg(f.system)}) {
+    for (const QString& file :
+         {QStringLiteral("%1/FUGLEDATA_DATA.DAT").arg(f.data), QStringLiteral("%1\\QueryData.dat").arg(f.system)}) {
         db.exec(QStringLiteral("REPAIR TABLE \"%1\"").arg(file));
         db.exec(QStringLiteral("UPGRADE TABLE \"%1\"").arg(file));
     }
-    EXPECT_EQ(db.catalogue().match(QStringLiteral("*.dat"), DbLocation::System), QStringList{QStringLiteral("QueryData")});
+    EXPECT_EQ(db.catalogue().match(QStringLiteral("*.dat"), DbLocation::System),
+              QStringList{QStringLiteral("QueryData")});
     EXPECT_THROW(db.exec(QStringLiteral("REPAIR TABLE \"%1/NOPE.DAT\"").arg(f.data)), DbError);
     EXPECT_EQ(count(db, QStringLiteral("FUGLEDATA_Data")), 1);
 }
@@ -287,13 +292,15 @@ TEST(EngineSchema, MaintenanceStatementsRunAndRunAgain) {
         QStringLiteral("CREATE TABLE IF NOT EXISTS \"LOKGRP\" (id INTEGER NOT NULL, navn VARCHAR(50) NOT NULL, grptype "
                        "INTEGER NOT NULL DEFAULT 0, refkode VARCHAR(10), PRIMARY KEY (id) COMPRESS NONE LANGUAGE "
                        "\"ANSI Standard\" SORT \"Default Order\" USER MAJOR VERSION 1)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS \"pktTemp\" (ObsID AUTOINC, ArtNr CHARACTER(10), Antal1 INTEGER MIN 0, "
-                       "Antal2 INTEGER MIN 0, Transfered BOOLEAN DEFAULT false) LANGUAGE \"Danish\" SORT \"Default Order\" "
-                       "USER MAJOR VERSION 1"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS \"pktTemp\" (ObsID AUTOINC, ArtNr CHARACTER(10), Antal1 INTEGER MIN 0, "
+            "Antal2 INTEGER MIN 0, Transfered BOOLEAN DEFAULT false) LANGUAGE \"Danish\" SORT \"Default Order\" "
+            "USER MAJOR VERSION 1"),
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"Artnr\" ON \"pktTemp\" (ArtNr)"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS \"IBAYNGLEPAR\" (id AUTOINC, datofra DATE, datotil DATE, ypyear INTEGER, "
-                       "ibaid INTEGER, obserkode VARCHAR(10), metodeid INTEGER, artnr VARCHAR(5), noter MEMO, "
-                       "createtime TIMESTAMP)"),
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS \"IBAYNGLEPAR\" (id AUTOINC, datofra DATE, datotil DATE, ypyear INTEGER, "
+            "ibaid INTEGER, obserkode VARCHAR(10), metodeid INTEGER, artnr VARCHAR(5), noter MEMO, "
+            "createtime TIMESTAMP)"),
         QStringLiteral("DROP INDEX IF EXISTS \"IBAYNGLEPAR\".\"UNIK\""),
         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS UNIK ON IBAYNGLEPAR (datofra, datotil, ibaid, obserkode, "
                        "metodeid, artnr, ypyear)"),

@@ -30,7 +30,8 @@ TEST(EngineTranslator, RewritesQueryConstructs) {
         {"UPDATE PKTTAELLING SET TRANSFERED = TRUE WHERE TAELLINGID = :ID",
          "UPDATE PKTTAELLING SET TRANSFERED = 1 WHERE TAELLINGID = ?1"},
         // TOP at the end of a statement and right after SELECT
-        {"SELECT * FROM LOKGRP L, LOKGRPLINK K WHERE TRUE TOP 1", "SELECT * FROM LOKGRP L, LOKGRPLINK K WHERE 1 LIMIT 1"},
+        {"SELECT * FROM LOKGRP L, LOKGRPLINK K WHERE TRUE TOP 1",
+         "SELECT * FROM LOKGRP L, LOKGRPLINK K WHERE 1 LIMIT 1"},
         {"SELECT TOP 5 A.ID FROM A, B ORDER BY A.ID", "SELECT A.ID FROM A, B ORDER BY A.ID COLLATE DANISH LIMIT 5"},
         // ORDER BY follows the Danish order of text
         {"SELECT T.RID, T.tyear AS AArstal FROM P O, T T GROUP BY T.RID, AArstal ORDER BY T.RID, AArstal DESC TOP 3",
@@ -97,8 +98,8 @@ TEST(EngineTranslator, LeavesLiteralsAndCommentsAlone) {
 }
 
 TEST(EngineTranslator, NamesParametersAndTheirColumns) {
-    const Translation t = only(QStringLiteral(
-        "INSERT INTO YNGLEPAR_Data (datofra, datotil, ypyear) VALUES (:d1, :D2, :yr)"));
+    const Translation t =
+        only(QStringLiteral("INSERT INTO YNGLEPAR_Data (datofra, datotil, ypyear) VALUES (:d1, :D2, :yr)"));
     ASSERT_EQ(t.params, (QStringList{QStringLiteral("d1"), QStringLiteral("D2"), QStringLiteral("yr")}));
     EXPECT_EQ(t.hints[1].column, QStringLiteral("datotil"));
     EXPECT_EQ(t.target.name, QStringLiteral("YNGLEPAR_Data"));
@@ -177,12 +178,12 @@ TEST(EngineTranslator, ParsesColumnDeclarations) {
         bool required;
         const char* defaultText;
     } expected[] = {
-        {"OBSNR", FieldType::AutoInc, 0, true, ""},      {"ARTNR", FieldType::String, 6, true, ""},
-        {"SEX", FieldType::String, 1, false, "-"},       {"HEMMELIG", FieldType::Boolean, 0, true, "FALSE"},
-        {"NOTER", FieldType::Memo, 0, false, ""},        {"KVALITET", FieldType::SmallInt, 0, true, "0"},
-        {"SKYDAEKKE", FieldType::SmallInt, 0, false, ""}, {"YHEMMELIG", FieldType::Boolean, 0, true, "FALSE"},
+        {"OBSNR", FieldType::AutoInc, 0, true, ""},         {"ARTNR", FieldType::String, 6, true, ""},
+        {"SEX", FieldType::String, 1, false, "-"},          {"HEMMELIG", FieldType::Boolean, 0, true, "FALSE"},
+        {"NOTER", FieldType::Memo, 0, false, ""},           {"KVALITET", FieldType::SmallInt, 0, true, "0"},
+        {"SKYDAEKKE", FieldType::SmallInt, 0, false, ""},   {"YHEMMELIG", FieldType::Boolean, 0, true, "FALSE"},
         {"FUGLWEB_ID", FieldType::Integer, 0, false, "-1"}, {"T", FieldType::Time, 0, false, ""},
-        {"E", FieldType::DateTime, 0, false, ""},        {"D", FieldType::Date, 0, false, ""},
+        {"E", FieldType::DateTime, 0, false, ""},           {"D", FieldType::Date, 0, false, ""},
         {"H", FieldType::LargeInt, 0, false, ""},
     };
     ASSERT_EQ(d.columns.size(), int(std::size(expected)));
@@ -197,7 +198,7 @@ TEST(EngineTranslator, ParsesColumnDeclarations) {
     EXPECT_EQ(d.columns[6].minText, QStringLiteral("0"));
     EXPECT_EQ(d.columns[6].maxText, QStringLiteral("8"));
     EXPECT_TRUE(t.engineOptions.contains(QStringLiteral("ENCRYPTED")));
-    EXPECT_FALSE(t.engineOptions.join(QLatin1Char(' ')).contains(QStringLiteral("hemm")));   // no password kept
+    EXPECT_FALSE(t.engineOptions.join(QLatin1Char(' ')).contains(QStringLiteral("hemm"))); // no password kept
 }
 
 TEST(EngineTranslator, ParsesIndexAndAlterStatements) {
@@ -214,7 +215,8 @@ TEST(EngineTranslator, ParsesIndexAndAlterStatements) {
     EXPECT_EQ(drop.index.name, QStringLiteral("UNIK"));
     EXPECT_TRUE(drop.ifExists);
 
-    const Translation add = only(QStringLiteral("ALTER TABLE \"/inst/Data/TURDATA_X.DAT\" ADD fulllist INT NOT NULL DEFAULT 0"));
+    const Translation add =
+        only(QStringLiteral("ALTER TABLE \"/inst/Data/TURDATA_X.DAT\" ADD fulllist INT NOT NULL DEFAULT 0"));
     EXPECT_EQ(add.target.location, DbLocation::Data);
     ASSERT_EQ(add.alters.size(), 1);
     EXPECT_EQ(add.alters[0].column.name, QStringLiteral("fulllist"));

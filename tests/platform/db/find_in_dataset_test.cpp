@@ -21,7 +21,7 @@ std::unique_ptr<vak::MemTable> birds() {
 
 struct FindCase {
     const char* name;
-    int startRow;      // 0-based
+    int startRow; // 0-based
     const char* text;
     bool fromFirst;
     int flags;
@@ -41,16 +41,15 @@ TEST_P(FindInDataSetCases, FindsOrStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindInDataSetCases,
-    ::testing::Values(
-        FindCase{"ContainsIgnoringCaseFindsLowerCaseText", 0, "Grå", true, 3, true, 1},
-        FindCase{"ContainsWithCaseSkipsLowerCaseText", 0, "Grå", true, 2, true, 2},
-        FindCase{"WholeTextIgnoringCase", 0, "GRÅ HEJRE", true, 1, true, 1},
-        FindCase{"WholeTextNeedsAllOfIt", 3, "Grå", true, 1, false, 3},
-        FindCase{"WholeTextWithCase", 0, "Grå hejre", true, 0, true, 4},
-        FindCase{"NextStartsAfterTheCurrentRow", 1, "hejre", false, 3, true, 4},
-        FindCase{"NextFromTheLastRowFindsNothingAndStays", 4, "Skarv", false, 3, false, 4},
-        FindCase{"FromFirstIncludesTheFirstRow", 4, "skarv", true, 3, true, 0},
-        FindCase{"NotFoundGoesBackToTheRememberedRow", 2, "Ugle", true, 3, false, 2}),
+    ::testing::Values(FindCase{"ContainsIgnoringCaseFindsLowerCaseText", 0, "Grå", true, 3, true, 1},
+                      FindCase{"ContainsWithCaseSkipsLowerCaseText", 0, "Grå", true, 2, true, 2},
+                      FindCase{"WholeTextIgnoringCase", 0, "GRÅ HEJRE", true, 1, true, 1},
+                      FindCase{"WholeTextNeedsAllOfIt", 3, "Grå", true, 1, false, 3},
+                      FindCase{"WholeTextWithCase", 0, "Grå hejre", true, 0, true, 4},
+                      FindCase{"NextStartsAfterTheCurrentRow", 1, "hejre", false, 3, true, 4},
+                      FindCase{"NextFromTheLastRowFindsNothingAndStays", 4, "Skarv", false, 3, false, 4},
+                      FindCase{"FromFirstIncludesTheFirstRow", 4, "skarv", true, 3, true, 0},
+                      FindCase{"NotFoundGoesBackToTheRememberedRow", 2, "Ugle", true, 3, false, 2}),
     [](const ::testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 
 TEST(FindInDataSet, NumbersAreSearchedAsTheirText) {
