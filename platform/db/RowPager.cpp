@@ -13,8 +13,9 @@ namespace {
 constexpr int DefaultWindow = 256;
 constexpr int DefaultCapacity = 8192;
 constexpr int DefaultViewWindow = 64;
-// About 64 MB of values before a result is kept in a spill file.
-constexpr qint64 DefaultSpillCells = 2000000;
+// About 200 MB of values before a result is kept in a spill file: an export of 100 000
+// observations stays in memory, one of a million goes to the file.
+constexpr qint64 DefaultSpillCells = 6000000;
 
 int s_window = DefaultWindow;
 int s_capacity = DefaultCapacity;
