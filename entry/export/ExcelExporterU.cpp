@@ -3,39 +3,79 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/FieldValue.h"
 #include "platform/export/XlsxWorkbook.h"
+#include "platform/util/SafeSaveFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString WorkbookName = QStringLiteral("Vaktavle3.xlsx");
+
+} // namespace
 
 TExcelExporter::TExcelExporter() = default;
 TExcelExporter::~TExcelExporter() = default;
 
+void TExcelExporter::startWorkbook() {
+    m_book.reset();
+    m_folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vaktavle-export-XXXXXX")));
+    if (!m_folder->isValid())
+        throw vak::ExportError(
+            QStringLiteral("Regnearket kan ikke oprettes i den midlertidige mappe: %1").arg(m_folder->errorString()));
+    m_book = std::make_unique<vak::XlsxWorkbook>(m_folder->filePath(WorkbookName), true);
+    m_book->addSheet(QStringLiteral("Vaktavle3"));
+    const int headerColumns = qMax(GreyColumns, int(m_header.size()));
+    for (int column = 0; column < headerColumns; ++column) {
+        const QVariant name = column < m_header.size() ? QVariant(m_header.at(column)) : QVariant();
+        m_book->write(0, column, name, column < GreyColumns ? vak::XlsxWorkbook::Header : vak::XlsxWorkbook::Plain);
+    }
+}
+
 void TExcelExporter::WriteHeader() {
     m_header = DataSet->fieldNames();
+    startWorkbook();
 }
 
 void TExcelExporter::ExportRecord() {
     TExporter::ExportRecord();
-    QVector<QVariant> row;
+    int column = 0;
     for (const vak::Field* field : DataSet->fields()) {
         const QVariant value = field->value();
+        QVariant cell;
         if (!IsNumberValue(*field, value))
-            row << QVariant(ValueText(*field, value));
+            cell = ValueText(*field, value);
         else if (vak::fieldCategory(field->dataType()) == vak::FieldCategory::Float)
-            row << QVariant(value.toDouble());
+            cell = value.toDouble();
         else
-            row << QVariant(value.toLongLong());
+            cell = value.toLongLong();
+        m_book->write(Count, column++, cell);
     }
-    m_rows << row;
 }
 
 void TExcelExporter::SaveToFile(const QString& fileName, bool) {
-    vak::XlsxWorkbook book(fileName, true);
-    book.addSheet(QStringLiteral("Vaktavle3"));
-    const int headerColumns = qMax(GreyColumns, int(m_header.size()));
-    for (int column = 0; column < headerColumns; ++column) {
-        const QVariant name = column < m_header.size() ? QVariant(m_header.at(column)) : QVariant();
-        book.write(0, column, name, column < GreyColumns ? vak::XlsxWorkbook::Header : vak::XlsxWorkbook::Plain);
+    if (!m_book)
+        startWorkbook();
+    m_book->close();
+    // The finished workbook is copied in pieces into the new file, which replaces the old one whole.
+    QFile source(m_folder->filePath(WorkbookName));
+    vak::SafeSaveFile target(fileName);
+    bool written = source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly);
+    QByteArray chunk;
+    while (written && !source.atEnd()) {
+        chunk = source.read(1 << 20);
+        written = !chunk.isEmpty() && target.write(chunk) == chunk.size();
     }
-    for (int row = 0; row < m_rows.size(); ++row)
-        for (int column = 0; column < m_rows.at(row).size(); ++column)
-            book.write(row + 1, column, m_rows.at(row).at(column));
-    book.close();
+    if (!written || !target.commit()) {
+        target.cancelWriting();
+        throw vak::ExportError(target.errorNumber() != 0
+                                   ? target.errorMessage()
+                                   : QStringLiteral("Regnearket %1 kan ikke skrives: %2")
+                                         .arg(QDir::toNativeSeparators(fileName), source.error() != QFileDevice::NoError
+                                                                                      ? source.errorString()
+                                                                                      : target.errorString()));
+    }
+    m_book.reset();
+    m_folder.reset();
 }

@@ -1,11 +1,18 @@
 #pragma once
 // Rows into a new spreadsheet workbook with one sheet "Vaktavle3": the field names in row 1 on a
 // light grey background from A to Z, then one row per record; numbers as numbers, every other
-// value as text. The cells are kept until SaveToFile writes the workbook.
+// value as text. The rows are written as they come into a workbook in a private temporary folder
+// (one row in memory at a time); SaveToFile puts the finished workbook in its place.
 #include "entry/export/ExporterU.h"
 
-#include <QList>
-#include <QVector>
+#include <QStringList>
+
+#include <memory>
+
+class QTemporaryDir;
+namespace vak {
+class XlsxWorkbook;
+}
 
 class TExcelExporter : public TExporter {
 public:
@@ -22,6 +29,9 @@ protected:
     void ExportRecord() override;
 
 private:
+    void startWorkbook();
+
     QStringList m_header;
-    QList<QVector<QVariant>> m_rows; // row n holds record n + 1
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<vak::XlsxWorkbook> m_book;
 };

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Values of a downloaded result kept in memory before the rest goes to a spill file (tens of MB).
+constexpr qint64 SourceSpillCells = 1000000;
+
 const QString Joins = QStringLiteral(" FROM TURDATA T, FUGLEDATA F, ARTDATA A, LOKGRP LG, LOKALITETER L left "
                                      "join LOKGRPLINK LGL on (L.loknr = "
                                      "LGL.loknr) WHERE ");
@@ -95,6 +98,9 @@ void DownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const 
                 QStringLiteral("ORDER BY T.dato, Y.turid, Y.artnr "),
             dataModule, *levels, ranges, Criteria);
 
+    // The rows are merged once from start to end: beyond a few windows they wait in a spill file.
+    observations->setSpillCells(SourceSpillCells);
+    breeding->setSpillCells(SourceSpillCells);
     observations->open();
     breeding->open();
     MergeTrips(dataModule, *observations, Progress, Criteria.OverWrite, breeding.get());

@@ -358,7 +358,7 @@ void DataSet::addRecord(QVector<QVariant> values, qint64 rowId) {
     if (!c.spill) {
         c.cells += std::max<qsizetype>(values.size(), 1);
         c.held.emplace_back(std::move(values), rowId);
-        if (c.cells <= RowPager::spillCells())
+        if (c.cells <= spillCells())
             return;
         // Too many to hold: these and the rest go to the file as they come.
         if (c.append && m_spill) {
@@ -419,12 +419,16 @@ void DataSet::endRecords(const QVector<FieldType>& storedTypes) {
 }
 
 void DataSet::spillIfLarge() {
-    if (m_pager || m_columnCount == 0 || qint64(m_records.size()) * m_columnCount <= RowPager::spillCells())
+    if (m_pager || m_columnCount == 0 || qint64(m_records.size()) * m_columnCount <= spillCells())
         return;
     m_spill = std::make_unique<SpilledRows>();
     setRowSource(m_spill.get());
     for (const auto& r : m_records)
         m_pager->adopt(r.get(), currentViewRecord());
+}
+
+qint64 DataSet::spillCells() const {
+    return m_spillCells > 0 ? m_spillCells : RowPager::spillCells();
 }
 
 void DataSet::dropSpill() {

@@ -170,6 +170,9 @@ public:
     int forgetRows(const QString& field, const QVariant& value);
 
     int viewCount() const { return int(m_view.size()); } // rows a view shows (incl. a new row)
+    // The number of values a result or memory table keeps in memory before its rows go to a spill
+    // file (0: the pager's bound): lower for a result that is read once from start to end.
+    void setSpillCells(qint64 cells) { m_spillCells = cells; }
     // Rows whose values are in memory now: a dataset that reads its rows when needed holds a few
     // windows of them.
     int heldRowCount() const;
@@ -353,6 +356,7 @@ private:
     bool isGone(const DataRecord& record) const;
     // Keeps the rows in a spill file once they hold more values than the pager's bound for them.
     void spillIfLarge();
+    qint64 spillCells() const;
     void dropSpill();
     // Finding rows through the store: when it can be used for the fields and values, and the first
     // row of the view the store names that passes `matches` (null and row -1 when none).
@@ -381,6 +385,7 @@ private:
     bool m_readOnly = false;
     bool m_updatingRecord = false;
     int m_columnCount = 0;
+    qint64 m_spillCells = 0;
     int m_derivedCount = 0;
     quint64 m_nextSerial = 1;
 

@@ -178,6 +178,14 @@ public:
 private:
     // "WHERE ..." for the columns, with the values bound in `stored` (storage forms).
     QString condition(const ColumnValues& columnValues, bool caseInsensitive, QList<QVariant>& stored) const;
+    struct Compared {
+        QString column;
+        QString parameter;          // "?n"; empty for IS NULL
+        bool danish = false;        // compared without regard to case
+        bool sameClass = false;     // the value is kept as the column keeps its values
+        bool viaExpression = false; // an index expression on the column finds the value
+    };
+    QStringList indexTerms(QList<Compared>& compared) const;
 
     Database& m_database;
     QString m_table;

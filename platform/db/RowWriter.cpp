@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/DatabaseCore.h"
+#include "platform/db/SchemaSql.h"
 #include "platform/db/SqlTokenizer.h"
 #include "platform/db/SqlTranslation.h"
 #include "platform/db/StorageValue.h"
@@ -45,6 +46,25 @@ QVector<QVariant> decodeRow(SqliteStatement& stmt, int first, const QList<FieldT
         }
     }
     return row;
+}
+
+// True when a value bound for the column is kept as the column keeps its values (text in a text
+// column, a number in a numeric one), so that it compares alike without the column's affinity.
+bool sameStorageClass(FieldType type, const QVariant& stored) {
+    const QString kind = SchemaSql::columnType(type);
+    switch (stored.typeId()) {
+    case QMetaType::QString:
+        return kind == QLatin1String("TEXT");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return kind == QLatin1String("INTEGER") || kind == QLatin1String("REAL");
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -119,22 +139,81 @@ qint64 Database::RowWriter::insert(const QVector<QVariant>& values) {
 
 QString Database::RowWriter::condition(const ColumnValues& columnValues, bool caseInsensitive,
                                        QList<QVariant>& stored) const {
-    QStringList terms;
+    QList<Compared> compared;
     for (const auto& [name, value] : columnValues) {
         const ColumnDef* column = m_def.column(name);
         if (!column)
             throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Table %1 has no field %2").arg(m_def.name, name));
-        if (!value.isValid() || value.isNull()) {
-            terms << SqlTokenizer::quoteName(column->name) + QStringLiteral(" IS NULL");
+        Compared c;
+        c.column = column->name;
+        if (value.isValid() && !value.isNull()) {
+            stored << StorageValue::toStorage(value, column->type);
+            c.parameter = QStringLiteral("?%1").arg(stored.size());
+            c.danish = caseInsensitive && isTextType(column->type);
+            c.sameClass = sameStorageClass(column->type, stored.last());
+        }
+        compared << c;
+    }
+    const QStringList extra = indexTerms(compared);
+    QStringList terms;
+    for (const Compared& c : std::as_const(compared)) {
+        const QString name = SqlTokenizer::quoteName(c.column);
+        if (c.parameter.isEmpty()) {
+            terms << name + QStringLiteral(" IS NULL");
             continue;
         }
-        stored << StorageValue::toStorage(value, column->type);
-        QString term = SqlTokenizer::quoteName(column->name) + QStringLiteral(" = ?%1").arg(stored.size());
-        if (caseInsensitive && isTextType(column->type))
+        // Where an index expression finds the value, the plain term must not lead SQLite to another
+        // index: the unary plus keeps it from serving one (the value is kept as the column keeps its
+        // values, so the column's affinity changes nothing).
+        QString term = (c.viaExpression ? QStringLiteral("+") : QString()) + name + QStringLiteral(" = ") + c.parameter;
+        if (c.danish)
             term += QStringLiteral(" COLLATE DANISH");
         terms << term;
     }
+    terms << extra;
     return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+// An index built on ifnull(column, x'') or on a column's text in the Danish order serves a search
+// for the column's value only when the condition names that expression: such a term is added beside
+// the plain one wherever the plain one implies it (a value equal as stored is equal in the Danish
+// order too), so the rows found stay the same and only the way SQLite finds them changes.
+QStringList Database::RowWriter::indexTerms(QList<Compared>& compared) const {
+    QStringList terms;
+    const auto find = [&compared](const QString& field) -> Compared* {
+        for (Compared& c : compared)
+            if (c.column.compare(field, Qt::CaseInsensitive) == 0)
+                return &c;
+        return nullptr;
+    };
+    for (const IndexDef& index : m_def.indexes) {
+        if (SchemaSql::isRowKeyIndex(m_def, index))
+            continue;
+        // Only a leading run of the index's fields can serve.
+        for (const QString& field : index.fieldList()) {
+            Compared* c = find(field);
+            if (!c)
+                break;
+            const SchemaSql::IndexTerm term = SchemaSql::indexTerm(m_def, index, field);
+            QString extra;
+            if (c->parameter.isEmpty()) { // IS NULL
+                if (term.emptyAsNull)
+                    extra = term.expression + QStringLiteral(" = x''");
+            } else if (term.danish == c->danish && !term.emptyAsNull) {
+                continue; // the plain term serves the index
+            } else if (term.danish || !c->danish) {
+                if (term.emptyAsNull && !c->sameClass)
+                    break;
+                extra = term.expression + QStringLiteral(" = ") + c->parameter;
+                c->viaExpression = c->viaExpression || term.emptyAsNull;
+            } else {
+                break; // a search without regard to case cannot use an index that regards it
+            }
+            if (!extra.isEmpty() && !terms.contains(extra))
+                terms << extra;
+        }
+    }
+    return terms;
 }
 
 void Database::RowWriter::readWhere(const ColumnValues& columnValues, const QString& orderByColumns,

@@ -109,20 +109,29 @@ QString indexName(const QString& table, const IndexDef& index) {
     return table + QLatin1Char('$') + (index.isPrimary() ? QStringLiteral("$primary") : index.name);
 }
 
+IndexTerm indexTerm(const TableDef& def, const IndexDef& index, const QString& field) {
+    const ColumnDef* column = def.column(field);
+    if (!column)
+        throw DbError(
+            DbErrorCode::NoSuchColumn,
+            QStringLiteral("Tabellen %1 har intet felt %2 til indekset %3.").arg(def.name, field, index.name));
+    IndexTerm term;
+    term.emptyAsNull = (index.options & (IndexOption::Unique | IndexOption::Primary)) && !column->required &&
+                       def.columnIndex(field) != rowKeyColumn(def);
+    term.danish = (index.options & IndexOption::CaseInsensitive) && isTextType(column->type);
+    term.expression = q(column->name);
+    if (term.emptyAsNull)
+        term.expression = QStringLiteral("ifnull(%1, x'')").arg(term.expression);
+    if (term.danish)
+        term.expression += QStringLiteral(" COLLATE ") + QLatin1String(DanishCollation::CollationName);
+    return term;
+}
+
 QString createIndex(const QString& schema, const QString& table, const TableDef& def, const IndexDef& index) {
     const bool unique = index.options & (IndexOption::Unique | IndexOption::Primary);
     QStringList terms;
     for (const QString& field : index.fieldList()) {
-        const ColumnDef* column = def.column(field);
-        if (!column)
-            throw DbError(
-                DbErrorCode::NoSuchColumn,
-                QStringLiteral("Tabellen %1 har intet felt %2 til indekset %3.").arg(def.name, field, index.name));
-        QString term = q(column->name);
-        if (unique && !column->required && def.columnIndex(field) != rowKeyColumn(def))
-            term = QStringLiteral("ifnull(%1, x'')").arg(term);
-        if ((index.options & IndexOption::CaseInsensitive) && isTextType(column->type))
-            term += QStringLiteral(" COLLATE ") + QLatin1String(DanishCollation::CollationName);
+        QString term = indexTerm(def, index, field).expression;
         if (index.options & IndexOption::Descending)
             term += QStringLiteral(" DESC");
         terms << term;

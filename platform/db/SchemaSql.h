@@ -18,6 +18,15 @@ bool isRowKeyIndex(const TableDef& def, const IndexDef& index);
 
 QString createTable(const QString& schema, const QString& table, const TableDef& def);
 QString indexName(const QString& table, const IndexDef& index);
+// How an index keeps one of its fields: the expression it is built on (the column, as
+// ifnull(column, x'') where empty values count as equal, with the DANISH collation where text is
+// compared without regard to case).
+struct IndexTerm {
+    QString expression;
+    bool emptyAsNull = false;
+    bool danish = false;
+};
+IndexTerm indexTerm(const TableDef& def, const IndexDef& index, const QString& field);
 QString createIndex(const QString& schema, const QString& table, const TableDef& def, const IndexDef& index);
 QStringList createIndexes(const QString& schema, const QString& table, const TableDef& def);
 QStringList createTriggers(const QString& schema, const QString& table, const TableDef& def);

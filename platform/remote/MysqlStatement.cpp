@@ -77,6 +77,9 @@ void setTime(MYSQL_TIME& t, const QTime& time) {
     t.second_part = static_cast<unsigned long>(time.msec()) * 1000;
 }
 
+// The bound buffer of a text or binary column of a streamed result.
+constexpr unsigned long StreamedBuffer = 1024;
+
 } // namespace
 
 MysqlStatement::MysqlStatement(MYSQL* mysql, const NamedParameterSql& sql) {
@@ -289,8 +292,10 @@ void MysqlStatement::prepareColumn(MYSQL_BIND& bind, ColumnBuffer& buffer, const
             buffer.kind = Kind::Binary;
         else
             buffer.kind = Kind::Text;
-        // max_length is the longest value of this result; a longer one is read again by itself.
-        buffer.bytes.resize(qsizetype(std::max<unsigned long>(field.max_length, 1)));
+        // max_length is the longest value of a stored result (0 while streaming, when a short buffer
+        // serves most values); a longer one is read again by itself.
+        const unsigned long size = field.max_length > 0 ? field.max_length : std::min(field.length, StreamedBuffer);
+        buffer.bytes.resize(qsizetype(std::max<unsigned long>(size, 1)));
         bind.buffer_type =
             buffer.kind == Kind::Text || buffer.kind == Kind::Decimal ? MYSQL_TYPE_STRING : MYSQL_TYPE_BLOB;
         bind.buffer = buffer.bytes.data();
@@ -360,12 +365,12 @@ RemoteResult MysqlStatement::fetchAll() {
 }
 
 void MysqlStatement::fetchEach(const std::function<void(const QList<RemoteColumn>&, quint64)>& columnsRead,
-                               const std::function<void(QVariantList&)>& rowRead) {
+                               const std::function<void(QVariantList&)>& rowRead, bool streamed) {
     if (!hasResult())
         return;
-    if (mysql_stmt_store_result(m_stmt) != 0)
+    if (!streamed && mysql_stmt_store_result(m_stmt) != 0)
         fail();
-    // Metadata taken after storing carries each column's longest value.
+    // Metadata taken after storing carries each column's longest value; a streamed result's has none.
     MYSQL_RES* meta = mysql_stmt_result_metadata(m_stmt);
     if (!meta)
         fail();

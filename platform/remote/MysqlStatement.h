@@ -29,8 +29,10 @@ public:
     RemoteResult fetchAll();
     // The result of execute() handed over as it is read: columns(the columns, the number of rows)
     // first, then row(values) for each row. Nothing is called for a statement without a result.
+    // A streamed result is read from the server row by row (the number of rows is then 0, and the
+    // connection runs nothing else until the last row is read); otherwise it is stored whole first.
     void fetchEach(const std::function<void(const QList<RemoteColumn>&, quint64)>& columns,
-                   const std::function<void(QVariantList&)>& row);
+                   const std::function<void(QVariantList&)>& row, bool streamed = false);
     // Drops a result nobody reads.
     void discardResult();
 

@@ -273,7 +273,7 @@ void RemoteConnection::queryEach(const QString& sql, const RemoteParams& params,
         return;
     }
     run(sql, params, [&](PreparedStatement& p) {
-        p.statement->fetchEach([&](const QList<RemoteColumn>& described, quint64) { columns(described); }, row);
+        p.statement->fetchEach([&](const QList<RemoteColumn>& described, quint64) { columns(described); }, row, true);
         return 0;
     });
 }

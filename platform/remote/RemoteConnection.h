@@ -69,8 +69,9 @@ public:
     // AUTO_INCREMENT column: the server sent that id with the insert's result, and it is the value the
     // server would answer. The answer has the columns the server gave the first time it answered.
     RemoteResult query(const QString& sql, const RemoteParams& params = {});
-    // The same with the rows handed over as they are read instead of held: columns(the result's
-    // columns) first, then row(values) for each row; nothing for a statement without a result.
+    // The same with the rows handed over as they are read from the server instead of held:
+    // columns(the result's columns) first, then row(values) for each row; nothing for a statement
+    // without a result. row must not use this connection: it is busy until the last row is read.
     void queryEach(const QString& sql, const RemoteParams& params,
                    const std::function<void(const QList<RemoteColumn>&)>& columns,
                    const std::function<void(QVariantList&)>& row);

@@ -156,6 +156,41 @@ TEST_F(ExporterTest, SpreadsheetCells) {
     }
 }
 
+// The rows go into a workbook in a temporary folder as they come: it is gone after the save, and
+// after a walk that an error ended.
+TEST_F(ExporterTest, SpreadsheetRowsWaitInATemporaryFolderThatIsRemoved) {
+    addSampleRows();
+    const QString temp = m_dir.file(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.toLocal8Bit());
+    const auto leftovers = [&] { return QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); };
+    {
+        TExcelExporter exporter;
+        exporter.SetDataSet(&m_table);
+        exporter.SetOnProgress([&](int count) {
+            EXPECT_EQ(leftovers().size(), 1);
+            if (count == 2)
+                throw std::runtime_error("stop");
+        });
+        EXPECT_THROW(exporter.Execute(), std::runtime_error);
+    }
+    EXPECT_TRUE(leftovers().isEmpty());
+    {
+        TExcelExporter exporter;
+        exporter.SetDataSet(&m_table);
+        exporter.Execute();
+        const QString file = m_dir.file(QStringLiteral("ud.xlsx"));
+        exporter.SaveToFile(file);
+        EXPECT_TRUE(leftovers().isEmpty());
+        EXPECT_EQ(ReadXlsx(file).rowCount(), 4);
+    }
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
+}
+
 TEST_F(ExporterTest, SpreadsheetNamesBeyondColumnZHaveNoGreyBackground) {
     vak::MemTable wide;
     for (int i = 1; i <= 28; ++i)

@@ -250,6 +250,59 @@ TEST_F(PagedTables, RowsAreFoundThroughTheIndexInViewOrder) {
     EXPECT_EQ(trips->recNo(), 1);
 }
 
+// A unique index keeps optional fields as ifnull(field, x'') and a case-insensitive one its text in
+// the Danish order: a search by such fields names those expressions beside the plain terms, and finds
+// exactly the rows the plain terms find.
+TEST_F(PagedTables, KeysOverOptionalAndCaseInsensitiveFieldsFindTheSameRows) {
+    db.exec(QStringLiteral("CREATE TABLE \"NOEGLER_T\" (\"ID\" AUTOINC NOT NULL, \"DATO\" DATE NOT NULL, \"TID\" TIME, "
+                           "\"LOKNR\" INTEGER NOT NULL, \"NAVN\" VARCHAR(20), PRIMARY KEY (\"ID\"))"));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX \"UNIK\" ON \"NOEGLER_T\" (\"DATO\", \"TID\", \"LOKNR\")"));
+    db.exec(QStringLiteral("CREATE NOCASE INDEX \"NAVN\" ON \"NOEGLER_T\" (\"NAVN\")"));
+    db.exec(QStringLiteral("CREATE INDEX \"LOK\" ON \"NOEGLER_T\" (\"LOKNR\")"));
+    const QDate first(2024, 5, 1), second(2024, 5, 2);
+    const struct {
+        QDate date;
+        QVariant time;
+        int locality;
+        QVariant name;
+    } rows[] = {{first, QVariant(), 1, QStringLiteral("Øst")},
+                {first, QTime(6, 0), 1, QStringLiteral("øst")},
+                {first, QTime(7, 0), 1, QVariant()},
+                {second, QVariant(), 2, QStringLiteral("Vest")}};
+    for (const auto& r : rows)
+        db.insertRow(QStringLiteral("NOEGLER_T"), {{QStringLiteral("DATO"), r.date},
+                                                   {QStringLiteral("TID"), r.time},
+                                                   {QStringLiteral("LOKNR"), r.locality},
+                                                   {QStringLiteral("NAVN"), r.name}});
+    auto keys = table(QStringLiteral("NOEGLER_T"));
+    keys->open();
+    const struct {
+        const char* fields;
+        QVariantList values;
+        LocateOptions options;
+        int recNo; // 0: none
+    } cases[] = {
+        {"DATO;TID;LOKNR", {first, QVariant(), 1}, {}, 1},
+        {"DATO;TID;LOKNR", {first, QStringLiteral("06:00"), 1}, {}, 2},
+        {"DATO;TID;LOKNR", {first, QTime(7, 0), 1}, {}, 3},
+        {"DATO;TID;LOKNR", {first, QTime(8, 0), 1}, {}, 0},
+        {"DATO;TID;LOKNR", {second, QVariant(), 1}, {}, 0},
+        {"DATO;TID;LOKNR", {second, QVariant(), 2}, {}, 4},
+        {"NAVN", {QStringLiteral("øst")}, {}, 2},
+        {"NAVN", {QStringLiteral("ØST")}, {}, 0},
+        {"NAVN", {QStringLiteral("ØST")}, LocateOption::CaseInsensitive, 1},
+        {"NAVN", {QVariant()}, {}, 3},
+        {"DATO;TID;LOKNR;NAVN", {first, QVariant(), 1, QStringLiteral("øst")}, {}, 0},
+        {"DATO;TID;LOKNR;NAVN", {first, QVariant(), 1, QStringLiteral("øst")}, LocateOption::CaseInsensitive, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.fields)).arg(&c - cases).toStdString());
+        keys->last();
+        EXPECT_EQ(keys->locate(QLatin1String(c.fields), c.values, c.options), c.recNo > 0);
+        EXPECT_EQ(keys->recNo(), c.recNo > 0 ? c.recNo : 4);
+    }
+}
+
 TEST_F(PagedTables, LargeResultsGoToASpillFileAndComeBackWhole) {
     // Beyond 20 values a result is kept in the file.
     RowPager::setSizes(6, 3, 2, 20);

@@ -299,6 +299,44 @@ TEST_F(RemoteConnectionTest, CompressedConnectionCarriesLargeValues) {
               QStringLiteral("ON"));
 }
 
+// queryEach reads its rows from the server one at a time: texts longer than the buffer bound for a
+// column come whole, and a reader that stops midway leaves the connection ready for the next statement.
+TEST_F(RemoteConnectionTest, RowsHandedOverAsTheyAreReadFromTheServer) {
+    RemoteConnection c;
+    connect(c);
+    c.exec(QStringLiteral("CREATE TEMPORARY TABLE streamed (id INT PRIMARY KEY, note TEXT, code VARCHAR(20))"));
+    const auto text = [](int id) {
+        return id % 3 == 0 ? QString() : QStringLiteral("æ").repeated(id % 3 == 1 ? 5 : 3000 + id);
+    };
+    for (int id = 1; id <= 30; ++id)
+        c.exec(QStringLiteral("INSERT INTO streamed VALUES (:id, :note, :code)"),
+               {{QStringLiteral("id"), id},
+                {QStringLiteral("note"), id % 3 == 0 ? QVariant() : QVariant(text(id))},
+                {QStringLiteral("code"), QStringLiteral("K%1").arg(id)}});
+    const QString select = QStringLiteral("SELECT id, note, code FROM streamed ORDER BY id");
+    int read = 0;
+    c.queryEach(
+        select, {}, [](const QList<vak::RemoteColumn>& columns) { EXPECT_EQ(columns.size(), 3); },
+        [&](QVariantList& row) {
+            ++read;
+            EXPECT_EQ(row.at(0).toInt(), read);
+            EXPECT_EQ(row.at(1).toString(), text(read));
+            EXPECT_EQ(row.at(1).isNull(), read % 3 == 0);
+            EXPECT_EQ(row.at(2).toString(), QStringLiteral("K%1").arg(read));
+        });
+    EXPECT_EQ(read, 30);
+    read = 0;
+    EXPECT_THROW(c.queryEach(
+                     select, {}, [](const QList<vak::RemoteColumn>&) {},
+                     [&](QVariantList&) {
+                         if (++read == 4)
+                             throw std::runtime_error("stop");
+                     }),
+                 std::runtime_error);
+    EXPECT_EQ(c.query(QStringLiteral("SELECT COUNT(*) FROM streamed")).value(0, 0).toInt(), 30);
+    EXPECT_EQ(c.query(select).rowCount(), 30);
+}
+
 TEST_F(RemoteConnectionTest, StatementsRunAgainAreNotPreparedAgain) {
     RemoteConnection c;
     connect(c);
