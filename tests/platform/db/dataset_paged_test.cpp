@@ -70,6 +70,14 @@ protected:
     Database db;
 };
 
+// A locate and the row it lands on (0: none found).
+struct LocateCase {
+    const char* fields;
+    QVariantList values;
+    LocateOptions options;
+    int recNo;
+};
+
 QString expectedCounts(int first, int last) {
     QStringList out;
     for (int i = first; i <= last; ++i)
@@ -211,12 +219,7 @@ TEST_F(PagedTables, RowsAreFoundThroughTheIndexInViewOrder) {
     trips->open();
     // Locality 1: trips 3 and 6, in this order of the index (the entry order between equal keys).
     EXPECT_EQ(column(*trips, QStringLiteral("TURID")), QStringLiteral("3,6,1,4,2,5"));
-    const struct {
-        const char* fields;
-        QVariantList values;
-        LocateOptions options;
-        int recNo; // 0: none
-    } cases[] = {
+    const LocateCase cases[] = {
         {"LOKNR", {1}, {}, 1},
         {"LOKNR;NAVN", {1, QStringLiteral("Tur 6")}, {}, 0},
         {"LOKNR;NAVN", {1, QStringLiteral("Tur 6")}, LocateOption::CaseInsensitive, 2},
@@ -276,12 +279,7 @@ TEST_F(PagedTables, KeysOverOptionalAndCaseInsensitiveFieldsFindTheSameRows) {
                                                    {QStringLiteral("NAVN"), r.name}});
     auto keys = table(QStringLiteral("NOEGLER_T"));
     keys->open();
-    const struct {
-        const char* fields;
-        QVariantList values;
-        LocateOptions options;
-        int recNo; // 0: none
-    } cases[] = {
+    const LocateCase cases[] = {
         {"DATO;TID;LOKNR", {first, QVariant(), 1}, {}, 1},
         {"DATO;TID;LOKNR", {first, QStringLiteral("06:00"), 1}, {}, 2},
         {"DATO;TID;LOKNR", {first, QTime(7, 0), 1}, {}, 3},
