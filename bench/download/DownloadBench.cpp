@@ -184,6 +184,22 @@ double plainDownload(bench::BenchCentral& central, const QString& localFile) {
     return ms;
 }
 
+// The file rebuilt without the pages the emptied tables left, so that the larger download starts
+// from a file like the one the smaller started from.
+void compact(const QString& localFile) {
+    sqlite3* local = nullptr;
+    sqlite3_open_v2(localFile.toUtf8().constData(), &local, SQLITE_OPEN_READWRITE, nullptr);
+    vak::DanishCollation::registerWith(local);
+    char* error = nullptr;
+    if (sqlite3_exec(local, "VACUUM", nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string text = error ? error : "VACUUM failed";
+        sqlite3_free(error);
+        sqlite3_close(local);
+        throw std::runtime_error(text);
+    }
+    sqlite3_close(local);
+}
+
 double perSecond(int rows, double ms) {
     return ms > 0 ? rows / (ms / 1000.0) : 0;
 }
@@ -218,6 +234,7 @@ int run() {
         fillServerTrips(central, trips / 10, trips - 1);
         dm.LocalDatabase.exec(QStringLiteral("DELETE FROM fugledata_Data"));
         dm.LocalDatabase.exec(QStringLiteral("DELETE FROM turdata_Data"));
+        compact(file);
     }
     const Run added = download(dm, false);
     const int addedTrips = count("turdata_Data"), addedObservations = count("fugledata_Data");
