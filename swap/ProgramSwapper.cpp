@@ -31,21 +31,11 @@ bool ProgramSwapper::makeExecutable() const {
 // Copies the source to a temporary file in the destination's folder and renames that over
 // the destination, then removes the source.
 bool ProgramSwapper::copyAcross() const {
-    QFile in(m_source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    vak::SafeSaveFile out(m_dest);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            break;
-        }
+    try {
+        vak::SafeSaveFile::copyFile(m_source, m_dest, true);
+    } catch (const vak::FileWriteError&) {
+        return false; // replace() tells why the file could not be moved
     }
-    if (!out.setPermissions(in.permissions()) || !out.commit())
-        return false;
     if (!QFile::remove(m_source))
         qWarning("The downloaded file %s stays behind", qPrintable(m_source));
     return true;

@@ -6,7 +6,6 @@
 #include "platform/util/SafeSaveFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -58,23 +57,10 @@ void TExcelExporter::SaveToFile(const QString& fileName, bool) {
     if (!m_book)
         startWorkbook();
     m_book->close();
-    // The finished workbook is copied in pieces into the new file, which replaces the old one whole.
-    QFile source(m_folder->filePath(WorkbookName));
-    vak::SafeSaveFile target(fileName);
-    bool written = source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly);
-    QByteArray chunk;
-    while (written && !source.atEnd()) {
-        chunk = source.read(1 << 20);
-        written = !chunk.isEmpty() && target.write(chunk) == chunk.size();
-    }
-    if (!written || !target.commit()) {
-        target.cancelWriting();
-        throw vak::ExportError(target.errorNumber() != 0
-                                   ? target.errorMessage()
-                                   : QStringLiteral("Regnearket %1 kan ikke skrives: %2")
-                                         .arg(QDir::toNativeSeparators(fileName), source.error() != QFileDevice::NoError
-                                                                                      ? source.errorString()
-                                                                                      : target.errorString()));
+    try {
+        vak::SafeSaveFile::copyFile(m_folder->filePath(WorkbookName), fileName);
+    } catch (const vak::FileWriteError& e) {
+        throw vak::ExportError(e.message());
     }
     m_book.reset();
     m_folder.reset();

@@ -230,4 +230,32 @@ void SafeSaveFile::writeFile(const QString& fileName, const QByteArray& data) {
         throw FileWriteError(file.errorMessage(), file.errorNumber());
 }
 
+void SafeSaveFile::copyFile(const QString& source, const QString& fileName, bool sourcePermissions) {
+    constexpr qint64 ChunkBytes = 1 << 20;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw FileWriteError(QStringLiteral("Filen %1 kan ikke læses: %2.").arg(shownName(source), in.errorString()),
+                             0);
+    SafeSaveFile out(fileName);
+    bool written = out.open(WriteOnly);
+    while (written && !in.atEnd()) {
+        const QByteArray chunk = in.read(ChunkBytes);
+        if (chunk.isEmpty()) {
+            out.cancelWriting();
+            throw FileWriteError(
+                QStringLiteral("Filen %1 kan ikke læses: %2.").arg(shownName(source), in.errorString()), 0);
+        }
+        written = out.write(chunk) == chunk.size();
+    }
+    if (written && sourcePermissions)
+        written = out.setPermissions(in.permissions());
+    if (!written) {
+        const FileWriteError error(out.errorMessage(), out.errorNumber());
+        out.cancelWriting();
+        throw error;
+    }
+    if (!out.commit())
+        throw FileWriteError(out.errorMessage(), out.errorNumber());
+}
+
 } // namespace vak

@@ -66,6 +66,9 @@ public:
     static void discardPending(const QString& fileName);
     // Replaces the file by `data`. Throws FileWriteError; the old file then stays.
     static void writeFile(const QString& fileName, const QByteArray& data);
+    // Replaces the file by a copy of `source`, read in pieces; with sourcePermissions the copy gets
+    // the source's permissions. Throws FileWriteError; the old file then stays.
+    static void copyFile(const QString& source, const QString& fileName, bool sourcePermissions = false);
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
