@@ -350,6 +350,8 @@ private:
         return r;
     }
     size_t recordIndex(const DataRecord& record) const; // in m_records; m_records.size() when absent
+    // Deletes the records at the places given (ascending, each once); the others keep their order.
+    void removeRecordsAt(const std::vector<size_t>& positions);
     const DataRecord* currentViewRecord() const {
         return m_cursor >= 0 && m_cursor < int(m_view.size()) ? m_view[size_t(m_cursor)] : nullptr;
     }

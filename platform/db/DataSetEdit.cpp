@@ -267,12 +267,11 @@ void DataSet::deleteRecord() {
     const bool linkIndexed = linkIndexCurrent();
     if (linkIndexed)
         removeFromLinkIndex(record, record->values.value(m_linkIndexField->m_slot));
-    const auto owned = m_records.begin() + qsizetype(recordIndex(*record));
-    if (owned != m_records.end()) {
+    if (const size_t owned = recordIndex(*record); owned < m_records.size()) {
         if (m_pager)
             m_pager->forget(record);
         rowIdsChanged(nullptr, record);
-        m_records.erase(owned);
+        removeRecordsAt({owned});
     }
     m_cursor = std::min(row, int(m_view.size()) - 1);
     m_bof = m_view.empty();

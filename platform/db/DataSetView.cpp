@@ -213,14 +213,31 @@ void DataSet::eraseRecords(std::vector<DataRecord*> gone) {
     }
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    // The rows between two dropped ones move up as one run each.
-    auto to = m_records.begin() + qsizetype(positions.front());
+    removeRecordsAt(positions);
+}
+
+void DataSet::removeRecordsAt(const std::vector<size_t>& positions) {
+    if (positions.empty())
+        return;
+    std::vector<std::unique_ptr<DataRecord>> doomed;
+    doomed.reserve(positions.size());
+    for (const size_t at : positions)
+        doomed.emplace_back(m_records[at].release());
+    // The rows between two dropped ones move up as one run each. Each pointer is copied once, and is
+    // held twice until the slot it leaves is filled or let go: moving the owners instead writes every
+    // slot twice, several times slower on a table of many rows.
+    size_t to = positions.front();
     for (size_t i = 0; i < positions.size(); ++i) {
-        const auto from = m_records.begin() + qsizetype(positions[i] + 1);
-        const auto end = i + 1 < positions.size() ? m_records.begin() + qsizetype(positions[i + 1]) : m_records.end();
-        to = std::move(from, end, to);
+        const size_t end = i + 1 < positions.size() ? positions[i + 1] : m_records.size();
+        for (size_t from = positions[i] + 1; from < end; ++from, ++to) {
+            DataRecord* record = m_records[from].get();
+            (void)m_records[to].release(); // null, or the copy of a pointer already moved up
+            m_records[to].reset(record);
+        }
     }
-    m_records.erase(to, m_records.end());
+    for (size_t i = to; i < m_records.size(); ++i)
+        (void)m_records[i].release();
+    m_records.resize(to);
 }
 
 void DataSet::rebuildViewAt(const Bookmark& mark, int oldRow) {
