@@ -24,19 +24,6 @@ namespace {
 
 constexpr int MaxCachedStatements = 256;
 constexpr int MaxCachedTranslations = 1024;
-// A statement inside a transaction keeps the old contents of the pages it changes that earlier
-// statements of the transaction wrote, so that it can undo itself alone. SQLite keeps this statement
-// journal in memory up to 64 KiB and beyond that in a temporary file, which then serves every later
-// statement of the transaction: after one larger statement, each row of a long merge cost some ten
-// small file writes. Journals stay in memory up to this size.
-constexpr int StatementJournalInMemory = 4 * 1024 * 1024;
-
-// Engine settings that must be made before SQLite starts, once per process (later they are refused
-// and change nothing).
-void configureEngine() {
-    static const bool configured = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, StatementJournalInMemory) == SQLITE_OK;
-    Q_UNUSED(configured);
-}
 
 DbLocation locationOfSchema(const QString& schema) {
     if (schema == QLatin1String("main"))
@@ -259,7 +246,6 @@ void DatabaseCore::openFile(const QString& path, const QString& schema) {
     checkHeader(path);
     const bool isNew = !QFile::exists(path) || QFileInfo(path).size() == 0;
     if (schema == QLatin1String("main")) {
-        configureEngine();
         // One thread at a time uses a connection: SQLite need not lock it on every call.
         const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

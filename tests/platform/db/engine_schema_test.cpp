@@ -228,6 +228,29 @@ TEST(EngineSchema, MemoryTablesBelongToTheConnection) {
     EXPECT_FALSE(db.catalogue().exists(QStringLiteral("MEMORY\\QLOK")));
 }
 
+// Replacing a memory table of several megabytes rolls its old pages into the temporary schema's
+// journal; SQLite 3.40 fails that ("database or disk is full") when its in-memory journals are allowed
+// to grow beyond 128 KiB, so the engine keeps SQLite's own bound.
+TEST(EngineSchema, ALargeMemoryTableIsReplacedAgainAndAgain) {
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    db.exec(QStringLiteral("CREATE TABLE LOKALITETDATA (LOKNR INTEGER NOT NULL, LOKNAVN VARCHAR(100), "
+                           "PRIMARY KEY (LOKNR))"));
+    db.startTransaction();
+    {
+        Database::Inserter inserter(db, QStringLiteral("LOKALITETDATA"),
+                                    {QStringLiteral("LOKNR"), QStringLiteral("LOKNAVN")});
+        for (int i = 1; i <= 60000; ++i)
+            inserter.insert({i, QStringLiteral("Lokalitet %1").arg(i).leftJustified(90, QLatin1Char('.'))});
+    }
+    db.commit();
+    const QString into = QStringLiteral("SELECT L.* INTO \"MEMORY/BIG\" FROM LOKALITETDATA L");
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(db.query(into).rowCount(), 60000) << "run " << run;
+    EXPECT_EQ(count(db, QStringLiteral("\"MEMORY\\BIG\"")), 60000);
+}
+
 TEST(EngineSchema, RepairAndUpgradeAcceptCurrentTables) {
     Folders f;
     Database db;
