@@ -24,6 +24,20 @@ namespace {
 
 constexpr int MaxCachedStatements = 256;
 constexpr int MaxCachedTranslations = 1024;
+// A statement inside a transaction keeps the old contents of the pages it changes that earlier
+// statements of the transaction wrote, so that it can undo itself alone. SQLite keeps this statement
+// journal in memory up to 64 KiB and beyond that in a temporary file, which then serves every later
+// statement of the transaction: after one larger statement, each row of a long merge costs some ten
+// small file writes. The same bound serves the temp schema's rollback journal. A journal that outgrows
+// it is written to its file in one call, and SQLite's Unix file layer takes at most 128 KiB - 1 bytes
+// in one call (a larger write comes back short: "database or disk is full"), so the bound stays just
+// below that.
+constexpr int JournalInMemory = 128 * 1024 - 1;
+
+// Engine settings must be made before SQLite starts (later they are refused), so they are made when
+// the program loads.
+[[maybe_unused]] const bool engineConfigured =
+    sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, JournalInMemory) == SQLITE_OK;
 
 DbLocation locationOfSchema(const QString& schema) {
     if (schema == QLatin1String("main"))

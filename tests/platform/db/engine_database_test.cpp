@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 using namespace vak;
 using enginetest::Folders;
 
@@ -290,6 +294,44 @@ TEST(EngineDatabase, AnInserterWritesManyRowsThroughOneStatement) {
     EXPECT_TRUE(rows.rows[2].value(1).isNull());
     EXPECT_THROW(Database::Inserter(db, QStringLiteral("Import22"), {QStringLiteral("NOPE")}), DbError);
     EXPECT_THROW(Database::Inserter(db, QStringLiteral("Missing"), {QStringLiteral("A")}), DbError);
+}
+
+namespace {
+
+// The files the process has open, by descriptor.
+std::vector<std::string> openFiles() {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error))
+        files.push_back(fd.path().filename().string() + ' ' + std::filesystem::read_symlink(fd.path(), error).string());
+    return files;
+}
+
+} // namespace
+
+// The undo of a statement that changes pages written earlier in the same transaction (here some
+// 100 KiB, beyond SQLite's own bound of 64 KiB) stays in memory: once in a temporary file, every
+// later statement of the transaction would write its undo there too.
+TEST(EngineDatabase, AStatementsUndoInsideATransactionStaysInMemory) {
+    constexpr int Rows = 200;
+    Folders f;
+    Database db;
+    db.open(f.data, f.system);
+    db.exec(QStringLiteral("CREATE TABLE Import22 (RECID AUTOINC, SOURCELINE MEMO, PRIMARY KEY (RECID))"));
+    db.exec(QStringLiteral("CREATE UNIQUE INDEX SOURCE ON Import22 (SOURCELINE)"));
+    db.startTransaction();
+    {
+        Database::Inserter inserter(db, QStringLiteral("Import22"), {QStringLiteral("SOURCELINE")});
+        for (int i = 0; i < Rows; ++i)
+            inserter.insert({QStringLiteral("%1 ").arg(i, 6, 10, QLatin1Char('0')).repeated(30)});
+    }
+    const std::vector<std::string> before = openFiles();
+    db.exec(QStringLiteral("UPDATE Import22 SET SOURCELINE = SOURCELINE || 'x'")); // every page of the table
+    db.exec(QStringLiteral("INSERT INTO Import22 (SOURCELINE) VALUES ('last')"));
+    EXPECT_EQ(openFiles(), before);
+    db.commit();
+    EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) FROM Import22 WHERE SOURCELINE LIKE '%x'")).rows[0][0],
+              QVariant(qint64(Rows)));
 }
 
 TEST(EngineDatabase, UniqueKeysReportTheKeyViolationCode) {
