@@ -229,8 +229,8 @@ TEST(EngineSchema, MemoryTablesBelongToTheConnection) {
 }
 
 // Replacing a memory table of several megabytes rolls its old pages into the temporary schema's
-// journal; SQLite 3.40 fails that ("database or disk is full") when its in-memory journals are allowed
-// to grow beyond 128 KiB, so the engine keeps SQLite's own bound.
+// journal, which moves from memory to a file once it outgrows its bound; SQLite 3.40 fails that move
+// ("database or disk is full") when the bound is 128 KiB or more.
 TEST(EngineSchema, ALargeMemoryTableIsReplacedAgainAndAgain) {
     Folders f;
     Database db;
