@@ -228,9 +228,10 @@ int run() {
             .toInt();
     };
 
-    Run small;
+    Run small, smallOverwritten;
     if (growth) {
         small = download(dm, false);
+        smallOverwritten = download(dm, true);
         fillServerTrips(central, trips / 10, trips - 1);
         dm.LocalDatabase.exec(QStringLiteral("DELETE FROM fugledata_Data"));
         dm.LocalDatabase.exec(QStringLiteral("DELETE FROM turdata_Data"));
@@ -244,24 +245,28 @@ int run() {
     const double plainMs = plainDownload(central, copy);
 
     bench::Results results("bench_download", Observations);
+    const auto againstATenth = [&](const Run& tenth, const Run& all) {
+        const double tenthRate = perSecond(Observations / 10, tenth.endToEndMs);
+        results.note(QStringLiteral("  observations per second on a tenth of the rows (%1)")
+                         .arg(bench::sizeText(Observations / 10)),
+                     tenthRate, "obs/s");
+        results.atLeast(QStringLiteral("  rate at 10x the rows against a tenth"),
+                        perSecond(Observations, all.endToEndMs) / tenthRate, RateTarget, "x", 2);
+    };
     results.note(QStringLiteral("download and merge, adding"), added.endToEndMs, "ms");
     results.atLeast(QStringLiteral("  observations per second, end to end"), perSecond(Observations, added.endToEndMs),
                     EndToEndTarget, "obs/s");
     results.atLeast(QStringLiteral("  merge alone, rows per second"), perSecond(Observations, added.mergeMs),
                     MergeTarget, "rows/s");
-    if (growth) {
-        const double smallRate = perSecond(Observations / 10, small.endToEndMs);
-        results.note(QStringLiteral("  observations per second on a tenth of the rows (%1)")
-                         .arg(bench::sizeText(Observations / 10)),
-                     smallRate, "obs/s");
-        results.atLeast(QStringLiteral("  rate at 10x the rows against a tenth"),
-                        perSecond(Observations, added.endToEndMs) / smallRate, RateTarget, "x", 2);
-    }
+    if (growth)
+        againstATenth(small, added);
     results.note(QStringLiteral("download and merge, overwriting"), overwritten.endToEndMs, "ms");
     results.atLeast(QStringLiteral("  observations per second, end to end"),
                     perSecond(Observations, overwritten.endToEndMs), EndToEndTarget, "obs/s");
     results.atLeast(QStringLiteral("  merge alone, rows per second"), perSecond(Observations, overwritten.mergeMs),
                     MergeTarget, "rows/s");
+    if (growth)
+        againstATenth(smallOverwritten, overwritten);
     results.note(QStringLiteral("plain SELECT and inserts of the same rows"), plainMs, "ms");
     results.note(QStringLiteral("  ratio download (adding) / plain"), plainMs > 0 ? added.endToEndMs / plainMs : 0, "x",
                  2);
