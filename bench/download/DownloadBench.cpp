@@ -2,11 +2,11 @@
 // per trip) from a central database on the private server, merged into the local database: once into
 // an empty database (adding) and once more over the same trips in overwrite mode (each trip and its
 // observations replaced). The merge alone is the time from the first merged row to the end. Beside it
-// the plain engines doing the copy: MariaDB's client library reading the joined rows and SQLite's own
-// interface inserting the trips and observations in one transaction. Targets: at least 10 000
-// observations/s end to end, at least 30 000 rows/s for the merge alone, peak memory below 200 MB (at
-// 1 000 000 observations below 500 MB, and as many rows per second as on a tenth of the rows in the
-// same run).
+// the plain engines doing the copy (at 1 000 000 also on the tenth): MariaDB's client library reading
+// the joined rows and SQLite's own interface inserting the trips and observations in one transaction.
+// Targets: at least 10 000 observations/s end to end, at least 30 000 rows/s for the merge alone, peak
+// memory below 200 MB (at 1 000 000 observations below 500 MB, and as many rows per second as on a
+// tenth of the rows in the same run).
 #include "bench/common/BenchCentral.h"
 #include "bench/common/BenchResults.h"
 #include "exchange/download/ObservationDownload.h"
@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 
 namespace {
@@ -95,7 +96,14 @@ void addLocalOwner(TVakDataModule& dm) {
 struct Run {
     double endToEndMs = 0;
     double mergeMs = 0;
+    double cpuMs = 0; // the program's own processor time, all its threads
 };
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 Run download(TVakDataModule& dm, bool overWrite) {
     TDownloadCriteria criteria;
@@ -103,6 +111,7 @@ Run download(TVakDataModule& dm, bool overWrite) {
     criteria.OverWrite = overWrite;
     QElapsedTimer total, merge;
     bool merging = false;
+    const double cpuAtStart = processCpuMs();
     total.start();
     DownloadObservations(dm, 0, 999999, QDate(1900, 1, 1), QDate(2500, 1, 1), QStringLiteral("00000"),
                          QStringLiteral("ååååå"), criteria, [&](const QString&, int) {
@@ -114,6 +123,7 @@ Run download(TVakDataModule& dm, bool overWrite) {
     Run run;
     run.endToEndMs = double(total.nsecsElapsed()) / 1e6;
     run.mergeMs = merging ? double(merge.nsecsElapsed()) / 1e6 : 0;
+    run.cpuMs = processCpuMs() - cpuAtStart;
     return run;
 }
 
@@ -219,7 +229,9 @@ int run() {
     addLocalOwner(dm);
     const QString file = installation.folder() + QStringLiteral("/Data/vaktavle.db");
     const QString copy = installation.folder() + QStringLiteral("/Temp/plain.db");
+    const QString tenthCopy = installation.folder() + QStringLiteral("/Temp/plain-tenth.db");
     QFile::copy(file, copy);
+    QFile::copy(file, tenthCopy);
     installation.openTables();
     const auto count = [&](const char* table) {
         return dm.LocalDatabase.query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
@@ -229,9 +241,11 @@ int run() {
     };
 
     Run small, smallOverwritten;
+    double tenthPlainMs = 0;
     if (growth) {
         small = download(dm, false);
         smallOverwritten = download(dm, true);
+        tenthPlainMs = plainDownload(central, tenthCopy);
         fillServerTrips(central, trips / 10, trips - 1);
         dm.LocalDatabase.exec(QStringLiteral("DELETE FROM fugledata_Data"));
         dm.LocalDatabase.exec(QStringLiteral("DELETE FROM turdata_Data"));
@@ -252,6 +266,9 @@ int run() {
                      tenthRate, "obs/s");
         results.atLeast(QStringLiteral("  rate at 10x the rows against a tenth"),
                         perSecond(Observations, all.endToEndMs) / tenthRate, RateTarget, "x", 2);
+        // Whether the program's own work per row grows, apart from waiting for the server.
+        results.note(QStringLiteral("  processor time per row, a tenth against 10x the rows"),
+                     all.cpuMs > 0 ? tenth.cpuMs * 10 / all.cpuMs : 0, "x", 2);
     };
     results.note(QStringLiteral("download and merge, adding"), added.endToEndMs, "ms");
     results.atLeast(QStringLiteral("  observations per second, end to end"), perSecond(Observations, added.endToEndMs),
@@ -270,6 +287,10 @@ int run() {
     results.note(QStringLiteral("plain SELECT and inserts of the same rows"), plainMs, "ms");
     results.note(QStringLiteral("  ratio download (adding) / plain"), plainMs > 0 ? added.endToEndMs / plainMs : 0, "x",
                  2);
+    if (growth && plainMs > 0)
+        // The engines' own slowing down at ten times the rows, beside the download's above.
+        results.note(QStringLiteral("  plain rate at 10x the rows against a tenth"), tenthPlainMs * 10 / plainMs, "x",
+                     2);
     results.check(QStringLiteral("trips and observations after adding"),
                   addedTrips == trips && addedObservations == Observations);
     results.check(QStringLiteral("trips and observations after overwriting"),
