@@ -48,6 +48,11 @@ QString sizeText(int observations);
 // Peak resident set size of this process so far, in MB.
 double peakMemoryMb();
 
+// The processor time this process (all its threads) has used so far, in milliseconds: beside the
+// wall-clock time, it shows whether the program's own work grows, apart from waiting for a server or a
+// busy machine.
+double processorMs();
+
 // Milliseconds one run of the work takes.
 double milliseconds(const std::function<void()>& work);
 // The median and the best of `runs` runs in milliseconds; prepare runs untimed before each run.

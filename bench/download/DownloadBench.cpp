@@ -20,7 +20,6 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <ctime>
 #include <stdexcept>
 
 namespace {
@@ -99,19 +98,13 @@ struct Run {
     double cpuMs = 0; // the program's own processor time, all its threads
 };
 
-double processCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 Run download(TVakDataModule& dm, bool overWrite) {
     TDownloadCriteria criteria;
     criteria.OwnObservations = true;
     criteria.OverWrite = overWrite;
     QElapsedTimer total, merge;
     bool merging = false;
-    const double cpuAtStart = processCpuMs();
+    const double cpuAtStart = bench::processorMs();
     total.start();
     DownloadObservations(dm, 0, 999999, QDate(1900, 1, 1), QDate(2500, 1, 1), QStringLiteral("00000"),
                          QStringLiteral("ååååå"), criteria, [&](const QString&, int) {
@@ -123,7 +116,7 @@ Run download(TVakDataModule& dm, bool overWrite) {
     Run run;
     run.endToEndMs = double(total.nsecsElapsed()) / 1e6;
     run.mergeMs = merging ? double(merge.nsecsElapsed()) / 1e6 : 0;
-    run.cpuMs = processCpuMs() - cpuAtStart;
+    run.cpuMs = bench::processorMs() - cpuAtStart;
     return run;
 }
 
@@ -266,6 +259,8 @@ int run() {
                      tenthRate, "obs/s");
         results.atLeast(QStringLiteral("  rate at 10x the rows against a tenth"),
                         perSecond(Observations, all.endToEndMs) / tenthRate, RateTarget, "x", 2);
+        results.note(QStringLiteral("  merge alone, rate at 10x the rows against a tenth"),
+                     tenth.mergeMs > 0 && all.mergeMs > 0 ? tenth.mergeMs * 10 / all.mergeMs : 0, "x", 2);
         // Whether the program's own work per row grows, apart from waiting for the server.
         results.note(QStringLiteral("  processor time per row, a tenth against 10x the rows"),
                      all.cpuMs > 0 ? tenth.cpuMs * 10 / all.cpuMs : 0, "x", 2);

@@ -118,14 +118,18 @@ int run() {
     const QString temp = installation.folder() + QStringLiteral("/Temp/");
 
     vak::MemTable table;
-    double smallSelectMs = 0;
+    double smallSelectMs = 0, smallSelectCpuMs = 0;
     if (growth) {
+        const double cpuAtStart = bench::processorMs();
         smallSelectMs = select(dm, table);
+        smallSelectCpuMs = bench::processorMs() - cpuAtStart;
         table.close();
         table.clearFieldDefs();
         installation.addTrips(trips, ObservationsPerTrip, Species, Localities, trips / 10 + 1);
     }
+    const double selectCpuAtStart = bench::processorMs();
     const double selectMs = select(dm, table);
+    const double selectCpuMs = bench::processorMs() - selectCpuAtStart;
     // The peak so far is the selection's; the plain libxlsxwriter below holds its whole workbook.
     const double selectionPeakMb = bench::peakMemoryMb();
     const int runs = growth ? 1 : 3;
@@ -156,6 +160,8 @@ int run() {
                      smallRate, "rows/s");
         results.atLeast(QStringLiteral("  rate at 10x the rows against a tenth"), rowsPerSecond(selectMs) / smallRate,
                         SelectionRateTarget, "x", 2);
+        results.note(QStringLiteral("  processor time per row, a tenth against 10x the rows"),
+                     smallSelectCpuMs * 10 / selectCpuMs, "x", 2);
     }
     results.note(QStringLiteral("CSV file written"), csvMs, "ms");
     results.atLeast(QStringLiteral("  CSV rows per second"), rowsPerSecond(csvMs), CsvTarget, "rows/s");

@@ -254,9 +254,13 @@ int run() {
     std::unique_ptr<vak::LocalQuery> observations;
     bench::Results results("bench_upload", Observations);
     if (growth) {
+        double cpuMs = bench::processorMs();
         const double smallMs = select(*dm, trips, observations);
+        const double smallCpuMs = bench::processorMs() - cpuMs;
         fillTrips(*dm, trips / 10, trips - 1);
+        cpuMs = bench::processorMs();
         const double largeMs = select(*dm, trips, observations);
+        const double largeCpuMs = bench::processorMs() - cpuMs;
         const double smallRate = (Observations / 10) / (smallMs / 1000.0);
         const double largeRate = Observations / (largeMs / 1000.0);
         results.note(QStringLiteral("upload selection of every observation"), largeMs, "ms");
@@ -266,6 +270,8 @@ int run() {
             smallRate, "rows/s");
         results.atLeast(QStringLiteral("  rate at 10x the rows against a tenth"), largeRate / smallRate,
                         SelectionRateTarget, "x", 2);
+        results.note(QStringLiteral("  processor time per row, a tenth against 10x the rows"),
+                     smallCpuMs * 10 / largeCpuMs, "x", 2);
         results.check(QStringLiteral("observations selected"), observations->recordCount() == Observations);
         results.peakMemory(LargeMemoryLimitMb);
         return results.exitCode();
