@@ -24,6 +24,7 @@ namespace {
 
 constexpr int MaxCachedStatements = 256;
 constexpr int MaxCachedTranslations = 1024;
+
 // A statement inside a transaction keeps the old contents of the pages it changes that earlier
 // statements of the transaction wrote, so that it can undo itself alone. SQLite keeps this statement
 // journal in memory up to 64 KiB and beyond that in a temporary file, which then serves every later
