@@ -329,7 +329,7 @@ void DataSet::adoptRecords(std::vector<std::unique_ptr<DataRecord>> records) {
         m_pager->forgetAll();
     dropSpill();
     m_byRowIdValid = false;
-    m_records = std::move(records);
+    m_records = RowVector<std::unique_ptr<DataRecord>>(std::move(records));
     ++m_recordsStamp;
 }
 

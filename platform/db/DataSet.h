@@ -7,6 +7,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/KeyRange.h"
 #include "platform/db/RecordOrder.h"
+#include "platform/db/RowVector.h"
 #include "platform/db/TableDef.h"
 
 #include <QHash>
@@ -257,9 +258,9 @@ protected:
     std::unique_ptr<DataRecord> newRecord(QVector<QVariant> values = {}, qint64 rowId = 0);
     void setIndexDefs(const QList<IndexDef>& defs);
     int columnCount() const { return m_columnCount; }
-    const std::vector<std::unique_ptr<DataRecord>>& records() const { return m_records; }
-    const std::vector<DataRecord*>& viewRecords() const { return m_view; }
-    std::vector<std::unique_ptr<DataRecord>>& mutableRecords() {
+    const RowVector<std::unique_ptr<DataRecord>>& records() const { return m_records; }
+    const RowVector<DataRecord*>& viewRecords() const { return m_view; }
+    RowVector<std::unique_ptr<DataRecord>>& mutableRecords() {
         ++m_recordsStamp;
         m_byRowIdValid = false;
         return m_records;
@@ -375,9 +376,9 @@ private:
     RowSource* m_rowSource = nullptr;
     struct Collected;
     std::unique_ptr<Collected> m_collected;
-    std::vector<std::unique_ptr<DataRecord>> m_records; // every row, in entry order
-    std::vector<DataRecord*> m_view;                    // rows shown, in order
-    std::unique_ptr<DataRecord> m_buffer;               // the row being edited or inserted
+    RowVector<std::unique_ptr<DataRecord>> m_records; // every row, in entry order
+    RowVector<DataRecord*> m_view;                    // rows shown, in order
+    std::unique_ptr<DataRecord> m_buffer;             // the row being edited or inserted
     DataSetState m_state = DataSetState::Inactive;
     quint64 m_openSerial = 0; // raised at each open and close: fields found meanwhile stay valid
     int m_cursor = -1;

@@ -219,6 +219,11 @@ void DataSet::eraseRecords(std::vector<DataRecord*> gone) {
 void DataSet::removeRecordsAt(const std::vector<size_t>& positions) {
     if (positions.empty())
         return;
+    if (positions.back() - positions.front() + 1 == positions.size()) {
+        // One run of rows: the rows on its nearer side move (none for the first or last rows).
+        m_records.erase(m_records.begin() + positions.front(), m_records.begin() + positions.back() + 1);
+        return;
+    }
     std::vector<std::unique_ptr<DataRecord>> doomed;
     doomed.reserve(positions.size());
     for (const size_t at : positions)

@@ -274,7 +274,7 @@ MemTableImage MemTable::image() {
     // Every row in the current order: the view when it shows them all in that order.
     std::vector<DataRecord*> ordered;
     if (m_indexesEnabled && viewRecords().size() == records().size()) {
-        ordered = viewRecords();
+        ordered.assign(viewRecords().begin(), viewRecords().end());
     } else {
         ordered.reserve(records().size());
         for (const auto& r : records())

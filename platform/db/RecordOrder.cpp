@@ -7,8 +7,8 @@
 #include <QDateTime>
 
 #include <algorithm>
-
 #include <limits>
+#include <vector>
 
 namespace vak {
 
@@ -122,7 +122,7 @@ int compareKeys(const SortKey& a, const SortKey& b, const RecordOrder::Part& par
 
 } // namespace
 
-void RecordOrder::sort(const DataSet& dataSet, std::vector<DataRecord*>& records) const {
+void RecordOrder::sort(const DataSet& dataSet, std::span<DataRecord*> records) const {
     if (m_parts.isEmpty() || records.size() < 2)
         return;
     const size_t width = size_t(m_parts.size());
@@ -152,7 +152,7 @@ void RecordOrder::sort(const DataSet& dataSet, std::vector<DataRecord*>& records
     sorted.reserve(records.size());
     for (size_t i : order)
         sorted.push_back(records[i]);
-    records.swap(sorted);
+    std::copy(sorted.begin(), sorted.end(), records.begin());
 }
 
 } // namespace vak

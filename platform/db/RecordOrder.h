@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include <vector>
+#include <span>
 
 namespace vak {
 
@@ -34,7 +34,7 @@ public:
     // Compares a record's first key.size() parts with a key of values in the fields' stored forms.
     int compareKey(const DataSet& dataSet, const DataRecord& record, const QVariantList& key) const;
     // Sorts records by this order; records with equal keys keep entry order.
-    void sort(const DataSet& dataSet, std::vector<DataRecord*>& records) const;
+    void sort(const DataSet& dataSet, std::span<DataRecord*> records) const;
 
 private:
     QList<Part> m_parts;

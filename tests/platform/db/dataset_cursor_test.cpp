@@ -207,6 +207,51 @@ TEST(DataSetCursor, InsertPlacesTheRowBeforeTheCurrentOne) {
     EXPECT_EQ(t->fieldByName(QStringLiteral("LOKNAVN"))->asString(), QStringLiteral("B"));
 }
 
+TEST(DataSetCursor, RowsReplacedFromTheFrontKeepTheOthersTheirPlacesAndBookmarks) {
+    // As a download replaces trips: the first row goes and a new one comes at the end, again and
+    // again; then rows go and come in front of the others.
+    QList<std::tuple<int, QString, int>> rows;
+    for (int i = 1; i <= 30; ++i)
+        rows.append({i, QStringLiteral("R%1").arg(i), 1});
+    auto t = datasettest::localities(rows);
+    t->setIndexFieldNames(QStringLiteral("LOKNR"));
+    t->setRecNo(25);
+    const Bookmark kept = t->bookmark();
+    for (int i = 1; i <= 20; ++i) {
+        t->first();
+        ASSERT_EQ(t->fieldByName(QStringLiteral("LOKNR"))->asInteger(), i);
+        t->deleteRecord();
+        EXPECT_EQ(t->fieldByName(QStringLiteral("LOKNR"))->asInteger(), i + 1);
+        t->append();
+        t->fieldByName(QStringLiteral("LOKNR"))->setAsInteger(100 + i);
+        t->post();
+    }
+    for (int i = 1; i <= 5; ++i) {
+        t->first();
+        t->insert();
+        t->fieldByName(QStringLiteral("LOKNR"))->setAsInteger(-i);
+        t->post();
+    }
+    t->setRecNo(2);
+    t->deleteRecord();
+    QStringList expected{QStringLiteral("-5")};
+    for (int i = 3; i >= 1; --i)
+        expected << QString::number(-i);
+    for (int i = 21; i <= 30; ++i)
+        expected << QString::number(i);
+    for (int i = 101; i <= 120; ++i)
+        expected << QString::number(i);
+    EXPECT_EQ(datasettest::column(*t, QStringLiteral("LOKNR")), expected.join(QLatin1Char(',')));
+    EXPECT_EQ(t->recordCount(), 34);
+    ASSERT_TRUE(t->gotoBookmark(kept));
+    EXPECT_EQ(t->fieldByName(QStringLiteral("LOKNAVN"))->asString(), QStringLiteral("R25"));
+    ASSERT_TRUE(t->locate(QStringLiteral("LOKNR"), 110));
+    EXPECT_EQ(t->recNo(), 24);
+    t->setIndexFieldNames(QString());
+    EXPECT_EQ(datasettest::column(*t, QStringLiteral("LOKNR")).section(QLatin1Char(','), 0, 1),
+              QStringLiteral("21,22"));
+}
+
 TEST(DataSetCursor, ARowChosenByNumberIsTheRowShownThereBeforeThePendingRowSettled) {
     // Rows are chosen by their place in the view as shown while a row is pending; settling the
     // pending row (an untouched new row goes away, a posted row may move) must not shift the choice.
