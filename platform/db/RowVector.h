@@ -9,8 +9,7 @@
 
 namespace vak {
 
-template <typename T>
-class RowVector {
+template <typename T> class RowVector {
 public:
     using value_type = T;
     using iterator = T*;
