@@ -2,8 +2,9 @@
 // per trip) from a central database on the private server, merged into the local database: once into
 // an empty database (adding) and once more over the same trips in overwrite mode (each trip and its
 // observations replaced). The merge alone is the time from the first merged row to the end. Beside it
-// the plain engines doing the copy (at 1 000 000 also on the tenth): MariaDB's client library reading
-// the joined rows and SQLite's own interface inserting the trips and observations in one transaction.
+// the plain engines doing the copy and then the overwriting (at 1 000 000 also on the tenth): MariaDB's
+// client library reading the joined rows and SQLite's own interface writing the trips and observations
+// in one transaction.
 // Targets: at least 10 000 observations/s end to end, at least 30 000 rows/s for the merge alone, peak
 // memory below 200 MB (at 1 000 000 observations below 500 MB, and as many rows per second as on a
 // tenth of the rows in the same run).
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -126,8 +128,10 @@ void prepare(sqlite3* db, sqlite3_stmt** statement, const char* sql) {
 }
 
 // MariaDB's client library reading the trips joined with their observations in the download's order, and
-// SQLite inserting each new trip and its observations into a copy of the empty local database.
-double plainDownload(bench::BenchCentral& central, const QString& localFile) {
+// SQLite inserting each new trip and its observations into a copy of the empty local database; overwriting,
+// each trip it holds already is found by its key and deleted first with its observations and breeding
+// records.
+double plainDownload(bench::BenchCentral& central, const QString& localFile, bool overWrite = false) {
     bench::BenchServers& s = central.servers();
     MYSQL* server = s.connectPlain(central.database()); // TLS whenever offered, as the program
     sqlite3* local = nullptr;
@@ -143,7 +147,8 @@ double plainDownload(bench::BenchCentral& central, const QString& localFile) {
             throw std::runtime_error(mysql_error(server));
         MYSQL_RES* result = mysql_use_result(server);
         sqlite3_exec(local, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *trip = nullptr, *observation = nullptr;
+        sqlite3_stmt *trip = nullptr, *observation = nullptr, *find = nullptr;
+        std::vector<sqlite3_stmt*> deletes;
         prepare(local, &trip,
                 "INSERT INTO turdata_Data (TURWEB_ID, DATO, TIDFRA, TIDTIL, LOKNR, OBSERID, METODE, "
                 "VINDRETNING, SKYDAEKKE, NOTER, IFACE, OBSER_KODE) VALUES "
@@ -151,6 +156,15 @@ double plainDownload(bench::BenchCentral& central, const QString& localFile) {
         prepare(local, &observation,
                 "INSERT INTO fugledata_Data (TURID, FUGLWEB_ID, ARTNR, ANTAL, TID, SEX, HEMMELIG, "
                 "NOTER, USERID) VALUES (?,?,?,?,?,?,?,?,?)");
+        prepare(local, &find,
+                "SELECT TURID FROM turdata_Data WHERE DATO = ? AND ifnull(TIDFRA, x'') = ? AND "
+                "ifnull(TIDTIL, x'') = ? AND LOKNR = ? AND OBSERID = ?");
+        for (const char* sql :
+             {"DELETE FROM fugledata_Data WHERE TURID = ?", "DELETE FROM yngledata_Data WHERE turid = ?",
+              "DELETE FROM turdata_Data WHERE TURID = ?"}) {
+            deletes.push_back(nullptr);
+            prepare(local, &deletes.back(), sql);
+        }
         QByteArray previous;
         sqlite3_int64 tripId = 0;
         while (MYSQL_ROW row = mysql_fetch_row(result)) {
@@ -162,6 +176,20 @@ double plainDownload(bench::BenchCentral& central, const QString& localFile) {
                     sqlite3_bind_null(st, parameter);
             };
             if (previous != row[0]) {
+                if (overWrite) {
+                    for (int c = 1; c < 6; ++c)
+                        bind(find, c, c);
+                    if (sqlite3_step(find) == SQLITE_ROW) {
+                        const sqlite3_int64 old = sqlite3_column_int64(find, 0);
+                        for (sqlite3_stmt* st : deletes) {
+                            sqlite3_bind_int64(st, 1, old);
+                            if (sqlite3_step(st) != SQLITE_DONE)
+                                throw std::runtime_error(sqlite3_errmsg(local));
+                            sqlite3_reset(st);
+                        }
+                    }
+                    sqlite3_reset(find);
+                }
                 for (int c = 0; c < 11; ++c)
                     bind(trip, c + 1, c);
                 if (sqlite3_step(trip) != SQLITE_DONE)
@@ -179,6 +207,9 @@ double plainDownload(bench::BenchCentral& central, const QString& localFile) {
         }
         sqlite3_finalize(trip);
         sqlite3_finalize(observation);
+        sqlite3_finalize(find);
+        for (sqlite3_stmt* st : deletes)
+            sqlite3_finalize(st);
         sqlite3_exec(local, "COMMIT", nullptr, nullptr, nullptr);
         mysql_free_result(result);
     });
@@ -234,11 +265,12 @@ int run() {
     };
 
     Run small, smallOverwritten;
-    double tenthPlainMs = 0;
+    double tenthPlainMs = 0, tenthPlainOverwriteMs = 0;
     if (growth) {
         small = download(dm, false);
         smallOverwritten = download(dm, true);
         tenthPlainMs = plainDownload(central, tenthCopy);
+        tenthPlainOverwriteMs = plainDownload(central, tenthCopy, true);
         fillServerTrips(central, trips / 10, trips - 1);
         dm.LocalDatabase.exec(QStringLiteral("DELETE FROM fugledata_Data"));
         dm.LocalDatabase.exec(QStringLiteral("DELETE FROM turdata_Data"));
@@ -250,15 +282,21 @@ int run() {
     const int localTrips = count("turdata_Data"), observations = count("fugledata_Data");
     dm.mySQLDatabase1.close();
     const double plainMs = plainDownload(central, copy);
+    const double plainOverwriteMs = plainDownload(central, copy, true);
 
     bench::Results results("bench_download", Observations);
-    const auto againstATenth = [&](const Run& tenth, const Run& all) {
+    // The plain engines' own rate at 10x the rows against a tenth, doing the same.
+    const auto plainGrowth = [&](double tenthMs, double ms) { return ms > 0 ? tenthMs * 10 / ms : 0; };
+    const auto againstATenth = [&](const Run& tenth, const Run& all, double plain) {
         const double tenthRate = perSecond(Observations / 10, tenth.endToEndMs);
         results.note(QStringLiteral("  observations per second on a tenth of the rows (%1)")
                          .arg(bench::sizeText(Observations / 10)),
                      tenthRate, "obs/s");
-        results.atLeast(QStringLiteral("  rate at 10x the rows against a tenth"),
-                        perSecond(Observations, all.endToEndMs) / tenthRate, RateTarget, "x", 2);
+        const double growthRate = perSecond(Observations, all.endToEndMs) / tenthRate;
+        results.atLeast(QStringLiteral("  rate at 10x the rows against a tenth"), growthRate, RateTarget, "x", 2);
+        // Above 1 the download slows down less than the engines do themselves.
+        results.note(QStringLiteral("    over the plain engines' own (below)"), plain > 0 ? growthRate / plain : 0, "x",
+                     2);
         results.note(QStringLiteral("  merge alone, rate at 10x the rows against a tenth"),
                      tenth.mergeMs > 0 && all.mergeMs > 0 ? tenth.mergeMs * 10 / all.mergeMs : 0, "x", 2);
         // Whether the program's own work per row grows, apart from waiting for the server.
@@ -271,21 +309,28 @@ int run() {
     results.atLeast(QStringLiteral("  merge alone, rows per second"), perSecond(Observations, added.mergeMs),
                     MergeTarget, "rows/s");
     if (growth)
-        againstATenth(small, added);
+        againstATenth(small, added, plainGrowth(tenthPlainMs, plainMs));
     results.note(QStringLiteral("download and merge, overwriting"), overwritten.endToEndMs, "ms");
     results.atLeast(QStringLiteral("  observations per second, end to end"),
                     perSecond(Observations, overwritten.endToEndMs), EndToEndTarget, "obs/s");
     results.atLeast(QStringLiteral("  merge alone, rows per second"), perSecond(Observations, overwritten.mergeMs),
                     MergeTarget, "rows/s");
     if (growth)
-        againstATenth(smallOverwritten, overwritten);
+        againstATenth(smallOverwritten, overwritten, plainGrowth(tenthPlainOverwriteMs, plainOverwriteMs));
     results.note(QStringLiteral("plain SELECT and inserts of the same rows"), plainMs, "ms");
     results.note(QStringLiteral("  ratio download (adding) / plain"), plainMs > 0 ? added.endToEndMs / plainMs : 0, "x",
                  2);
-    if (growth && plainMs > 0)
+    if (growth)
         // The engines' own slowing down at ten times the rows, beside the download's above.
-        results.note(QStringLiteral("  plain rate at 10x the rows against a tenth"), tenthPlainMs * 10 / plainMs, "x",
-                     2);
+        results.note(QStringLiteral("  plain rate at 10x the rows against a tenth"), plainGrowth(tenthPlainMs, plainMs),
+                     "x", 2);
+    results.note(QStringLiteral("plain overwriting: each trip found, deleted and inserted anew"), plainOverwriteMs,
+                 "ms");
+    results.note(QStringLiteral("  ratio download (overwriting) / plain"),
+                 plainOverwriteMs > 0 ? overwritten.endToEndMs / plainOverwriteMs : 0, "x", 2);
+    if (growth)
+        results.note(QStringLiteral("  plain rate at 10x the rows against a tenth"),
+                     plainGrowth(tenthPlainOverwriteMs, plainOverwriteMs), "x", 2);
     results.check(QStringLiteral("trips and observations after adding"),
                   addedTrips == trips && addedObservations == Observations);
     results.check(QStringLiteral("trips and observations after overwriting"),
