@@ -12,10 +12,20 @@ using vak::RowVector;
 
 namespace {
 
-std::vector<int> contents(const RowVector<std::unique_ptr<int>>& rows) {
+// A row that counts the rows alive.
+struct Row {
+    static inline int alive = 0;
+    explicit Row(int v) : value(v) { ++alive; }
+    ~Row() { --alive; }
+    Row(const Row&) = delete;
+    Row& operator=(const Row&) = delete;
+    int value;
+};
+
+std::vector<int> contents(const RowVector<std::unique_ptr<Row>>& rows) {
     std::vector<int> out;
     for (const auto& r : rows)
-        out.push_back(r ? *r : -1);
+        out.push_back(r ? r->value : -1);
     return out;
 }
 
@@ -23,7 +33,7 @@ TEST(RowVector, FollowsAPlainVectorThroughRandomInsertsAndErases) {
     // Weighted towards the front, where the vector moves its front instead of its rows.
     std::mt19937 random(27);
     for (int round = 0; round < 20; ++round) {
-        RowVector<std::unique_ptr<int>> rows;
+        auto rows = std::make_unique<RowVector<std::unique_ptr<Row>>>();
         std::vector<int> expected;
         int next = 0;
         for (int step = 0; step < 400; ++step) {
@@ -34,12 +44,12 @@ TEST(RowVector, FollowsAPlainVectorThroughRandomInsertsAndErases) {
             switch (random() % 6) {
             case 0:
             case 1:
-                rows.push_back(std::make_unique<int>(next));
+                rows->push_back(std::make_unique<Row>(next));
                 expected.push_back(next++);
                 break;
             case 2: {
                 const int i = at(int(random() % 3));
-                rows.insert(rows.begin() + i, std::make_unique<int>(next));
+                rows->insert(rows->begin() + i, std::make_unique<Row>(next));
                 expected.insert(expected.begin() + i, next++);
                 break;
             }
@@ -47,7 +57,7 @@ TEST(RowVector, FollowsAPlainVectorThroughRandomInsertsAndErases) {
             case 4:
                 if (size > 0) {
                     const int i = std::min(at(int(random() % 3)), size - 1);
-                    rows.erase(rows.begin() + i);
+                    rows->erase(rows->begin() + i);
                     expected.erase(expected.begin() + i);
                 }
                 break;
@@ -55,12 +65,15 @@ TEST(RowVector, FollowsAPlainVectorThroughRandomInsertsAndErases) {
                 if (size > 0) {
                     const int first = int(random() % unsigned(size));
                     const int last = first + int(random() % unsigned(size - first + 1));
-                    rows.erase(rows.begin() + first, rows.begin() + last);
+                    rows->erase(rows->begin() + first, rows->begin() + last);
                     expected.erase(expected.begin() + first, expected.begin() + last);
                 }
             }
-            ASSERT_EQ(contents(rows), expected) << "round " << round << ", step " << step;
+            ASSERT_EQ(contents(*rows), expected) << "round " << round << ", step " << step;
+            ASSERT_EQ(Row::alive, int(expected.size()));
         }
+        rows.reset();
+        EXPECT_EQ(Row::alive, 0);
     }
 }
 
