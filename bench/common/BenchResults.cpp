@@ -99,6 +99,11 @@ void Results::note(const QString& what, double figure, const char* unit, int dec
     std::fflush(stdout);
 }
 
+void Results::processorPerRowAgainstATenth(double tenthCpuMs, double cpuMs) {
+    note(QStringLiteral("  processor time per row, a tenth against 10x the rows"),
+         cpuMs > 0 ? tenthCpuMs * 10 / cpuMs : 0, "x", 2);
+}
+
 bool Results::check(const QString& what, bool ok) {
     if (ok)
         return true;

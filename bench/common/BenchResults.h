@@ -21,6 +21,9 @@ public:
     bool atLeast(const QString& what, double figure, double target, const char* unit, int decimals = 0);
     // A figure without a target, printed only.
     void note(const QString& what, double figure, const char* unit, int decimals = 0);
+    // The processor time per row on a tenth of the rows against that at ten times them (below 1: the
+    // program's own work per row grows with the database), printed only.
+    void processorPerRowAgainstATenth(double tenthCpuMs, double cpuMs);
     // A check that is not a figure (rows stored, a count that must match); listed when it fails.
     bool check(const QString& what, bool ok);
     // The process's peak resident memory against a bound in MB.

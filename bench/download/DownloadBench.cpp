@@ -300,8 +300,7 @@ int run() {
         results.note(QStringLiteral("  merge alone, rate at 10x the rows against a tenth"),
                      tenth.mergeMs > 0 && all.mergeMs > 0 ? tenth.mergeMs * 10 / all.mergeMs : 0, "x", 2);
         // Whether the program's own work per row grows, apart from waiting for the server.
-        results.note(QStringLiteral("  processor time per row, a tenth against 10x the rows"),
-                     all.cpuMs > 0 ? tenth.cpuMs * 10 / all.cpuMs : 0, "x", 2);
+        results.processorPerRowAgainstATenth(tenth.cpuMs, all.cpuMs);
     };
     results.note(QStringLiteral("download and merge, adding"), added.endToEndMs, "ms");
     results.atLeast(QStringLiteral("  observations per second, end to end"), perSecond(Observations, added.endToEndMs),

@@ -160,8 +160,7 @@ int run() {
                      smallRate, "rows/s");
         results.atLeast(QStringLiteral("  rate at 10x the rows against a tenth"), rowsPerSecond(selectMs) / smallRate,
                         SelectionRateTarget, "x", 2);
-        results.note(QStringLiteral("  processor time per row, a tenth against 10x the rows"),
-                     smallSelectCpuMs * 10 / selectCpuMs, "x", 2);
+        results.processorPerRowAgainstATenth(smallSelectCpuMs, selectCpuMs);
     }
     results.note(QStringLiteral("CSV file written"), csvMs, "ms");
     results.atLeast(QStringLiteral("  CSV rows per second"), rowsPerSecond(csvMs), CsvTarget, "rows/s");

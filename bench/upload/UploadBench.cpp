@@ -270,8 +270,7 @@ int run() {
             smallRate, "rows/s");
         results.atLeast(QStringLiteral("  rate at 10x the rows against a tenth"), largeRate / smallRate,
                         SelectionRateTarget, "x", 2);
-        results.note(QStringLiteral("  processor time per row, a tenth against 10x the rows"),
-                     smallCpuMs * 10 / largeCpuMs, "x", 2);
+        results.processorPerRowAgainstATenth(smallCpuMs, largeCpuMs);
         results.check(QStringLiteral("observations selected"), observations->recordCount() == Observations);
         results.peakMemory(LargeMemoryLimitMb);
         return results.exitCode();

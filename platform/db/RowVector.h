@@ -26,8 +26,6 @@ public:
     const T* end() const { return m_items.data() + m_items.size(); }
     T& operator[](size_t i) { return m_items[m_front + i]; }
     const T& operator[](size_t i) const { return m_items[m_front + i]; }
-    T& front() { return (*this)[0]; }
-    T& back() { return m_items.back(); }
 
     void clear() {
         m_items.clear();
