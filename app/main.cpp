@@ -1,10 +1,14 @@
 // Vaktavle3: the main program.
 #include "core/StartUp.h"
+#include "core/datamodule/DataModuleU.h"
 #include "entry/EntryForms.h"
 #include "exchange/ExchangeForms.h"
+#include "exchange/StartUpSettlement.h"
 #include "exchange/server/RemoteMemQuery.h"
 #include "exchange/update/ProgramUpdateSetup.h"
 #include "surveys/SurveyForms.h"
+
+#include <QTimer>
 
 int main(int argc, char** argv) {
     TVakApplication app(argc, argv);
@@ -18,6 +22,8 @@ int main(int argc, char** argv) {
         ShutDown();
         return 1;
     }
+    // Uploads whose outcome was never known are settled once the message loop runs.
+    QTimer::singleShot(0, [] { SettleUploadsAtStart(*VakDataModule); });
     const int result = app.exec();
     ShutDown();
     return result;

@@ -4,7 +4,8 @@
 #include "core/datamodule/DataModuleU.h"
 #include "exchange/iba/IbaExchange.h"
 #include "exchange/iba/IbaExchangeSupport.h"
-#include "exchange/upload/UploadRecord.h"
+#include "exchange/upload/LeftUploads.h"
+#include "exchange/upload/UploadSettlement.h"
 #include "exchange/upload/UploadTransaction.h"
 #include "exchange/upload/UploadValues.h"
 #include "platform/db/LocalQuery.h"
@@ -39,16 +40,19 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return x.compare(y, Qt::CaseInsensitive) == 0;
 }
 
-void uploadAssessment(TVakDataModule& dm, vak::RemoteConnection& server, vak::DataSet& rows) {
+// pendingId: the server row an upload with an unknown outcome made of this assessment, which this one
+// replaces (0: none).
+void uploadAssessment(TVakDataModule& dm, vak::RemoteConnection& server, vak::DataSet& rows, qint64 pendingId) {
     auto field = [&rows](const char* name) { return rows.fieldByName(QString::fromLatin1(name)); };
     const int id = field("id")->asInteger();
     const qint64 webId = field("web_id")->isNull() ? 0 : field("web_id")->asLargeInt();
     UploadRecord record(UploadKind::IbaAssessments, dm.DatabaseSettings.Name());
     UploadTransaction transaction(server, dm.LocalDatabase, record);
-    if (webId != 0)
-        server.exec(QStringLiteral("DELETE FROM IBAYNGL WHERE id = :tid"), {{QStringLiteral("tid"), qAbs(webId)}});
+    for (const qint64 replaced : {qAbs(webId), pendingId})
+        if (replaced > 0)
+            server.exec(QStringLiteral("DELETE FROM IBAYNGL WHERE id = :tid"), {{QStringLiteral("tid"), replaced}});
     if (webId < 0) {
-        record.deleteLocal(UploadTarget::IbaAssessment, id);
+        record.deleteLocal(UploadTarget::IbaAssessment, id, -webId);
     } else {
         server.exec(InsertSql, {{QStringLiteral("datofra"), UploadValue(*field("datofra"))},
                                 {QStringLiteral("datotil"), UploadValue(*field("datotil"))},
@@ -147,17 +151,25 @@ void storeAssessment(TVakDataModule& dm, const vak::RemoteResult& server, int ro
 
 } // namespace
 
-bool UploadIbaBreedingPairs(TVakDataModule& dataModule, const TIntlist& ids, const TIbaProgressEvent& progress) {
-    if (ids.Count() == 0)
+bool UploadIbaBreedingPairs(TVakDataModule& dataModule, TIntlist ids, const TIbaProgressEvent& progress) {
+    if (ids.Count() == 0 && !UploadsLeft(dataModule.LocalDatabase, UploadKind::IbaAssessments))
         return true;
     IbaConnection connection(dataModule);
     if (!connection.connected())
         return false;
     Report(progress, QStringLiteral("Forbereder upload..."), ipkStatus);
     vak::WaitCursor wait;
-    // An earlier upload whose outcome was unknown first: assessments it delivered are not sent again.
-    const RecoveredRows recovered = ResolveSavedUploads(dataModule.LocalDatabase, connection.observations(),
-                                                        UploadKind::IbaAssessments, dataModule.DatabaseSettings.Name());
+    // An earlier upload whose outcome was unknown first: assessments it delivered are not sent again;
+    // those changed since go now, ticked or not, replacing the rows it made.
+    UploadSettlement settlement(dataModule.LocalDatabase, connection.observations(), UploadKind::IbaAssessments,
+                                dataModule.DatabaseSettings.Name());
+    settlement.run();
+    const RecoveredRows& recovered = settlement.recovered();
+    const UploadPending& pending = settlement.pending();
+    for (const qint64 id : pending.localKeys(UploadTarget::IbaAssessment))
+        ids.Add(int(id), true);
+    if (ids.Count() == 0)
+        return true;
     const std::unique_ptr<vak::LocalQuery> rows(dataModule.NewLocalQuery());
     rows->setSql(QStringLiteral("SELECT * FROM IBAYNGLEPAR WHERE id IN (") + IdList(ids) +
                  QStringLiteral(") ORDER BY id"));
@@ -178,7 +190,9 @@ bool UploadIbaBreedingPairs(TVakDataModule& dataModule, const TIntlist& ids, con
             rows->fieldByName(QStringLiteral("web_id"))->asLargeInt() >= 0 &&
             recovered.contains(UploadTarget::IbaAssessment, rows->fieldByName(QStringLiteral("id"))->asLargeInt());
         if (!delivered)
-            uploadAssessment(dataModule, connection.observations(), *rows);
+            uploadAssessment(
+                dataModule, connection.observations(), *rows,
+                pending.serverId(UploadTarget::IbaAssessment, rows->fieldByName(QStringLiteral("id"))->asLargeInt()));
         Report(progress, rows->fieldByName(QStringLiteral("artnr"))->asString(), ipkItemDone);
     }
     Report(progress, QStringLiteral("Bestandsvurderingerne er nu uploadet"), ipkFinished);

@@ -1,9 +1,12 @@
 // Upload of IBA counts: each count with its birds replaces its server rows in one server transaction,
 // its snapshot file goes to the FTP server under the new server id before that commits, and the
 // local snapshot takes the new name between the server's commit and the local one (which writes the
-// new web id). A count whose outcome was unknown is finished by the next upload from its saved
-// record: its snapshot is renamed then, or the file put on the FTP server for a count the server
-// never committed is removed.
+// new web id). A count whose outcome was unknown is settled by the next upload (whatever it is to
+// send) and at start-up (see UploadSettlement): its snapshot is renamed then; the file put on the FTP
+// server for a count the server never kept is removed (unless another count has that id now); a
+// count deleted locally since goes from the server with its file; a count changed since is sent
+// again, replacing the count that upload made. A snapshot that took its new name before the program
+// stopped tells that the server had committed: the count gets its web id at start and when it opens.
 #include "core/IbaCountSnapshot.h"
 #include "core/IntList.h"
 #include "core/LocalTransaction.h"
@@ -13,7 +16,9 @@
 #include "exchange/iba/IbaExchange.h"
 #include "exchange/iba/IbaExchangeSupport.h"
 #include "exchange/server/FtpFileTransfer.h"
-#include "exchange/upload/UploadRecord.h"
+#include "exchange/server/WebDatabase.h"
+#include "exchange/upload/LeftUploads.h"
+#include "exchange/upload/UploadSettlement.h"
 #include "exchange/upload/UploadTransaction.h"
 #include "exchange/upload/UploadValues.h"
 #include "platform/db/Database.h"
@@ -88,21 +93,63 @@ private:
     bool m_kept = false;
 };
 
+// Settling the counts of uploads with an unknown outcome: the snapshot files follow the rows.
+class IbaCountSettlement : public UploadSettlement {
+public:
+    IbaCountSettlement(TVakDataModule& dm, vak::RemoteConnection& server)
+        : UploadSettlement(dm.LocalDatabase, server, UploadKind::IbaCounts, dm.DatabaseSettings.Name()), m_dm(dm) {}
+
+protected:
+    void serverRowsDeleted(const QList<UploadPending::Row>& rows) override {
+        for (const UploadPending::Row& row : rows)
+            if (row.target == UploadTarget::IbaCount)
+                FtpDeleteFile(m_dm, ServerFolder, IbaCountSnapshot::FileName(0, int(row.serverId)));
+    }
+    void notDelivered(const UploadRecord::Entry& e, bool idInUse) override {
+        // A count holding the id now put its own file there after ours.
+        if (e.target == UploadTarget::IbaCount && !idInUse)
+            FtpDeleteFile(m_dm, ServerFolder, IbaCountSnapshot::FileName(int(e.localKey), int(e.serverId)));
+    }
+    void applying(const UploadRecord& record) override {
+        m_renames.clear();
+        for (const UploadRecord::Entry& e : record.entries()) {
+            if (e.target != UploadTarget::IbaCount || e.deletion || !e.apply)
+                continue;
+            const vak::ResultSet row = m_local.query(QStringLiteral("SELECT webtid FROM IBATAELLING WHERE id = :ID"),
+                                                     {{QStringLiteral("ID"), e.localKey}});
+            if (row.rows.isEmpty())
+                continue;
+            const int webId = qAbs(row.rows.first().value(0).toInt());
+            const QFileInfo snapshot(IbaCountSnapshot::FilePath(m_dm.ProgramFolder, int(e.localKey), webId));
+            m_renames.push_back(std::make_unique<SnapshotRename>(
+                snapshot.filePath(),
+                snapshot.path() + QLatin1Char('/') + IbaCountSnapshot::FileName(int(e.localKey), int(e.serverId))));
+        }
+    }
+    void applied(const UploadRecord&) override {
+        for (const auto& rename : m_renames)
+            rename->keep();
+        m_renames.clear();
+    }
+
+private:
+    TVakDataModule& m_dm;
+    std::vector<std::unique_ptr<SnapshotRename>> m_renames; // put back unless the local commit is done
+};
+
 class IbaCountUpload {
 public:
     IbaCountUpload(TVakDataModule& dm, vak::RemoteConnection& server, const TIbaProgressEvent& progress)
         : m_dm(dm), m_server(server), m_progress(progress) {}
 
     // False when a site is not one of the owner's (the error box is shown, nothing is sent).
-    bool run(const TIntlist& ids);
+    bool run(TIntlist ids);
 
 private:
     int webIdOf(const vak::DataSet& counts) const;
     QString siteName(const vak::DataSet& counts) const;
     QString dateText(const vak::DataSet& counts) const;
     bool caretakerCheck(vak::DataSet& counts);
-    // Finishes the uploads of counts whose outcome was unknown; notes the counts that reached the server.
-    void resolveSaved();
     void checkSnapshots(vak::DataSet& counts);
     void uploadCount(vak::DataSet& counts, vak::DataSet& observations);
     qint64 insertCount(const vak::DataSet& counts);
@@ -112,6 +159,7 @@ private:
     vak::RemoteConnection& m_server;
     const TIbaProgressEvent& m_progress;
     RecoveredRows m_recovered;
+    UploadPending m_pending;
 };
 
 int IbaCountUpload::webIdOf(const vak::DataSet& counts) const {
@@ -128,10 +176,18 @@ QString IbaCountUpload::dateText(const vak::DataSet& counts) const {
     return VariantToText(counts.fieldByName(QStringLiteral("dato"))->value());
 }
 
-bool IbaCountUpload::run(const TIntlist& ids) {
+bool IbaCountUpload::run(TIntlist ids) {
     Report(m_progress, QStringLiteral("Forbereder upload..."), ipkStatus);
     vak::WaitCursor wait;
-    resolveSaved();
+    IbaCountSettlement settlement(m_dm, m_server);
+    settlement.run();
+    m_recovered = settlement.recovered();
+    m_pending = settlement.pending();
+    // Counts changed after an upload with an unknown outcome go now, ticked or not.
+    for (const qint64 id : m_pending.localKeys(UploadTarget::IbaCount))
+        ids.Add(int(id), true);
+    if (ids.Count() == 0)
+        return true;
     // A count whose site has no local group keeps its place in the upload (named by its number).
     const std::unique_ptr<vak::LocalQuery> counts(m_dm.NewLocalQuery());
     counts->setSql(QStringLiteral("SELECT T.*, ") + LocalSiteNameSql(QStringLiteral("T.ibalok")) +
@@ -169,42 +225,6 @@ bool IbaCountUpload::caretakerCheck(vak::DataSet& counts) {
     return true;
 }
 
-void IbaCountUpload::resolveSaved() {
-    vak::Database& local = m_dm.LocalDatabase;
-    for (UploadRecord& record : UploadRecord::loadSaved(local, UploadKind::IbaCounts)) {
-        if (!record.confirm(m_server)) {
-            // The server never had these counts: the snapshots put for them go.
-            for (const UploadRecord::Entry& e : record.entries())
-                if (e.inserted)
-                    FtpDeleteFile(m_dm, ServerFolder, IbaCountSnapshot::FileName(int(e.localKey), int(e.serverId)));
-            LocalTransaction transaction(local);
-            record.dropSaved(local);
-            transaction.commit();
-            continue;
-        }
-        std::vector<std::unique_ptr<SnapshotRename>> renames;
-        LocalTransaction transaction(local);
-        for (const UploadRecord::Entry& e : record.entries()) {
-            if (e.deletion || !e.onServer)
-                continue;
-            const vak::ResultSet row = local.query(QStringLiteral("SELECT webtid FROM IBATAELLING WHERE id = :ID"),
-                                                   {{QStringLiteral("ID"), e.localKey}});
-            if (row.rows.isEmpty())
-                continue;
-            const int webId = qAbs(row.rows.first().value(0).toInt());
-            const QFileInfo snapshot(IbaCountSnapshot::FilePath(m_dm.ProgramFolder, int(e.localKey), webId));
-            renames.push_back(std::make_unique<SnapshotRename>(
-                snapshot.filePath(),
-                snapshot.path() + QLatin1Char('/') + IbaCountSnapshot::FileName(int(e.localKey), int(e.serverId))));
-            m_recovered.add(e.target, e.localKey, e.serverId);
-        }
-        record.apply(local);
-        transaction.commit();
-        for (const auto& rename : renames)
-            rename->keep();
-    }
-}
-
 void IbaCountUpload::checkSnapshots(vak::DataSet& counts) {
     for (counts.first(); !counts.eof(); counts.next()) {
         const int webId = webIdOf(counts);
@@ -228,13 +248,16 @@ void IbaCountUpload::uploadCount(vak::DataSet& counts, vak::DataSet& observation
         return;
     UploadRecord record(UploadKind::IbaCounts, m_dm.DatabaseSettings.Name());
     UploadTransaction transaction(m_server, m_dm.LocalDatabase, record);
-    if (webId != 0) {
-        const vak::RemoteParams old{{QStringLiteral("tid"), qAbs(webId)}};
+    // The count an upload with an unknown outcome made goes too: this one replaces it.
+    for (const qint64 replaced : {qint64(qAbs(webId)), m_pending.serverId(UploadTarget::IbaCount, id)}) {
+        if (replaced <= 0)
+            continue;
+        const vak::RemoteParams old{{QStringLiteral("tid"), replaced}};
         m_server.exec(QStringLiteral("DELETE FROM IBATAELLING WHERE id = :tid"), old);
         m_server.exec(QStringLiteral("DELETE FROM IBAOBS WHERE ibaturid = :tid"), old);
     }
     if (webId < 0) {
-        record.deleteLocal(UploadTarget::IbaCount, id);
+        record.deleteLocal(UploadTarget::IbaCount, id, -webId);
         transaction.commit();
         return;
     }
@@ -303,11 +326,55 @@ void IbaCountUpload::insertObservation(const vak::DataSet& observations, qint64 
 } // namespace
 
 bool UploadIbaCounts(TVakDataModule& dataModule, const TIntlist& ids, const TIbaProgressEvent& progress) {
-    if (ids.Count() == 0)
+    if (ids.Count() == 0 && !UploadsLeft(dataModule.LocalDatabase, UploadKind::IbaCounts))
         return true;
     IbaConnection connection(dataModule);
     if (!connection.connected())
         return false;
     IbaCountUpload(dataModule, connection.observations(), progress).run(ids);
     return true;
+}
+
+void SettleIbaCountUploads(TVakDataModule& dataModule) {
+    if (!UploadsLeft(dataModule.LocalDatabase, UploadKind::IbaCounts))
+        return;
+    if (!ConnectWebDatabase(dataModule, true, true, wfUpload, true))
+        return;
+    try {
+        IbaCountSettlement(dataModule, dataModule.mySQLDatabase1.connection()).run();
+    } catch (...) {
+        dataModule.mySQLDatabase1.close();
+        throw;
+    }
+    dataModule.mySQLDatabase1.close();
+}
+
+bool SettleIbaSnapshotNames(TVakDataModule& dataModule) {
+    vak::Database& local = dataModule.LocalDatabase;
+    bool settled = false;
+    for (UploadRecord& record : UploadRecord::loadSaved(local, UploadKind::IbaCounts)) {
+        bool renamed = false;
+        for (const UploadRecord::Entry& e : record.entries()) {
+            if (e.target != UploadTarget::IbaCount || !e.inserted)
+                continue;
+            const vak::ResultSet row = local.query(QStringLiteral("SELECT webtid FROM IBATAELLING WHERE id = :ID"),
+                                                   {{QStringLiteral("ID"), e.localKey}});
+            if (row.rows.isEmpty())
+                continue;
+            const int webId = qAbs(row.rows.first().value(0).toInt());
+            const QString current = IbaCountSnapshot::FilePath(dataModule.ProgramFolder, int(e.localKey), webId);
+            const QString moved =
+                IbaCountSnapshot::FilePath(dataModule.ProgramFolder, int(e.localKey), int(e.serverId));
+            renamed = renamed || (QFileInfo(current).absoluteFilePath() != QFileInfo(moved).absoluteFilePath() &&
+                                  !QFile::exists(current) && QFile::exists(moved));
+        }
+        // The snapshot is renamed only once the server has committed.
+        if (!renamed)
+            continue;
+        LocalTransaction transaction(local);
+        record.apply(local);
+        transaction.commit();
+        settled = true;
+    }
+    return settled;
 }

@@ -39,7 +39,8 @@ enum TIbaProgressKind : int {
 
 // The local counts of the ids. A site the owner is not caretaker of stops the upload before anything
 // is sent (an error box names the first such site); counts marked for deletion (negative webtid) are
-// deleted on the server and locally.
+// deleted on the server and locally. An upload first settles what an earlier one with an unknown
+// outcome left, also when no id is given.
 bool UploadIbaCounts(TVakDataModule& dataModule, const TIntlist& ids, const TIbaProgressEvent& progress);
 
 // The server's counts at the owner's caretaker sites dated first..last, with the site's name
@@ -54,7 +55,7 @@ bool DownloadIbaCounts(TVakDataModule& dataModule, const TIntlist& ids, vak::Dat
                        const TIbaProgressEvent& progress);
 
 // The local assessments of the ids; as UploadIbaCounts.
-bool UploadIbaBreedingPairs(TVakDataModule& dataModule, const TIntlist& ids, const TIbaProgressEvent& progress);
+bool UploadIbaBreedingPairs(TVakDataModule& dataModule, TIntlist ids, const TIbaProgressEvent& progress);
 
 // The server's assessments of the year at the owner's caretaker sites, with the site's name
 // ("IbaLok") and the species name ("artnavn"), into result when one is given.
@@ -64,6 +65,14 @@ bool ListIbaBreedingPairs(TVakDataModule& dataModule, int year, vak::MemTable* r
 // assessment with the same key, is replaced; for one never uploaded with the same key the user is
 // asked (No keeps the local one and skips the server's).
 bool DownloadIbaBreedingPairs(TVakDataModule& dataModule, const TIntlist& ids, const TIbaProgressEvent& progress);
+
+// What IBA count uploads with an unknown outcome left, settled as at the start of an upload when
+// anything is left (connecting with the owner's login).
+void SettleIbaCountUploads(TVakDataModule& dataModule);
+// Counts whose snapshot took its new name in an upload whose local commit never came get that
+// upload's web id: the file is renamed only once the server has committed. Works locally only; true
+// when a count got its web id.
+bool SettleIbaSnapshotNames(TVakDataModule& dataModule);
 
 // Sets fieldName of the row of the local table whose first field is id.
 void UpdateLocalField(TVakDataModule& dataModule, const QString& tableName, int id, const QVariant& value,

@@ -5,6 +5,7 @@
 #include "core/datamodule/DataModuleU.h"
 #include "exchange/pointcount/PointCountTables.h"
 #include "exchange/server/WebDatabase.h"
+#include "exchange/upload/UploadSettlement.h"
 #include "exchange/upload/UploadTransaction.h"
 #include "platform/db/Database.h"
 #include "platform/remote/RemoteConnection.h"
@@ -35,6 +36,23 @@ const QString HabitatInsertSql = QStringLiteral(
     ":habkode2, :habkode3, :habkode4, :andet)");
 const QString ObservationInsertSql =
     QStringLiteral("INSERT INTO PKTOBS (tid,pid,artnr,antal) VALUES (:tid, :pid, :artnr, :antal)");
+// Rows an earlier upload delivered before they were changed locally: updates of the rows it made.
+const QString RouteUpdateSql = QStringLiteral(
+    "UPDATE PKTRUTE SET navn = :navn, season = :season, komment = :komment, map = :map, northing = :northing, "
+    "easting = :easting, oid = :oid, firstdate = :firstdate, firsttime = :firsttime, firstdate_vak = :firstdate_vak, "
+    "firsttime_vak = :firsttime_vak, amt = :amt, kommune = :kommune, pkt = :pkt WHERE rid = :rid");
+const QString PointUpdateSql = QStringLiteral(
+    "UPDATE PKTPUNKT SET rid = :rid, pktnr = :pktnr, northing = :northing, easting = :easting, loknr = :loknr WHERE "
+    "pid = :pid");
+const QString CountUpdateSql = QStringLiteral(
+    "UPDATE PKTTAELLING SET rid = :rid, tdate = :tdate, tyear = :tyear, time1 = :time1, time2 = :time2, skydaekke = "
+    ":skydaekke, rain = :rain, snow = :snow, wind = :wind, sigt = :sigt, kommentar = :kommentar, transferred = "
+    ":transferred WHERE tid = :tid");
+const QString HabitatUpdateSql = QStringLiteral(
+    "UPDATE PKTHABITAT SET tid = :tid, pid = :pid, habkode1 = :habkode1, habkode2 = :habkode2, habkode3 = :habkode3, "
+    "habkode4 = :habkode4, andet = :andet WHERE hid = :hid");
+const QString ObservationUpdateSql =
+    QStringLiteral("UPDATE PKTOBS SET tid = :tid, pid = :pid, artnr = :artnr, antal = :antal WHERE obsid = :obsid");
 const QString MaxYearSql = QStringLiteral("SELECT MAX(tyear) as maxyear FROM PKTTAELLING where rid = :rid");
 const QString LastYearSql = QStringLiteral("UPDATE PKTRUTE SET lastyear = :maxyear where rid = :rid");
 
@@ -117,8 +135,12 @@ bool PointCountUpload::run() {
             m_server = &m_dm.mySQLDatabase1.connection();
             checkRights();
             // An earlier upload whose outcome was unknown first: the rows it delivered get their web
-            // ids, and the run below sends only what still has none.
-            ResolveSavedUploads(m_dm.LocalDatabase, *m_server, UploadKind::PointCounts, m_dm.DatabaseSettings.Name());
+            // ids, and the run below sends only what still has none; rows changed since go as updates
+            // of the server rows it made.
+            UploadSettlement settlement(m_dm.LocalDatabase, *m_server, UploadKind::PointCounts,
+                                        m_dm.DatabaseSettings.Name());
+            settlement.run();
+            m_pending = settlement.pending();
             uploadAll();
         } catch (...) {
             m_dm.mySQLDatabase1.close();
@@ -228,49 +250,61 @@ PointCountUpload::Route PointCountUpload::uploadRoute(const vak::ResultSet& rout
         return result;
     }
 
-    result.webId = findUnlinked(RouteByKeySql,
-                                {{QStringLiteral("oid"), route("ObserID")},
-                                 {QStringLiteral("navn"), route("RuteNavn")},
-                                 {QStringLiteral("season"), route("Season")}},
-                                UploadTarget::Route);
-    result.sentBefore = result.webId > 0;
-    if (!result.sentBefore) {
-        const QVariant firstTime = route("FoersteTid");
-        const QString firstTimeText =
-            firstTime.isNull() ? QString() : QLocale().toString(firstTime.toTime(), QLocale::ShortFormat);
-        result.webId = insertAndReadId(RouteInsertSql, {{QStringLiteral("navn"), route("RuteNavn")},
-                                                        {QStringLiteral("season"), route("Season")},
-                                                        {QStringLiteral("komment"), route("Kommentar")},
-                                                        {QStringLiteral("map"), route("KortFindes").toBool() ? 1 : 0},
-                                                        {QStringLiteral("northing"), route("Northing")},
-                                                        {QStringLiteral("easting"), route("Easting")},
-                                                        {QStringLiteral("lastyear"), route("LastYear")},
-                                                        {QStringLiteral("oid"), route("ObserID")},
-                                                        {QStringLiteral("firstdate"), route("FoersteDato")},
-                                                        {QStringLiteral("firsttime"), firstTimeText},
-                                                        {QStringLiteral("firstdate_vak"), route("FoersteDato")},
-                                                        {QStringLiteral("firsttime_vak"), firstTimeText},
-                                                        {QStringLiteral("amt"), route("Amt")},
-                                                        {QStringLiteral("kommune"), route("Kommune")},
-                                                        {QStringLiteral("pkt"), route("AntalPunkter")}});
+    const QVariant firstTime = route("FoersteTid");
+    const QString firstTimeText =
+        firstTime.isNull() ? QString() : QLocale().toString(firstTime.toTime(), QLocale::ShortFormat);
+    vak::RemoteParams values{{QStringLiteral("navn"), route("RuteNavn")},
+                             {QStringLiteral("season"), route("Season")},
+                             {QStringLiteral("komment"), route("Kommentar")},
+                             {QStringLiteral("map"), route("KortFindes").toBool() ? 1 : 0},
+                             {QStringLiteral("northing"), route("Northing")},
+                             {QStringLiteral("easting"), route("Easting")},
+                             {QStringLiteral("lastyear"), route("LastYear")},
+                             {QStringLiteral("oid"), route("ObserID")},
+                             {QStringLiteral("firstdate"), route("FoersteDato")},
+                             {QStringLiteral("firsttime"), firstTimeText},
+                             {QStringLiteral("firstdate_vak"), route("FoersteDato")},
+                             {QStringLiteral("firsttime_vak"), firstTimeText},
+                             {QStringLiteral("amt"), route("Amt")},
+                             {QStringLiteral("kommune"), route("Kommune")},
+                             {QStringLiteral("pkt"), route("AntalPunkter")}};
+    const qint64 pendingRoute = m_pending.serverId(UploadTarget::Route, routeId.toLongLong());
+    if (pendingRoute > 0) {
+        result.webId = pendingRoute;
+        values.set(QStringLiteral("rid"), pendingRoute);
+        m_server->exec(RouteUpdateSql, serverValues(values));
+    } else {
+        result.webId = findUnlinked(RouteByKeySql,
+                                    {{QStringLiteral("oid"), route("ObserID")},
+                                     {QStringLiteral("navn"), route("RuteNavn")},
+                                     {QStringLiteral("season"), route("Season")}},
+                                    UploadTarget::Route);
     }
+    result.sentBefore = result.webId > 0;
+    if (!result.sentBefore)
+        result.webId = insertAndReadId(RouteInsertSql, values);
     m_record->setWebId(UploadTarget::Route, routeId.toLongLong(), result.webId, !result.sentBefore);
     for (int p = 0; p < points.rowCount(); ++p) {
-        qint64 pid = 0;
-        if (result.sentBefore)
+        vak::RemoteParams pointValues{{QStringLiteral("rid"), result.webId},
+                                      {QStringLiteral("pktnr"), point(p, "Nummer")},
+                                      {QStringLiteral("northing"), point(p, "Northing")},
+                                      {QStringLiteral("easting"), point(p, "Easting")},
+                                      {QStringLiteral("loknr"), point(p, "LokNr")}};
+        qint64 pid = m_pending.serverId(UploadTarget::Point, point(p, "PunktID").toLongLong());
+        if (pid > 0) {
+            pointValues.set(QStringLiteral("pid"), pid);
+            m_server->exec(PointUpdateSql, serverValues(pointValues));
+        } else if (result.sentBefore) {
             pid = findUnlinked(PointByKeySql,
                                {{QStringLiteral("rid"), result.webId}, {QStringLiteral("pktnr"), point(p, "Nummer")}},
                                UploadTarget::Point);
+            if (pid > 0)
+                m_server->exec(PointLocalitySql,
+                               {{QStringLiteral("loknr"), point(p, "LokNr")}, {QStringLiteral("pid"), pid}});
+        }
         const bool inserted = pid < 1;
-        if (!inserted)
-            m_server->exec(PointLocalitySql,
-                           {{QStringLiteral("loknr"), point(p, "LokNr")}, {QStringLiteral("pid"), pid}});
-        else
-            pid = insertAndReadId(PointInsertSql, {{QStringLiteral("rid"), result.webId},
-                                                   {QStringLiteral("pktnr"), point(p, "Nummer")},
-                                                   {QStringLiteral("northing"), point(p, "Northing")},
-                                                   {QStringLiteral("easting"), point(p, "Easting")},
-                                                   {QStringLiteral("loknr"), point(p, "LokNr")}});
+        if (inserted)
+            pid = insertAndReadId(PointInsertSql, pointValues);
         m_record->setWebId(UploadTarget::Point, point(p, "PunktID").toLongLong(), pid, inserted);
         result.points.insert(point(p, "PunktID").toLongLong(), pid);
     }
@@ -284,30 +318,34 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
     const QString time1 = countTime(count("StartTid"));
     const QString time2 = countTime(count("SlutTid"));
 
+    vak::RemoteParams countValues{{QStringLiteral("rid"), route.webId},
+                                  {QStringLiteral("tdate"), count("Dato")},
+                                  {QStringLiteral("tyear"), date.isValid() ? QVariant(date.year()) : QVariant()},
+                                  {QStringLiteral("time1"), time1},
+                                  {QStringLiteral("time2"), time2},
+                                  {QStringLiteral("skydaekke"), count("Skydaekke")},
+                                  {QStringLiteral("rain"), count("Nedboer")},
+                                  {QStringLiteral("snow"), count("Sneforhold")},
+                                  {QStringLiteral("wind"), count("Vindstyrke")},
+                                  {QStringLiteral("sigt"), count("Sigt")},
+                                  {QStringLiteral("kommentar"), count("Kommentar")},
+                                  {QStringLiteral("transferred"), count("Transfered").toBool() ? 1 : 0}};
     // Rows the server may hold already are looked for only under a count that was there before.
-    qint64 tid = 0;
-    if (route.sentBefore)
+    qint64 tid = m_pending.serverId(UploadTarget::PointCount, countId.toLongLong());
+    if (tid > 0) {
+        countValues.set(QStringLiteral("tid"), tid);
+        m_server->exec(CountUpdateSql, serverValues(countValues));
+    } else if (route.sentBefore) {
         tid = findUnlinked(CountByKeySql,
                            {{QStringLiteral("rid"), route.webId},
                             {QStringLiteral("tdate"), count("Dato")},
                             {QStringLiteral("time1"), time1},
                             {QStringLiteral("time2"), time2}},
                            UploadTarget::PointCount);
+    }
     const bool countOnServer = tid > 0;
     if (!countOnServer)
-        tid = insertAndReadId(CountInsertSql,
-                              {{QStringLiteral("rid"), route.webId},
-                               {QStringLiteral("tdate"), count("Dato")},
-                               {QStringLiteral("tyear"), date.isValid() ? QVariant(date.year()) : QVariant()},
-                               {QStringLiteral("time1"), time1},
-                               {QStringLiteral("time2"), time2},
-                               {QStringLiteral("skydaekke"), count("Skydaekke")},
-                               {QStringLiteral("rain"), count("Nedboer")},
-                               {QStringLiteral("snow"), count("Sneforhold")},
-                               {QStringLiteral("wind"), count("Vindstyrke")},
-                               {QStringLiteral("sigt"), count("Sigt")},
-                               {QStringLiteral("kommentar"), count("Kommentar")},
-                               {QStringLiteral("transferred"), count("Transfered").toBool() ? 1 : 0}});
+        tid = insertAndReadId(CountInsertSql, countValues);
     m_record->setWebId(UploadTarget::PointCount, countId.toLongLong(), tid, !countOnServer);
 
     // The web id of a habitat's or observation's point; 0 when the point is not one of the route's.
@@ -325,19 +363,24 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
             problem = 2;
             continue;
         }
-        qint64 hid = 0;
-        if (countOnServer)
+        vak::RemoteParams habitatValues{{QStringLiteral("tid"), tid},
+                                        {QStringLiteral("pid"), pid},
+                                        {QStringLiteral("habkode1"), habitat("HabitatKode1")},
+                                        {QStringLiteral("habkode2"), habitat("HabitatKode2")},
+                                        {QStringLiteral("habkode3"), habitat("HabitatKode3")},
+                                        {QStringLiteral("habkode4"), habitat("HabitatKode4")},
+                                        {QStringLiteral("andet"), habitat("Andet")}};
+        qint64 hid = m_pending.serverId(UploadTarget::Habitat, habitat("HabitatID").toLongLong());
+        if (hid > 0) {
+            habitatValues.set(QStringLiteral("hid"), hid);
+            m_server->exec(HabitatUpdateSql, serverValues(habitatValues));
+        } else if (countOnServer) {
             hid = findUnlinked(HabitatByKeySql, {{QStringLiteral("tid"), tid}, {QStringLiteral("pid"), pid}},
                                UploadTarget::Habitat);
+        }
         const bool inserted = hid < 1;
         if (inserted)
-            hid = insertAndReadId(HabitatInsertSql, {{QStringLiteral("tid"), tid},
-                                                     {QStringLiteral("pid"), pid},
-                                                     {QStringLiteral("habkode1"), habitat("HabitatKode1")},
-                                                     {QStringLiteral("habkode2"), habitat("HabitatKode2")},
-                                                     {QStringLiteral("habkode3"), habitat("HabitatKode3")},
-                                                     {QStringLiteral("habkode4"), habitat("HabitatKode4")},
-                                                     {QStringLiteral("andet"), habitat("Andet")}});
+            hid = insertAndReadId(HabitatInsertSql, habitatValues);
         m_record->setWebId(UploadTarget::Habitat, habitat("HabitatID").toLongLong(), hid, inserted);
     }
     const vak::ResultSet observations = m_dm.LocalDatabase.query(
@@ -349,11 +392,18 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
             problem = 4;
             continue;
         }
-        const vak::RemoteParams values{{QStringLiteral("tid"), tid},
-                                       {QStringLiteral("pid"), pid},
-                                       {QStringLiteral("artnr"), observation("ArtNr")},
-                                       {QStringLiteral("antal"), observation("Antal")}};
-        qint64 obsid = countOnServer ? findUnlinked(ObservationByKeySql, values, UploadTarget::PointObservation) : 0;
+        vak::RemoteParams values{{QStringLiteral("tid"), tid},
+                                 {QStringLiteral("pid"), pid},
+                                 {QStringLiteral("artnr"), observation("ArtNr")},
+                                 {QStringLiteral("antal"), observation("Antal")}};
+        qint64 obsid = m_pending.serverId(UploadTarget::PointObservation, observation("ObsID").toLongLong());
+        if (obsid > 0) {
+            vak::RemoteParams update = values;
+            update.set(QStringLiteral("obsid"), obsid);
+            m_server->exec(ObservationUpdateSql, serverValues(update));
+        } else if (countOnServer) {
+            obsid = findUnlinked(ObservationByKeySql, values, UploadTarget::PointObservation);
+        }
         const bool inserted = obsid < 1;
         if (inserted)
             obsid = insertAndReadId(ObservationInsertSql, values);
@@ -376,8 +426,8 @@ qint64 PointCountUpload::findUnlinked(const QString& sql, const vak::RemoteParam
     const vak::RemoteResult found = m_server->query(sql, serverValues(key));
     for (int row = 0; row < found.rowCount(); ++row) {
         const qint64 id = found.value(row, 0).toLongLong();
-        // Taken by a row of this transaction already.
-        if (m_record->claims(target, id))
+        // Taken by a row of this transaction already, or waiting to be sent as an update of it.
+        if (m_record->claims(target, id) || m_pending.serverIds(target).contains(id))
             continue;
         // The table name is one of this file's constants.
         if (m_dm.LocalDatabase

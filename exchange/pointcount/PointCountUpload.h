@@ -7,13 +7,15 @@
 // Each route (with its points) and each count (with its habitats and observations) goes in an
 // UploadTransaction of its own, the server's committed first. A count that fails is rolled back on
 // both sides, reported with its route and date, and skipped; the others are sent. A run first
-// resolves what an earlier run with an unknown outcome left (see UploadRecord); besides, a row
-// without a web id is first looked up on the server by its natural key among the rows no local row
-// carries yet.
+// settles what an earlier run with an unknown outcome left (see UploadSettlement): rows it delivered
+// get their web ids, rows changed since are sent as updates of the server rows it made. Besides, a
+// row without a web id is first looked up on the server by its natural key among the rows no local
+// row carries yet.
 //
 // Between routes and before each count the init callback is called with every value -1 to read the
 // stop flag: once it answers stop, the upload ends there and keeps what was sent.
 #include "exchange/pointcount/PointCountEvents.h"
+#include "exchange/upload/UploadPending.h"
 #include "exchange/upload/UploadRecord.h"
 #include "platform/remote/RemoteParams.h"
 
@@ -68,6 +70,7 @@ private:
     TPktInitEvent m_init;
     vak::RemoteConnection* m_server = nullptr;
     UploadRecord* m_record = nullptr; // the running transaction's
+    UploadPending m_pending;
     bool m_stop = false;
     int m_routes = 0;
     int m_counts = 0;

@@ -4,6 +4,8 @@
 #include "core/VakError.h"
 #include "core/datamodule/DataModuleU.h"
 #include "exchange/server/WebDatabase.h"
+#include "exchange/upload/LeftUploads.h"
+#include "exchange/upload/UploadSettlement.h"
 #include "exchange/upload/UploadTransaction.h"
 #include "platform/db/DataSet.h"
 #include "platform/remote/RemoteConnection.h"
@@ -37,10 +39,14 @@ PopulationEstimateUploadEngine::PopulationEstimateUploadEngine(TVakDataModule& d
     : m_dm(dataModule), m_progress(std::move(progress)) {}
 
 PopulationEstimateUploadEngine::Outcome PopulationEstimateUploadEngine::run(vak::DataSet& rows) {
-    if (!rows.isActive() || rows.isEmpty())
-        return Outcome::Uploaded;
     m_claimed.clear();
     m_recovered = {};
+    m_pending = {};
+    if (!rows.isActive() || rows.isEmpty()) {
+        // Nothing to send; what an earlier upload left is settled all the same.
+        SettleLeftUploads(m_dm, UploadKind::Assessments);
+        return Outcome::Uploaded;
+    }
     m_progress.setStatus(QStringLiteral("0 bestandsvurderinger uploadet"));
     rows.first();
     const int total = rows.recordCount();
@@ -52,10 +58,16 @@ PopulationEstimateUploadEngine::Outcome PopulationEstimateUploadEngine::run(vak:
     if (connected) {
         try {
             m_server = &m_dm.mySQLDatabase1.connection();
-            // An earlier upload whose outcome was unknown first: rows it delivered are not sent again.
-            m_recovered = ResolveSavedUploads(m_dm.LocalDatabase, *m_server, UploadKind::Assessments,
-                                              m_dm.DatabaseSettings.Name());
+            // An earlier upload whose outcome was unknown first: rows it delivered are not sent again,
+            // rows changed since go as updates of the server rows it made.
+            UploadSettlement settlement(m_dm.LocalDatabase, *m_server, UploadKind::Assessments,
+                                        m_dm.DatabaseSettings.Name());
+            settlement.run();
+            m_recovered = settlement.recovered();
+            m_pending = settlement.pending();
             for (const qint64 id : m_recovered.serverIds(UploadTarget::Assessment))
+                m_claimed.insert(id);
+            for (const qint64 id : m_pending.serverIds(UploadTarget::Assessment))
                 m_claimed.insert(id);
             UploadRecord record(UploadKind::Assessments, m_dm.DatabaseSettings.Name());
             UploadTransaction transaction(*m_server, m_dm.LocalDatabase, record);
@@ -94,15 +106,21 @@ QVariant PopulationEstimateUploadEngine::required(vak::DataSet& rows, const char
 void PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows, UploadRecord& record) {
     auto field = [&](const char* name) { return rows.fieldByName(QString::fromLatin1(name)); };
     const qint64 localId = field("id")->asLargeInt();
-    const qint64 webId = field("ypweb_id")->isNull() ? 0 : field("ypweb_id")->asLargeInt();
+    const qint64 localWebId = field("ypweb_id")->isNull() ? 0 : field("ypweb_id")->asLargeInt();
+    // Delivered by an earlier upload before it was changed: an update of the row that upload made.
+    const qint64 pendingId = m_pending.serverId(UploadTarget::Assessment, localId);
+    const qint64 webId = localWebId == 0 && pendingId > 0 ? pendingId : localWebId;
 
     if (webId < 0) {
         m_server->exec(DeleteSql, {{QStringLiteral("ID"), -webId}});
-        record.deleteLocal(UploadTarget::Assessment, localId);
+        if (pendingId > 0)
+            m_server->exec(DeleteSql, {{QStringLiteral("ID"), pendingId}});
+        record.deleteLocal(UploadTarget::Assessment, localId, -webId);
         return;
     }
     if (m_recovered.contains(UploadTarget::Assessment, localId))
         return;
+    m_claimed.remove(pendingId);
 
     const vak::RemoteResult found =
         webId > 0 ? m_server->query(ByIdSql, {{QStringLiteral("ID"), webId}})
@@ -148,6 +166,6 @@ void PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows, UploadRecord&
     }
     m_claimed.insert(serverId);
     // A row matched by its natural key keeps the server's id too, so later uploads find it by id.
-    if (serverId > 0 && serverId != webId)
+    if (serverId > 0 && serverId != localWebId)
         record.setWebId(UploadTarget::Assessment, localId, serverId, inserted);
 }

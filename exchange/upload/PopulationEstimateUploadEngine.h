@@ -3,8 +3,10 @@
 // transaction: new ones are inserted (their server id written back), known ones updated, and those
 // deleted locally (a negated web id) are deleted on the server and then locally. Within one run a
 // server row is matched to at most one local row, and a natural key never matches a row the run
-// itself inserted. A run first resolves what an earlier run with an unknown outcome left (see
-// UploadRecord): rows that reached the server then get their web ids and are not sent again.
+// itself inserted. A run first settles what an earlier run with an unknown outcome left (see
+// UploadSettlement): rows that reached the server then get their web ids and are not sent again,
+// rows changed since go as updates of the server rows that run made.
+#include "exchange/upload/UploadPending.h"
 #include "exchange/upload/UploadProgress.h"
 #include "exchange/upload/UploadRecord.h"
 #include "platform/remote/RemoteParams.h"
@@ -38,4 +40,5 @@ private:
     vak::RemoteConnection* m_server = nullptr;
     QSet<qint64> m_claimed;
     RecoveredRows m_recovered;
+    UploadPending m_pending;
 };

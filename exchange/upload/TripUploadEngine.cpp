@@ -5,6 +5,8 @@
 #include "core/datamodule/DataModuleHelpers.h"
 #include "core/datamodule/DataModuleU.h"
 #include "exchange/server/WebDatabase.h"
+#include "exchange/upload/LeftUploads.h"
+#include "exchange/upload/UploadSettlement.h"
 #include "exchange/upload/UploadTransaction.h"
 #include "exchange/upload/UploadValues.h"
 #include "platform/db/DataSet.h"
@@ -148,8 +150,11 @@ TripUploadEngine::Outcome TripUploadEngine::run(vak::DataSet& rows) {
     m_uploaded = 0;
     m_claimedTrips.clear();
     m_claimedRecords.clear();
-    if (!rows.isActive() || rows.isEmpty())
+    if (!rows.isActive() || rows.isEmpty()) {
+        // Nothing to send; what an earlier upload left is settled all the same.
+        SettleLeftUploads(m_dm, UploadKind::Trips);
         return Outcome::Uploaded;
+    }
     m_progress.setStatus(m_sql.startStatus);
     const Columns columns(rows, m_kind);
     if (!caretakerCheckPasses(rows, columns))
@@ -165,13 +170,19 @@ TripUploadEngine::Outcome TripUploadEngine::run(vak::DataSet& rows) {
     if (connected) {
         try {
             m_server = &m_dm.mySQLDatabase1.connection();
-            // An earlier upload whose outcome was unknown first: rows it delivered are not sent again.
-            m_recovered->add(
-                ResolveSavedUploads(m_dm.LocalDatabase, *m_server, UploadKind::Trips, m_dm.DatabaseSettings.Name()));
-            for (const qint64 id : m_recovered->serverIds(UploadTarget::Trip))
-                m_claimedTrips.insert(id);
-            for (const qint64 id : m_recovered->serverIds(m_sql.localTarget))
-                m_claimedRecords.insert(id);
+            // An earlier upload whose outcome was unknown first: rows it delivered are not sent again,
+            // rows changed since go as updates of the server rows it made.
+            UploadSettlement settlement(m_dm.LocalDatabase, *m_server, UploadKind::Trips, m_dm.DatabaseSettings.Name());
+            settlement.run();
+            m_recovered->add(settlement.recovered());
+            m_pending = settlement.pending();
+            for (const UploadTarget target : {UploadTarget::Trip, m_sql.localTarget}) {
+                QSet<qint64>& claimed = target == UploadTarget::Trip ? m_claimedTrips : m_claimedRecords;
+                for (const qint64 id : m_recovered->serverIds(target))
+                    claimed.insert(id);
+                for (const qint64 id : m_pending.serverIds(target))
+                    claimed.insert(id);
+            }
             UploadRecord record(UploadKind::Trips, m_dm.DatabaseSettings.Name());
             m_record = &record;
             UploadTransaction transaction(*m_server, m_dm.LocalDatabase, record);
@@ -266,15 +277,19 @@ qint64 TripUploadEngine::uploadTrip(const Columns& c, bool& inserted) {
     if (local.rows.isEmpty())
         throw EVakError(QStringLiteral("Turen med TURID %1 findes ikke længere i databasen").arg(trip));
     const QVariant storedWebId = local.rows.first().value(0);
-    const qint64 webId = storedWebId.isNull() ? -1 : storedWebId.toLongLong();
+    qint64 webId = storedWebId.isNull() ? -1 : storedWebId.toLongLong();
+    // A trip an earlier upload delivered before it was changed goes to the server row it made.
+    const qint64 pendingId = webId < 0 ? m_pending.serverId(UploadTarget::Trip, trip) : 0;
+    if (pendingId > 0)
+        webId = pendingId;
 
-    // A trip that got its web id from a resolved upload is claimed for itself alone.
-    if (m_recovered->contains(UploadTarget::Trip, trip))
+    // A trip that got its web id from a settled upload is claimed for itself alone.
+    if (m_recovered->contains(UploadTarget::Trip, trip) || pendingId > 0)
         m_claimedTrips.remove(webId);
     Match match;
     if (webId >= 0)
         match = lookup(TripByIdSql, {{QStringLiteral("ID"), webId}}, m_claimedTrips);
-    const bool foundByWebId = match.found();
+    const bool foundByWebId = match.found() && pendingId <= 0;
     if (!match.found())
         match = lookup(TripByKeySql,
                        {{QStringLiteral("D"), UploadValue(*c.dato)},
@@ -327,7 +342,15 @@ bool TripUploadEngine::uploadRecord(const Columns& c, qint64 tripWebId, bool tri
         m_progress.addLog(m_sql.logPrefix + date + QLatin1Char(' ') + species);
         return true;
     }
-    const qint64 webId = c.webId->isNull() ? -1 : c.webId->asLargeInt();
+    qint64 webId = c.webId->isNull() ? -1 : c.webId->asLargeInt();
+    if (webId < 0) {
+        // Delivered by an earlier upload before it was changed: an update of the row it made.
+        const qint64 pendingId = m_pending.serverId(m_sql.localTarget, localId);
+        if (pendingId > 0) {
+            webId = pendingId;
+            m_claimedRecords.remove(webId);
+        }
+    }
 
     Match match;
     if (webId >= 0) {

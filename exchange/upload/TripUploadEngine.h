@@ -6,8 +6,9 @@
 //
 // Within one run a server row is matched to at most one local row, and a natural key never matches a
 // row the run itself inserted: two new local rows with the same key become two server rows. A run
-// first resolves what an earlier run with an unknown outcome left (see UploadRecord): rows that
-// reached the server then get their web ids and are not sent again.
+// first settles what an earlier run with an unknown outcome left (see UploadSettlement): rows that
+// reached the server then get their web ids and are not sent again; rows changed since go as updates.
+#include "exchange/upload/UploadPending.h"
 #include "exchange/upload/UploadProgress.h"
 #include "exchange/upload/UploadRecord.h"
 #include "platform/remote/RemoteParams.h"
@@ -76,5 +77,6 @@ private:
     QSet<qint64> m_claimedRecords;
     RecoveredRows m_ownRecovered;
     RecoveredRows* m_recovered;
+    UploadPending m_pending;          // rows to send as updates of the server rows an earlier upload made
     UploadRecord* m_record = nullptr; // the running transaction's
 };

@@ -1,10 +1,9 @@
 #include "exchange/upload/UploadRecord.h"
 
 #include "core/LocalTransaction.h"
-#include "core/NamedDatabaseSettings.h"
+#include "exchange/upload/UploadPending.h"
 #include "platform/db/Catalogue.h"
 #include "platform/db/Database.h"
-#include "platform/db/SqlTokenizer.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/ui/Prompts.h"
 
@@ -12,51 +11,71 @@
 #include <QMap>
 #include <QStringList>
 
-#include <iterator>
-
 namespace {
 
 const QString RecordTable = QStringLiteral("UPLOADRECORD");
 const QString CreateRecordTableSql = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS \"UPLOADRECORD\" (\"ID\" AUTOINC, \"KIND\" VARCHAR(20), \"DBNAME\" MEMO, "
-    "\"ENTRIES\" MEMO, PRIMARY KEY (\"ID\"))");
-constexpr int IdsPerQuery = 500;
+    "\"ENTRIES\" MEMO, \"SERVER\" MEMO, \"CONNID\" LARGEINT, \"STARTED\" LARGEINT, \"DIGESTS\" MEMO, "
+    "PRIMARY KEY (\"ID\"))");
+// Columns a record saved by an earlier version lacks.
+const char* const LaterColumns[][2] = {
+    {"SERVER", "MEMO"}, {"CONNID", "LARGEINT"}, {"STARTED", "LARGEINT"}, {"DIGESTS", "MEMO"}};
 constexpr qint64 MaxRowsPerRun = 10000000; // more than an upload sends; a damaged record reads no further
 
-// Where a target's rows live, here and on the server. Every name is one of these constants.
-struct TargetTables {
-    int databaseKind; // a table of the named database (tk...), or 0 for the fixed table below
-    const char* table;
-    const char* key;
-    const char* webId;
-    const char* extraSet;    // more columns the web id comes with
-    bool signedWebId;        // a negative web id marks the row for deletion on the server: the sign stays
-    const char* detailTable; // rows that go with a deleted row, by their column detailKey
-    const char* detailKey;
-    const char* serverTable;
-    const char* serverId;
-};
-
-const TargetTables* tablesOf(UploadTarget target) {
-    static const TargetTables tables[] = {
-        {tkTurData, nullptr, "TURID", "TURWEB_ID", "", false, nullptr, nullptr, "TURDATA", "turid"},
-        {tkFugleData, nullptr, "OBSNR", "FUGLWEB_ID", ", MARKERING = ''", false, nullptr, nullptr, "FUGLEDATA",
-         "obsid"},
-        {tkYngleData, nullptr, "id", "YNGLEWEB_ID", "", false, nullptr, nullptr, "YNGLEDATA", "id"},
-        {tkYnglePar, nullptr, "ID", "ypweb_id", "", true, nullptr, nullptr, "YNGLEPAR", "id"},
-        {0, "PKTRUTE", "RuteID", "WebID", "", false, nullptr, nullptr, "PKTRUTE", "rid"},
-        {0, "PKTPUNKT", "PunktID", "WebID", "", false, nullptr, nullptr, "PKTPUNKT", "pid"},
-        {0, "PKTTAELLING", "TaellingID", "WebID", ", Uploadet = :U", false, nullptr, nullptr, "PKTTAELLING", "tid"},
-        {0, "PKTHABITAT", "HabitatID", "WebID", "", false, nullptr, nullptr, "PKTHABITAT", "hid"},
-        {0, "PKTOBS", "ObsID", "WebID", "", false, nullptr, nullptr, "PKTOBS", "obsid"},
-        {0, "IBATAELLING", "id", "webtid", "", true, "IBAOBS", "ibaturid", "IBATAELLING", "id"},
-        {0, "IBAYNGLEPAR", "id", "web_id", "", true, nullptr, nullptr, "IBAYNGL", "id"},
-    };
-    const int index = int(target) - 1;
-    return index >= 0 && index < int(std::size(tables)) ? &tables[index] : nullptr;
+char flagOf(const UploadRecord::Entry& e) {
+    return e.deletion ? 'D' : e.inserted ? 'I' : 'F';
 }
 
-QString kindName(UploadKind kind) {
+// One line per run of rows of one target and flag (I inserted, F found, D deleted) whose local keys
+// and server ids go up by one: "<target> <first local key> <first server id> <flag> <rows>". An
+// upload's new rows mostly make one run per target. The digests follow in the same order, one line
+// "<server digest> <local digest>" per row.
+void encode(const QList<UploadRecord::Entry>& entries, QString& runs, QString& digests) {
+    QMap<QPair<int, char>, QList<const UploadRecord::Entry*>> groups;
+    for (const UploadRecord::Entry& e : entries)
+        groups[{int(e.target), flagOf(e)}].append(&e);
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+        const QList<const UploadRecord::Entry*>& rows = group.value();
+        for (qsizetype first = 0; first < rows.size();) {
+            qsizetype next = first + 1;
+            while (next < rows.size() && rows[next]->localKey == rows[next - 1]->localKey + 1 &&
+                   rows[next]->serverId == rows[next - 1]->serverId + (rows[next]->deletion ? 0 : 1))
+                ++next;
+            runs += QStringLiteral("%1 %2 %3 %4 %5\n")
+                        .arg(group.key().first)
+                        .arg(rows[first]->localKey)
+                        .arg(rows[first]->serverId)
+                        .arg(QLatin1Char(group.key().second))
+                        .arg(next - first);
+            for (qsizetype i = first; i < next; ++i)
+                digests +=
+                    (rows[i]->serverDigest.isEmpty() ? QStringLiteral("-") : rows[i]->serverDigest) + QLatin1Char(' ') +
+                    (rows[i]->localDigest.isEmpty() ? QStringLiteral("-") : rows[i]->localDigest) + QLatin1Char('\n');
+            first = next;
+        }
+    }
+}
+
+void ensureRecordTable(vak::Database& local) {
+    if (!local.catalogue().exists(RecordTable)) {
+        local.exec(CreateRecordTableSql);
+        return;
+    }
+    const vak::ResultSet probe = local.query(QStringLiteral("SELECT * FROM UPLOADRECORD WHERE ID = 0"));
+    for (const auto& [column, type] : LaterColumns)
+        if (probe.columnIndex(QLatin1String(column)) < 0)
+            local.exec(
+                QStringLiteral("ALTER TABLE UPLOADRECORD ADD %1 %2").arg(QLatin1String(column), QLatin1String(type)));
+}
+
+QList<QStringView> lines(const QString& text) {
+    return QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+QString UploadKindName(UploadKind kind) {
     switch (kind) {
     case UploadKind::Trips:
         return QStringLiteral("TRIPS");
@@ -72,48 +91,30 @@ QString kindName(UploadKind kind) {
     return {};
 }
 
-char flagOf(const UploadRecord::Entry& e) {
-    return e.deletion ? 'D' : e.inserted ? 'I' : 'F';
+UploadServerState UploadServerState::read(vak::RemoteConnection& server) {
+    const vak::RemoteResult result = server.query(QStringLiteral(
+        "SELECT CONNECTION_ID(), @@hostname, @@port, DATABASE(), CURRENT_USER(), UNIX_TIMESTAMP() - "
+        "CAST(VARIABLE_VALUE AS SIGNED) FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME'"));
+    UploadServerState state;
+    if (result.rowCount() == 0)
+        return state;
+    state.connectionId = result.value(0, 0).toLongLong();
+    state.identity = result.value(0, 1).toString() + QLatin1Char(':') + result.value(0, 2).toString() +
+                     QLatin1Char('/') + result.value(0, 3).toString() + QLatin1Char('/') +
+                     result.value(0, 4).toString();
+    state.started = result.value(0, 5).toLongLong();
+    return state;
 }
-
-// One line per run of rows of one target and flag (I inserted, F found, D deleted) whose local keys
-// and server ids go up by one: "<target> <first local key> <first server id> <flag> <rows>". An
-// upload's new rows mostly make one run per target.
-QString encode(const QList<UploadRecord::Entry>& entries) {
-    QMap<QPair<int, char>, QList<const UploadRecord::Entry*>> groups;
-    for (const UploadRecord::Entry& e : entries)
-        groups[{int(e.target), flagOf(e)}].append(&e);
-    QString text;
-    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
-        const QList<const UploadRecord::Entry*>& rows = group.value();
-        for (qsizetype first = 0; first < rows.size();) {
-            qsizetype next = first + 1;
-            while (next < rows.size() && rows[next]->localKey == rows[next - 1]->localKey + 1 &&
-                   rows[next]->serverId == rows[next - 1]->serverId + (rows[next]->deletion ? 0 : 1))
-                ++next;
-            text += QStringLiteral("%1 %2 %3 %4 %5\n")
-                        .arg(group.key().first)
-                        .arg(rows[first]->localKey)
-                        .arg(rows[first]->serverId)
-                        .arg(QLatin1Char(group.key().second))
-                        .arg(next - first);
-            first = next;
-        }
-    }
-    return text;
-}
-
-} // namespace
 
 UploadRecord::UploadRecord(UploadKind kind, const QString& databaseName) : m_kind(kind), m_databaseName(databaseName) {}
 
 void UploadRecord::setWebId(UploadTarget target, qint64 localKey, qint64 serverId, bool inserted) {
-    m_entries.append({target, localKey, serverId, inserted, false, true});
+    m_entries.append({target, localKey, serverId, inserted, false});
     m_claimed[int(target)].insert(serverId);
 }
 
-void UploadRecord::deleteLocal(UploadTarget target, qint64 localKey) {
-    m_entries.append({target, localKey, 0, false, true, true});
+void UploadRecord::deleteLocal(UploadTarget target, qint64 localKey, qint64 serverId) {
+    m_entries.append({target, localKey, serverId, false, true});
 }
 
 bool UploadRecord::claims(UploadTarget target, qint64 serverId) const {
@@ -127,14 +128,42 @@ bool UploadRecord::hasInserts() const {
     return false;
 }
 
+void UploadRecord::noteDigests(vak::Database& local, vak::RemoteConnection& server) {
+    QHash<int, QList<qint64>> ids, keys;
+    for (const Entry& e : std::as_const(m_entries)) {
+        if (e.deletion)
+            continue;
+        ids[int(e.target)] << e.serverId;
+        keys[int(e.target)] << e.localKey;
+    }
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+        const UploadTarget target = UploadTarget(it.key());
+        const QHash<qint64, QString> serverDigests = ServerDigests(server, target, it.value());
+        const QHash<qint64, QString> localDigests = LocalDigests(local, target, m_databaseName, keys.value(it.key()));
+        for (Entry& e : m_entries) {
+            if (e.target != target || e.deletion)
+                continue;
+            e.serverDigest = serverDigests.value(e.serverId);
+            e.localDigest = localDigests.value(e.localKey);
+        }
+    }
+    m_server = UploadServerState::read(server);
+}
+
 void UploadRecord::save(vak::Database& local) {
+    QString runs, digests;
+    encode(m_entries, runs, digests);
     LocalTransaction transaction(local);
-    if (!local.catalogue().exists(RecordTable))
-        local.exec(CreateRecordTableSql);
-    local.exec(QStringLiteral("INSERT INTO UPLOADRECORD (KIND, DBNAME, ENTRIES) VALUES (:K, :D, :E)"),
-               {{QStringLiteral("K"), kindName(m_kind)},
+    ensureRecordTable(local);
+    local.exec(QStringLiteral("INSERT INTO UPLOADRECORD (KIND, DBNAME, ENTRIES, SERVER, CONNID, STARTED, DIGESTS) "
+                              "VALUES (:K, :D, :E, :S, :C, :T, :G)"),
+               {{QStringLiteral("K"), UploadKindName(m_kind)},
                 {QStringLiteral("D"), m_databaseName},
-                {QStringLiteral("E"), encode(m_entries)}});
+                {QStringLiteral("E"), runs},
+                {QStringLiteral("S"), m_server.identity},
+                {QStringLiteral("C"), m_server.connectionId},
+                {QStringLiteral("T"), m_server.started},
+                {QStringLiteral("G"), digests}});
     const qint64 id = local.lastInsertRowId();
     transaction.commit();
     m_savedId = id;
@@ -144,25 +173,22 @@ void UploadRecord::apply(vak::Database& local) const {
     // The per-database tables are those of the database the record was made in; a database deleted
     // since has no rows left to write.
     QHash<int, QString> tables;
-    auto tableOf = [&](const TargetTables& t) {
-        if (t.databaseKind == 0)
-            return QString::fromLatin1(t.table);
-        auto it = tables.find(t.databaseKind);
-        if (it == tables.end()) {
-            const QString name = TVaktavleDatabaseSettings::TableNameFor(t.databaseKind, m_databaseName);
-            it = tables.insert(t.databaseKind,
-                               local.catalogue().exists(name) ? vak::SqlTokenizer::quoteName(name) : QString());
-        }
+    auto tableOf = [&](UploadTarget target) {
+        auto it = tables.find(int(target));
+        if (it == tables.end())
+            it = tables.insert(int(target), UploadLocalTable(local, target, m_databaseName));
         return *it;
     };
     const QDateTime today(vak::Prompts::instance().now().date(), QTime(0, 0));
+    QList<QPair<UploadTarget, qint64>> written;
     for (const Entry& e : m_entries) {
-        const TargetTables* t = tablesOf(e.target);
-        if (!t || (e.inserted && !e.onServer))
+        const UploadTargetTables* t = UploadTablesOf(e.target);
+        if (!t || !e.apply)
             continue;
-        const QString table = tableOf(*t);
+        const QString table = tableOf(e.target);
         if (table.isEmpty())
             continue;
+        written.append({e.target, e.localKey});
         const QString key = QString::fromLatin1(t->key), webId = QString::fromLatin1(t->webId);
         if (e.deletion) {
             local.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + key +
@@ -193,73 +219,61 @@ void UploadRecord::apply(vak::Database& local) const {
                        QStringLiteral(" < 0)"),
                    {{QStringLiteral("W"), -e.serverId}, {QStringLiteral("K"), e.localKey}});
     }
+    UploadPending::remove(local, m_kind, m_databaseName, written);
     dropSaved(local);
-}
-
-bool UploadRecord::confirm(vak::RemoteConnection& server) {
-    QHash<int, QList<qint64>> inserted;
-    for (const Entry& e : std::as_const(m_entries))
-        if (e.inserted)
-            inserted[int(e.target)].append(e.serverId);
-    QHash<int, QSet<qint64>> found;
-    for (auto it = inserted.cbegin(); it != inserted.cend(); ++it) {
-        const TargetTables* t = tablesOf(UploadTarget(it.key()));
-        if (!t)
-            continue;
-        const QList<qint64>& ids = it.value();
-        for (qsizetype first = 0; first < ids.size(); first += IdsPerQuery) {
-            QStringList list;
-            for (qsizetype i = first; i < qMin(ids.size(), first + IdsPerQuery); ++i)
-                list << QString::number(ids[i]);
-            // Built from integers and this file's names only.
-            const vak::RemoteResult result = server.query(
-                QStringLiteral("SELECT ") + QString::fromLatin1(t->serverId) + QStringLiteral(" FROM ") +
-                QString::fromLatin1(t->serverTable) + QStringLiteral(" WHERE ") + QString::fromLatin1(t->serverId) +
-                QStringLiteral(" IN (") + list.join(QLatin1Char(',')) + QLatin1Char(')'));
-            for (int row = 0; row < result.rowCount(); ++row)
-                found[it.key()].insert(result.value(row, 0).toLongLong());
-        }
-    }
-    bool any = false;
-    for (Entry& e : m_entries) {
-        if (!e.inserted)
-            continue;
-        e.onServer = found.value(int(e.target)).contains(e.serverId);
-        any = any || e.onServer;
-    }
-    return any;
 }
 
 QList<UploadRecord> UploadRecord::loadSaved(vak::Database& local, UploadKind kind) {
     QList<UploadRecord> records;
     if (!local.catalogue().exists(RecordTable))
         return records;
-    const vak::ResultSet saved =
-        local.query(QStringLiteral("SELECT ID, DBNAME, ENTRIES FROM UPLOADRECORD WHERE KIND = :K ORDER BY ID"),
-                    {{QStringLiteral("K"), kindName(kind)}});
+    const vak::ResultSet saved = local.query(QStringLiteral("SELECT * FROM UPLOADRECORD WHERE KIND = :K ORDER BY ID"),
+                                             {{QStringLiteral("K"), UploadKindName(kind)}});
     for (int row = 0; row < saved.rowCount(); ++row) {
         UploadRecord record(kind, saved.value(row, QStringLiteral("DBNAME")).toString());
         record.m_savedId = saved.value(row, QStringLiteral("ID")).toLongLong();
+        record.m_server.identity = saved.value(row, QStringLiteral("SERVER")).toString();
+        record.m_server.connectionId = saved.value(row, QStringLiteral("CONNID")).toLongLong();
+        record.m_server.started = saved.value(row, QStringLiteral("STARTED")).toLongLong();
         const QString entries = saved.value(row, QStringLiteral("ENTRIES")).toString();
-        for (const QStringView line : QStringView(entries).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString digestText = saved.value(row, QStringLiteral("DIGESTS")).toString();
+        const QList<QStringView> digests = lines(digestText);
+        qsizetype nextDigest = 0;
+        for (const QStringView line : lines(entries)) {
             const QList<QStringView> parts = line.split(QLatin1Char(' '));
-            if (parts.size() != 5 || !tablesOf(UploadTarget(parts[0].toInt())))
+            const qint64 rows = parts.size() == 5 ? parts[4].toLongLong() : 0;
+            if (rows < 1 || rows > MaxRowsPerRun || !IsUploadTarget(parts[0].toInt())) {
+                nextDigest = digests.size(); // the digests no longer line up with the rows
                 continue;
+            }
             const UploadTarget target = UploadTarget(parts[0].toInt());
             const qint64 key = parts[1].toLongLong(), serverId = parts[2].toLongLong();
-            const qint64 rows = parts[4].toLongLong();
-            if (rows < 1 || rows > MaxRowsPerRun)
-                continue;
             for (qint64 i = 0; i < rows; ++i) {
                 if (parts[3] == QLatin1String("D"))
-                    record.deleteLocal(target, key + i);
+                    record.deleteLocal(target, key + i, serverId);
                 else
                     record.setWebId(target, key + i, serverId + i, parts[3] == QLatin1String("I"));
+                if (nextDigest < digests.size()) {
+                    const QList<QStringView> pair = digests[nextDigest++].split(QLatin1Char(' '));
+                    if (pair.size() == 2) {
+                        Entry& e = record.m_entries.last();
+                        e.serverDigest = pair[0] == QLatin1String("-") ? QString() : pair[0].toString();
+                        e.localDigest = pair[1] == QLatin1String("-") ? QString() : pair[1].toString();
+                    }
+                }
             }
         }
         records.append(record);
     }
     return records;
+}
+
+bool UploadRecord::anySaved(vak::Database& local, UploadKind kind) {
+    return local.catalogue().exists(RecordTable) &&
+           !local
+                .query(QStringLiteral("SELECT TOP 1 ID FROM UPLOADRECORD WHERE KIND = :K"),
+                       {{QStringLiteral("K"), UploadKindName(kind)}})
+                .rows.isEmpty();
 }
 
 void UploadRecord::dropSaved(vak::Database& local) const {
@@ -283,26 +297,4 @@ bool RecoveredRows::contains(UploadTarget target, qint64 localKey) const {
 
 QList<qint64> RecoveredRows::serverIds(UploadTarget target) const {
     return m_rows.value(int(target)).values();
-}
-
-RecoveredRows ResolveSavedUploads(vak::Database& local, vak::RemoteConnection& server, UploadKind kind,
-                                  const QString& databaseName) {
-    RecoveredRows recovered;
-    for (UploadRecord& record : UploadRecord::loadSaved(local, kind)) {
-        const bool committed = record.confirm(server);
-        LocalTransaction transaction(local);
-        if (committed)
-            record.apply(local);
-        else
-            record.dropSaved(local);
-        transaction.commit();
-        if (!committed)
-            continue;
-        // Rows of another named database are not this upload's.
-        for (const UploadRecord::Entry& e : record.entries())
-            if (!e.deletion && e.onServer &&
-                (tablesOf(e.target)->databaseKind == 0 || record.databaseName() == databaseName))
-                recovered.add(e.target, e.localKey, e.serverId);
-    }
-    return recovered;
 }

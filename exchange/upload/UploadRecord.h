@@ -4,13 +4,14 @@
 // UploadTransaction saves it in the local table UPLOADRECORD (a local commit of its own) before the
 // server's commit, and writes it to the rows, removing the saved copy, in the local commit after it.
 //
-// A saved record that is still there when the next upload of the same kind starts belongs to an
-// upload whose outcome was never known (the answer to the commit was lost, the local commit failed,
-// the program stopped between the two commits). That upload first asks the server whether the rows
-// the record inserted exist: when they do, the server committed, and the record is written to the
-// local rows as the lost local commit would have written it; those rows are not sent again. When
-// none does, the record is dropped and the rows go as usual. A record is only saved when the
+// A saved record also holds what identifies each row as the one this upload sent: the server's
+// digest of the values it set and the local row's digest at that moment (see UploadTargets), the
+// server, database and account it was made against, and the server connection that was to commit.
+// A record still there when a later upload starts belongs to an upload whose outcome was never
+// known; UploadSettlement settles it by what the server holds. A record is only saved when the
 // transaction inserted something: updates and deletes do no harm when they are sent again.
+#include "exchange/upload/UploadTargets.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -21,33 +22,31 @@ class Database;
 class RemoteConnection;
 } // namespace vak
 
-// The local rows a record speaks of, each with its server table.
-enum class UploadTarget : int {
-    Trip = 1,             // trips table of the named database: TURWEB_ID; TURDATA
-    Observation = 2,      // its observations (MARKERING cleared with the web id); FUGLEDATA
-    BreedingRecord = 3,   // its breeding records; YNGLEDATA
-    Assessment = 4,       // its breeding-pair assessments; YNGLEPAR
-    Route = 5,            // PKTRUTE; PKTRUTE
-    Point = 6,            // PKTPUNKT; PKTPUNKT
-    PointCount = 7,       // PKTTAELLING (Uploadet set with the web id); PKTTAELLING
-    Habitat = 8,          // PKTHABITAT; PKTHABITAT
-    PointObservation = 9, // PKTOBS; PKTOBS
-    IbaCount = 10,        // IBATAELLING (its IBAOBS rows go with it); IBATAELLING
-    IbaAssessment = 11,   // IBAYNGLEPAR; IBAYNGL
-};
-
-// The engines whose records are resolved together: an upload resolves the records of its own kind.
+// The engines whose records are settled together: an upload settles the records of its own kind.
 enum class UploadKind { Trips, Assessments, PointCounts, IbaCounts, IbaAssessments };
+
+QString UploadKindName(UploadKind kind);
+
+// The server a connection reaches, as the server names itself, and the connection's place on it.
+struct UploadServerState {
+    QString identity;        // "<host>:<port>/<database>/<account>"
+    qint64 connectionId = 0; // the server's id of the connection
+    qint64 started = 0;      // when the server started, in seconds since the epoch
+
+    static UploadServerState read(vak::RemoteConnection& server);
+};
 
 class UploadRecord {
 public:
     struct Entry {
         UploadTarget target;
         qint64 localKey = 0;
-        qint64 serverId = 0;   // 0 for a deletion
-        bool inserted = false; // the server row is new in this transaction
-        bool deletion = false; // the local row goes
-        bool onServer = true;  // an inserted row found on the server (set by confirm())
+        qint64 serverId = 0;    // the row's server id; for a deletion the server row deleted (0: unknown)
+        bool inserted = false;  // the server row is new in this transaction
+        bool deletion = false;  // the local row goes
+        bool apply = true;      // written to the local row by apply()
+        QString serverDigest{}; // empty in a record saved without digests
+        QString localDigest{};
     };
 
     // databaseName: the active named database, whose tables the per-database targets mean.
@@ -55,26 +54,31 @@ public:
 
     // The local row is to carry serverId.
     void setWebId(UploadTarget target, qint64 localKey, qint64 serverId, bool inserted);
-    // The local row is to be deleted.
-    void deleteLocal(UploadTarget target, qint64 localKey);
+    // The local row is to be deleted, its server row serverId having been deleted.
+    void deleteLocal(UploadTarget target, qint64 localKey, qint64 serverId = 0);
     // Whether a local row of the target is to carry the server id.
     bool claims(UploadTarget target, qint64 serverId) const;
 
     bool isEmpty() const { return m_entries.isEmpty(); }
     bool hasInserts() const;
     const QList<Entry>& entries() const { return m_entries; }
+    QList<Entry>& entries() { return m_entries; }
+    UploadKind kind() const { return m_kind; }
     QString databaseName() const { return m_databaseName; }
+    const UploadServerState& server() const { return m_server; }
 
+    // Notes the digests the rows have now and the server's state.
+    void noteDigests(vak::Database& local, vak::RemoteConnection& server);
     // Saves the record in a local transaction of its own; remembers the saved row.
     void save(vak::Database& local);
-    // Writes the record to the local rows and removes its saved copy, inside the caller's transaction.
-    // Inserted rows that confirm() did not find are left alone.
+    // Writes the entries marked apply to the local rows, ends what other uploads left to send of
+    // those rows, and removes the saved copy, inside the caller's transaction.
     void apply(vak::Database& local) const;
-    // Asks the server which inserted rows exist; true when any does (the server committed).
-    bool confirm(vak::RemoteConnection& server);
 
     // The saved records of a kind, oldest first, each knowing its saved row.
     static QList<UploadRecord> loadSaved(vak::Database& local, UploadKind kind);
+    // Whether a record of the kind is saved.
+    static bool anySaved(vak::Database& local, UploadKind kind);
     // Removes a loaded record's saved copy.
     void dropSaved(vak::Database& local) const;
 
@@ -83,6 +87,7 @@ private:
     QString m_databaseName;
     QList<Entry> m_entries;
     QHash<int, QSet<qint64>> m_claimed; // server ids by target
+    UploadServerState m_server;
     qint64 m_savedId = 0;
 };
 
@@ -99,8 +104,3 @@ public:
 private:
     QHash<int, QHash<qint64, qint64>> m_rows;
 };
-
-// Resolves the saved records of a kind as described above, each in a local transaction of its own.
-// Rows of the active named database (databaseName) that got their ids are returned.
-RecoveredRows ResolveSavedUploads(vak::Database& local, vak::RemoteConnection& server, UploadKind kind,
-                                  const QString& databaseName);

@@ -48,8 +48,11 @@ void UploadTransaction::commit() {
 }
 
 void UploadTransaction::prepare() {
-    if (!m_prepared && m_record.hasInserts())
+    if (!m_prepared && m_record.hasInserts()) {
+        // The digests of the rows as this transaction leaves them, read before its commit.
+        m_record.noteDigests(m_local, m_server);
         m_record.save(m_local);
+    }
     m_prepared = true;
 }
 

@@ -4,7 +4,7 @@
 // row) in a local commit of its own, commits the server's transaction, then writes the record to the
 // local rows in one local transaction, which also removes the saved record. Leaving the scope without
 // a commit rolls back the server's transaction; a record saved before stays for the next upload to
-// resolve (see UploadRecord).
+// settle (see UploadSettlement).
 //
 // A connection lost while the server commits gives EVakError with a Danish text saying so: whether
 // the data arrived is then unknown, and the next upload finds out.
@@ -26,7 +26,7 @@ public:
 
     // All three steps below.
     void commit();
-    // Saves the record when it holds an inserted row.
+    // Saves the record when it holds an inserted row (with the digests the server gives the rows now).
     void prepare();
     // Commits the server's transaction.
     void commitServer();

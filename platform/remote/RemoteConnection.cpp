@@ -278,6 +278,11 @@ void RemoteConnection::queryEach(const QString& sql, const RemoteParams& params,
     });
 }
 
+void RemoteConnection::killConnection(quint64 connectionId) {
+    // KILL takes no parameters; the id is a number.
+    runPlain(QByteArrayLiteral("KILL CONNECTION ").append(QByteArray::number(connectionId)).constData());
+}
+
 void RemoteConnection::runPlain(const char* statement) {
     if (mysql_query(handle(), statement) != 0)
         fail();

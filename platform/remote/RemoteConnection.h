@@ -83,6 +83,9 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
+    // Ends another connection of the server (an account may end its own); it goes soon after.
+    void killConnection(quint64 connectionId);
+
 private:
     // What a statement means for the value of LAST_INSERT_ID().
     enum class InsertIds {

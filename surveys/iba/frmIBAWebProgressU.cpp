@@ -309,18 +309,15 @@ void TfrmIBAWebProgress::downloadAssessments() {
         m_dm, ids, [this](const QString& text, int kind, int number) { ShowIbaProgress(text, kind, number); });
 }
 
+// An upload with nothing ticked still settles what an earlier one with an unknown outcome left.
 void TfrmIBAWebProgress::uploadCounts() {
-    const TIntlist ids = tickedIds(GridView1);
-    if (ids.Count() > 0)
-        UploadIbaCounts(m_dm, ids,
-                        [this](const QString& text, int kind, int number) { ShowIbaProgress(text, kind, number); });
+    UploadIbaCounts(m_dm, tickedIds(GridView1),
+                    [this](const QString& text, int kind, int number) { ShowIbaProgress(text, kind, number); });
 }
 
 void TfrmIBAWebProgress::uploadAssessments() {
-    const TIntlist ids = tickedIds(GridView2);
-    if (ids.Count() > 0)
-        UploadIbaBreedingPairs(
-            m_dm, ids, [this](const QString& text, int kind, int number) { ShowIbaProgress(text, kind, number); });
+    UploadIbaBreedingPairs(m_dm, tickedIds(GridView2),
+                           [this](const QString& text, int kind, int number) { ShowIbaProgress(text, kind, number); });
 }
 
 void TfrmIBAWebProgress::ShowIbaProgress(const QString& text, int kind, int number) {

@@ -6,6 +6,7 @@
 #include "core/VakError.h"
 #include "core/datamodule/DataModuleU.h"
 #include "entry/dialogs/VakDateDialogU.h"
+#include "exchange/iba/IbaExchange.h"
 #include "platform/db/LocalTable.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/DBComboBox.h"
@@ -353,6 +354,9 @@ void TfrmIBA_Rast::LoadIbaCount() {
         }
     }
     eIbaLok->setText(counts->fieldByName(QStringLiteral("ibaloknavn"))->asString());
+    // An upload stopped between its two commits may have given the snapshot its new name already.
+    if (SettleIbaSnapshotNames(m_dm))
+        counts->refresh();
     const QString snapshot = IbaCountSnapshot::FilePath(m_dm.ProgramFolder, m_id,
                                                         counts->fieldByName(QStringLiteral("webtid"))->asInteger());
     IbaCountSnapshot::SettlePending(m_dm, snapshot);

@@ -1,0 +1,86 @@
+#include "exchange/upload/UploadPending.h"
+
+#include "platform/db/Catalogue.h"
+#include "platform/db/Database.h"
+
+namespace {
+
+const QString PendingTable = QStringLiteral("UPLOADPENDING");
+const QString CreatePendingTableSql = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS \"UPLOADPENDING\" (\"ID\" AUTOINC, \"KIND\" VARCHAR(20), \"SERVER\" MEMO, "
+    "\"DBNAME\" MEMO, \"TARGET\" INTEGER, \"LOCALKEY\" LARGEINT, \"SERVERID\" LARGEINT, \"INSERTED\" BOOLEAN, PRIMARY "
+    "KEY (\"ID\"))");
+
+} // namespace
+
+UploadPending UploadPending::load(vak::Database& local, UploadKind kind, const QString& server,
+                                  const QString& databaseName) {
+    UploadPending pending;
+    if (!local.catalogue().exists(PendingTable))
+        return pending;
+    const vak::ResultSet rows = local.query(
+        QStringLiteral("SELECT TARGET, LOCALKEY, SERVERID, INSERTED, DBNAME FROM UPLOADPENDING WHERE (KIND = :K) AND "
+                       "(SERVER = :S) AND ((DBNAME = :D) OR (:D = '')) ORDER BY ID"),
+        {{QStringLiteral("K"), UploadKindName(kind)},
+         {QStringLiteral("S"), server},
+         {QStringLiteral("D"), databaseName}});
+    for (const QVector<QVariant>& row : rows.rows) {
+        if (!IsUploadTarget(row.value(0).toInt()))
+            continue;
+        const Row r{UploadTarget(row.value(0).toInt()), row.value(1).toLongLong(), row.value(2).toLongLong(),
+                    row.value(3).toBool(), row.value(4).toString()};
+        pending.m_rows.append(r);
+        pending.m_byTarget[int(r.target)].insert(r.localKey, r.serverId);
+    }
+    return pending;
+}
+
+void UploadPending::add(vak::Database& local, UploadKind kind, const QString& server, const QString& databaseName,
+                        const Row& row) {
+    if (!local.catalogue().exists(PendingTable))
+        local.exec(CreatePendingTableSql);
+    remove(local, kind, databaseName, {{row.target, row.localKey}});
+    local.exec(QStringLiteral("INSERT INTO UPLOADPENDING (KIND, SERVER, DBNAME, TARGET, LOCALKEY, SERVERID, INSERTED) "
+                              "VALUES (:K, :S, :D, :T, :L, :I, :N)"),
+               {{QStringLiteral("K"), UploadKindName(kind)},
+                {QStringLiteral("S"), server},
+                {QStringLiteral("D"), databaseName},
+                {QStringLiteral("T"), int(row.target)},
+                {QStringLiteral("L"), row.localKey},
+                {QStringLiteral("I"), row.serverId},
+                {QStringLiteral("N"), row.inserted}});
+}
+
+void UploadPending::remove(vak::Database& local, UploadKind kind, const QString& databaseName,
+                           const QList<QPair<UploadTarget, qint64>>& rows) {
+    if (rows.isEmpty() || !any(local, kind))
+        return;
+    for (const auto& [target, key] : rows)
+        local.exec(QStringLiteral("DELETE FROM UPLOADPENDING WHERE (KIND = :K) AND (DBNAME = :D) AND (TARGET = :T) "
+                                  "AND (LOCALKEY = :L)"),
+                   {{QStringLiteral("K"), UploadKindName(kind)},
+                    {QStringLiteral("D"), databaseName},
+                    {QStringLiteral("T"), int(target)},
+                    {QStringLiteral("L"), key}});
+}
+
+bool UploadPending::any(vak::Database& local, UploadKind kind) {
+    if (!local.catalogue().exists(PendingTable))
+        return false;
+    return !local
+                .query(QStringLiteral("SELECT TOP 1 ID FROM UPLOADPENDING WHERE KIND = :K"),
+                       {{QStringLiteral("K"), UploadKindName(kind)}})
+                .rows.isEmpty();
+}
+
+qint64 UploadPending::serverId(UploadTarget target, qint64 localKey) const {
+    return m_byTarget.value(int(target)).value(localKey, 0);
+}
+
+QList<qint64> UploadPending::localKeys(UploadTarget target) const {
+    return m_byTarget.value(int(target)).keys();
+}
+
+QList<qint64> UploadPending::serverIds(UploadTarget target) const {
+    return m_byTarget.value(int(target)).values();
+}

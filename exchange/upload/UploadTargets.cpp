@@ -1,0 +1,187 @@
+#include "exchange/upload/UploadTargets.h"
+
+#include "core/NamedDatabaseSettings.h"
+#include "platform/db/Catalogue.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlTokenizer.h"
+#include "platform/remote/RemoteConnection.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QMap>
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr int IdsPerQuery = 500;
+constexpr int DigestLength = 16;
+
+const UploadTargetTables Tables[] = {
+    {tkTurData, nullptr, "TURID", "TURWEB_ID", "", false, nullptr, nullptr, "TURDATA", "turid",
+     "dato,loknr,tidfra,tidtil,obserid,medobser,metode,vindretning,vindstyrke,skydaekke,temperatur,nedboertype,"
+     "nedboer,sigtbarhed,turnoter,fullist",
+     ""},
+    {tkFugleData, nullptr, "OBSNR", "FUGLWEB_ID", ", MARKERING = ''", false, nullptr, nullptr, "FUGLEDATA", "obsid",
+     "artnr,antal,tid,tid2,sex,alder,dragt,ynglemin,ynglemax,adf,hemmelig,fuglnoter,userid", "MARKERING"},
+    {tkYngleData, nullptr, "id", "YNGLEWEB_ID", "", false, nullptr, nullptr, "YNGLEDATA", "id",
+     "artnr,ypmin,ypmax,adf,ynglnoter,metode,userid,hemmelig", ""},
+    {tkYnglePar, nullptr, "ID", "ypweb_id", "", true, nullptr, nullptr, "YNGLEPAR", "id",
+     "ypyear,userid,visits,hemmelig,markering,bearbdato,ypmin,ypmax,noter,edittime", ""},
+    {0, "PKTRUTE", "RuteID", "WebID", "", false, nullptr, nullptr, "PKTRUTE", "rid",
+     "navn,season,komment,map,northing,easting,oid,firstdate,firsttime,amt,kommune,pkt", ""},
+    {0, "PKTPUNKT", "PunktID", "WebID", "", false, nullptr, nullptr, "PKTPUNKT", "pid",
+     "rid,pktnr,northing,easting,loknr", ""},
+    {0, "PKTTAELLING", "TaellingID", "WebID", ", Uploadet = :U", false, nullptr, nullptr, "PKTTAELLING", "tid",
+     "rid,tdate,tyear,time1,time2,skydaekke,rain,snow,wind,sigt,kommentar,transferred", "Uploadet"},
+    {0, "PKTHABITAT", "HabitatID", "WebID", "", false, nullptr, nullptr, "PKTHABITAT", "hid",
+     "tid,pid,habkode1,habkode2,habkode3,habkode4,andet", ""},
+    {0, "PKTOBS", "ObsID", "WebID", "", false, nullptr, nullptr, "PKTOBS", "obsid", "tid,pid,artnr,antal", ""},
+    {0, "IBATAELLING", "id", "webtid", "", true, "IBAOBS", "ibaturid", "IBATAELLING", "id",
+     "dato,tidfra,tidtil,ibalok,obserid,metode,vindretning,vindstyrke,skydaekke,temperatur,nedboertype,nedboer,"
+     "sigtbarhed,noter,createtime,edittime",
+     ""},
+    {0, "IBAYNGLEPAR", "id", "web_id", "", true, nullptr, nullptr, "IBAYNGL", "id",
+     "datofra,datotil,ypyear,ibaid,obserid,metodeid,visits,hemmelig,markering,bearbdato,artnr,ypmin,ypmax,noter,"
+     "createtime,edittime",
+     ""},
+};
+
+// Runs over the ids a few hundred at a time, each part as "1,2,3" (built from integers only).
+template <typename Part> void inParts(const QList<qint64>& ids, Part part) {
+    for (qsizetype first = 0; first < ids.size(); first += IdsPerQuery) {
+        QStringList list;
+        for (qsizetype i = first; i < qMin(ids.size(), first + IdsPerQuery); ++i)
+            list << QString::number(ids[i]);
+        part(list.join(QLatin1Char(',')));
+    }
+}
+
+// A local value as text that tells its kind: a changed type or a null reads differently.
+QString valueText(const QVariant& value) {
+    if (value.isNull() || !value.isValid())
+        return QStringLiteral("\\N");
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return QStringLiteral("d") + value.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime:
+        return QStringLiteral("t") + value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    case QMetaType::QDateTime:
+        return QStringLiteral("dt") + value.toDateTime().toString(Qt::ISODateWithMs);
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("b1") : QStringLiteral("b0");
+    case QMetaType::Double:
+        return QStringLiteral("f") + QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::QByteArray:
+        return QStringLiteral("x") + QString::fromLatin1(value.toByteArray().toHex());
+    default:
+        return QStringLiteral("s") + value.toString();
+    }
+}
+
+QString digestOf(const QStringList& texts) {
+    const QByteArray text = texts.join(QChar(0x1f)).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(DigestLength));
+}
+
+// The row's values but the skipped columns, as texts.
+QStringList rowTexts(const vak::ResultSet& rows, int row, const QList<int>& skipped) {
+    QStringList texts;
+    for (int c = 0; c < rows.columns.size(); ++c)
+        if (!skipped.contains(c))
+            texts << valueText(rows.rows[row][c]);
+    return texts;
+}
+
+QList<int> columnsNamed(const vak::ResultSet& rows, const QStringList& names) {
+    QList<int> found;
+    for (const QString& name : names) {
+        const int c = rows.columnIndex(name);
+        if (c >= 0)
+            found << c;
+    }
+    return found;
+}
+
+} // namespace
+
+const UploadTargetTables* UploadTablesOf(UploadTarget target) {
+    const int index = int(target) - 1;
+    return index >= 0 && index < int(std::size(Tables)) ? &Tables[index] : nullptr;
+}
+
+bool IsUploadTarget(int number) {
+    return UploadTablesOf(UploadTarget(number)) != nullptr;
+}
+
+QString UploadLocalTable(vak::Database& local, UploadTarget target, const QString& databaseName) {
+    const UploadTargetTables* t = UploadTablesOf(target);
+    if (!t)
+        return {};
+    const QString name = t->databaseKind == 0 ? QString::fromLatin1(t->table)
+                                              : TVaktavleDatabaseSettings::TableNameFor(t->databaseKind, databaseName);
+    return local.catalogue().exists(name) ? vak::SqlTokenizer::quoteName(name) : QString();
+}
+
+QHash<qint64, QString> ServerDigests(vak::RemoteConnection& server, UploadTarget target, const QList<qint64>& ids) {
+    QHash<qint64, QString> digests;
+    const UploadTargetTables* t = UploadTablesOf(target);
+    if (!t || ids.isEmpty())
+        return digests;
+    QStringList quoted;
+    for (const QString& column : QString::fromLatin1(t->serverColumns).split(QLatin1Char(',')))
+        quoted << QStringLiteral("QUOTE(") + column + QLatin1Char(')');
+    const QString id = QString::fromLatin1(t->serverId);
+    const QString select = QStringLiteral("SELECT ") + id + QStringLiteral(", LEFT(MD5(CONCAT_WS(',', ") +
+                           quoted.join(QStringLiteral(", ")) + QStringLiteral(")), %1) FROM ").arg(DigestLength) +
+                           QString::fromLatin1(t->serverTable) + QStringLiteral(" WHERE ") + id +
+                           QStringLiteral(" IN (");
+    inParts(ids, [&](const QString& list) {
+        const vak::RemoteResult result = server.query(select + list + QLatin1Char(')'));
+        for (int row = 0; row < result.rowCount(); ++row)
+            digests.insert(result.value(row, 0).toLongLong(), result.value(row, 1).toString());
+    });
+    return digests;
+}
+
+QHash<qint64, QString> LocalDigests(vak::Database& local, UploadTarget target, const QString& databaseName,
+                                    const QList<qint64>& keys) {
+    QHash<qint64, QString> digests;
+    const UploadTargetTables* t = UploadTablesOf(target);
+    const QString table = UploadLocalTable(local, target, databaseName);
+    if (!t || table.isEmpty() || keys.isEmpty())
+        return digests;
+    const QString key = QString::fromLatin1(t->key);
+    QStringList written{QString::fromLatin1(t->webId)};
+    if (*t->localWritten)
+        written << QString::fromLatin1(t->localWritten).split(QLatin1Char(','));
+    inParts(keys, [&](const QString& list) {
+        // The detail rows of each row, in an order of their values (a save may give them new ids).
+        QHash<qint64, QStringList> details;
+        if (t->detailTable) {
+            const QString detailKey = QString::fromLatin1(t->detailKey);
+            const vak::ResultSet rows =
+                local.query(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t->detailTable) +
+                            QStringLiteral(" WHERE ") + detailKey + QStringLiteral(" IN (") + list + QLatin1Char(')'));
+            const QList<int> skipped = columnsNamed(rows, {QStringLiteral("id"), detailKey});
+            const int owner = rows.columnIndex(detailKey);
+            for (int row = 0; row < rows.rowCount(); ++row)
+                details[rows.rows[row][owner].toLongLong()] << rowTexts(rows, row, skipped).join(QChar(0x1e));
+        }
+        const vak::ResultSet rows = local.query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
+                                                key + QStringLiteral(" IN (") + list + QLatin1Char(')'));
+        const QList<int> skipped = columnsNamed(rows, written);
+        const int keyColumn = rows.columnIndex(key);
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const qint64 k = rows.rows[row][keyColumn].toLongLong();
+            QStringList texts = rowTexts(rows, row, skipped);
+            QStringList detail = details.value(k);
+            detail.sort();
+            texts << detail;
+            digests.insert(k, digestOf(texts));
+        }
+    });
+    return digests;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Where the rows an upload speaks of live, here and on the server, and the digests that tell whether
+// a row still holds what an upload sent: the server's digest of the columns the upload sets (read
+// back from the server, so both readings compare the server's own text of the values), and the
+// local digest of the local row (its detail rows included) without the columns the upload itself
+// writes. Each digest is 16 hexadecimal digits; a row that is not there has an empty one.
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace vak {
+class Database;
+class RemoteConnection;
+} // namespace vak
+
+// The local rows an upload speaks of, each with its server table.
+enum class UploadTarget : int {
+    Trip = 1,             // trips table of the named database: TURWEB_ID; TURDATA
+    Observation = 2,      // its observations (MARKERING cleared with the web id); FUGLEDATA
+    BreedingRecord = 3,   // its breeding records; YNGLEDATA
+    Assessment = 4,       // its breeding-pair assessments; YNGLEPAR
+    Route = 5,            // PKTRUTE; PKTRUTE
+    Point = 6,            // PKTPUNKT; PKTPUNKT
+    PointCount = 7,       // PKTTAELLING (Uploadet set with the web id); PKTTAELLING
+    Habitat = 8,          // PKTHABITAT; PKTHABITAT
+    PointObservation = 9, // PKTOBS; PKTOBS
+    IbaCount = 10,        // IBATAELLING (its IBAOBS rows go with it); IBATAELLING
+    IbaAssessment = 11,   // IBAYNGLEPAR; IBAYNGL
+};
+
+struct UploadTargetTables {
+    int databaseKind; // a table of the named database (tk...), or 0 for the fixed table below
+    const char* table;
+    const char* key;
+    const char* webId;
+    const char* extraSet;    // more columns the web id comes with
+    bool signedWebId;        // a negative web id marks the row for deletion on the server: the sign stays
+    const char* detailTable; // rows that go with the row, by their column detailKey
+    const char* detailKey;
+    const char* serverTable;
+    const char* serverId;
+    const char* serverColumns; // what an upload sets on the server row
+    const char* localWritten;  // local columns an upload writes, besides the web id
+};
+
+// Null for a number that names no target. Every name is a constant of the table.
+const UploadTargetTables* UploadTablesOf(UploadTarget target);
+bool IsUploadTarget(int number);
+
+// The local table of a target in the named database; empty when that table does not exist.
+QString UploadLocalTable(vak::Database& local, UploadTarget target, const QString& databaseName);
+
+// Digests by id of the server rows of the ids that exist (a few ids per query).
+QHash<qint64, QString> ServerDigests(vak::RemoteConnection& server, UploadTarget target, const QList<qint64>& ids);
+// Digests by key of the local rows of the keys that exist, in the named database's table.
+QHash<qint64, QString> LocalDigests(vak::Database& local, UploadTarget target, const QString& databaseName,
+                                    const QList<qint64>& keys);
