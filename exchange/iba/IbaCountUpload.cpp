@@ -249,7 +249,8 @@ void IbaCountUpload::uploadCount(vak::DataSet& counts, vak::DataSet& observation
     UploadRecord record(UploadKind::IbaCounts, m_dm.DatabaseSettings.Name());
     UploadTransaction transaction(m_server, m_dm.LocalDatabase, record);
     // The count an upload with an unknown outcome made goes too: this one replaces it.
-    for (const qint64 replaced : {qint64(qAbs(webId)), m_pending.serverId(UploadTarget::IbaCount, id)}) {
+    const qint64 pendingId = m_pending.serverId(UploadTarget::IbaCount, id);
+    for (const qint64 replaced : {qint64(qAbs(webId)), pendingId}) {
         if (replaced <= 0)
             continue;
         const vak::RemoteParams old{{QStringLiteral("tid"), replaced}};
@@ -282,6 +283,13 @@ void IbaCountUpload::uploadCount(vak::DataSet& counts, vak::DataSet& observation
     SnapshotRename rename(snapshot.filePath(), snapshot.path() + QLatin1Char('/') + newName);
     transaction.commitLocal();
     rename.keep();
+    // The file that upload put goes with its count; one left behind only takes room.
+    if (pendingId > 0) {
+        try {
+            FtpDeleteFile(m_dm, ServerFolder, IbaCountSnapshot::FileName(id, int(pendingId)));
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 qint64 IbaCountUpload::insertCount(const vak::DataSet& counts) {

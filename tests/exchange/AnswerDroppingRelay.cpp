@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 namespace exchangetest {
@@ -52,20 +53,34 @@ AnswerDroppingRelay::~AnswerDroppingRelay() {
             ::close(fd);
 }
 
+void AnswerDroppingRelay::releaseHeld() {
+    m_release = true;
+    const char byte = 0;
+    (void)::write(m_wake[1], &byte, 1);
+}
+
 void AnswerDroppingRelay::run() {
     struct Pair {
         int client, server;
+        bool holding = false;
+        std::string held{};
     };
     std::vector<Pair> pairs;
     char buffer[65536];
     while (!m_stop) {
         std::vector<pollfd> fds{{m_listener, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        std::vector<int> clientAt, serverAt; // each pair's place in fds; -1 when not watched
         for (const Pair& p : pairs) {
-            fds.push_back({p.client, POLLIN, 0});
+            clientAt.push_back(p.client >= 0 ? int(fds.size()) : -1);
+            if (p.client >= 0)
+                fds.push_back({p.client, POLLIN, 0});
+            serverAt.push_back(int(fds.size()));
             fds.push_back({p.server, POLLIN, 0});
         }
         if (::poll(fds.data(), nfds_t(fds.size()), -1) < 0)
             continue;
+        if (fds[1].revents & POLLIN)
+            (void)::read(m_wake[0], buffer, sizeof buffer);
         if (fds[0].revents & POLLIN) {
             const int client = ::accept(m_listener, nullptr, nullptr);
             const int server = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -76,42 +91,61 @@ void AnswerDroppingRelay::run() {
             if (client >= 0 && server >= 0 &&
                 ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
                 pairs.push_back({client, server});
+                clientAt.push_back(-1);
+                serverAt.push_back(-1);
             } else {
                 for (int fd : {client, server})
                     if (fd >= 0)
                         ::close(fd);
             }
         }
+        const bool release = m_release.exchange(false);
         std::vector<Pair> open;
         for (size_t i = 0; i < pairs.size(); ++i) {
-            const Pair p = pairs[i];
+            Pair p = pairs[i];
             bool alive = true;
-            const pollfd& fromClient = fds[2 + 2 * i];
-            const pollfd& fromServer = fds[3 + 2 * i];
-            if (fromClient.revents & (POLLIN | POLLHUP | POLLERR)) {
+            const short fromClient = clientAt[i] >= 0 ? fds[size_t(clientAt[i])].revents : 0;
+            const short fromServer = serverAt[i] >= 0 ? fds[size_t(serverAt[i])].revents : 0;
+            if (fromClient & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t n = ::recv(p.client, buffer, sizeof buffer, 0);
-                alive = n > 0 && writeAll(p.server, buffer, n);
+                if (n > 0 && (p.holding || m_holdArmed.exchange(false))) {
+                    p.holding = true;
+                    p.held.append(buffer, size_t(n));
+                    m_held = true;
+                } else if (n <= 0 && p.holding) {
+                    // The client gave up; the server's side waits for the held request.
+                    ::close(p.client);
+                    p.client = -1;
+                } else {
+                    alive = n > 0 && writeAll(p.server, buffer, n);
+                }
             }
-            if (alive && (fromServer.revents & (POLLIN | POLLHUP | POLLERR))) {
+            if (alive && (fromServer & (POLLIN | POLLHUP | POLLERR))) {
                 const ssize_t n = ::recv(p.server, buffer, sizeof buffer, 0);
                 if (n > 0 && m_armed.exchange(false)) {
                     m_lost = true;
                     alive = false;
                 } else {
-                    alive = n > 0 && writeAll(p.client, buffer, n);
+                    alive = n > 0 && (p.client < 0 || writeAll(p.client, buffer, n));
                 }
+            }
+            if (alive && release && p.holding) {
+                writeAll(p.server, p.held.data(), ssize_t(p.held.size()));
+                alive = false;
             }
             if (alive) {
                 open.push_back(p);
             } else {
-                ::close(p.client);
+                if (p.client >= 0)
+                    ::close(p.client);
                 ::close(p.server);
             }
         }
         pairs = open;
     }
     for (const Pair& p : pairs) {
-        ::close(p.client);
+        if (p.client >= 0)
+            ::close(p.client);
         ::close(p.server);
     }
 }

@@ -4,6 +4,10 @@
 // sides. The server has then run the statement it answered (a COMMIT is committed), while the client
 // sees its connection lost, as when the network fails between the two. It relays bytes as they
 // come, so it works the same over TLS.
+//
+// It can also hold the next request a client sends: the server never sees it and its side of the
+// connection stays open when the client gives up, until releaseHeld() delivers the request late (a
+// COMMIT delayed in the network) and closes the connection.
 #include <QString>
 
 #include <atomic>
@@ -23,6 +27,9 @@ public:
     void loseNextAnswer() { m_armed = true; }
     // Whether an answer was lost since the relay started.
     bool answerLost() const { return m_lost; }
+    void holdNextRequest() { m_holdArmed = true; }
+    bool requestHeld() const { return m_held; }
+    void releaseHeld();
 
 private:
     void run();
@@ -35,6 +42,9 @@ private:
     std::atomic<bool> m_armed{false};
     std::atomic<bool> m_lost{false};
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_holdArmed{false};
+    std::atomic<bool> m_held{false};
+    std::atomic<bool> m_release{false};
     std::thread m_thread;
 };
 

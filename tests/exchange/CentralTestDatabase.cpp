@@ -55,6 +55,10 @@ CentralTestDatabase::CentralTestDatabase() : m_server(vaktest::serverSettings())
     if (!m_error.isEmpty())
         return;
     m_name = name;
+    reconnect();
+}
+
+void CentralTestDatabase::reconnect() {
     m_sql.connect(m_server.value(QStringLiteral("MYSQL_HOST")), m_server.value(QStringLiteral("MYSQL_PORT")).toInt(),
                   m_server.value(QStringLiteral("MYSQL_USER")), m_server.value(QStringLiteral("MYSQL_PASSWORD")),
                   m_name);

@@ -22,6 +22,8 @@ public:
 
     // The test account on this database.
     vak::RemoteConnection& sql() { return m_sql; }
+    // A new connection of the test account (after the server was started again).
+    void reconnect();
     // Statements as the server's root (over its socket), e.g. triggers.
     void root(const QString& statements) const;
 

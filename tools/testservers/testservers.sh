@@ -4,6 +4,8 @@
 #
 #   testservers.sh start <statedir>   start both, load the schema, write <statedir>/servers.env
 #   testservers.sh stop <statedir>    stop exactly what start started and remove <statedir>
+#   testservers.sh crash-mysql <statedir>    kill the MariaDB server at once (as a crash would)
+#   testservers.sh restart-mysql <statedir>  start it again on its data, port and socket
 #
 # servers.env holds KEY=VALUE lines: MYSQL_HOST MYSQL_PORT MYSQL_USER MYSQL_PASSWORD MYSQL_DB_OBS
 # MYSQL_DB_IBA MYSQL_ROOT_SOCKET FTP_HOST FTP_PORT FTP_USER FTP_PASSWORD FTP_ROOT TLS_CA_FILE
@@ -33,6 +35,8 @@ sql_mode=STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION
 python=/usr/bin/python3 # Debian's own: the FTP server module lives there
 
 marker_file=.vak-testservers
+# Options both the bootstrap and the server need to agree on.
+mariadb_common=(--lower-case-table-names=1 --innodb-log-file-size=16M --innodb-use-native-aio=0)
 
 say() { echo "testservers: $*" >&2; }
 
@@ -133,58 +137,93 @@ start_mariadb() {
   local datadir=$state/mysql/data
   local userarg=()
   [ "$(id -u)" -eq 0 ] && userarg=(--user=root)
-  # Options both the bootstrap and the server need to agree on.
-  local common=(--lower-case-table-names=1 --innodb-log-file-size=16M --innodb-use-native-aio=0)
-
   # The bootstrap can fail on a heavily loaded machine; a fresh data folder and another try usually works.
   local try
   for ((try = 1; ; try++)); do
     rm -rf "$datadir" && mkdir -p "$datadir"
     mariadb-install-db --no-defaults --datadir="$datadir" "${userarg[@]}" \
       --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve \
-      "${common[@]}" >"$state/mysql/install.log" 2>&1 && break
+      "${mariadb_common[@]}" >"$state/mysql/install.log" 2>&1 && break
     if ((try >= 3)); then
       show_log_tail "$state/mysql/install.log"; say "mariadb-install-db failed"; return 1
     fi
     say "mariadb-install-db failed (try $try); trying again"
   done
 
-  local attempt i pid
+  local attempt
   for ((attempt = 0; attempt < 5; attempt++)); do
     mysql_port=$(free_port)
     : >"$state/mysql/error.log"
-    mariadbd --no-defaults --datadir="$datadir" "${userarg[@]}" \
-      --bind-address=127.0.0.1 --port="$mysql_port" --socket="$socket" \
-      --pid-file="$state/mysql/server.pid" --log-error="$state/mysql/error.log" \
-      --tmpdir="$state/mysql/tmp" --secure-file-priv="$state/mysql/tmp" \
-      --skip-log-bin --skip-name-resolve --skip-performance-schema \
-      --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
-      --sql-mode="$sql_mode" --default-storage-engine=InnoDB \
-      --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 --innodb-doublewrite=0 \
-      --ssl-ca="$state/tls/ca.pem" --ssl-cert="$state/tls/server.pem" --ssl-key="$state/tls/server.key" \
-      --max-connections=200 --max-allowed-packet=64M \
-      "${common[@]}" </dev/null >>"$state/mysql/error.log" 2>&1 &
-    pid=$!
-    echo "$pid" >"$state/mysql/mariadbd.pid"
-    for ((i = 0; i < 1800; i++)); do
-      mariadb-admin --no-defaults -uroot --socket="$socket" ping >/dev/null 2>&1 && return 0
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-      show_log_tail "$state/mysql/error.log"
-      say "MariaDB did not answer in time"
-      return 1
-    fi
-    if ! grep -q -i "address already in use" "$state/mysql/error.log"; then
-      show_log_tail "$state/mysql/error.log"
-      say "MariaDB did not start"
-      return 1
-    fi
+    launch_mariadbd && return 0
+    [ $? -eq 2 ] || return 1
     say "port $mysql_port was taken; trying another"
   done
   say "no free port for MariaDB"
   return 1
+}
+
+# Starts mariadbd on $mysql_port and $socket over the data folder made before; answers 2 when the port
+# was taken.
+launch_mariadbd() {
+  local datadir=$state/mysql/data i pid
+  local userarg=()
+  [ "$(id -u)" -eq 0 ] && userarg=(--user=root)
+  mariadbd --no-defaults --datadir="$datadir" "${userarg[@]}" \
+    --bind-address=127.0.0.1 --port="$mysql_port" --socket="$socket" \
+    --pid-file="$state/mysql/server.pid" --log-error="$state/mysql/error.log" \
+    --tmpdir="$state/mysql/tmp" --secure-file-priv="$state/mysql/tmp" \
+    --skip-log-bin --skip-name-resolve --skip-performance-schema \
+    --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
+    --sql-mode="$sql_mode" --default-storage-engine=InnoDB \
+    --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=2 --innodb-doublewrite=0 \
+    --ssl-ca="$state/tls/ca.pem" --ssl-cert="$state/tls/server.pem" --ssl-key="$state/tls/server.key" \
+    --max-connections=200 --max-allowed-packet=64M \
+    "${mariadb_common[@]}" </dev/null >>"$state/mysql/error.log" 2>&1 &
+  pid=$!
+  echo "$pid" >"$state/mysql/mariadbd.pid"
+  for ((i = 0; i < 1800; i++)); do
+    mariadb-admin --no-defaults -uroot --socket="$socket" ping >/dev/null 2>&1 && return 0
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    show_log_tail "$state/mysql/error.log"
+    say "MariaDB did not answer in time"
+    return 1
+  fi
+  grep -q -i "address already in use" "$state/mysql/error.log" && return 2
+  show_log_tail "$state/mysql/error.log"
+  say "MariaDB did not start"
+  return 1
+}
+
+# The port and socket start wrote into servers.env.
+read_env() {
+  mysql_port=$(sed -n 's/^MYSQL_PORT=//p' "$state/servers.env")
+  socket=$(sed -n 's/^MYSQL_ROOT_SOCKET=//p' "$state/servers.env")
+  [ -n "$mysql_port" ] && [ -n "$socket" ] || { say "$state/servers.env is missing or incomplete"; exit 1; }
+}
+
+cmd_crash_mysql() {
+  [ -f "$state/$marker_file" ] || { say "$state was not made by this script"; exit 1; }
+  local pid i
+  pid=$(owned_pid "$state/mysql/mariadbd.pid" "$state/mysql/data")
+  [ -n "$pid" ] || { say "MariaDB is not running"; exit 1; }
+  kill -KILL "$pid"
+  for ((i = 0; i < 100; i++)); do
+    [ -n "$(owned_pid "$state/mysql/mariadbd.pid" "$state/mysql/data")" ] || return 0
+    sleep 0.1
+  done
+  say "MariaDB did not end"
+  exit 1
+}
+
+cmd_restart_mysql() {
+  export PATH=$PATH:/usr/sbin
+  [ -f "$state/$marker_file" ] || { say "$state was not made by this script"; exit 1; }
+  read_env
+  [ -z "$(owned_pid "$state/mysql/mariadbd.pid" "$state/mysql/data")" ] || { say "MariaDB is running"; exit 1; }
+  launch_mariadbd || { say "MariaDB did not start again"; exit 1; }
 }
 
 setup_databases() {
@@ -338,6 +377,8 @@ esac
 case "$1" in
   start) cmd_start ;;
   stop) stop_all "$state" ;;
+  crash-mysql) cmd_crash_mysql ;;
+  restart-mysql) cmd_restart_mysql ;;
   watchdog) cmd_watchdog ;;
   *) usage ;;
 esac

@@ -1,0 +1,86 @@
+#pragma once
+// Every upload engine over a small set of rows, cut where its outcome is unknown, against MariaDB and
+// FTP servers of this test program's own (so that the database server can be crashed and started
+// again without disturbing other tests): the rows each engine sends, the cuts, and what must hold
+// after the next uploads.
+#include "exchange/upload/UploadTransaction.h"
+#include "tests/exchange/AnswerDroppingRelay.h"
+#include "tests/exchange/iba/IbaExchangeFixture.h"
+
+#include <functional>
+#include <memory>
+
+inline void PrintTo(const QStringList& texts, std::ostream* os) {
+    *os << "{\"" << texts.join(QStringLiteral("\", \"")).toStdString() << "\"}";
+}
+
+namespace exchangetest {
+
+// Server ids by server table.
+using ServerIds = QHash<QString, QSet<qint64>>;
+
+enum class Engine {
+    Observations,
+    BreedingRecords,
+    Assessments,
+    PointCountRoute,
+    PointCountCount,
+    IbaCounts,
+    IbaAssessments
+};
+enum class Cut { LostCommitAnswer, LocalCommitFails, KillBetweenCommits, KillBeforeCommit, ServerCrashBeforeCommit };
+
+// A local query of web ids with a value, and the server query of ids with the same value.
+struct Link {
+    const char* local;
+    const char* server;
+};
+
+struct EngineCase {
+    Engine engine;
+    const char* name;
+    int commitsBefore;         // transactions that commit before the one cut
+    const char* cutServerRows; // rows of the cut transaction's table on the server
+    QList<Link> links;
+    const char* keyEdit;   // a local change of a natural key; null: none needed
+    const char* valueEdit; // a local change of a plain value the links compare
+    const char* rowDelete; // a local deletion of one row the cut transaction sent
+};
+
+const QList<EngineCase>& EngineCases();
+std::string EngineCaseName(int index);
+const char* CutName(Cut cut);
+
+class UploadCutFixture : public IbaExchangeFixture {
+protected:
+    void SetUp() override;
+
+    virtual const EngineCase& engineCase() const = 0;
+
+    void addRows();
+    // The engine once over everything not uploaded (IBA: over every local row, or over the ids
+    // given), as its window would start it.
+    void runEngine();
+    void runEngine(const QList<int>& ibaIds);
+    // Runs the action at the step of the transaction that is cut.
+    void cutAt(UploadTransaction::Step at, std::function<void()> action);
+    // The cut; afterwards the server rows of the cut transaction are there unless it died before.
+    void runCut(Cut cut);
+
+    // The database server killed and started again; the fixture's own connection follows.
+    void crashServer();
+    void restartServer();
+
+    // Each server row once with its value, named by exactly one local row; server rows of the ids
+    // left out are another client's.
+    void expectEachRowOnceAndNamed(const ServerIds& otherIds = {});
+    // The count's snapshot under its server id here and on the FTP server, and no other file there.
+    void expectSnapshotsNamedByTheServerId();
+    // Nothing left to settle.
+    void expectNothingLeft();
+
+    std::unique_ptr<AnswerDroppingRelay> m_relay;
+    int m_count = 0;
+};
+
+} // namespace exchangetest
