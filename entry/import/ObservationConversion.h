@@ -15,6 +15,9 @@
 
 class TImport22Staging;
 class TVakDataModule;
+namespace vak {
+struct ResultSet;
+}
 
 // What the conversion tells the wizard while it runs; every member may be empty.
 struct TConversionEvents {
@@ -68,6 +71,9 @@ private:
     // The values the row's trip is stored with and told apart by: date, locality, the start and end
     // times as converted, and the paired observer code.
     QString tripKey(const Row& row) const;
+    // The rows' indexes in the order they are converted: the order read, with the rows of one trip
+    // key moved up behind the first of them.
+    QList<int> tripOrder(const vak::ResultSet& rows, QHash<const char*, int>& columns) const;
     // The row's trip (one of this run with its key, a stored one of this conversion, or a new one),
     // observations and code notes.
     void convertRow(const Row& row);

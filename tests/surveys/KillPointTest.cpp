@@ -138,19 +138,69 @@ protected:
         }
         return folders;
     }
-    // Each staged row carries its own note, which its observation keeps.
+    // Each staged row carries its own note, which its observation keeps; `more` adds or replaces values.
     void stage(const QDate& date, int lokNr, const char* observer, const char* from, const char* species,
-               const QString& note) {
-        fx.dm->LocalDatabase.insertRow(QStringLiteral("Import22"),
-                                       {{QStringLiteral("DATO"), date},
-                                        {QStringLiteral("LOKNR"), lokNr},
-                                        {QStringLiteral("OBSER"), QString::fromLatin1(observer)},
-                                        {QStringLiteral("TID1"), QString::fromLatin1(from)},
-                                        {QStringLiteral("TID2"), QStringLiteral("1200")},
-                                        {QStringLiteral("ARTNR"), QString::fromLatin1(species)},
-                                        {QStringLiteral("ANTAL"), 3},
-                                        {QStringLiteral("NOTER"), note},
-                                        {QStringLiteral("SOURCELINE"), QStringLiteral("linie ") + note}});
+               const QString& note, const QVariantMap& more = {}) {
+        QVariantMap row{{QStringLiteral("DATO"), date},
+                        {QStringLiteral("LOKNR"), lokNr},
+                        {QStringLiteral("OBSER"), QString::fromLatin1(observer)},
+                        {QStringLiteral("TID1"), QString::fromLatin1(from)},
+                        {QStringLiteral("TID2"), QStringLiteral("1200")},
+                        {QStringLiteral("ARTNR"), QString::fromLatin1(species)},
+                        {QStringLiteral("ANTAL"), 3},
+                        {QStringLiteral("NOTER"), note},
+                        {QStringLiteral("SOURCELINE"), QStringLiteral("linie ") + note}};
+        row.insert(more);
+        fx.dm->LocalDatabase.insertRow(QStringLiteral("Import22"), row);
+    }
+
+    // The conversion of the staged rows ended before each of its operations. The next start finds the
+    // converted rows in whole trips of `tripOf` (by the first letter of their notes) and the others
+    // staged, and the conversion taken up again ends as one never cut short, with `leftStaged` staged.
+    void expectWholeTripsAfterEveryKill(const QMap<QString, QStringList>& tripOf, const QStringList& leftStaged) {
+        const qsizetype staged = fx.rows(QStringLiteral("SELECT RECID FROM Import22")).size();
+        const QString first = freshCopy();
+        const QStringList operations = wholeJob(QStringLiteral("convert"), first);
+        ASSERT_GT(operations.size(), 10);
+        QStringList expected;
+        {
+            auto dm = restart(first);
+            expected = convertedTrips(*dm);
+            VakDataModule = fx.dm.get();
+        }
+        ASSERT_EQ(expected.size(), tripOf.size());
+
+        for (const auto& [n, folder] : killedAt(QStringLiteral("convert"), killPoints(operations))) {
+            SCOPED_TRACE(n);
+
+            auto dm = restart(folder);
+            // Converted rows are exactly those with observations, and each trip has all of its rows.
+            const QStringList converted = column(*dm, QStringLiteral("SELECT NOTER FROM Import22 WHERE TRANS = TRUE"));
+            EXPECT_EQ(column(*dm, QStringLiteral("SELECT NOTER FROM fugledata_Data WHERE TURID IN "
+                                                 "(SELECT TURID FROM turdata_Data WHERE IFACE = 998)")),
+                      converted);
+            for (const QString& trip : convertedTrips(*dm)) {
+                const QStringList notes = trip.section(QStringLiteral(": "), 1).split(QLatin1Char(' '));
+                EXPECT_EQ(notes, tripOf.value(notes.value(0).left(1))) << trip.toStdString();
+            }
+            EXPECT_EQ(column(*dm, QStringLiteral("SELECT NOTER FROM Import22")).size(), staged) << "nothing unstaged";
+
+            // The conversion taken up again ends as one that was never cut short.
+            vaktest::ScriptedPrompts prompts;
+            prompts.clock = fx.prompts.clock;
+            TImport22Staging staging(*dm);
+            TObservationConversion conversion(*dm, staging);
+            conversion.FileKind = TImportFileKind::Vk3;
+            conversion.Mapping = {{QStringLiteral("AB"), QStringLiteral("ABC")},
+                                  {QStringLiteral("JK"), QStringLiteral("JKL")},
+                                  {QStringLiteral("XB"), QStringLiteral("ABC")}};
+            EXPECT_EQ(conversion.ConvertObservations(), TConversionEnd::Finished);
+            EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(convertedTrips(*dm), expected);
+            EXPECT_EQ(column(*dm, QStringLiteral("SELECT NOTER FROM Import22 WHERE TRANS = FALSE")), leftStaged);
+            dm.reset();
+            VakDataModule = fx.dm.get();
+        }
     }
 };
 
@@ -167,51 +217,30 @@ TEST_F(KillPointTest, AConversionCutShortLeavesEveryRowConvertedInAWholeTripOrSt
     stage(day.addDays(1), 301010, "AB", "900", "04930", QStringLiteral("c2"));
     stage(day.addDays(1), 301010, "AB", "900", "02590", QStringLiteral("c3"));
     stage(day, 999999, "AB", "800", "01860", QStringLiteral("x1"));
-    const QMap<QString, QStringList> tripOf{{QStringLiteral("a"), {"a1", "a2", "a3"}},
-                                            {QStringLiteral("b"), {"b1", "b2"}},
-                                            {QStringLiteral("c"), {"c1", "c2", "c3"}}};
+    expectWholeTripsAfterEveryKill({{QStringLiteral("a"), {"a1", "a2", "a3"}},
+                                    {QStringLiteral("b"), {"b1", "b2"}},
+                                    {QStringLiteral("c"), {"c1", "c2", "c3"}}},
+                                   {QStringLiteral("x1")});
+}
 
-    const QString first = freshCopy();
-    const QStringList operations = wholeJob(QStringLiteral("convert"), first);
-    ASSERT_GT(operations.size(), 10);
-    QStringList expected;
-    {
-        auto dm = restart(first);
-        expected = convertedTrips(*dm);
-        VakDataModule = fx.dm.get();
-    }
-    ASSERT_EQ(expected.size(), 3);
-
-    for (const auto& [n, folder] : killedAt(QStringLiteral("convert"), killPoints(operations))) {
-        SCOPED_TRACE(n);
-
-        auto dm = restart(folder);
-        // Converted rows are exactly those with observations, and each trip has all of its rows.
-        const QStringList converted = column(*dm, QStringLiteral("SELECT NOTER FROM Import22 WHERE TRANS = TRUE"));
-        EXPECT_EQ(column(*dm, QStringLiteral("SELECT NOTER FROM fugledata_Data WHERE TURID IN "
-                                             "(SELECT TURID FROM turdata_Data WHERE IFACE = 998)")),
-                  converted);
-        for (const QString& trip : convertedTrips(*dm)) {
-            const QStringList notes = trip.section(QStringLiteral(": "), 1).split(QLatin1Char(' '));
-            EXPECT_EQ(notes, tripOf.value(notes.value(0).left(1))) << trip.toStdString();
-        }
-        EXPECT_EQ(column(*dm, QStringLiteral("SELECT NOTER FROM Import22")).size(), 9) << "nothing unstaged";
-
-        // The conversion taken up again ends as one that was never cut short.
-        vaktest::ScriptedPrompts prompts;
-        prompts.clock = fx.prompts.clock;
-        TImport22Staging staging(*dm);
-        TObservationConversion conversion(*dm, staging);
-        conversion.FileKind = TImportFileKind::Vk3;
-        conversion.Mapping = {{QStringLiteral("AB"), QStringLiteral("ABC")},
-                              {QStringLiteral("JK"), QStringLiteral("JKL")}};
-        EXPECT_EQ(conversion.ConvertObservations(), TConversionEnd::Finished);
-        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(convertedTrips(*dm), expected);
-        EXPECT_EQ(column(*dm, QStringLiteral("SELECT NOTER FROM Import22 WHERE TRANS = FALSE")), QStringList{"x1"});
-        dm.reset();
-        VakDataModule = fx.dm.get();
-    }
+TEST_F(KillPointTest, RowsOfOneTripWrittenDifferentlyAreCommittedTogether) {
+    // Two rows store one trip though their staged values differ, and in the order of those values
+    // rows of another trip come between them: a start time with and without its leading zero ("0800",
+    // "0830", "800"), and two initials paired with one observer (AB, JK, XB; XB is ABC too).
+    const QDate day(2023, 5, 10);
+    stage(day, 301010, "AB", "0800", "01860", QStringLiteral("a1"));
+    stage(day, 301010, "AB", "0830", "01860", QStringLiteral("b1"));
+    stage(day, 301010, "AB", "0830", "04930", QStringLiteral("b2"));
+    stage(day, 301010, "AB", "800", "04930", QStringLiteral("a2"));
+    stage(day.addDays(1), 301010, "AB", "900", "01860", QStringLiteral("c1"));
+    stage(day.addDays(1), 301010, "JK", "900", "01860", QStringLiteral("d1"));
+    stage(day.addDays(1), 301010, "JK", "900", "04930", QStringLiteral("d2"));
+    stage(day.addDays(1), 301010, "XB", "900", "04930", QStringLiteral("c2"));
+    expectWholeTripsAfterEveryKill({{QStringLiteral("a"), {"a1", "a2"}},
+                                    {QStringLiteral("b"), {"b1", "b2"}},
+                                    {QStringLiteral("c"), {"c1", "c2"}},
+                                    {QStringLiteral("d"), {"d1", "d2"}}},
+                                   {});
 }
 
 TEST_F(KillPointTest, ACountSaveCutShortLeavesTheSnapshotAndTheStoredBirdsInAgreement) {

@@ -26,7 +26,10 @@ void convert(TVakDataModule& dm, int killAt) {
     TObservationConversion conversion(dm, staging);
     conversion.FileKind = TImportFileKind::Vk3;
     conversion.FileName = dm.ProgramFolder + QStringLiteral("obs.txt");
-    conversion.Mapping = {{QStringLiteral("AB"), QStringLiteral("ABC")}, {QStringLiteral("JK"), QStringLiteral("JKL")}};
+    // Two initials paired with one observer.
+    conversion.Mapping = {{QStringLiteral("AB"), QStringLiteral("ABC")},
+                          {QStringLiteral("JK"), QStringLiteral("JKL")},
+                          {QStringLiteral("XB"), QStringLiteral("ABC")}};
     conversion.RowsPerCommit = 3;
     vaktest::fileops::arm(killAt, vaktest::fileops::Action::Kill);
     conversion.ConvertObservations();
@@ -87,5 +90,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    // A job that asked the user something did not run as it should; the questions say why.
+    for (const QString& text : prompts.texts())
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     return prompts.asked.isEmpty() ? 0 : 3;
 }
