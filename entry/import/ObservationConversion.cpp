@@ -520,6 +520,16 @@ QString TObservationConversion::BreedingProblemFile() const {
     return m_dm.ProgramFolder + source.fileName() + QStringLiteral("_ypfejl");
 }
 
+bool TObservationConversion::ConvertedRowsHoldBreedingNumbers() const {
+    const vak::ResultSet found = m_dm.LocalDatabase.query(
+        QStringLiteral("SELECT COUNT(*) FROM ") + m_dm.QuotedTableName(tkFugleData) +
+        QStringLiteral(" WHERE (COALESCE(YNGLEMIN, 0) <> 0 OR COALESCE(YNGLEMAX, 0) <> 0) AND TURID IN (SELECT "
+                       "TURID FROM ") +
+        m_dm.QuotedTableName(tkTurData) +
+        QStringLiteral(" WHERE IFACE IN (%1, %2))").arg(VK3Iface).arg(OldExportIface));
+    return !found.rows.isEmpty() && found.rows.first().value(0).toLongLong() > 0;
+}
+
 QString TObservationConversion::TransferBreedingNumbers() {
     const QStringList problems = TransferBreedingPairs(m_dm, m_dm.ActiveDatabaseName);
     // Open entry tables hold their rows in memory: they read what the breeding step changed.

@@ -57,10 +57,15 @@ public:
     // conversion mode is on while it runs.
     TConversionEnd ConvertObservations(const TConversionEvents& events = {});
 
-    // After a finished conversion: moves the breeding numbers of the active database's observations
-    // into breeding records, saves the rows that could not be moved in the "_ypfejl" file and returns
-    // the message for the user.
+    // After a finished conversion, or before the approval of one whose breeding step did not run: moves
+    // the breeding numbers of the active database's observations into breeding records, saves the rows
+    // that could not be moved in the "_ypfejl" file and returns the message for the user.
     QString TransferBreedingNumbers();
+
+    // Whether observations of the trips waiting for approval still hold breeding numbers: the breeding
+    // step did not run after their rows were converted (the program ended in between), or it left rows
+    // it could not move.
+    bool ConvertedRowsHoldBreedingNumbers() const;
 
     // Where the breeding step's problem list goes: beside the source file when that folder can be
     // written, else in the program folder.

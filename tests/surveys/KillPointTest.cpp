@@ -1,10 +1,12 @@
 // Long local jobs cut short before each of their file operations (write, fsync, rename, unlink): a
 // helper program runs the job on a copy of an installation and is ended at operation n, for every n
 // the job has. After each, the next start finds every staged row converted (whole trips only) or
-// still staged, and a resumed conversion ends where an uninterrupted one does; an IBA count's
-// snapshot file and stored birds agree, with the old or the new content, and nothing is left beside
-// the snapshot.
+// still staged, and a resumed conversion ends where an uninterrupted one does; a conversion ended
+// after its last commit gets, when the next start approves it, the breeding records an uninterrupted
+// one has; an IBA count's snapshot file and stored birds agree, with the old or the new content, and
+// nothing is left beside the snapshot.
 #include "core/IbaCountSnapshot.h"
+#include "entry/import/Import22FormU.h"
 #include "entry/import/Import22Staging.h"
 #include "entry/import/ObservationConversion.h"
 #include "platform/db/LocalTable.h"
@@ -19,6 +21,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRadioButton>
+#include <QTest>
 
 #include <memory>
 #include <vector>
@@ -87,6 +91,11 @@ QStringList column(TVakDataModule& dm, const QString& sql) {
     }
     values.sort();
     return values;
+}
+
+// Rows one a line, for messages that show them.
+std::string lines(const QStringList& rows) {
+    return rows.join(QLatin1Char('\n')).toStdString();
 }
 
 // Trips of the conversion as "date|locality|observer|from|to: notes of their observations".
@@ -202,6 +211,51 @@ protected:
             VakDataModule = fx.dm.get();
         }
     }
+
+    // What a folder holds after the next start approved the conversion on the wizard's last page, where
+    // the start lands: the observations and the breeding records by their trips, and the converted
+    // observations still holding breeding numbers; and whether some held them when the start found them
+    // (the approval moves them then).
+    struct Approved {
+        QStringList observations, records, numbersLeft;
+        bool heldNumbers = false;
+    };
+    Approved approveAtNextStart(const QString& folder) {
+        const QString numbersLeft = QStringLiteral(
+            "SELECT f.NOTER FROM fugledata_Data f JOIN turdata_Data t ON t.TURID = f.TURID WHERE t.IFACE "
+            "IN (998, 999) AND (f.YNGLEMIN <> 0 OR f.YNGLEMAX <> 0)");
+        Approved approved;
+        auto dm = restart(folder);
+        vaktest::ScriptedPrompts prompts;
+        prompts.clock = fx.prompts.clock;
+        approved.heldNumbers = !column(*dm, numbersLeft).isEmpty();
+        EXPECT_TRUE(column(*dm, QStringLiteral("SELECT NOTER FROM Import22 WHERE TRANS = FALSE")).isEmpty());
+        {
+            auto form = std::make_unique<TImport22Form>(*dm);
+            form->show();
+            EXPECT_EQ(form->CurrentPage(), TImport22Form::PageFinish);
+            EXPECT_FALSE(form->btnBack->isEnabled()) << "approval is all the start offers";
+            prompts.asked.clear();
+            QTest::mouseClick(form->rbApprove, Qt::LeftButton, {}, QPoint(8, form->rbApprove->height() / 2));
+            QTest::mouseClick(form->btnNext, Qt::LeftButton);
+            QStringList told{QStringLiteral("Observationerne er gemt!")};
+            if (approved.heldNumbers)
+                told.prepend(QStringLiteral("Filen \"") + dm->ProgramFolder +
+                             QStringLiteral("obs.txt\" er konverteret!"));
+            EXPECT_EQ(lines(prompts.texts()), lines(told));
+        }
+        approved.observations =
+            column(*dm, QStringLiteral("SELECT t.DATO, t.LOKNR, t.OBSER_KODE, t.IFACE, f.ARTNR, f.ANTAL, f.ADF, "
+                                       "f.ALDER, f.YNGLEMIN, f.YNGLEMAX, f.NOTER FROM fugledata_Data f JOIN "
+                                       "turdata_Data t ON t.TURID = f.TURID"));
+        approved.records = column(*dm, QStringLiteral("SELECT t.DATO, t.LOKNR, t.OBSER_KODE, y.artnr, y.ypmin, "
+                                                      "y.ypmax, y.adf FROM yngledata_Data y JOIN turdata_Data t "
+                                                      "ON t.TURID = y.turid"));
+        approved.numbersLeft = column(*dm, numbersLeft);
+        dm.reset();
+        VakDataModule = fx.dm.get();
+        return approved;
+    }
 };
 
 TEST_F(KillPointTest, AConversionCutShortLeavesEveryRowConvertedInAWholeTripOrStaged) {
@@ -241,6 +295,52 @@ TEST_F(KillPointTest, RowsOfOneTripWrittenDifferentlyAreCommittedTogether) {
                                     {QStringLiteral("c"), {"c1", "c2"}},
                                     {QStringLiteral("d"), {"d1", "d2"}}},
                                    {});
+}
+
+TEST_F(KillPointTest, AConversionCutShortAfterItsLastCommitGetsItsBreedingRecordsWhenApproved) {
+    // Breeding numbers on a single observation (kept with its number), on a row split by age (an
+    // observation of its own, which goes), and with an old code that becomes a current one.
+    fx.dm->LocalDatabase.exec(
+        QStringLiteral("INSERT INTO ADF (KODE, KODENR) VALUES ('YF', 89), ('YF B', 90), ('YF K', 91), ('YP SY', 95)"));
+    const QDate day(2023, 5, 10);
+    const QString adf = QStringLiteral("ADF"), min = QStringLiteral("YNGLMIN"), max = QStringLiteral("YNGLMAX");
+    stage(day, 301010, "AB", "800", "01860", QStringLiteral("e1"),
+          {{adf, QStringLiteral("B")}, {min, QStringLiteral("1")}, {max, QStringLiteral("2")}});
+    stage(day, 301010, "AB", "800", "04930", QStringLiteral("e2"),
+          {{adf, QStringLiteral("YP S")}, {min, QStringLiteral("2")}, {max, QStringLiteral("2")}});
+    stage(day, 302020, "JK", "700", "01860", QStringLiteral("f1"),
+          {{QStringLiteral("ANTAL"), 2}, {QStringLiteral("ADULTE"), 2}, {min, QStringLiteral("1")}});
+    stage(day, 302020, "JK", "700", "04930", QStringLiteral("f2"));
+    stage(day.addDays(1), 301010, "AB", "900", "02590", QStringLiteral("g1"),
+          {{adf, QStringLiteral("K")}, {min, QStringLiteral("3")}, {max, QStringLiteral("5")}});
+    const qsizetype recordsBefore = fx.rows(QStringLiteral("SELECT id FROM yngledata_Data")).size();
+
+    const QString first = freshCopy();
+    QStringList operations = wholeJob(QStringLiteral("convert-breeding"), first);
+    const int conversionEnd = int(operations.indexOf(QStringLiteral("|")));
+    ASSERT_GT(conversionEnd, 10);
+    operations.removeAt(conversionEnd);
+    ASSERT_GT(operations.size(), conversionEnd) << "the breeding step writes";
+    const Approved expected = approveAtNextStart(first);
+    ASSERT_FALSE(expected.heldNumbers) << "the uninterrupted conversion moved the numbers itself";
+    ASSERT_EQ(expected.records.size(), recordsBefore + 4) << lines(expected.records);
+    ASSERT_TRUE(expected.numbersLeft.isEmpty());
+
+    // Every kill from just after the conversion's last commit to the end of the breeding step.
+    QList<int> points;
+    for (const int point : killPoints(operations))
+        if (point > conversionEnd)
+            points << point;
+    int movedOnApproval = 0;
+    for (const auto& [n, folder] : killedAt(QStringLiteral("convert-breeding"), points)) {
+        SCOPED_TRACE(n);
+        const Approved approved = approveAtNextStart(folder);
+        EXPECT_EQ(lines(approved.records), lines(expected.records));
+        EXPECT_EQ(lines(approved.observations), lines(expected.observations));
+        EXPECT_EQ(lines(approved.numbersLeft), "");
+        movedOnApproval += approved.heldNumbers ? 1 : 0;
+    }
+    EXPECT_GT(movedOnApproval, 0) << "no kill left the breeding numbers unmoved";
 }
 
 TEST_F(KillPointTest, ACountSaveCutShortLeavesTheSnapshotAndTheStoredBirdsInAgreement) {
