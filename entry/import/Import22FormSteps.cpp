@@ -274,6 +274,7 @@ TImportFileKind TImport22Form::fileKind() {
 
 void TImport22Form::ConvertObservations() {
     m_conversionInProgress = true;
+    m_breedingNumbersMoved = false;
     TObservationConversion conversion(m_dm, m_staging);
     conversion.FileKind = fileKind();
     conversion.FileName = edtFileName->text();
@@ -306,6 +307,7 @@ void TImport22Form::ConvertObservations() {
             SaveObserverMapping();
             pbConvert->setValue(0);
             message = conversion.TransferBreedingNumbers();
+            m_breedingNumbersMoved = true;
         } catch (const std::exception& e) {
             StatusLine->clear();
             pbConvert->setValue(0);
@@ -325,6 +327,8 @@ void TImport22Form::FinishConversion() {
         return;
     }
     const bool approve = rbApprove->isChecked();
+    if (approve && !moveRemainingBreedingNumbers())
+        return;
     try {
         vak::WaitCursor wait;
         if (approve) {
@@ -347,6 +351,7 @@ void TImport22Form::FinishConversion() {
     // The conversion stays in progress for the rest of the run: rows it left staged (an unknown
     // locality, a run that was cut short) stay for the next start to offer.
     m_backAllowed = true;
+    m_breedingNumbersMoved = false;
     rbApprove->setAutoExclusive(false);
     rbApprove->setChecked(false);
     rbDiscard->setChecked(false);
@@ -362,6 +367,29 @@ void TImport22Form::FinishConversion() {
     LoadObserversAndSpecies();
     vak::ShowMessage(QStringLiteral("Observationerne er slettet!"));
     ShowPage(PageFile);
+}
+
+bool TImport22Form::moveRemainingBreedingNumbers() {
+    // After a conversion of this run the breeding step ran, and what it could not move stays.
+    if (m_breedingNumbersMoved)
+        return true;
+    TObservationConversion conversion(m_dm, m_staging);
+    // A start that finds the conversion unapproved has no file in the file box.
+    conversion.FileName =
+        edtFileName->text().isEmpty() ? m_dm.ReadIniString(IniSection, IniKey, QString()) : edtFileName->text();
+    QString message;
+    try {
+        vak::WaitCursor wait;
+        if (!conversion.ConvertedRowsHoldBreedingNumbers())
+            return true;
+        message = conversion.TransferBreedingNumbers();
+    } catch (const std::exception& e) {
+        showError(e);
+        return false;
+    }
+    m_breedingNumbersMoved = true;
+    vak::ShowMessage(message);
+    return true;
 }
 
 // ---------------------------------------------------------------- creation

@@ -119,6 +119,9 @@ private:
     void showMapping();
     void setObserverCode(const QString& code);
     void resetReadBars(int maximum);
+    // Before an approval: moves the breeding numbers the conversion's observations still hold when the
+    // breeding step has not run on them in this run; false when that failed (the user was told).
+    bool moveRemainingBreedingNumbers();
     TImportFileKind fileKind();
 
     TVakDataModule& m_dm;
@@ -133,4 +136,6 @@ private:
     bool m_stagingSetUp = false;
     bool m_busy = false;
     bool m_backAllowed = true;
+    // The breeding step ran after this run's conversion.
+    bool m_breedingNumbersMoved = false;
 };

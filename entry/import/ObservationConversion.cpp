@@ -208,6 +208,27 @@ QString TObservationConversion::tripKey(const Row& row) const {
         .join(QChar(0x1f));
 }
 
+QList<int> TObservationConversion::tripOrder(const vak::ResultSet& rows, QHash<const char*, int>& columns) const {
+    // The staged values sort "0800" and "800", or two initials of one observer, apart; a trip's rows
+    // must follow one another, or a commit could fall between them.
+    QHash<QString, int> groupOf;
+    QList<QList<int>> groups;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const QString key = tripKey(Row{rows, i, columns});
+        auto group = groupOf.constFind(key);
+        if (group == groupOf.constEnd()) {
+            group = groupOf.insert(key, int(groups.size()));
+            groups.append(QList<int>());
+        }
+        groups[group.value()].append(i);
+    }
+    QList<int> order;
+    order.reserve(rows.rowCount());
+    for (const QList<int>& group : groups)
+        order.append(group);
+    return order;
+}
+
 TObservationConversion::TObservationConversion(TVakDataModule& dataModule, TImport22Staging& staging)
     : m_dm(dataModule), m_staging(staging) {}
 
@@ -241,9 +262,10 @@ TConversionEnd TObservationConversion::ConvertObservations(const TConversionEven
         events.Progress(0, total);
     BatchTransaction batch(db, RowsPerCommit);
     QHash<const char*, int> columns;
+    const QList<int> order = tripOrder(rows, columns);
     int converted = 0;
     for (int i = 0; i < total; ++i) {
-        const Row row{rows, i, columns};
+        const Row row{rows, order.at(i), columns};
         if (events.Status)
             events.Status(row.text("DATO") + QStringLiteral(", ") + row.text("LOKNR") + QStringLiteral(", ") +
                           row.text("ARTNR") + QLatin1Char(' ') + row.text("ANTAL"));
@@ -496,6 +518,16 @@ QString TObservationConversion::BreedingProblemFile() const {
     if (folder.isDir() && folder.isWritable())
         return source.absoluteFilePath() + QStringLiteral("_ypfejl");
     return m_dm.ProgramFolder + source.fileName() + QStringLiteral("_ypfejl");
+}
+
+bool TObservationConversion::ConvertedRowsHoldBreedingNumbers() const {
+    const vak::ResultSet found = m_dm.LocalDatabase.query(
+        QStringLiteral("SELECT COUNT(*) FROM ") + m_dm.QuotedTableName(tkFugleData) +
+        QStringLiteral(" WHERE (COALESCE(YNGLEMIN, 0) <> 0 OR COALESCE(YNGLEMAX, 0) <> 0) AND TURID IN (SELECT "
+                       "TURID FROM ") +
+        m_dm.QuotedTableName(tkTurData) +
+        QStringLiteral(" WHERE IFACE IN (%1, %2))").arg(VK3Iface).arg(OldExportIface));
+    return !found.rows.isEmpty() && found.rows.first().value(0).toLongLong() > 0;
 }
 
 QString TObservationConversion::TransferBreedingNumbers() {

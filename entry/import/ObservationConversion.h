@@ -15,6 +15,9 @@
 
 class TImport22Staging;
 class TVakDataModule;
+namespace vak {
+struct ResultSet;
+}
 
 // What the conversion tells the wizard while it runs; every member may be empty.
 struct TConversionEvents {
@@ -54,10 +57,15 @@ public:
     // conversion mode is on while it runs.
     TConversionEnd ConvertObservations(const TConversionEvents& events = {});
 
-    // After a finished conversion: moves the breeding numbers of the active database's observations
-    // into breeding records, saves the rows that could not be moved in the "_ypfejl" file and returns
-    // the message for the user.
+    // After a finished conversion, or before the approval of one whose breeding step did not run: moves
+    // the breeding numbers of the active database's observations into breeding records, saves the rows
+    // that could not be moved in the "_ypfejl" file and returns the message for the user.
     QString TransferBreedingNumbers();
+
+    // Whether observations of the trips waiting for approval still hold breeding numbers: the breeding
+    // step did not run after their rows were converted (the program ended in between), or it left rows
+    // it could not move.
+    bool ConvertedRowsHoldBreedingNumbers() const;
 
     // Where the breeding step's problem list goes: beside the source file when that folder can be
     // written, else in the program folder.
@@ -68,6 +76,9 @@ private:
     // The values the row's trip is stored with and told apart by: date, locality, the start and end
     // times as converted, and the paired observer code.
     QString tripKey(const Row& row) const;
+    // The rows' indexes in the order they are converted: the order read, with the rows of one trip
+    // key moved up behind the first of them.
+    QList<int> tripOrder(const vak::ResultSet& rows, QHash<const char*, int>& columns) const;
     // The row's trip (one of this run with its key, a stored one of this conversion, or a new one),
     // observations and code notes.
     void convertRow(const Row& row);

@@ -1,8 +1,10 @@
 // One long local job on a program folder, for the kill-point test: the conversion of the staged rows
-// ("convert") or the save of IBA count 1 with a changed total and note ("count"). The file-operation
-// hook ends the process before operation <n> (0: never); otherwise the operations the job made are
-// printed, one word each (FileOpHook's trace).
-//   kill_point_child convert|count <program folder> <n>
+// ("convert"), the conversion followed by the move of breeding numbers into breeding records as the
+// wizard's conversion page runs them ("convert-breeding"), or the save of IBA count 1 with a changed
+// total and note ("count"). The file-operation hook ends the process before operation <n> (0: never);
+// otherwise the operations the job made are printed, one word each (FileOpHook's trace), with the
+// word "|" where the conversion ended and the breeding step began.
+//   kill_point_child convert|convert-breeding|count <program folder> <n>
 #include "core/IbaCountSnapshot.h"
 #include "core/datamodule/DataModuleU.h"
 #include "entry/import/Import22Staging.h"
@@ -18,18 +20,31 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
-void convert(TVakDataModule& dm, int killAt) {
+// The operations the conversion made, when the breeding step followed it.
+int conversionOperations = -1;
+
+void convert(TVakDataModule& dm, int killAt, bool withBreedingStep) {
     TImport22Staging staging(dm);
     TObservationConversion conversion(dm, staging);
     conversion.FileKind = TImportFileKind::Vk3;
     conversion.FileName = dm.ProgramFolder + QStringLiteral("obs.txt");
-    conversion.Mapping = {{QStringLiteral("AB"), QStringLiteral("ABC")}, {QStringLiteral("JK"), QStringLiteral("JKL")}};
+    // Two initials paired with one observer.
+    conversion.Mapping = {{QStringLiteral("AB"), QStringLiteral("ABC")},
+                          {QStringLiteral("JK"), QStringLiteral("JKL")},
+                          {QStringLiteral("XB"), QStringLiteral("ABC")}};
     conversion.RowsPerCommit = 3;
+    // The file the staged rows were read from, as the read leaves it for the next start.
+    dm.WriteIniString(QStringLiteral("LAST_V22_FILE"), QStringLiteral("FILENAME"), conversion.FileName);
     vaktest::fileops::arm(killAt, vaktest::fileops::Action::Kill);
     conversion.ConvertObservations();
+    if (withBreedingStep) {
+        conversionOperations = vaktest::fileops::count();
+        conversion.TransferBreedingNumbers();
+    }
 }
 
 void saveCount(TVakDataModule& dm, int killAt) {
@@ -56,7 +71,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: kill_point_child convert|count <program folder> <n>\n");
+        std::fprintf(stderr, "usage: kill_point_child convert|convert-breeding|count <program folder> <n>\n");
         return 2;
     }
     const QString job = QString::fromLocal8Bit(argv[1]);
@@ -73,13 +88,18 @@ int main(int argc, char** argv) {
         dm->SelectActiveDatabase(QStringLiteral("Data"));
         VakDataModule = dm.get();
         dm->tblSystem->open();
-        if (job == QStringLiteral("convert"))
-            convert(*dm, killAt);
+        if (job.startsWith(QStringLiteral("convert")))
+            convert(*dm, killAt, job == QStringLiteral("convert-breeding"));
         else
             saveCount(*dm, killAt);
         vaktest::fileops::disarm();
-        for (const std::string& word : vaktest::fileops::trace())
-            std::printf("%s ", word.c_str());
+        const std::vector<std::string> operations = vaktest::fileops::trace();
+        for (int i = 0; i <= int(operations.size()); ++i) {
+            if (i == conversionOperations)
+                std::printf("| ");
+            if (i < int(operations.size()))
+                std::printf("%s ", operations[i].c_str());
+        }
         std::printf("\n");
         VakDataModule = nullptr;
     } catch (const std::exception& e) {
@@ -87,5 +107,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    // A job that asked the user something did not run as it should; the questions say why.
+    for (const QString& text : prompts.texts())
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     return prompts.asked.isEmpty() ? 0 : 3;
 }

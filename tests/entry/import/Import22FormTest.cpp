@@ -427,6 +427,31 @@ TEST_F(Import22FormTest, ApprovingAConversionCutShortKeepsTheRowsNotConvertedFor
                           "blevet konverteret. Denne skal afsluttes før andre data kan konverteres!"});
 }
 
+TEST_F(Import22FormTest, ApprovingAfterTheConversionLeavesWhatItsBreedingStepCouldNotMove) {
+    // Breeding numbers twice for one species, trip and code: the breeding step makes a record of the
+    // first and lists the second.
+    m_local.dm().LocalDatabase.exec(QStringLiteral("INSERT INTO ADF (KODE, KODENR) VALUES ('YF B', 90)"));
+    const QString path = vk3File(QStringLiteral("a.txt"), {"12-05-2024;101001;EJER;01020;1;0630;0915;;B;M;;;1;1",
+                                                           "12-05-2024;101001;EJER;01020;1;0630;0915;;B;F;;;2;2"});
+    enterFile(path);
+    click(m_form->btnNext);
+    click(m_form->btnNext);
+    click(m_form->btnNext);
+    ASSERT_EQ(m_form->CurrentPage(), TImport22Form::PageFinish);
+    EXPECT_TRUE(m_prompts.lastText().startsWith(QStringLiteral("Filen \"") + path +
+                                                QStringLiteral("\" er konverteret!\rMen under konverteringen")));
+    const QString numbers = QStringLiteral("SELECT YNGLEMIN, YNGLEMAX FROM fugledata_Data WHERE YNGLEMIN <> 0");
+    ASSERT_EQ(m_local.rows(numbers), QStringList{"2|2"});
+
+    m_prompts.asked.clear();
+    QTest::mouseClick(m_form->rbApprove, Qt::LeftButton, {}, QPoint(8, m_form->rbApprove->height() / 2));
+    click(m_form->btnNext);
+    EXPECT_EQ(m_prompts.texts(), QStringList{"Observationerne er gemt!"}) << "the breeding step is not run again";
+    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT ypmin, ypmax, adf FROM yngledata_Data")), QStringList{"1|1|YP B"});
+    EXPECT_EQ(m_local.rows(numbers), QStringList{"2|2"});
+    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT DISTINCT IFACE FROM turdata_Data")), QStringList{"3"});
+}
+
 // Pictures of every page at 9 and 12 pt, written when VAK_SCREENSHOT_DIR names a folder.
 TEST_F(Import22FormTest, Pictures) {
     const QString folder = qEnvironmentVariable("VAK_SCREENSHOT_DIR");
