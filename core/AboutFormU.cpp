@@ -353,8 +353,12 @@ void TVakAboutForm::FormClose(vak::CloseAction& action) {
         SaveDebugLines();
 }
 
+QString TVakAboutForm::DebugFilePath() {
+    return QDir::current().filePath(QStringLiteral("debug.txt"));
+}
+
 void TVakAboutForm::SaveDebugLines() {
-    QFile file(QDir::current().filePath(QStringLiteral("debug.txt")));
+    QFile file(DebugFilePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return;
     QTextStream out(&file);
