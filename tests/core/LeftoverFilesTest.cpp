@@ -1,6 +1,6 @@
 // What a killed run leaves behind is gone after the next start: the new files of the files the program
 // writes whole (the settings file and the log killed before each of their file operations, the others
-// as such a kill leaves them).
+// as such a kill leaves them) and the staging folder of an IBA count download.
 #include "core/AboutFormU.h"
 #include "core/StartUp.h"
 #include "core/datamodule/DataModuleU.h"
@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTimer>
 
 #include <functional>
@@ -146,6 +147,34 @@ TEST_F(LeftoverFilesTest, NewFilesOfTheOtherFilesWrittenWholeGo) {
     EXPECT_EQ(contents(file(QStringLiteral("Noter/noter.txt.new"))), QByteArray("egen"));
     EXPECT_EQ(contents(file(QStringLiteral("noter.new.txt"))), QByteArray("egen"));
     EXPECT_EQ(contents(installation.localityFile()), localities);
+}
+
+// A download killed after its commit leaves its fetched snapshots in its staging folder: at the start a
+// count's snapshot that is missing is put in place, the rest goes with the folder. The staging folder
+// of a download that still runs stays as it is.
+TEST_F(LeftoverFilesTest, TheStagingFolderOfAKilledCountDownloadIsSettled) {
+    installation.addIbaCount(7001);
+    installation.addIbaCount(7002);
+    const QString snapshots = file(QStringLiteral("IBA/Taellinger/"));
+    put(snapshots + QStringLiteral("7002.bin"), "her");
+    const QString killed = snapshots + QStringLiteral(".hent-Ab12Cd/");
+    put(killed + QStringLiteral("7001.bin"), "server 7001");
+    put(killed + QStringLiteral("7002.bin"), "server 7002");
+    put(killed + QStringLiteral("7003.bin"), "ingen tælling");
+    put(killed + QStringLiteral("7004.bin.new"), "halv");
+    // Killed while its lock file was written.
+    put(killed + QStringLiteral(".laas"), "");
+    const QString running = snapshots + QStringLiteral(".hent-Ef34Gh/");
+    put(running + QStringLiteral("7001.bin"), "henter");
+    QLockFile held(running + QStringLiteral(".laas"));
+    ASSERT_TRUE(held.tryLock(0));
+
+    start();
+    EXPECT_EQ(contents(snapshots + QStringLiteral("7001.bin")), QByteArray("server 7001"));
+    EXPECT_EQ(contents(snapshots + QStringLiteral("7002.bin")), QByteArray("her"));
+    EXPECT_EQ(QDir(snapshots).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{".hent-Ef34Gh", "7001.bin", "7002.bin"}));
+    EXPECT_EQ(QDir(running).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{".laas", "7001.bin"}));
 }
 
 } // namespace
