@@ -7,11 +7,11 @@
 #include "core/datamodule/DataModuleU.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
+#include "platform/util/SafeSaveFile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -353,14 +352,17 @@ void TVakAboutForm::FormClose(vak::CloseAction& action) {
         SaveDebugLines();
 }
 
+QString TVakAboutForm::DebugFilePath() {
+    return QDir::current().filePath(QStringLiteral("debug.txt"));
+}
+
 void TVakAboutForm::SaveDebugLines() {
-    QFile file(QDir::current().filePath(QStringLiteral("debug.txt")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    QTextStream out(&file);
     const QString text = Memo1->toPlainText();
-    if (!text.isEmpty())
-        out << text << '\n';
+    try {
+        vak::SafeSaveFile::writeFile(DebugFilePath(), text.isEmpty() ? QByteArray() : text.toUtf8() + '\n');
+    } catch (const vak::FileWriteError&) {
+        // Only a help for finding faults: the window closes all the same.
+    }
 }
 
 void TVakAboutForm::mousePressEvent(QMouseEvent* event) {

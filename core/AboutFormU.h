@@ -47,6 +47,9 @@ public:
     // The About box: "Luk" and the Esc label shown.
     void ShowAboutControls();
 
+    // Where a close with Ctrl held saves the status lines: "debug.txt" in the current folder.
+    static QString DebugFilePath();
+
     void Timer1Timer();
     void Timer2Timer();
 

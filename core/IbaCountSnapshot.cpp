@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSet>
 
 #include <cstdio>
@@ -119,11 +120,11 @@ bool snapshotBirds(TVakDataModule& dm, const QString& path, QStringList& birds) 
     return true;
 }
 
-bool renameOver(const QString& from, const QString& to) {
+} // namespace
+
+bool IbaCountSnapshot::RenameOver(const QString& from, const QString& to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
-
-} // namespace
 
 void IbaCountSnapshot::SettlePending(TVakDataModule& dm, const QString& snapshotPath) {
     const QString pending = vak::SafeSaveFile::pendingName(snapshotPath);
@@ -142,7 +143,7 @@ void IbaCountSnapshot::SettlePending(TVakDataModule& dm, const QString& snapshot
                 vak::SafeSaveFile::finishPending(snapshotPath);
             else if (QFileInfo(setAside).isFile() &&
                      (!QFileInfo::exists(snapshotPath) || (!agrees(snapshotPath) && agrees(setAside))))
-                renameOver(setAside, snapshotPath);
+                RenameOver(setAside, snapshotPath);
         }
         vak::SafeSaveFile::discardPending(snapshotPath);
         QFile::remove(setAside);
@@ -161,4 +162,75 @@ void IbaCountSnapshot::SettleAllPending(TVakDataModule& dm) {
         snapshots.insert(folder.filePath(name.left(name.size() - 4)));
     for (const QString& snapshot : snapshots)
         SettlePending(dm, snapshot);
+    SettleStaging(dm);
+}
+
+namespace {
+
+const QString StagingPrefix = QStringLiteral(".hent-");
+const QString StagingLockName = QStringLiteral(".laas");
+
+// The server id a fetched snapshot "<n>.bin" is named by; 0 for any other name.
+int serverIdOf(const QString& fileName) {
+    if (!fileName.endsWith(QStringLiteral(".bin"), Qt::CaseInsensitive))
+        return 0;
+    bool ok = false;
+    const int serverId = fileName.chopped(4).toInt(&ok);
+    return ok && serverId > 0 ? serverId : 0;
+}
+
+// The count that has the server id; 0 when the database holds none.
+int countWithServerId(TVakDataModule& dm, int serverId) {
+    const vak::ResultSet found = dm.LocalDatabase.query(QStringLiteral("SELECT id FROM IBATAELLING WHERE webtid = :N"),
+                                                        {{QStringLiteral("N"), serverId}});
+    return found.rows.isEmpty() ? 0 : found.rows.first().value(0).toInt();
+}
+
+} // namespace
+
+QString IbaCountSnapshot::StagingTemplate(const QString& snapshotFolder) {
+    return snapshotFolder + QLatin1Char('/') + StagingPrefix + QStringLiteral("XXXXXX");
+}
+
+QString IbaCountSnapshot::StagingLockPath(const QString& stagingFolder) {
+    return stagingFolder + QLatin1Char('/') + StagingLockName;
+}
+
+void IbaCountSnapshot::SettleStaging(TVakDataModule& dm) {
+    const QDir folder(FolderPath(dm.ProgramFolder));
+    for (const QString& stagingName :
+         folder.entryList({StagingPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QDir staging(folder.filePath(stagingName));
+        // A download that still runs (here or in another copy of the program) holds the lock. The lock
+        // file of one that was killed, read or not, is removed: removing it takes the file's own lock,
+        // which a running holder keeps.
+        QLockFile lock(StagingLockPath(staging.path()));
+        if (!lock.tryLock(0) && !(lock.removeStaleLockFile() && lock.tryLock(0)))
+            continue;
+        bool kept = false;
+        try {
+            for (const QString& name : staging.entryList(QDir::Files | QDir::Hidden)) {
+                // The lock, and the one Qt takes beside it while it removes a stale lock.
+                if (name.startsWith(StagingLockName))
+                    continue;
+                const QString file = staging.filePath(name);
+                const int serverId = serverIdOf(name);
+                const int countId = serverId > 0 ? countWithServerId(dm, serverId) : 0;
+                if (countId > 0) {
+                    const QString snapshot = FilePath(dm.ProgramFolder, countId, serverId);
+                    // A snapshot under the same server id holds the same server copy.
+                    if (!QFileInfo::exists(snapshot)) {
+                        kept |= !RenameOver(file, snapshot);
+                        continue;
+                    }
+                }
+                QFile::remove(file);
+            }
+        } catch (const std::exception&) {
+            kept = true;
+        }
+        lock.unlock();
+        if (!kept)
+            staging.removeRecursively();
+    }
 }

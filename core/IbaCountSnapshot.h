@@ -24,6 +24,21 @@ public:
     // same for a file set aside by an older version ("<file>.old"). Snapshots of counts that are gone
     // lose their leftovers. Never fails: what cannot be settled stays for the next time.
     static void SettlePending(TVakDataModule& dm, const QString& snapshotPath);
-    // The same for every leftover of the snapshot folder.
+    // The same for every leftover of the snapshot folder, the download staging folders included
+    // (SettleStaging).
     static void SettleAllPending(TVakDataModule& dm);
+
+    // Puts a file in the place of another in one step: the old one is replaced, never missing in
+    // between. False when it cannot be done.
+    static bool RenameOver(const QString& from, const QString& to);
+
+    // A download fetches snapshots into a staging folder inside the snapshot folder (a QTemporaryDir
+    // template, ".hent-XXXXXX") and moves them in place once the counts are committed. The download
+    // holds the lock file StagingLockPath while it runs.
+    static QString StagingTemplate(const QString& snapshotFolder);
+    static QString StagingLockPath(const QString& stagingFolder);
+    // A staging folder no download holds, left by one that was cut short: a fetched "<n>.bin" whose
+    // count the database holds (webtid = n) and whose snapshot is missing goes in place; the rest and
+    // the folder go. Never fails: what cannot be settled stays for the next time.
+    static void SettleStaging(TVakDataModule& dm);
 };

@@ -3,6 +3,7 @@
 #include "core/AboutFormU.h"
 #include "core/ContextHelp.h"
 #include "core/CoreForms.h"
+#include "core/LeftoverFiles.h"
 #include "core/MainFormU.h"
 #include "core/VakError.h"
 #include "core/VakMessages.h"
@@ -23,6 +24,7 @@ void TVakApplication::unhandledException(const QString& text) {
 
 void StartUp(const QString& programFile) {
     QCoreApplication::setApplicationName(QStringLiteral("Vaktavlen 3"));
+    RemoveLeftoverFiles(QFileInfo(programFile).absolutePath());
     vak::InstallDanishQtTranslations(QFileInfo(programFile).absolutePath());
     SetApplicationHelpFile(QString());
     RegisterCoreForms();

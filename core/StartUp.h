@@ -14,9 +14,9 @@ protected:
     void unhandledException(const QString& text) override;
 };
 
-// Creates the main window (hidden), the splash and the data module, opens the local database and posts
-// the start messages to the main window. The caller runs the message loop. Throws when the local
-// database cannot be opened.
+// Removes what a killed run left unfinished (RemoveLeftoverFiles), creates the main window (hidden),
+// the splash and the data module, opens the local database and posts the start messages to the main
+// window. The caller runs the message loop. Throws when the local database cannot be opened.
 void StartUp(const QString& programFile);
 
 // StartUp with its error shown in the default error dialog; false when the program must end.

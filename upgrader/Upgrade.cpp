@@ -6,12 +6,12 @@
 #include "platform/db/SqlTokenizer.h"
 #include "platform/settings/IniFile.h"
 #include "platform/util/FileUtilsU.h"
+#include "platform/util/SafeSaveFile.h"
 #include "upgrader/InstallationFiles.h"
 #include "upgrader/LogViewerDialog.h"
 #include "upgrader/StepTables.h"
 
 #include <QFile>
-#include <QTextStream>
 
 #include <utility>
 
@@ -180,14 +180,15 @@ bool TUpgrade::HasColumn(const QString& table, const QString& column) const {
 }
 
 void TUpgrade::saveAndShowLog() {
-    QFile file(m_logFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw EVakError(QStringLiteral("Logfilen ") + m_logFileName + QStringLiteral(" kan ikke skrives"));
-    QTextStream out(&file);
+    QByteArray text;
     for (const QString& line : m_log)
-        out << line << '\n';
-    out.flush();
-    file.close();
+        text += line.toUtf8() + '\n';
+    try {
+        vak::SafeSaveFile::writeFile(m_logFileName, text);
+    } catch (const vak::FileWriteError& e) {
+        throw EVakError(QStringLiteral("Logfilen ") + m_logFileName + QStringLiteral(" kan ikke skrives: ") +
+                        vak::SystemErrorText(e.errorNumber()));
+    }
     if (LogViewer)
         LogViewer(m_logFileName);
 }

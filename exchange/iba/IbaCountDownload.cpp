@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -60,10 +61,12 @@ void IbaCountDownload::run(vak::RemoteConnection& server, const TIntlist& ids, v
         server.query(QStringLiteral("SELECT O.* FROM IBAOBS O WHERE ibaturid in (") + IdList(ids) + QLatin1Char(')'));
     Report(m_progress, QStringLiteral("Henter tællinger..."), ipkItemCount, ids.Count());
 
-    // Fetched snapshots wait beside their folder until the local rows are committed.
+    // Fetched snapshots wait in a staging folder until the local rows are committed; one that a kill
+    // leaves is settled at the next start (IbaCountSnapshot::SettleStaging).
     const QString folder = IbaCountSnapshot::MakeFolder(m_dm.ProgramFolder);
-    QTemporaryDir staging(folder + QStringLiteral("/.hent-XXXXXX"));
-    if (!staging.isValid())
+    QTemporaryDir staging(IbaCountSnapshot::StagingTemplate(folder));
+    QLockFile running(IbaCountSnapshot::StagingLockPath(staging.path()));
+    if (!staging.isValid() || !running.tryLock(0))
         throw EVakError(QStringLiteral("Mappen %1 kan ikke skrives").arg(QDir::toNativeSeparators(folder)));
     QStringList fetched;
 
@@ -86,10 +89,12 @@ void IbaCountDownload::run(vak::RemoteConnection& server, const TIntlist& ids, v
 
     for (const QString& name : fetched) {
         const QString target = IbaCountSnapshot::FolderPath(m_dm.ProgramFolder) + QLatin1Char('/') + name;
-        QFile::remove(target);
-        if (!QFile::rename(staging.filePath(name), target))
+        if (!IbaCountSnapshot::RenameOver(staging.filePath(name), target)) {
+            // The counts are stored: what is not in place yet is left to the next start.
+            staging.setAutoRemove(false);
             throw EVakError(QStringLiteral("Tællingerne er hentet, men arbejdsfilen %1 kan ikke gemmes")
                                 .arg(QDir::toNativeSeparators(target)));
+        }
     }
     for (const QString& file : std::as_const(m_replacedFiles))
         QFile::remove(file);

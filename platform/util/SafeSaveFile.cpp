@@ -224,6 +224,14 @@ void SafeSaveFile::discardPending(const QString& fileName) {
     ::unlink(nativeName(pendingName(fileName)).constData());
 }
 
+void SafeSaveFile::discardAllPending(const QString& folder) {
+    const QDir dir(folder);
+    const QString suffix = pendingName(QString());
+    for (const QString& name : dir.entryList({QLatin1Char('*') + suffix},
+                                             QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive))
+        discardPending(dir.filePath(name.chopped(suffix.size())));
+}
+
 void SafeSaveFile::writeFile(const QString& fileName, const QByteArray& data) {
     SafeSaveFile file(fileName);
     if (!file.open(WriteOnly) || file.write(data) != data.size() || !file.commit())

@@ -64,6 +64,9 @@ public:
     static void finishPending(const QString& fileName);
     // Drops a pending new file (nothing happens when there is none).
     static void discardPending(const QString& fileName);
+    // Drops every new file in a folder (not in its subfolders). Only for folders where each
+    // replacement ends with commit(): a new file there is one that a killed process never renamed.
+    static void discardAllPending(const QString& folder);
     // Replaces the file by `data`. Throws FileWriteError; the old file then stays.
     static void writeFile(const QString& fileName, const QByteArray& data);
     // Replaces the file by a copy of `source`, read in pieces; with sourcePermissions the copy gets

@@ -92,6 +92,17 @@ void TestInstallation::addLocalities(int count) const {
     });
 }
 
+int TestInstallation::addIbaCount(int webtid) const {
+    int id = 0;
+    withDatabase([&](TVakDataModule& dm) {
+        dm.LocalDatabase.exec(QStringLiteral("INSERT INTO IBATAELLING (dato, ibalok, webtid) VALUES ('2024-09-14', "
+                                             "202001, :W)"),
+                              {{QStringLiteral("W"), webtid}});
+        id = int(dm.LocalDatabase.lastInsertRowId());
+    });
+    return id;
+}
+
 void TestInstallation::addStoredNamedDatabase(const QString& name, const QString& description, int observations) const {
     const QString plain = QStringLiteral("StoredByAnOlderVersion");
     addNamedDatabase(plain, description, observations);

@@ -29,6 +29,8 @@ public:
     // Localities numbered 1 to count (the locality table file is left as it is).
     void addLocalities(int count) const;
     QString localityFile() const { return folder() + QStringLiteral("Data/_QLOK.MT"); }
+    // An IBA count with the server id webtid and no birds; its local id.
+    int addIbaCount(int webtid) const;
     void addStoredNamedDatabase(const QString& name, const QString& description, int observations) const;
 
 private:

@@ -114,6 +114,25 @@ TEST(SafeSaveFile, ANewFileCanWaitBesideTheOldOneToBeFinishedOrDropped) {
     }
 }
 
+// A folder's leftovers go at once; its files, its subfolders and what only looks alike stay.
+TEST(SafeSaveFile, AllNewFilesOfAFolderCanBeDropped) {
+    vaktest::ScratchDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Data")));
+    put(dir.file(QStringLiteral("Vaktavle3.ini")), "[SETUP]\n");
+    for (const char* name : {"Vaktavle3.ini.new", "Vaktavle3.log.new", ".skjult.new", "Data/_QLOK.MT.new", "noter.NEW",
+                             "noter.newer", "mål.new.txt"})
+        put(dir.file(QString::fromUtf8(name)), "x");
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("mappe.new")));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("Vaktavle3.ini")), dir.file(QStringLiteral("link.new"))));
+
+    SafeSaveFile::discardAllPending(dir.path());
+    EXPECT_EQ(files(dir.path()), (QStringList{"Vaktavle3.ini", "link.new", "mål.new.txt", "noter.NEW", "noter.newer"}));
+    EXPECT_EQ(contents(dir.file(QStringLiteral("Vaktavle3.ini"))), QByteArray("[SETUP]\n"));
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("mappe.new"))).isDir());
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("Data/_QLOK.MT.new"))));
+    SafeSaveFile::discardAllPending(dir.file(QStringLiteral("Mangler")));
+}
+
 TEST(SafeSaveFile, AFileThatCannotBeMadeSaysWhyInDanish) {
     vaktest::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("Mangler/fil.txt"));
