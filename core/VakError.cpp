@@ -1,5 +1,6 @@
 #include "core/VakError.h"
 
+#include "platform/db/DataSetError.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Prompts.h"
 
@@ -48,6 +49,8 @@ void ShowDefaultErrorDialog(const QString& fallbackText) {
     if (std::current_exception()) {
         try {
             throw;
+        } catch (const vak::SilentAbort&) {
+            return;
         } catch (const std::exception& e) {
             text = ExceptionMessage(e);
         } catch (...) {

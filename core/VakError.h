@@ -23,7 +23,8 @@ QString ExceptionMessage(const std::exception& e);
 using TErrorLogFunction = std::function<void(const QString& event, const QString& text)>;
 void SetErrorLogFunction(TErrorLogFunction log);
 
-// The default error dialog for the exception being handled (call inside a catch block).
+// The default error dialog for the exception being handled (call inside a catch block); a silent
+// abort shows nothing.
 void ShowDefaultErrorDialog(const QString& fallbackText = QString());
 // The same for an exception caught earlier.
 void ShowDefaultErrorDialog(std::exception_ptr error);

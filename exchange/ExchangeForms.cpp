@@ -8,8 +8,8 @@
 #include "exchange/download/DownLoadFormU.h"
 #include "exchange/download/TripMerge.h"
 #include "exchange/server/FtpFileTransfer.h"
-#include "exchange/server/MaintainaceFormU.h"
 #include "exchange/server/WebDatabase.h"
+#include "exchange/sync/MaintainaceFormU.h"
 #include "exchange/sync/StoredQueryExchange.h"
 #include "exchange/upload/UploadFormU.h"
 

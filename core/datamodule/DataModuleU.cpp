@@ -8,6 +8,7 @@
 #include "core/VakError.h"
 #include "core/VakMessages.h"
 #include "core/datamodule/DataModuleHelpers.h"
+#include "platform/db/DataSetError.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/WindowMessages.h"
 #include "platform/util/VersionInfo.h"
@@ -89,7 +90,7 @@ TVakDataModule::~TVakDataModule() {
     try {
         DataModuleDestroy();
     } catch (...) {
-        // Already reported by DataModuleDestroy. A row that could not be saved is dropped below.
+        // Reported by DataModuleDestroy, or a silent abort. A row that could not be saved is dropped below.
     }
     // The datasets read through LocalDatabase, a member that goes before the QObject children do.
     while (vak::DataSet* ds = findChild<vak::DataSet*>()) {
@@ -145,9 +146,13 @@ void TVakDataModule::DataModuleCreate() {
 }
 
 void TVakDataModule::CloseAllDataSets() {
-    for (vak::DataSet* ds : SharedTables())
-        ds->close();
-    for (vak::DataSet* ds : findChildren<vak::DataSet*>())
+    // Pending rows are settled while every table is still open, so a row that cannot be saved leaves
+    // them all open.
+    const QList<vak::DataSet*> all = SharedTables() + findChildren<vak::DataSet*>();
+    for (vak::DataSet* ds : all)
+        if (ds->isActive())
+            ds->checkBrowseMode();
+    for (vak::DataSet* ds : all)
         ds->close();
 }
 
@@ -155,6 +160,9 @@ void TVakDataModule::DataModuleDestroy() {
     try {
         CloseAllDataSets();
         LocalDatabase.close();
+    } catch (const vak::SilentAbort&) {
+        // A rule that refused the pending row has said why.
+        throw;
     } catch (const std::exception& e) {
         vak::MessageDlg(QStringLiteral("Fejl under nedlukning af database:\r") + ExceptionMessage(e),
                         vak::DialogType::Error, vak::mbOK);

@@ -126,7 +126,8 @@ public:
     static QString TableFileMask(const QString& tableName);
     // How statements name a table of the Data file: "<Data folder>/<table>.dat".
     QString DataTablePath(const QString& table) const;
-    // Closes every dataset of the local database.
+    // Closes every dataset of the local database; a pending row that cannot be saved raises before any
+    // is closed.
     void CloseAllDataSets();
     // The locality memory table: loaded from "_QLOK.MT" in the program's Data folder, or rebuilt.
     void LoadLocalityMemTable();

@@ -1,6 +1,6 @@
 #include "entry/dialogs/MemoFormU.h"
 
-#include "entry/entrywindow/FocusKeeper.h"
+#include "entry/FocusKeeper.h"
 #include "entry/lookup/LookupWidgets.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/Prompts.h"

@@ -3,11 +3,11 @@
 #include "entry/entrywindow/IndtastFormMDU.h"
 
 #include "core/datamodule/DataModuleU.h"
+#include "entry/FocusKeeper.h"
 #include "entry/dialogs/MemoFormU.h"
 #include "entry/dialogs/VakDateDialogU.h"
 #include "entry/entrywindow/EntryLookupRule.h"
 #include "entry/entrywindow/EntryRowCommands.h"
-#include "entry/entrywindow/FocusKeeper.h"
 #include "entry/entrywindow/IndtastSetupFormU.h"
 #include "entry/lookup/LookupTarget.h"
 #include "entry/lookup/OpslagFrm.h"

@@ -4,11 +4,11 @@
 
 #include "core/GridUtilsU.h"
 #include "core/datamodule/DataModuleU.h"
+#include "entry/FocusKeeper.h"
 #include "entry/dialogs/MemoFormU.h"
 #include "entry/dialogs/VakDateDialogU.h"
 #include "entry/entrywindow/EntryLookupRule.h"
 #include "entry/entrywindow/EntryRowCommands.h"
-#include "entry/entrywindow/FocusKeeper.h"
 #include "entry/entrywindow/IndtastSetupFormU.h"
 #include "entry/entrywindow/SpeciesNumberPadding.h"
 #include "entry/lookup/OpenLookupForm.h"

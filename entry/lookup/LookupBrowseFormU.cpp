@@ -2,7 +2,7 @@
 
 #include "core/VakError.h"
 #include "core/datamodule/DataModuleU.h"
-#include "entry/entrywindow/RecordNavigator.h"
+#include "entry/RecordNavigator.h"
 #include "entry/lookup/LookupWidgets.h"
 #include "platform/db/Field.h"
 #include "platform/db/LocalTable.h"

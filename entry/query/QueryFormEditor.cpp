@@ -2,7 +2,7 @@
 #include "core/MemQuery.h"
 #include "core/VakError.h"
 #include "core/datamodule/DataModuleU.h"
-#include "entry/entrywindow/RecordNavigator.h"
+#include "entry/RecordNavigator.h"
 #include "entry/query/QueryFormU.h"
 #include "entry/query/QueryServerLink.h"
 #include "entry/query/SqlHighlighter.h"

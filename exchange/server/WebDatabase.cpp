@@ -4,6 +4,7 @@
 #include "core/datamodule/DataModuleU.h"
 #include "exchange/server/OwnerLogin.h"
 #include "platform/remote/CentralServerSettings.h"
+#include "platform/remote/RemoteError.h"
 #include "platform/remote/RemoteQuery.h"
 #include "platform/ui/Prompts.h"
 
@@ -13,9 +14,39 @@ namespace {
 
 const char* const FeatureDigits = "123450";
 
-// Errors of the connection and of the queries here reach the user in one wrapping.
+// What the user can check when the connection could not be made; empty where the error does not tell.
+QString connectionFailureCause(const std::exception& e) {
+    const auto* remote = dynamic_cast<const vak::RemoteError*>(&e);
+    if (!remote)
+        return QString();
+    switch (remote->cause()) {
+    case vak::RemoteError::Cause::LoginRefused:
+        return QStringLiteral("Serveren afviste programmets databasekonto: kontoens navn eller password er forkert "
+                              "eller mangler (ACCOUNT og PASSWORD i afsnittet [SERVER] i Vaktavle3.ini).");
+    case vak::RemoteError::Cause::UnknownHost:
+        return QStringLiteral("Serverens navn kan ikke findes. Kontrollér navnet (SERVERHOST i afsnittet [SYSTEM] i "
+                              "Vaktavle3.ini) og computerens internetforbindelse.");
+    case vak::RemoteError::Cause::ServerUnreachable:
+        return QStringLiteral("Serveren svarer ikke. Kontrollér computerens internetforbindelse og porten (PORT i "
+                              "afsnittet [SERVER] i Vaktavle3.ini); serveren kan også være lukket eller spærret af "
+                              "en firewall.");
+    case vak::RemoteError::Cause::Tls:
+        return QStringLiteral("Der kunne ikke oprettes en sikker forbindelse (TLS) til serveren: serveren tilbyder "
+                              "ikke TLS, eller dens certifikat kan ikke godkendes (TLS_REQUIRED og TLS_CA_FILE i "
+                              "afsnittet [SERVER] i Vaktavle3.ini).");
+    case vak::RemoteError::Cause::Other:
+        break;
+    }
+    return QString();
+}
+
+// Errors of the connection and of the queries here reach the user in one wrapping; a known cause is
+// told in Danish before the original text, which stays for support.
 [[noreturn]] void raiseConnectionFailure(const std::exception& e) {
-    throw EVakError(QStringLiteral("Tilslutning til internet-databasen mislykkedes! :: ::  ") + ExceptionMessage(e));
+    const QString original = ExceptionMessage(e);
+    const QString cause = connectionFailureCause(e);
+    throw EVakError(QStringLiteral("Tilslutning til internet-databasen mislykkedes! :: ::  ") +
+                    (cause.isEmpty() ? original : cause + QStringLiteral("\r(") + original + QLatin1Char(')')));
 }
 
 template <typename Work> auto wrapConnectionErrors(Work work) {

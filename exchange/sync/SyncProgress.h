@@ -1,7 +1,7 @@
 #pragma once
 // Reporting through a TSyncProgressEvent: the kinds by name, and a call that is skipped when the
 // callback is empty.
-#include "exchange/sync/SyncProgressEvent.h"
+#include "exchange/SyncProgressEvent.h"
 
 enum TSyncProgressKind : int { spLog = 0, spStatus = 1, spMaximum = 2 };
 

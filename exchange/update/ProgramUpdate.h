@@ -11,7 +11,7 @@
 // program or installer in an error dialog, the other files in one warning after the refresh, a news
 // page of the news download in its progress text. The swap helper checks the new program against
 // the same manifest (argument "Manifest=") before it moves it.
-#include "exchange/sync/SyncProgressEvent.h"
+#include "exchange/SyncProgressEvent.h"
 #include "platform/ftp/FtpClient.h"
 
 class TVakDataModule;

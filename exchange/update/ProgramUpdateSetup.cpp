@@ -3,8 +3,8 @@
 #include "core/MainFormU.h"
 #include "core/VakError.h"
 #include "core/datamodule/DataModuleU.h"
-#include "exchange/sync/VAKAppSyncronizerU.h"
 #include "exchange/update/ProgramUpdate.h"
+#include "exchange/update/VAKAppSyncronizerU.h"
 
 void InstallProgramUpdate() {
     TMainForm::SetUpdateCheckStarter([](TMainForm& form) {

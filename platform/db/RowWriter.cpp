@@ -143,7 +143,8 @@ QString Database::RowWriter::condition(const ColumnValues& columnValues, bool ca
     for (const auto& [name, value] : columnValues) {
         const ColumnDef* column = m_def.column(name);
         if (!column)
-            throw DbError(DbErrorCode::NoSuchColumn, QStringLiteral("Table %1 has no field %2").arg(m_def.name, name));
+            throw DbError(DbErrorCode::NoSuchColumn,
+                          QStringLiteral("Tabellen %1 har intet felt %2.").arg(m_def.name, name));
         Compared c;
         c.column = column->name;
         if (value.isValid() && !value.isNull()) {

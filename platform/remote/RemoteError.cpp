@@ -1,6 +1,7 @@
 #include "platform/remote/RemoteError.h"
 
 #include <errmsg.h>
+#include <mysqld_error.h>
 
 namespace vak {
 
@@ -11,6 +12,23 @@ bool RemoteError::isConnectionLost() const {
     // Over TLS a connection the server dropped shows as a TLS error.
     return m_code == CR_SERVER_GONE_ERROR || m_code == CR_SERVER_LOST || m_code == CR_SERVER_LOST_EXTENDED ||
            m_code == CR_CONNECTION_ERROR || m_code == CR_CONN_HOST_ERROR || m_code == CR_SSL_CONNECTION_ERROR;
+}
+
+RemoteError::Cause RemoteError::cause() const {
+    switch (m_code) {
+    case ER_ACCESS_DENIED_ERROR:
+    case ER_ACCESS_DENIED_NO_PASSWORD_ERROR:
+        return Cause::LoginRefused;
+    case CR_UNKNOWN_HOST:
+        return Cause::UnknownHost;
+    case CR_CONNECTION_ERROR:
+    case CR_CONN_HOST_ERROR:
+        return Cause::ServerUnreachable;
+    case CR_SSL_CONNECTION_ERROR:
+        return Cause::Tls;
+    default:
+        return Cause::Other;
+    }
 }
 
 } // namespace vak

@@ -18,6 +18,16 @@ public:
     // True when the error means the connection to the server is gone.
     bool isConnectionLost() const;
 
+    // Why a connection could not be made, where the code tells.
+    enum class Cause {
+        Other,
+        LoginRefused,      // the server refused the account or its password
+        UnknownHost,       // the host name does not resolve
+        ServerUnreachable, // nothing answers at the host and port
+        Tls,               // no TLS connection: none offered, or a certificate that does not verify
+    };
+    Cause cause() const;
+
 private:
     int m_code;
     QString m_message;

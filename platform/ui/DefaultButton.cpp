@@ -30,7 +30,8 @@ protected:
         if (held != Qt::NoModifier && !(held == Qt::KeypadModifier && key->key() == Qt::Key_Enter))
             return false;
         QPushButton* target = m_button;
-        // A push button with the focus takes the key (one that is not auto-default passes it on).
+        // A push button with the focus gets the key: an auto-default or default one has clicked itself
+        // before the key reached the window, so a focused one seen here is neither and is clicked now.
         if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
             focused && focused->window() == m_window)
             target = focused;

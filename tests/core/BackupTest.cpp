@@ -299,6 +299,48 @@ TEST_F(BackupFormTest, ZipErrorIsShownAfterTheCleanUpAndTheWindowStaysOpen) {
     delete form;
 }
 
+// A row left in edit that cannot be saved stops the backup before the database closes: a rule that
+// refuses it shows its own warning and nothing more, a failure shows its message. The window stays
+// open, every table open and the row in edit.
+TEST_F(BackupFormTest, RowInEditThatCannotBeSavedStopsTheBackup) {
+    const struct {
+        const char* name;
+        const char* time;
+        QString shown;
+    } cases[] = {
+        {"refused by a rule", "99:99",
+         QStringLiteral("Tidspunktet \"99:99\" i feltet TIDFRA er ikke et gyldigt klokkeslæt. Angiv tiden som tt:mm, "
+                        "f.eks. 08:30.")},
+        {"a required value missing", "08:30", QStringLiteral("Feltet OBSER_KODE skal udfyldes.")},
+    };
+    const QString archive = out.file(QStringLiteral("vak.zip"));
+    vak::LocalTable& trips = *inst.dm().tblTurData;
+    auto openTables = [&] {
+        QStringList names;
+        for (const vak::DataSet* table : inst.dm().SharedTables())
+            if (table->isActive())
+                names << table->objectName();
+        return names;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        trips.open();
+        const QStringList wereOpen = openTables();
+        trips.append();
+        trips.fieldByName(QStringLiteral("TIDFRA"))->setValue(QString::fromLatin1(c.time));
+        prompts.asked.clear();
+        QPointer<TBackupForm> form = runBackup(archive);
+        EXPECT_EQ(prompts.texts(), QStringList{c.shown});
+        EXPECT_FALSE(QFile::exists(archive));
+        ASSERT_FALSE(form.isNull());
+        EXPECT_TRUE(form->btnStart->isEnabled());
+        EXPECT_EQ(openTables(), wereOpen);
+        EXPECT_TRUE(trips.isEditing());
+        trips.cancel();
+        delete form;
+    }
+}
+
 TEST_F(BackupFormTest, StopButtonEndsTheBackupWithoutAnArchive) {
     writeFile(inst.file(QStringLiteral("Data/big.bin")), QByteArray(8 * 1024 * 1024, 'x'));
     const QString archive = out.file(QStringLiteral("vak.zip"));

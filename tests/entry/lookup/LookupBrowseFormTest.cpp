@@ -1,6 +1,6 @@
 // The master-table browser: one table per window, type-ahead, search, the species shortcut as the
 // only editable value, and refused inserts and deletes.
-#include "entry/entrywindow/RecordNavigator.h"
+#include "entry/RecordNavigator.h"
 #include "entry/lookup/LookupBrowseFormU.h"
 #include "platform/db/LocalTable.h"
 #include "platform/ui/DBGrid.h"

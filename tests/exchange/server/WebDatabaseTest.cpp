@@ -8,9 +8,17 @@
 #include "tests/exchange/CentralTestDatabase.h"
 #include "tests/exchange/LocalInstallation.h"
 #include "tests/support/ScriptedPrompts.h"
-#include <QFile>
 
+#include <QFile>
 #include <QRandomGenerator>
+
+#include <array>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 using namespace exchangetest;
@@ -21,6 +29,19 @@ const QString InvalidLogin =
     QStringLiteral("Ugyldigt bruger/password angivet i programmets stamdata. Adgang til web-databasen nægtet!!");
 const QString MissingOwner = QStringLiteral("Brugernavn eller password er ikke udfyldt i \"Stamdata\"");
 const QString ConnectionFailed = QStringLiteral("Tilslutning til internet-databasen mislykkedes! :: ::  ");
+
+// A loopback port nothing listens on: a free one the system gives, let go at once.
+int closedLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    ::close(fd);
+    return bound ? ntohs(address.sin_port) : 1;
+}
 
 class WebDatabaseTest : public ::testing::Test {
 protected:
@@ -166,20 +187,65 @@ TEST_F(WebDatabaseTest, InstallTypeNamesTheDatabases) {
     EXPECT_EQ(m_local.dm().mySQLDatabase2.databaseName(), m_server.name().toUpper());
 }
 
+// A failed connection names the cause the user can check, with the client's own text after it; a
+// failing query keeps its own text only.
 TEST_F(WebDatabaseTest, ServerFailuresAreWrapped) {
-    vak::IniFile(m_local.iniFile())
-        .WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"), QStringLiteral("x"));
-    const QString result = connect();
-    EXPECT_TRUE(result.startsWith(QStringLiteral("error: ") + ConnectionFailed)) << result.toStdString();
-    EXPECT_TRUE(result.contains(QStringLiteral("Access denied"))) << result.toStdString();
+    const QString closedPort = QString::number(closedLoopbackPort());
 
-    // A missing table is a failure of the query, wrapped the same way.
+    const QString LoginRefused = QStringLiteral(
+        "Serveren afviste programmets databasekonto: kontoens navn eller password er forkert eller mangler (ACCOUNT "
+        "og PASSWORD i afsnittet [SERVER] i Vaktavle3.ini).");
+    const QString NoAnswer = QStringLiteral(
+        "Serveren svarer ikke. Kontrollér computerens internetforbindelse og porten (PORT i afsnittet [SERVER] i "
+        "Vaktavle3.ini); serveren kan også være lukket eller spærret af en firewall.");
+    const QString UnknownHost =
+        QStringLiteral("Serverens navn kan ikke findes. Kontrollér navnet (SERVERHOST i afsnittet [SYSTEM] i "
+                       "Vaktavle3.ini) og computerens internetforbindelse.");
+    const QString NoTls = QStringLiteral(
+        "Der kunne ikke oprettes en sikker forbindelse (TLS) til serveren: serveren tilbyder ikke TLS, eller dens "
+        "certifikat kan ikke godkendes (TLS_REQUIRED og TLS_CA_FILE i afsnittet [SERVER] i Vaktavle3.ini).");
+    const struct {
+        const char* name;
+        QList<std::array<QString, 3>> settings; // section, key, value
+        QString cause;
+        QString original; // a part of the client's or server's own text
+    } cases[] = {
+        {"wrong account password", {{"SERVER", "PASSWORD", "x"}}, LoginRefused, "Access denied"},
+        {"no account password", {{"SERVER", "PASSWORD", ""}}, LoginRefused, "using password: NO"},
+        {"closed port", {{"SERVER", "PORT", closedPort}}, NoAnswer, "Can't connect"},
+        {"unknown host", {{"SYSTEM", "SERVERHOST", "vaktavle-server.invalid"}}, UnknownHost, "vaktavle-server.invalid"},
+        {"certificate of another authority",
+         {{"SERVER", "TLS_REQUIRED", "1"},
+          {"SERVER", "TLS_CA_FILE", vaktest::serverSettings().value(QStringLiteral("TLS_OTHER_CA_FILE"))}},
+         NoTls,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.writeSettings(m_local.iniFile());
+        {
+            vak::IniFile ini(m_local.iniFile());
+            ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("TLS_REQUIRED"), QStringLiteral("0"));
+            for (const auto& [section, key, value] : c.settings)
+                ini.WriteString(section, key, value);
+        }
+        const QString result = connect();
+        const QString expected = QStringLiteral("error: ") + ConnectionFailed + c.cause + QStringLiteral("\r(");
+        EXPECT_TRUE(result.startsWith(expected)) << result.toStdString();
+        EXPECT_TRUE(result.endsWith(QLatin1Char(')'))) << result.toStdString();
+        EXPECT_TRUE(result.contains(c.original)) << result.toStdString();
+        EXPECT_FALSE(m_local.dm().mySQLDatabase1.isConnected());
+    }
+
+    // A missing table is a failure of the query, wrapped the same way, with no cause of the connection.
+    m_server.writeSettings(m_local.iniFile());
     vak::IniFile(m_local.iniFile())
-        .WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"),
-                     vaktest::serverSettings().value(QStringLiteral("MYSQL_PASSWORD")));
+        .WriteString(QStringLiteral("SERVER"), QStringLiteral("TLS_REQUIRED"), QStringLiteral("0"));
     m_server.sql().exec(QStringLiteral("DROP TABLE SYS_PRG_VER"));
     const QString missing = connect();
-    EXPECT_TRUE(missing.startsWith(QStringLiteral("error: ") + ConnectionFailed)) << missing.toStdString();
+    EXPECT_TRUE(missing.startsWith(QStringLiteral("error: ") + ConnectionFailed + QStringLiteral("Table")))
+        << missing.toStdString();
+    EXPECT_TRUE(missing.contains(QStringLiteral("SYS_PRG_VER"), Qt::CaseInsensitive)) << missing.toStdString();
 }
 
 TEST_F(WebDatabaseTest, UserLevelsInServerOrder) {

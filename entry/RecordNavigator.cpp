@@ -1,4 +1,4 @@
-#include "entry/entrywindow/RecordNavigator.h"
+#include "entry/RecordNavigator.h"
 
 #include "entry/lookup/LookupWidgets.h"
 #include "platform/db/DataSet.h"

@@ -1,4 +1,4 @@
-#include "exchange/server/MaintainaceFormU.h"
+#include "exchange/sync/MaintainaceFormU.h"
 
 #include "core/ContextHelp.h"
 #include "core/MainFormU.h"

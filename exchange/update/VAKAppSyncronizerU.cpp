@@ -1,4 +1,4 @@
-#include "exchange/sync/VAKAppSyncronizerU.h"
+#include "exchange/update/VAKAppSyncronizerU.h"
 
 #include "core/VakMessages.h"
 #include "core/datamodule/DataModuleU.h"

@@ -3,7 +3,7 @@
 #include "core/MainFormU.h"
 #include "core/datamodule/DataModuleU.h"
 #include "exchange/ExchangeForms.h"
-#include "exchange/server/MaintainaceFormU.h"
+#include "exchange/sync/MaintainaceFormU.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/GradientButton.h"
 #include "tests/exchange/sync/SyncFixture.h"
