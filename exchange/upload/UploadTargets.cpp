@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int IdsPerQuery = 500;
+constexpr int RunsPerQuery = 500; // runs of consecutive ids in one statement
 constexpr int DigestLength = 16;
 
 const UploadTargetTables Tables[] = {
@@ -49,14 +49,36 @@ const UploadTargetTables Tables[] = {
      ""},
 };
 
-// Runs over the ids a few hundred at a time, each part as "1,2,3" (built from integers only).
-template <typename Part> void inParts(const QList<qint64>& ids, Part part) {
-    for (qsizetype first = 0; first < ids.size(); first += IdsPerQuery) {
-        QStringList list;
-        for (qsizetype i = first; i < qMin(ids.size(), first + IdsPerQuery); ++i)
-            list << QString::number(ids[i]);
-        part(list.join(QLatin1Char(',')));
+using IdRuns = QList<QPair<qint64, qint64>>;
+
+// Runs over the ids in parts of a few hundred runs of consecutive ids: an upload's new rows have
+// consecutive ids, so one part mostly holds them all.
+template <typename Part> void inParts(QList<qint64> ids, Part part) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    IdRuns runs;
+    for (qsizetype first = 0; first < ids.size();) {
+        qsizetype last = first;
+        while (last + 1 < ids.size() && ids[last + 1] == ids[last] + 1)
+            ++last;
+        runs.append({ids[first], ids[last]});
+        if (runs.size() == RunsPerQuery) {
+            part(runs);
+            runs.clear();
+        }
+        first = last + 1;
     }
+    if (!runs.isEmpty())
+        part(runs);
+}
+
+// "(k BETWEEN 1 AND 40) OR (k = 57)": built from integers and a constant name only.
+QString runsCondition(const QString& column, const IdRuns& runs) {
+    QStringList conditions;
+    for (const auto& [first, last] : runs)
+        conditions << (first == last ? QStringLiteral("(%1 = %2)").arg(column).arg(first)
+                                     : QStringLiteral("(%1 BETWEEN %2 AND %3)").arg(column).arg(first).arg(last));
+    return conditions.join(QStringLiteral(" OR "));
 }
 
 // A local value as text that tells its kind: a changed type or a null reads differently.
@@ -136,10 +158,9 @@ QHash<qint64, QString> ServerDigests(vak::RemoteConnection& server, UploadTarget
     const QString id = QString::fromLatin1(t->serverId);
     const QString select = QStringLiteral("SELECT ") + id + QStringLiteral(", LEFT(MD5(CONCAT_WS(',', ") +
                            quoted.join(QStringLiteral(", ")) + QStringLiteral(")), %1) FROM ").arg(DigestLength) +
-                           QString::fromLatin1(t->serverTable) + QStringLiteral(" WHERE ") + id +
-                           QStringLiteral(" IN (");
-    inParts(ids, [&](const QString& list) {
-        const vak::RemoteResult result = server.query(select + list + QLatin1Char(')'));
+                           QString::fromLatin1(t->serverTable) + QStringLiteral(" WHERE ");
+    inParts(ids, [&](const IdRuns& runs) {
+        const vak::RemoteResult result = server.query(select + runsCondition(id, runs));
         for (int row = 0; row < result.rowCount(); ++row)
             digests.insert(result.value(row, 0).toLongLong(), result.value(row, 1).toString());
     });
@@ -157,21 +178,21 @@ QHash<qint64, QString> LocalDigests(vak::Database& local, UploadTarget target, c
     QStringList written{QString::fromLatin1(t->webId)};
     if (*t->localWritten)
         written << QString::fromLatin1(t->localWritten).split(QLatin1Char(','));
-    inParts(keys, [&](const QString& list) {
+    inParts(keys, [&](const IdRuns& runs) {
         // The detail rows of each row, in an order of their values (a save may give them new ids).
         QHash<qint64, QStringList> details;
         if (t->detailTable) {
             const QString detailKey = QString::fromLatin1(t->detailKey);
             const vak::ResultSet rows =
                 local.query(QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t->detailTable) +
-                            QStringLiteral(" WHERE ") + detailKey + QStringLiteral(" IN (") + list + QLatin1Char(')'));
+                            QStringLiteral(" WHERE ") + runsCondition(detailKey, runs));
             const QList<int> skipped = columnsNamed(rows, {QStringLiteral("id"), detailKey});
             const int owner = rows.columnIndex(detailKey);
             for (int row = 0; row < rows.rowCount(); ++row)
                 details[rows.rows[row][owner].toLongLong()] << rowTexts(rows, row, skipped).join(QChar(0x1e));
         }
         const vak::ResultSet rows = local.query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
-                                                key + QStringLiteral(" IN (") + list + QLatin1Char(')'));
+                                                runsCondition(key, runs));
         const QList<int> skipped = columnsNamed(rows, written);
         const int keyColumn = rows.columnIndex(key);
         for (int row = 0; row < rows.rowCount(); ++row) {
