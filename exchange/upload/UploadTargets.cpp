@@ -81,40 +81,72 @@ QString runsCondition(const QString& column, const IdRuns& runs) {
     return conditions.join(QStringLiteral(" OR "));
 }
 
-// A local value as text that tells its kind: a changed type or a null reads differently.
-QString valueText(const QVariant& value) {
-    if (value.isNull() || !value.isValid())
-        return QStringLiteral("\\N");
+// A local value into the hash with its kind, so that a changed type or a null reads differently.
+void addValue(QCryptographicHash& hash, const QVariant& value) {
+    auto add = [&hash](char kind, const void* data, qsizetype size) {
+        hash.addData(QByteArrayView(&kind, 1));
+        hash.addData(QByteArrayView(static_cast<const char*>(data), size));
+    };
+    if (value.isNull() || !value.isValid()) {
+        add('0', nullptr, 0);
+        return;
+    }
     switch (value.typeId()) {
-    case QMetaType::QDate:
-        return QStringLiteral("d") + value.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime:
-        return QStringLiteral("t") + value.toTime().toString(QStringLiteral("HH:mm:ss.zzz"));
-    case QMetaType::QDateTime:
-        return QStringLiteral("dt") + value.toDateTime().toString(Qt::ISODateWithMs);
+    case QMetaType::QDate: {
+        const qint64 day = value.toDate().toJulianDay();
+        add('d', &day, sizeof day);
+        return;
+    }
+    case QMetaType::QTime: {
+        const int ms = value.toTime().msecsSinceStartOfDay();
+        add('t', &ms, sizeof ms);
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const qint64 ms = value.toDateTime().toMSecsSinceEpoch();
+        add('m', &ms, sizeof ms);
+        return;
+    }
     case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("b1") : QStringLiteral("b0");
-    case QMetaType::Double:
-        return QStringLiteral("f") + QString::number(value.toDouble(), 'g', 17);
-    case QMetaType::QByteArray:
-        return QStringLiteral("x") + QString::fromLatin1(value.toByteArray().toHex());
-    default:
-        return QStringLiteral("s") + value.toString();
+        add(value.toBool() ? 'T' : 'F', nullptr, 0);
+        return;
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        add('f', &d, sizeof d);
+        return;
+    }
+    case QMetaType::LongLong:
+    case QMetaType::Int: {
+        const qint64 n = value.toLongLong();
+        add('i', &n, sizeof n);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        const qint64 size = bytes.size();
+        add('x', &size, sizeof size); // the length first: two values never run together
+        hash.addData(bytes);
+        return;
+    }
+    default: {
+        const QString text = value.toString();
+        const qint64 size = text.size();
+        add('s', &size, sizeof size);
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(text.constData()), size * qsizetype(sizeof(QChar))));
+        return;
+    }
     }
 }
 
-QString digestOf(const QStringList& texts) {
-    const QByteArray text = texts.join(QChar(0x1f)).toUtf8();
-    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(DigestLength));
-}
-
-// The row's values but the skipped columns, as texts.
-QStringList rowTexts(const vak::ResultSet& rows, int row, const QList<int>& skipped) {
-    QStringList texts;
+// The row's values but the skipped columns, into the hash.
+void addRow(QCryptographicHash& hash, const vak::ResultSet& rows, int row, const QList<int>& skipped) {
     for (int c = 0; c < rows.columns.size(); ++c)
         if (!skipped.contains(c))
-            texts << valueText(rows.rows[row][c]);
-    return texts;
+            addValue(hash, rows.rows[row][c]);
+}
+
+QString digestOf(QCryptographicHash& hash) {
+    return QString::fromLatin1(hash.result().toHex().left(DigestLength));
 }
 
 QList<int> columnsNamed(const vak::ResultSet& rows, const QStringList& names) {
@@ -180,7 +212,7 @@ QHash<qint64, QString> LocalDigests(vak::Database& local, UploadTarget target, c
         written << QString::fromLatin1(t->localWritten).split(QLatin1Char(','));
     inParts(keys, [&](const IdRuns& runs) {
         // The detail rows of each row, in an order of their values (a save may give them new ids).
-        QHash<qint64, QStringList> details;
+        QHash<qint64, QList<QByteArray>> details;
         if (t->detailTable) {
             const QString detailKey = QString::fromLatin1(t->detailKey);
             const vak::ResultSet rows =
@@ -188,8 +220,11 @@ QHash<qint64, QString> LocalDigests(vak::Database& local, UploadTarget target, c
                             QStringLiteral(" WHERE ") + runsCondition(detailKey, runs));
             const QList<int> skipped = columnsNamed(rows, {QStringLiteral("id"), detailKey});
             const int owner = rows.columnIndex(detailKey);
-            for (int row = 0; row < rows.rowCount(); ++row)
-                details[rows.rows[row][owner].toLongLong()] << rowTexts(rows, row, skipped).join(QChar(0x1e));
+            for (int row = 0; row < rows.rowCount(); ++row) {
+                QCryptographicHash hash(QCryptographicHash::Md5);
+                addRow(hash, rows, row, skipped);
+                details[rows.rows[row][owner].toLongLong()] << hash.result();
+            }
         }
         const vak::ResultSet rows = local.query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ") +
                                                 runsCondition(key, runs));
@@ -197,11 +232,13 @@ QHash<qint64, QString> LocalDigests(vak::Database& local, UploadTarget target, c
         const int keyColumn = rows.columnIndex(key);
         for (int row = 0; row < rows.rowCount(); ++row) {
             const qint64 k = rows.rows[row][keyColumn].toLongLong();
-            QStringList texts = rowTexts(rows, row, skipped);
-            QStringList detail = details.value(k);
-            detail.sort();
-            texts << detail;
-            digests.insert(k, digestOf(texts));
+            QCryptographicHash hash(QCryptographicHash::Md5);
+            addRow(hash, rows, row, skipped);
+            QList<QByteArray> detail = details.value(k);
+            std::sort(detail.begin(), detail.end());
+            for (const QByteArray& d : std::as_const(detail))
+                hash.addData(d);
+            digests.insert(k, digestOf(hash));
         }
     });
     return digests;

@@ -110,6 +110,13 @@ const QList<EngineCase>& EngineCases() {
     return cases;
 }
 
+const EngineCase& EngineCaseOf(Engine engine) {
+    for (const EngineCase& c : EngineCases())
+        if (c.engine == engine)
+            return c;
+    return EngineCases().first();
+}
+
 std::string EngineCaseName(int index) {
     return EngineCases().at(index).name;
 }

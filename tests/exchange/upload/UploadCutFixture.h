@@ -48,6 +48,7 @@ struct EngineCase {
 };
 
 const QList<EngineCase>& EngineCases();
+const EngineCase& EngineCaseOf(Engine engine);
 std::string EngineCaseName(int index);
 const char* CutName(Cut cut);
 

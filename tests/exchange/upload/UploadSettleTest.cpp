@@ -182,12 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, UploadSettleTest,
 // with nothing ticked, and the local row takes the id of the server row that replaced the old one.
 class IbaReuploadTest : public UploadCutFixture, public ::testing::WithParamInterface<Engine> {
 protected:
-    const EngineCase& engineCase() const override {
-        for (const EngineCase& c : EngineCases())
-            if (c.engine == GetParam())
-                return c;
-        return EngineCases().first();
-    }
+    const EngineCase& engineCase() const override { return EngineCaseOf(GetParam()); }
 };
 
 TEST_P(IbaReuploadTest, ACutReuploadIsSettledWithNothingTicked) {
@@ -265,12 +260,7 @@ TEST_F(CommitInFlightTest, TheRetryEndsTheWaitingConnectionFirst) {
 // server out of reach, so the count opens.
 class StartUpSettleTest : public UploadCutFixture, public ::testing::WithParamInterface<Engine> {
 protected:
-    const EngineCase& engineCase() const override {
-        for (const EngineCase& c : EngineCases())
-            if (c.engine == GetParam())
-                return c;
-        return EngineCases().first();
-    }
+    const EngineCase& engineCase() const override { return EngineCaseOf(GetParam()); }
 };
 
 TEST_P(StartUpSettleTest, TheStartSettlesWhatAnUploadLeft) {
