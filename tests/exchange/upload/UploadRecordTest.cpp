@@ -12,13 +12,14 @@ namespace {
 QStringList entries(const UploadRecord& record) {
     QStringList lines;
     for (const UploadRecord::Entry& e : record.entries())
-        lines << QStringLiteral("%1 %2 %3 %4")
+        lines << QStringLiteral("%1 %2 %3 %4 %5 %6")
                      .arg(int(e.target))
                      .arg(e.localKey)
                      .arg(e.serverId)
                      .arg(e.deletion   ? QLatin1Char('D')
                           : e.inserted ? QLatin1Char('I')
-                                       : QLatin1Char('F'));
+                                       : QLatin1Char('F'))
+                     .arg(e.serverDigest, e.localDigest);
     lines.sort();
     return lines;
 }
@@ -34,8 +35,15 @@ TEST(UploadRecord, ASavedRecordReadsBackWithEveryRow) {
         record.setWebId(UploadTarget::Observation, key, id, true);
     record.setWebId(UploadTarget::Observation, 4, 90, false);
     record.setWebId(UploadTarget::Trip, 9, 7, true);
-    record.deleteLocal(UploadTarget::Assessment, 11);
-    record.deleteLocal(UploadTarget::Assessment, 12);
+    record.deleteLocal(UploadTarget::Assessment, 11, 70);
+    record.deleteLocal(UploadTarget::Assessment, 12, 71);
+    // Each row keeps its own digests, also where its ids run on from the row before.
+    int n = 0;
+    for (UploadRecord::Entry& e : record.entries())
+        if (!e.deletion && n++ % 2 == 0) {
+            e.serverDigest = QStringLiteral("s%1").arg(e.localKey);
+            e.localDigest = QStringLiteral("l%1").arg(e.localKey);
+        }
     record.save(db);
     UploadRecord(UploadKind::Assessments, QStringLiteral("Data")).save(db);
 
