@@ -16,7 +16,6 @@
 #include "exchange/iba/IbaExchange.h"
 #include "exchange/iba/IbaExchangeSupport.h"
 #include "exchange/server/FtpFileTransfer.h"
-#include "exchange/server/WebDatabase.h"
 #include "exchange/upload/LeftUploads.h"
 #include "exchange/upload/UploadSettlement.h"
 #include "exchange/upload/UploadTransaction.h"
@@ -344,17 +343,9 @@ bool UploadIbaCounts(TVakDataModule& dataModule, const TIntlist& ids, const TIba
 }
 
 void SettleIbaCountUploads(TVakDataModule& dataModule) {
-    if (!UploadsLeft(dataModule.LocalDatabase, UploadKind::IbaCounts))
-        return;
-    if (!ConnectWebDatabase(dataModule, true, true, wfUpload, true))
-        return;
-    try {
-        IbaCountSettlement(dataModule, dataModule.mySQLDatabase1.connection()).run();
-    } catch (...) {
-        dataModule.mySQLDatabase1.close();
-        throw;
-    }
-    dataModule.mySQLDatabase1.close();
+    SettleLeftUploads(dataModule, UploadKind::IbaCounts, [&dataModule](vak::RemoteConnection& server) {
+        return std::make_unique<IbaCountSettlement>(dataModule, server);
+    });
 }
 
 bool SettleIbaSnapshotNames(TVakDataModule& dataModule) {

@@ -3,14 +3,22 @@
 // upload has nothing to send, and when the program starts.
 #include "exchange/upload/UploadRecord.h"
 
+#include <functional>
+#include <memory>
+
 class TVakDataModule;
+class UploadSettlement;
 namespace vak {
 class Database;
-}
+class RemoteConnection;
+} // namespace vak
 
 // Whether uploads of the kind left a record or rows waiting to be sent again.
 bool UploadsLeft(vak::Database& local, UploadKind kind);
 
+// The settlement of a kind on a connection, where it is more than the plain one (IBA counts carry files).
+using UploadSettlementFactory = std::function<std::unique_ptr<UploadSettlement>(vak::RemoteConnection&)>;
+
 // When anything is left: connects with the owner's login, settles it (see UploadSettlement) and
-// closes the connection. Raises as an upload would. IBA counts have their own (they carry files).
-void SettleLeftUploads(TVakDataModule& dataModule, UploadKind kind);
+// closes the connection. Raises as an upload would.
+void SettleLeftUploads(TVakDataModule& dataModule, UploadKind kind, const UploadSettlementFactory& settlement = {});
