@@ -101,7 +101,14 @@ void TImport22Form::btnBrowseClick() {
 }
 
 bool TImport22Form::conversionPending() const {
-    return m_conversionInProgress && (m_staging.CountUnconverted() > 0 || m_dm.CountUnapprovedConversion() > 0);
+    if (!m_conversionInProgress)
+        return false;
+    try {
+        return m_staging.CountUnconverted() > 0 || m_dm.CountUnapprovedConversion() > 0;
+    } catch (const std::exception&) {
+        // What cannot be counted is kept.
+        return true;
+    }
 }
 
 void TImport22Form::updateFileChoice() {
