@@ -88,6 +88,8 @@ void TImport22Form::edtFileNameExit() {
 }
 
 void TImport22Form::btnBrowseClick() {
+    if (m_busy || conversionPending())
+        return;
     const QString chosen =
         vak::Prompts::instance().openFileName(QString(), QFileInfo(edtFileName->text()).absolutePath(),
                                               QStringLiteral("Vaktavle filer (*.vak *.VAK);;Andre filer (*)"));
@@ -98,12 +100,34 @@ void TImport22Form::btnBrowseClick() {
         m_lastFile = chosen;
 }
 
+bool TImport22Form::conversionPending() const {
+    if (!m_conversionInProgress)
+        return false;
+    try {
+        return m_staging.CountUnconverted() > 0 || m_dm.CountUnapprovedConversion() > 0;
+    } catch (const std::exception&) {
+        // What cannot be counted is kept.
+        return true;
+    }
+}
+
+void TImport22Form::updateFileChoice() {
+    const bool pending = conversionPending();
+    edtFileName->setReadOnly(pending);
+    btnBrowse->setEnabled(!pending);
+}
+
 bool TImport22Form::ReadSourceFile(const QString& fileName) {
+    // The staged rows of an unfinished conversion stay until it is approved or discarded.
+    if (conversionPending())
+        return false;
     m_readSucceeded = false;
     if (!QFileInfo(fileName).isFile()) {
         btnNext->setEnabled(false);
         return false;
     }
+    // A conversion with nothing left to convert or approve ends with the next file read.
+    m_conversionInProgress = false;
     btnNext->setEnabled(true);
     resetReadBars(1);
     m_stagingSetUp = true;
@@ -412,7 +436,10 @@ void TImport22Form::CheckPendingConversion() {
         vak::ShowMessage(opening + QString::number(unconverted) + QStringLiteral(" observationer, ") +
                          QStringLiteral("ikke er blevet konverteret. Denne skal afsluttes før andre data kan "
                                         "konverteres!"));
-        edtFileName->setText(m_dm.ReadIniString(IniSection, IniKey, QString()));
+        // The rows staged are those of the file read last: the box shows it as read.
+        m_lastFile = m_dm.ReadIniString(IniSection, IniKey, QString());
+        m_readSucceeded = true;
+        edtFileName->setText(m_lastFile);
         m_backAllowed = true;
     }
     ShowPage(PageFinish);

@@ -421,6 +421,7 @@ void TImport22Form::updateButtons() {
     const Page page = CurrentPage();
     btnNext->setText(page == PageFinish ? QStringLiteral("&Udfør") : QStringLiteral("&Næste"));
     btnBack->setEnabled(page != PageFile && m_backAllowed);
+    updateFileChoice();
 }
 
 void TImport22Form::btnBackClick() {

@@ -65,7 +65,8 @@ public:
     vak::GradientButton *btnClose, *btnBack, *btnNext;
 
     // --- routines
-    // Reads the file into the staging table; false when it does not exist or the read ended with an error.
+    // Reads the file into the staging table; false when it does not exist, the read ended with an error, or
+    // a conversion is pending (nothing is read then).
     bool ReadSourceFile(const QString& fileName);
     QString ColumnFieldName(int index) const { return m_reader.ColumnFieldName(index); }
     void LoadObserversAndSpecies();
@@ -119,6 +120,11 @@ private:
     void showMapping();
     void setObserverCode(const QString& code);
     void resetReadBars(int maximum);
+    // A conversion of this run or found at the start still has staged rows to convert or trips to
+    // approve: no file may be read into the staging table then.
+    bool conversionPending() const;
+    // The file box is read-only and the browse button disabled while a conversion is pending.
+    void updateFileChoice();
     // Before an approval: moves the breeding numbers the conversion's observations still hold when the
     // breeding step has not run on them in this run; false when that failed (the user was told).
     bool moveRemainingBreedingNumbers();

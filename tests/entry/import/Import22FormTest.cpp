@@ -1,8 +1,10 @@
 // The conversion wizard driven offscreen on a real installation: reading files from the file box,
-// the counters, pairing observers, the error list's locality links, printing, closing, and the
-// buttons while a read runs.
+// the counters, pairing observers, the error list's locality links, printing, closing, the buttons
+// while a read runs, and a conversion left pending taken up at later starts.
 #include "entry/import/Import22ErrorList.h"
 #include "entry/import/Import22FormU.h"
+#include "entry/import/Import22Staging.h"
+#include "entry/import/ObservationConversion.h"
 #include "entry/lookup/OpslagFrm.h"
 #include "entry/lookup/OpslagLokFrm.h"
 #include "platform/settings/IniFile.h"
@@ -11,6 +13,7 @@
 #include "platform/ui/GradientProgressBar.h"
 #include "tests/entry/WindowDriver.h"
 #include "tests/exchange/LocalInstallation.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QFile>
@@ -451,6 +454,157 @@ TEST_F(Import22FormTest, ApprovingAfterTheConversionLeavesWhatItsBreedingStepCou
     EXPECT_EQ(m_local.rows(numbers), QStringList{"2|2"});
     EXPECT_EQ(m_local.rows(QStringLiteral("SELECT DISTINCT IFACE FROM turdata_Data")), QStringList{"3"});
 }
+
+// A conversion left pending (a row whose locality is unknown, or a run killed after its first batch)
+// is offered at a later start with the file box showing the file read last. There the user approves,
+// goes back and converts the rest before approving, or closes the window. The start after that finds
+// the same rows staged, only those converted marked so, and counts the rest.
+enum class Pending { UnknownLocality, CutRun };
+enum class Action { Approve, BackConvertApprove, Close };
+
+class Import22ResumeTest : public Import22FormTest, public ::testing::WithParamInterface<std::tuple<Pending, Action>> {
+protected:
+    // Approves on page D from the keyboard: Space on the radio button, then Alt+U for "&Udfør". The
+    // focus stays on the radio button, so it moves into the file box when page A shows before the
+    // window closes.
+    void approve() {
+        m_form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_form));
+        m_form->rbApprove->setFocus();
+        key(m_form->rbApprove, Qt::Key_Space);
+        ASSERT_TRUE(m_form->rbApprove->isChecked());
+        key(m_form, Qt::Key_U, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !m_form->isVisible(); })) << "the button is clicked and closes";
+        EXPECT_EQ(m_prompts.lastText(), QStringLiteral("Observationerne er gemt!"));
+    }
+    // The program ends and starts again: a new wizard on the installation, shown and active.
+    void start() {
+        delete m_form.data();
+        m_prompts.asked.clear();
+        m_form = new TImport22Form(m_local.dm());
+        m_form->show();
+        m_form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_form));
+    }
+    static QString notConverted(int rows) {
+        return QStringLiteral("Den seneste konvertering er ikke afsluttet helt. Der findes %1 observationer, ikke er "
+                              "blevet konverteret. Denne skal afsluttes før andre data kan konverteres!")
+            .arg(rows);
+    }
+    // Each staged line and whether it is marked converted.
+    QStringList stagedLines() {
+        return m_local.rows(QStringLiteral("SELECT SOURCELINE, TRANS FROM Import22 ORDER BY SOURCELINE"));
+    }
+};
+
+TEST_P(Import22ResumeTest, TheStartAfterTheActionFindsTheSameRowsStagedAndCountsWhatIsLeft) {
+    const auto [pending, action] = GetParam();
+    // The number of birds, the last field, tells the lines and their observations apart.
+    QStringList lines{"12-05-2024;101001;EJER;01020;1", "12-05-2024;101001;EJER;05110;2",
+                      "13-05-2024;101002;EJER;01020;3", "13-05-2024;101002;EJER;05110;4",
+                      "14-05-2024;101001;EJER;01020;5"};
+    if (pending == Pending::UnknownLocality)
+        lines.last() = QStringLiteral("14-05-2024;999999;EJER;01020;5");
+    const QString path = vk3File(QStringLiteral("fem linier.txt"), lines);
+    enterFile(path);
+    ASSERT_EQ(staged(), 5);
+    const QString converted = QStringLiteral("SELECT ANTAL FROM fugledata_Data ORDER BY ANTAL");
+
+    if (pending == Pending::UnknownLocality) {
+        click(m_form->btnNext);
+        click(m_form->btnNext);
+        click(m_form->btnNext);
+        ASSERT_EQ(m_form->CurrentPage(), TImport22Form::PageFinish);
+        approve();
+    } else {
+        // The program is killed during the conversion at its first file operation after it committed
+        // the first trip, while it writes the second.
+        delete m_form.data();
+        const auto convert = [&] {
+            TImport22Staging staging(m_local.dm());
+            TObservationConversion conversion(m_local.dm(), staging);
+            conversion.FileKind = TImportFileKind::Vk3;
+            conversion.FileName = path;
+            conversion.Mapping = {{QStringLiteral("EJER"), QStringLiteral("EJER")}};
+            conversion.RowsPerCommit = 1;
+            TConversionEvents events;
+            events.Progress = [](int position, int) {
+                if (position == 3)
+                    vaktest::fileops::arm(1, vaktest::fileops::Action::Kill);
+            };
+            conversion.ConvertObservations(events);
+        };
+        ASSERT_EQ(vaktest::fileops::runKilledAt(0, "", convert), vaktest::fileops::KilledExitCode);
+        ASSERT_EQ(m_local.rows(converted), (QStringList{"1", "2"}));
+        start();
+        ASSERT_EQ(m_prompts.texts(),
+                  QStringList{"Den seneste konvertering er ikke afsluttet helt. Der findes 2 observationer, ikke er "
+                              "blevet endeligt gemt. Dette skal gøres før andre data kan konverteres!"});
+        approve();
+    }
+    int left = pending == Pending::UnknownLocality ? 1 : 3;
+    ASSERT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM Import22 WHERE TRANS = FALSE")).toInt(), left);
+
+    // The start that offers the rest, with the file box showing the file as read.
+    start();
+    ASSERT_EQ(m_prompts.texts(), QStringList{notConverted(left)});
+    ASSERT_EQ(m_form->CurrentPage(), TImport22Form::PageFinish);
+    EXPECT_EQ(m_form->edtFileName->text(), path);
+    EXPECT_TRUE(m_form->edtFileName->isReadOnly());
+    EXPECT_FALSE(m_form->btnBrowse->isEnabled());
+    QStringList convertedNow = m_local.rows(converted);
+    switch (action) {
+    case Action::Approve:
+        approve();
+        break;
+    case Action::BackConvertApprove:
+        click(m_form->btnBack);
+        ASSERT_EQ(m_form->CurrentPage(), TImport22Form::PageConvert);
+        click(m_form->btnNext);
+        ASSERT_EQ(m_form->CurrentPage(), TImport22Form::PageFinish);
+        approve();
+        if (pending == Pending::CutRun) {
+            convertedNow << "3"
+                         << "4"
+                         << "5";
+            left = 0;
+        }
+        break;
+    case Action::Close:
+        click(m_form->btnClose);
+        EXPECT_FALSE(m_form->isVisible());
+        break;
+    }
+    EXPECT_EQ(m_local.rows(converted), convertedNow) << "every row converted once";
+
+    start();
+    EXPECT_EQ(m_prompts.texts(), left > 0 ? QStringList{notConverted(left)} : QStringList{});
+    QStringList expected;
+    for (const QString& line : std::as_const(lines))
+        expected << line + (convertedNow.contains(line.section(QLatin1Char(';'), -1)) ? QStringLiteral("|true")
+                                                                                      : QStringLiteral("|false"));
+    expected.sort();
+    EXPECT_EQ(stagedLines(), expected);
+    EXPECT_EQ(m_local.rows(QStringLiteral("SELECT DISTINCT IFACE FROM turdata_Data")), QStringList{"3"});
+    if (left == 0) {
+        // Nothing left: the conversion is over, and the next file is read.
+        EXPECT_EQ(m_form->CurrentPage(), TImport22Form::PageFile);
+        enterFile(vk3File(QStringLiteral("næste.txt"), {"15-05-2024;101001;EJER;01020;6"}));
+        EXPECT_EQ(stagedLines(), QStringList{"15-05-2024;101001;EJER;01020;6|false"});
+    }
+}
+
+std::string caseName(const ::testing::TestParamInfo<Import22ResumeTest::ParamType>& info) {
+    const char* pending[] = {"UnknownLocality", "CutRun"};
+    const char* action[] = {"Approve", "BackConvertApprove", "Close"};
+    return std::string(pending[int(std::get<0>(info.param))]) + "_" + action[int(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(PendingTimesAction, Import22ResumeTest,
+                         ::testing::Combine(::testing::Values(Pending::UnknownLocality, Pending::CutRun),
+                                            ::testing::Values(Action::Approve, Action::BackConvertApprove,
+                                                              Action::Close)),
+                         caseName);
 
 // Pictures of every page at 9 and 12 pt, written when VAK_SCREENSHOT_DIR names a folder.
 TEST_F(Import22FormTest, Pictures) {
