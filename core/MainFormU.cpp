@@ -15,6 +15,7 @@
 #include "platform/ui/GradientPanel.h"
 #include "platform/ui/GradientProgressBar.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/ShadowHint.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/util/CrashReport.h"
@@ -224,6 +225,7 @@ void TMainForm::FormCreate() {
     OwnerMissing = false;
     NewsPending = false;
     vak::TShadowHint::install();
+    vak::ScreenFit::install();
     vak::TShadowHint::setShowHintHook(&TMainForm::HintWithShortCut);
     QLocale::setDefault(QLocale(QLocale::Danish, QLocale::Denmark));
     vak::AppKeyFilter::install();

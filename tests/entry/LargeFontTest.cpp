@@ -14,6 +14,7 @@
 #include "platform/db/Database.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/frmVAK.h"
 #include "tests/core/TestInstallation.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TextFit.h"
@@ -61,6 +62,8 @@ const QSize Screen(1280, 800);
 class LargeFontTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
+        // Windows open at their design size, not where an earlier run left them.
+        vak::TfrmVAK::setPositionStoreFile(installation.folder() + QStringLiteral("forms.ini"));
         RegisterEntryForms();
         QFont font = m_original;
         font.setPointSize(GetParam());
@@ -74,6 +77,7 @@ protected:
     }
     void TearDown() override {
         vaktest::shutDownProgram();
+        vak::TfrmVAK::setPositionStoreFile({});
         QApplication::setFont(m_original);
     }
 
