@@ -1,6 +1,7 @@
 #include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QMainWindow>
 #include <QPointer>
@@ -19,6 +20,9 @@ QRect g_area;
 // The frame a window system usually gives a window, for a window not yet framed while no other
 // framed window shows what this one's will be: a title bar and thin borders.
 const QMargins UsualFrame(8, 40, 8, 8);
+
+// Room a title bar takes beside its caption: the window's icon, three buttons and their margins.
+constexpr int TitleBarControls = 150;
 
 // The frame a window was last fitted with.
 const char* const FittedFrameProperty = "vakFittedFrame";
@@ -116,6 +120,14 @@ QMargins ScreenFit::frameMargins(const QWidget* window) {
             return other->frameMargins();
     }
     return UsualFrame;
+}
+
+int ScreenFit::captionWidth(const QWidget* window) {
+    QFont font = window->font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+    return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + TitleBarControls;
 }
 
 void ScreenFit::fit(QWidget* window) {

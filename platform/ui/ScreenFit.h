@@ -30,6 +30,9 @@ public:
     static void setAvailableArea(const QRect& area);
     // The frame the window has or, before the window system has framed it, the one it will likely get.
     static QMargins frameMargins(const QWidget* window);
+    // How wide the window must be for its title bar to show its caption whole beside the window
+    // system's icon and buttons (drawn in a bold font somewhat larger than the window's).
+    static int captionWidth(const QWidget* window);
 };
 
 } // namespace vak
