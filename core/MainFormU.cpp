@@ -307,6 +307,9 @@ void TMainForm::FormShow() {
     if (flags & ffIbaMigrating)
         SetActionAllowed(ActIBATraek, true);
     StaticText1->setText(VakDataModule ? VakDataModule->ProgramVersion : QString());
+    // The counts as the window first shows: a window opened in front of it at once (news, owner,
+    // synchronisation) keeps it from being activated until that window closes.
+    FillDatabaseList();
     if (qEnvironmentVariableIsSet(ExitAfterFirstWindowVariable)) {
         // A run without a user (the smoke run of make run): the program has come up; it ends here.
         qInfo("Vaktavle3: the main window is shown; ending (%s)", ExitAfterFirstWindowVariable);
