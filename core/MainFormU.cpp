@@ -15,6 +15,7 @@
 #include "platform/ui/GradientPanel.h"
 #include "platform/ui/GradientProgressBar.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/ShadowHint.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/util/CrashReport.h"
@@ -224,6 +225,7 @@ void TMainForm::FormCreate() {
     OwnerMissing = false;
     NewsPending = false;
     vak::TShadowHint::install();
+    vak::ScreenFit::install();
     vak::TShadowHint::setShowHintHook(&TMainForm::HintWithShortCut);
     QLocale::setDefault(QLocale(QLocale::Danish, QLocale::Denmark));
     vak::AppKeyFilter::install();
@@ -305,6 +307,9 @@ void TMainForm::FormShow() {
     if (flags & ffIbaMigrating)
         SetActionAllowed(ActIBATraek, true);
     StaticText1->setText(VakDataModule ? VakDataModule->ProgramVersion : QString());
+    // The counts as the window first shows: a window opened in front of it at once (news, owner,
+    // synchronisation) keeps it from being activated until that window closes.
+    FillDatabaseList();
     if (qEnvironmentVariableIsSet(ExitAfterFirstWindowVariable)) {
         // A run without a user (the smoke run of make run): the program has come up; it ends here.
         qInfo("Vaktavle3: the main window is shown; ending (%s)", ExitAfterFirstWindowVariable);

@@ -27,7 +27,9 @@ else
   tail -n 20 "$work/servers.log" >&2 || true
 fi
 export VAK_BENCH_SUMMARY=$summary
-export QT_QPA_PLATFORM=offscreen
+# Windows open on the same desktop screen as in the tests (a window larger than the screen would be
+# shrunk to it).
+export QT_QPA_PLATFORM=offscreen:configfile=$here/../tests/support/screens/desktop-1920x1080.json
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 

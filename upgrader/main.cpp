@@ -2,6 +2,7 @@
 #include "upgrader/MainForm.h"
 
 #include "platform/ui/QtTranslations.h"
+#include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OpdatVak"));
     vak::InstallDanishQtTranslations(QCoreApplication::applicationDirPath());
+    vak::ScreenFit::install();
     TForm1 form(QApplication::arguments().mid(1));
     form.show();
     return app.exec();

@@ -228,7 +228,9 @@ TDownloadCriteria TDownloadForm::ReadCriteria() const {
 
 void TDownloadForm::ShowProgress(const QString& text, int number) {
     StatusPanel->setText(text + QStringLiteral(" (") + QString::number(number) + QLatin1Char(')'));
-    if (number > 0)
+    // The breeding records and the assessments count from 1 again after the observations: the bar
+    // never goes back.
+    if (number > ProgressBar1->value())
         ProgressBar1->setValue(std::min(number, ProgressBar1->maximum()));
 }
 
@@ -266,6 +268,7 @@ void TDownloadForm::countAndDownload(const TDownloadCriteria& criteria) {
             assessments = CountDownloadBreedingPairs(m_dm, lok1, lok2, criteria, art1, art2, date1, date2);
     }
     ProgressBar1->setRange(0, std::max(observations, 1));
+    ProgressBar1->setValue(0);
     if (observations == 0 && assessments == 0) {
         vak::ShowMessage(QStringLiteral("Der er ikke fundet nogen observationer, udfra de angivne kriterier!"));
         return;
@@ -287,6 +290,7 @@ void TDownloadForm::countAndDownload(const TDownloadCriteria& criteria) {
             DownloadObservations(m_dm, lok1, lok2, date1, date2, art1, art2, criteria, progress);
         if (assessments > 0)
             DownloadBreedingPairs(m_dm, lok1, lok2, progress, criteria, art1, art2, date1, date2);
+        ProgressBar1->setValue(ProgressBar1->maximum());
     }
     vak::ShowMessage(QStringLiteral("De ønskede data er hentet!"));
     Close();

@@ -101,6 +101,10 @@ void TUploadForm::buildControls() {
     ActUpload = new QAction(QStringLiteral("Upload"), this);
     ActUpload->setEnabled(false);
     connect(ActUpload, &QAction::triggered, this, [this] { ActUploadExecute(); });
+    auto* closeAction = new QAction(this);
+    closeAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(closeAction);
+    connect(closeAction, &QAction::triggered, this, [this] { Close(); });
     btnUpload = new vak::GradientButton(ActUpload->text(), this);
     btnUpload->setEnabled(false);
     connect(ActUpload, &QAction::changed, btnUpload, [this] { btnUpload->setEnabled(ActUpload->isEnabled()); });

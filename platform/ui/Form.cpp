@@ -1,5 +1,7 @@
 #include "platform/ui/Form.h"
 
+#include "platform/ui/ScreenFit.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -12,6 +14,7 @@ Form::Form(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setModal(false);
+    ScreenFit::install();
 }
 
 Form::~Form() = default;

@@ -1,9 +1,12 @@
 #include "platform/ui/Prompts.h"
 
+#include "platform/ui/ScreenFit.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,6 +43,12 @@ QString captionFor(DialogType type) {
         break;
     }
     return QApplication::applicationName();
+}
+
+// A box only as wide as a short text would leave its title bar too little room for the caption.
+void makeRoomForCaption(QMessageBox& box) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(ScreenFit::captionWidth(&box), 0), grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 QMessageBox::Icon iconFor(DialogType type) {
@@ -112,6 +121,7 @@ int DesktopPrompts::messageDlg(const QString& text, DialogType type, int buttons
         made.append({box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole), mrOk});
     QAbstractButton* help =
         (buttons & mbHelp) ? box.addButton(QStringLiteral("&Hjælp"), QMessageBox::HelpRole) : nullptr;
+    makeRoomForCaption(box);
     box.exec();
     // Help opens the topic and asks again.
     while (help && box.clickedButton() == help) {
@@ -129,6 +139,7 @@ int DesktopPrompts::messageDlg(const QString& text, DialogType type, int buttons
 void DesktopPrompts::showMessage(const QString& text) {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), displayText(text), QMessageBox::Ok,
                     dialogParent());
+    makeRoomForCaption(box);
     box.exec();
 }
 

@@ -119,6 +119,32 @@ TEST_F(MainFormTest, DatabaseListFollowsTheSettingsWithTheMarkerOnTheExactName) 
     EXPECT_EQ(grid->Count(2), 0);
 }
 
+// The news window opens in front at once as the main window first shows, so that the main window is
+// not activated before it closes: the counts are right behind it all the same.
+TEST_F(MainFormTest, CountsAreRightWhileTheNewsWindowIsInFront) {
+    installation.setOwner(5, QStringLiteral("OBS5"));
+    installation.addNamedDatabase(QStringLiteral("Data"), QStringLiteral("Standarddatabase"), 4);
+    installation.addNamedDatabase(QStringLiteral("Skagen"), QStringLiteral("Skagen 2024"), 7);
+    installation.setIni(QStringLiteral("SETUP"), QStringLiteral("SHOWNEWS"), QStringLiteral("1"));
+    QFile news(installation.folder() + QStringLiteral("whatsnew.htm"));
+    ASSERT_TRUE(news.open(QIODevice::WriteOnly));
+    news.write("<p>Nyt</p>");
+    news.close();
+    QList<int> behindNews;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&behindNews] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (behindNews.isEmpty() && modal && QLatin1String(modal->metaObject()->className()) == "TNewsForm")
+            behindNews = {MainForm->GridView1->Count(0), MainForm->GridView1->Count(1)};
+    });
+    watch.start();
+    showMain();
+    for (int round = 0; round < 50 && !StandInForm::openings().contains(QStringLiteral("TNewsForm:modal")); ++round)
+        QTest::qWait(10);
+    EXPECT_EQ(behindNews, (QList<int>{4, 7}));
+}
+
 TEST_F(MainFormTest, DoubleClickChangesTheActiveDatabaseAfterTheQuestion) {
     installation.addNamedDatabase(QStringLiteral("Skagen"), QStringLiteral("Skagen 2024"), 2);
     showMain();

@@ -14,6 +14,7 @@
 #include "platform/db/Database.h"
 #include "platform/settings/IniFile.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/frmVAK.h"
 #include "tests/core/TestInstallation.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TextFit.h"
@@ -61,6 +62,8 @@ const QSize Screen(1280, 800);
 class LargeFontTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
+        // Windows open at their design size, not where an earlier run left them.
+        vak::TfrmVAK::setPositionStoreFile(installation.folder() + QStringLiteral("forms.ini"));
         RegisterEntryForms();
         QFont font = m_original;
         font.setPointSize(GetParam());
@@ -74,6 +77,7 @@ protected:
     }
     void TearDown() override {
         vaktest::shutDownProgram();
+        vak::TfrmVAK::setPositionStoreFile({});
         QApplication::setFont(m_original);
     }
 
@@ -122,6 +126,22 @@ TEST_P(LargeFontTest, SplashMainAboutEntryAndQueryWindows) {
     });
     MainForm->ActAbout->trigger();
 
+    // The column widths of a new settings file are made for the usual 9 pt: there a trip shows its
+    // values whole, the method's name as the synchronisation brings it among them.
+    if (GetParam() == 9) {
+        VakDataModule->LocalDatabase.insertRow(
+            QStringLiteral("METODE"),
+            {{QStringLiteral("METODEID"), 1}, {QStringLiteral("NAVN"), QStringLiteral("Tilfældig observation")}});
+        VakDataModule->tblMetode->refresh();
+        VakDataModule->LocalDatabase.insertRow(QStringLiteral("turdata_Data"),
+                                               {{QStringLiteral("DATO"), QDate(2024, 5, 9)},
+                                                {QStringLiteral("TIDFRA"), QStringLiteral("06:00")},
+                                                {QStringLiteral("TIDTIL"), QStringLiteral("10:00")},
+                                                {QStringLiteral("LOKNR"), 1},
+                                                {QStringLiteral("OBSERID"), 7},
+                                                {QStringLiteral("OBSER_KODE"), QStringLiteral("OBS7")},
+                                                {QStringLiteral("METODE"), 1}});
+    }
     MainForm->ActDataEntrySchema->trigger();
     settle();
     auto* entry = qobject_cast<TIndtastFormMD*>(MainForm->FindForm(QStringLiteral("TIndtastFormMD")));

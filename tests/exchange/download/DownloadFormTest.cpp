@@ -195,6 +195,27 @@ TEST_F(DownloadFormTest, YesDownloadsAndClosesNoLeavesEverything) {
     EXPECT_TRUE(formClosed());
 }
 
+// The breeding records and the assessments after the observations do not take the bar back.
+TEST_F(DownloadFormTest, TheProgressBarEndsFull) {
+    const qint64 trip = serverTrip({});
+    ServerObservation observation;
+    for (int minute = 1; minute <= 6; ++minute) {
+        observation.tid = QStringLiteral("06:%1").arg(minute, 2, 10, QLatin1Char('0'));
+        serverObservation(trip, observation);
+    }
+    serverBreedingRecord(trip, Species1, 1, 2);
+    serverAssessment({});
+    click(m_form->cbPrivate);
+    click(m_form->cbPrivateY);
+    m_prompts.messageAnswers.enqueue(vak::mrYes);
+    m_form->ActCalcAmmountExecute();
+    ASSERT_EQ(m_prompts.texts().value(1), QStringLiteral("De ønskede data er hentet!"))
+        << m_prompts.texts().join(QStringLiteral(" / ")).toStdString();
+    ASSERT_FALSE(m_form.isNull());
+    EXPECT_EQ(m_form->ProgressBar1->maximum(), 6);
+    EXPECT_EQ(m_form->ProgressBar1->value(), 6);
+}
+
 TEST_F(DownloadFormTest, ProgressInTheStatusBar) {
     m_form->ProgressBar1->setRange(0, 10);
     m_form->ShowProgress(QStringLiteral("Dato:17-05-2024, Artnr:01020"), 3);

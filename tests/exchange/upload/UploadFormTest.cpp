@@ -96,6 +96,16 @@ TEST_F(UploadFormTest, DefaultsAtCreation) {
     EXPECT_FALSE(m_form->btnUpload->isEnabled());
 }
 
+TEST_F(UploadFormTest, EscClosesTheWindowFromAnyControl) {
+    click(m_form->btnSearch);
+    m_form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form));
+    m_form->CheckListBox2->setFocus();
+    QTest::keyClick(m_form->CheckListBox2, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m_form.isNull());
+}
+
 TEST_F(UploadFormTest, SearchListsRowsAndOwnAssessments) {
     m_local.dm().LocalDatabase.exec(QStringLiteral("UPDATE ynglepar_Data SET ypweb_id = -5 WHERE id = :I"),
                                     {{QStringLiteral("I"), m_own}});

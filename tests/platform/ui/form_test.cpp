@@ -1,5 +1,6 @@
 // Base window: close actions, modal results, hooks and numbered messages.
 #include "platform/ui/Form.h"
+#include "platform/ui/ScreenFit.h"
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QApplication>
@@ -128,6 +129,40 @@ TEST(DesktopMessageBox, HelpOpensTheTopicAndLeavesTheQuestionOpen) {
     captions.sort();
     EXPECT_EQ(captions, (QStringList{"&Hjælp", "&Ja", "&Nej"}));
     vak::Prompts::setHelpHandler({});
+}
+
+// A short message leaves the box's title bar room for the whole caption at the usual 9 pt.
+TEST(DesktopMessageBox, TheCaptionHasRoomInTheTitleBar) {
+    const QFont original = QApplication::font();
+    const QString name = QApplication::applicationName();
+    QFont font = original;
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    QApplication::setApplicationName(QStringLiteral("Vaktavlen 3"));
+    QStringList cut;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&cut] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (box->width() < vak::ScreenFit::captionWidth(box))
+            cut << QStringLiteral("%1: %2 < %3")
+                       .arg(box->windowTitle())
+                       .arg(box->width())
+                       .arg(vak::ScreenFit::captionWidth(box));
+        box->buttons().constFirst()->click();
+    });
+    timer.start();
+    vak::DesktopPrompts desktop;
+    desktop.showMessage(QStringLiteral("OK"));
+    for (const vak::DialogType type : {vak::DialogType::Custom, vak::DialogType::Information,
+                                       vak::DialogType::Confirmation, vak::DialogType::Warning})
+        desktop.messageDlg(QStringLiteral("Gemt."), type, vak::mbOK);
+    timer.stop();
+    QApplication::setApplicationName(name);
+    QApplication::setFont(original);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
 }
 
 } // namespace
