@@ -9,6 +9,7 @@
 #include "exchange/upload/UploadTransaction.h"
 #include "platform/db/DataSet.h"
 #include "platform/remote/RemoteConnection.h"
+#include "platform/remote/RemoteError.h"
 #include "platform/ui/Prompts.h"
 
 namespace {
@@ -23,14 +24,30 @@ const QString InsertSql = QStringLiteral(
     "INSERT INTO YNGLEPAR (datofra, datotil, ypyear, loknr, obserkode, userid, metodeid, visits, hemmelig, markering, "
     "bearbdato, artnr, ypmin, ypmax, noter, edittime, createtime) VALUES (:d1,:d2,:yr,:lok,:obs,:usr,:met,:vis,:hem,"
     ":mark,:bea,:art,:ypmin,:ypmax,:noter,:edt,:cre)");
+// The editor changes the dates, locality, observer and species too: they go with every update.
 const QString UpdateSql = QStringLiteral(
-    "UPDATE YNGLEPAR SET ypyear = :yr, userid = :usr, visits = :vis, hemmelig = :hem, markering = :mark, "
-    "bearbdato = :bea, ypmin = :ypmin, ypmax = :ypmax, noter = :noter, edittime = :edt WHERE id = :id");
+    "UPDATE YNGLEPAR SET datofra = :d1, datotil = :d2, ypyear = :yr, loknr = :lok, obserkode = :obs, userid = :usr, "
+    "visits = :vis, hemmelig = :hem, markering = :mark, bearbdato = :bea, artnr = :art, ypmin = :ypmin, "
+    "ypmax = :ypmax, noter = :noter, edittime = :edt WHERE id = :id");
 const QString DeleteSql = QStringLiteral("DELETE FROM YNGLEPAR WHERE ID = :ID");
 const QString LastInsertIdSql = QStringLiteral("SELECT LAST_INSERT_ID() AS LastInsertID");
 
 QVariant orNull(const vak::Field* field) {
     return field->isNull() ? QVariant() : field->value();
+}
+
+// A column's text, or the fallback column's when the first is missing or empty.
+QString textOf(vak::DataSet& rows, const char* column, const char* fallback) {
+    const vak::Field* field = rows.findField(QString::fromLatin1(column));
+    if (field && !field->asString().isEmpty())
+        return field->asString();
+    return rows.fieldByName(QString::fromLatin1(fallback))->asString();
+}
+
+// The assessment as the upload window lists it: species, locality and year.
+QString assessmentName(vak::DataSet& rows) {
+    return textOf(rows, "artnavn", "artnr") + QStringLiteral(", ") + textOf(rows, "loknavn", "loknr") +
+           QStringLiteral(", ") + rows.fieldByName(QStringLiteral("ypyear"))->asString();
 }
 
 } // namespace
@@ -73,10 +90,7 @@ PopulationEstimateUploadEngine::Outcome PopulationEstimateUploadEngine::run(vak:
             UploadTransaction transaction(*m_server, m_dm.LocalDatabase, record);
             int count = 0;
             for (rows.first(); !rows.eof(); rows.next()) {
-                const vak::Field* webId = rows.fieldByName(QStringLiteral("ypweb_id"));
-                const bool deleted = !webId->isNull() && webId->asLargeInt() < 0;
-                uploadRow(rows, record);
-                if (!deleted)
+                if (uploadRow(rows, record))
                     m_progress.setStatus(QString::number(++count) + QStringLiteral(" ynglepar uploadet"));
                 m_progress.stepIt();
             }
@@ -103,7 +117,7 @@ QVariant PopulationEstimateUploadEngine::required(vak::DataSet& rows, const char
     return f->value();
 }
 
-void PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows, UploadRecord& record) {
+bool PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows, UploadRecord& record) {
     auto field = [&](const char* name) { return rows.fieldByName(QString::fromLatin1(name)); };
     const qint64 localId = field("id")->asLargeInt();
     const qint64 localWebId = field("ypweb_id")->isNull() ? 0 : field("ypweb_id")->asLargeInt();
@@ -116,10 +130,10 @@ void PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows, UploadRecord&
         if (pendingId > 0)
             m_server->exec(DeleteSql, {{QStringLiteral("ID"), pendingId}});
         record.deleteLocal(UploadTarget::Assessment, localId, -webId);
-        return;
+        return false;
     }
     if (m_recovered.contains(UploadTarget::Assessment, localId))
-        return;
+        return true;
     m_claimed.remove(pendingId);
 
     const vak::RemoteResult found =
@@ -138,34 +152,47 @@ void PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows, UploadRecord&
 
     const QVariant editTime =
         field("edittime")->isNull() ? QVariant(vak::Prompts::instance().now()) : field("edittime")->value();
-    vak::RemoteParams values{{QStringLiteral("yr"), required(rows, "ypyear").toLongLong()},
-                             {QStringLiteral("usr"), required(rows, "userid").toLongLong()},
-                             {QStringLiteral("vis"), required(rows, "visits").toLongLong()},
-                             {QStringLiteral("hem"), required(rows, "hemmelig").toBool() ? 1 : 0},
-                             {QStringLiteral("mark"), field("markering")->asString()},
-                             {QStringLiteral("bea"), required(rows, "bearbdato").toDateTime()},
-                             {QStringLiteral("ypmin"), required(rows, "ypmin").toLongLong()},
-                             {QStringLiteral("ypmax"), required(rows, "ypmax").toLongLong()},
-                             {QStringLiteral("noter"), field("noter")->asString()},
-                             {QStringLiteral("edt"), editTime}};
+    vak::RemoteParams values{
+        {QStringLiteral("d1"), field("datofra")->value()},
+        {QStringLiteral("d2"), field("datotil")->value()},
+        {QStringLiteral("yr"), required(rows, "ypyear").toLongLong()},
+        {QStringLiteral("lok"), field("loknr")->isNull() ? QVariant() : QVariant(field("loknr")->asLargeInt())},
+        {QStringLiteral("obs"), orNull(field("obserkode"))},
+        {QStringLiteral("usr"), required(rows, "userid").toLongLong()},
+        {QStringLiteral("vis"), required(rows, "visits").toLongLong()},
+        {QStringLiteral("hem"), required(rows, "hemmelig").toBool() ? 1 : 0},
+        {QStringLiteral("mark"), field("markering")->asString()},
+        {QStringLiteral("bea"), required(rows, "bearbdato").toDateTime()},
+        {QStringLiteral("art"), orNull(field("artnr"))},
+        {QStringLiteral("ypmin"), required(rows, "ypmin").toLongLong()},
+        {QStringLiteral("ypmax"), required(rows, "ypmax").toLongLong()},
+        {QStringLiteral("noter"), field("noter")->asString()},
+        {QStringLiteral("edt"), editTime}};
     const bool inserted = serverId < 0;
     if (inserted) {
-        values.set(QStringLiteral("d1"), field("datofra")->value());
-        values.set(QStringLiteral("d2"), field("datotil")->value());
-        values.set(QStringLiteral("lok"),
-                   field("loknr")->isNull() ? QVariant() : QVariant(field("loknr")->asLargeInt()));
-        values.set(QStringLiteral("obs"), orNull(field("obserkode")));
         values.set(QStringLiteral("met"), orNull(field("metodeid")));
-        values.set(QStringLiteral("art"), orNull(field("artnr")));
         values.set(QStringLiteral("cre"), orNull(field("createtime")));
-        m_server->exec(InsertSql, values);
-        serverId = m_server->query(LastInsertIdSql).value(0, 0).toLongLong();
     } else {
         values.set(QStringLiteral("id"), serverId);
-        m_server->exec(UpdateSql, values);
+        m_claimed.insert(serverId);
     }
-    m_claimed.insert(serverId);
+    try {
+        m_server->exec(inserted ? InsertSql : UpdateSql, values);
+    } catch (const vak::RemoteError& e) {
+        if (!e.isDuplicateKey())
+            throw;
+        // Another server row holds the key: the local row stays as it is, to be put right and sent again.
+        m_progress.addLog(QStringLiteral("-Bestandsvurdering kunne ikke uploades (") + assessmentName(rows) +
+                          QStringLiteral("): den centrale database har allerede en bestandsvurdering med samme art, "
+                                         "lokalitet, periode og observatør"));
+        return false;
+    }
+    if (inserted) {
+        serverId = m_server->query(LastInsertIdSql).value(0, 0).toLongLong();
+        m_claimed.insert(serverId);
+    }
     // A row matched by its natural key keeps the server's id too, so later uploads find it by id.
     if (serverId > 0 && serverId != localWebId)
         record.setWebId(UploadTarget::Assessment, localId, serverId, inserted);
+    return true;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // Carries breeding-pair assessments to the central observation database in one server and one local
-// transaction: new ones are inserted (their server id written back), known ones updated, and those
-// deleted locally (a negated web id) are deleted on the server and then locally. Within one run a
-// server row is matched to at most one local row, and a natural key never matches a row the run
-// itself inserted. A run first settles what an earlier run with an unknown outcome left (see
-// UploadSettlement): rows that reached the server then get their web ids and are not sent again,
-// rows changed since go as updates of the server rows that run made.
+// transaction: new ones are inserted (their server id written back), known ones updated with every
+// value the editor changes, and those deleted locally (a negated web id) are deleted on the server and
+// then locally. A row that a unique key of the server refuses is logged and keeps its local state; the
+// others still go. Within one run a server row is matched to at most one local row, and a natural key
+// never matches a row the run itself inserted. A run first settles what an earlier run with an unknown
+// outcome left (see UploadSettlement): rows that reached the server then get their web ids and are not
+// sent again, rows changed since go as updates of the server rows that run made.
 #include "exchange/upload/UploadPending.h"
 #include "exchange/upload/UploadProgress.h"
 #include "exchange/upload/UploadRecord.h"
@@ -31,7 +32,9 @@ public:
     Outcome run(vak::DataSet& rows);
 
 private:
-    void uploadRow(vak::DataSet& rows, UploadRecord& record);
+    // True when the row was sent (or was already on the server); false for a deletion and for a row a
+    // unique key of the server refused, which is logged and left as it is.
+    bool uploadRow(vak::DataSet& rows, UploadRecord& record);
     // The value of a field that must have one; a conversion error when it has none.
     QVariant required(vak::DataSet& rows, const char* field) const;
 

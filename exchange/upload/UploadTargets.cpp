@@ -29,7 +29,9 @@ const UploadTargetTables Tables[] = {
     {tkYngleData, nullptr, "id", "YNGLEWEB_ID", "", false, nullptr, nullptr, "YNGLEDATA", "id",
      "artnr,ypmin,ypmax,adf,ynglnoter,metode,userid,hemmelig", ""},
     {tkYnglePar, nullptr, "ID", "ypweb_id", "", true, nullptr, nullptr, "YNGLEPAR", "id",
-     "ypyear,userid,visits,hemmelig,markering,bearbdato,ypmin,ypmax,noter,edittime", ""},
+     "datofra,datotil,ypyear,loknr,obserkode,userid,visits,hemmelig,markering,bearbdato,artnr,ypmin,ypmax,noter,"
+     "edittime",
+     ""},
     {0, "PKTRUTE", "RuteID", "WebID", "", false, nullptr, nullptr, "PKTRUTE", "rid",
      "navn,season,komment,map,northing,easting,oid,firstdate,firsttime,amt,kommune,pkt", ""},
     {0, "PKTPUNKT", "PunktID", "WebID", "", false, nullptr, nullptr, "PKTPUNKT", "pid",

@@ -14,6 +14,10 @@ bool RemoteError::isConnectionLost() const {
            m_code == CR_CONNECTION_ERROR || m_code == CR_CONN_HOST_ERROR || m_code == CR_SSL_CONNECTION_ERROR;
 }
 
+bool RemoteError::isDuplicateKey() const {
+    return m_code == ER_DUP_ENTRY || m_code == ER_DUP_ENTRY_WITH_KEY_NAME;
+}
+
 RemoteError::Cause RemoteError::cause() const {
     switch (m_code) {
     case ER_ACCESS_DENIED_ERROR:

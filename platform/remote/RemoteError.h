@@ -17,6 +17,8 @@ public:
 
     // True when the error means the connection to the server is gone.
     bool isConnectionLost() const;
+    // True when a unique key refused the statement's row (the transaction goes on without it).
+    bool isDuplicateKey() const;
 
     // Why a connection could not be made, where the code tells.
     enum class Cause {

@@ -92,4 +92,16 @@ QVariant CentralTestDatabase::value(const QString& sql, const vak::RemoteParams&
     return result.isEmpty() ? QVariant() : result.value(0, 0);
 }
 
+QStringList CentralTestDatabase::rows(const QString& sql, const vak::RemoteParams& params) {
+    const vak::RemoteResult result = m_sql.query(sql, params);
+    QStringList lines;
+    for (const QVariantList& row : result.rows()) {
+        QStringList values;
+        for (const QVariant& v : row)
+            values << (v.isNull() ? QStringLiteral("null") : v.toString());
+        lines << values.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
 } // namespace exchangetest

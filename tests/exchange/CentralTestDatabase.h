@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace exchangetest {
 
@@ -32,6 +33,8 @@ public:
 
     // One value of a query on this database.
     QVariant value(const QString& sql, const vak::RemoteParams& params = {});
+    // Every row of a query, each row's values joined by "|" (null as "null").
+    QStringList rows(const QString& sql, const vak::RemoteParams& params = {});
 
 private:
     QMap<QString, QString> m_server;
