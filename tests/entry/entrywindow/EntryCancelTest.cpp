@@ -1,7 +1,8 @@
 // Giving up a trip whose save was refused, with other trips in the grid: a new trip or an edited
 // one, refused by a field check or by a database that cannot be written, given up with the
 // navigator's cancel button or with Alt+Backspace and "Ja". The window lives on, a new trip is gone,
-// an edited one has its old values, and nothing reaches the table file.
+// an edited one has its old values, and nothing reaches the table file. A refused new observation
+// and breeding record go the same way.
 #include "entry/entrywindow/DataSetNavigator.h"
 #include "tests/entry/entrywindow/EntryWindowDriver.h"
 #include "tests/support/FileOpHook.h"
@@ -133,5 +134,54 @@ INSTANTIATE_TEST_SUITE_P(Table, EntryCancelTest,
                                            Case{Row::Edited, Refusal::ReadOnlyDatabase, GiveUp::CancelButton},
                                            Case{Row::Edited, Refusal::ReadOnlyDatabase, GiveUp::AltBackspace}),
                          caseName);
+
+} // namespace
+
+namespace {
+
+// The detail grids share the grid and the dataset: a refused new observation or breeding record put
+// in above the current one goes as well.
+TEST_F(EntryWindowTest, ARefusedNewDetailRowIsGivenUp) {
+    open();
+    trips()->first();
+    struct Detail {
+        vak::DBGrid* grid;
+        vak::DataSet* table;
+        QWidget* page;
+        const char* typedField;
+        const char* sql;
+    };
+    for (const Detail& d : {Detail{w->GridFugleData, observations(), w->TabObservationer, "ANTAL",
+                                   "SELECT OBSNR, ARTNR, ANTAL FROM fugledata_Data ORDER BY OBSNR"},
+                            Detail{w->GridYngleData, breeding(), w->TabYnglepar, "ypmin",
+                                   "SELECT artnr, ypmin, ypmax FROM yngledata_Data ORDER BY artnr"}}) {
+        SCOPED_TRACE(d.grid->objectName().toStdString());
+        w->PageControlBottom->setCurrentWidget(d.page);
+        d.table->last();
+        go(d.grid, QString::fromLatin1(d.typedField));
+        ASSERT_EQ(w->Navigator->dataSet(), d.table);
+        const QStringList before = fx.rows(QString::fromLatin1(d.sql));
+        const QStringList shownBefore = shown(*d.table, QString::fromLatin1(d.typedField));
+        const int row = d.table->currentRow();
+
+        w->Navigator->button(vak::DataSetNavigator::Insert)->click();
+        settle();
+        go(d.grid, QString::fromLatin1(d.typedField));
+        enter(QStringLiteral("5"));
+        const qsizetype asked = fx.prompts.asked.size();
+        w->Navigator->button(vak::DataSetNavigator::Post)->click();
+        settle();
+        ASSERT_EQ(fx.prompts.asked.size(), asked + 1) << "no species: the save is refused";
+        ASSERT_EQ(d.table->state(), vak::DataSetState::Insert);
+
+        fx.prompts.messageAnswers.enqueue(vak::mrYes);
+        press(Qt::Key_Backspace, Qt::AltModifier);
+        EXPECT_EQ(d.table->state(), vak::DataSetState::Browse);
+        EXPECT_EQ(shown(*d.table, QString::fromLatin1(d.typedField)), shownBefore);
+        EXPECT_EQ(d.table->currentRow(), row);
+        EXPECT_EQ(d.grid->currentIndex().row(), row);
+        EXPECT_EQ(fx.rows(QString::fromLatin1(d.sql)), before);
+    }
+}
 
 } // namespace
