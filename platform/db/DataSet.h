@@ -317,7 +317,7 @@ private:
     void moveCursorTo(int row);
     void startNewRecord(int position);
     void checkRequiredFields() const;
-    void discardBuffer();
+    void discardBuffer(); // drops the edit: browse state, then the views are told
     void setState(DataSetState state);
     void fire(const Event& handler);
     int findRow(const Bookmark& bookmark) const;

@@ -217,21 +217,26 @@ void DataSet::placeAfterPost(DataRecord* record) {
     emitReset();
 }
 
+// Ends the edit before any view hears of it: a view that moves the cursor on the news finds the
+// dataset in browse state with nothing to post.
 void DataSet::discardBuffer() {
-    if (m_state == DataSetState::Insert) {
-        const int row = m_cursor;
+    const bool inserted = m_state == DataSetState::Insert;
+    const int row = m_cursor;
+    if (inserted) {
         m_view.erase(m_view.begin() + row);
-        m_buffer.reset();
         m_cursor = std::min(row, int(m_view.size()) - 1);
         m_bof = m_eof = m_view.empty();
+    }
+    m_buffer.reset();
+    m_modified = false;
+    touchDerived();
+    setState(DataSetState::Browse);
+    if (inserted) {
         emitRowRemoved(row);
         emitCurrentChanged();
     } else {
-        m_buffer.reset();
-        emitRowChanged(m_cursor);
+        emitRowChanged(row);
     }
-    m_modified = false;
-    touchDerived();
 }
 
 void DataSet::cancel() {
@@ -242,7 +247,6 @@ void DataSet::cancel() {
     if (!isEditing())
         return;
     discardBuffer();
-    setState(DataSetState::Browse);
     notifyDetails();
     fire(afterCancel);
 }

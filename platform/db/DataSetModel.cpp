@@ -5,6 +5,7 @@
 #include "platform/db/FieldValue.h"
 
 #include <QFont>
+#include <QScopedValueRollback>
 
 namespace vak {
 
@@ -172,11 +173,13 @@ void DataSetModel::onRowChanged(int row) {
 }
 
 void DataSetModel::onRowInserted(int row) {
+    const QScopedValueRollback changing(m_changingRows, true);
     beginInsertRows({}, row, row);
     endInsertRows();
 }
 
 void DataSetModel::onRowRemoved(int row) {
+    const QScopedValueRollback changing(m_changingRows, true);
     beginRemoveRows({}, row, row);
     endRemoveRows();
 }
@@ -219,7 +222,8 @@ bool DataSetModel::moveDataSet(int row) {
 void DataSetModel::onViewCurrentChanged(const QModelIndex& current, const QModelIndex&) {
     if (m_syncing || !m_dataSet || !m_dataSet->isActive() || !current.isValid())
         return;
-    if (current.row() == m_dataSet->currentRow())
+    // A view leaves a removed row on its own; the dataset's cursor, told next, decides where it goes.
+    if (m_changingRows || current.row() == m_dataSet->currentRow())
         return;
     m_syncing = true;
     const bool moved = moveDataSet(current.row());

@@ -23,8 +23,11 @@ public:
 
     // Keeps the selection model's current row and the dataset's cursor together: moving in the
     // view moves the dataset (posting a pending edit; a refused post keeps the old row), moving
-    // the dataset moves the view.
+    // the dataset moves the view. A view that moves its current row because the dataset adds or
+    // removes a row does not move the dataset: the view follows the dataset's cursor instead.
     void bindSelection(QItemSelectionModel* selection);
+    // True while the views hear of a row the dataset added or removed.
+    bool changingRows() const { return m_changingRows; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -56,6 +59,7 @@ private:
     QPointer<QItemSelectionModel> m_selection;
     QList<QMetaObject::Connection> m_connections;
     bool m_syncing = false;
+    bool m_changingRows = false;
 };
 
 } // namespace vak

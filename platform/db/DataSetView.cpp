@@ -124,7 +124,7 @@ void DataSet::dataChanged() {
 
 void DataSet::resetRecords() {
     if (isEditing())
-        discardBuffer(), setState(DataSetState::Browse);
+        discardBuffer();
     if (m_pager)
         m_pager->forgetAll();
     dropSpill();
@@ -260,10 +260,8 @@ void DataSet::rebuildViewAt(const Bookmark& mark, int oldRow) {
 void DataSet::reloadKeepingPosition() {
     if (!isActive())
         return;
-    if (isEditing()) {
+    if (isEditing())
         discardBuffer();
-        setState(DataSetState::Browse);
-    }
     const Bookmark mark = bookmark();
     const int oldRow = m_cursor;
     reloadData();

@@ -513,8 +513,11 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         QTableView::currentChanged(current, previous);
         return;
     }
+    // While the dataset adds or removes a row the view may move on its own: the grid follows the
+    // dataset's cursor, told next, and never moves the dataset then.
+    const bool following = m_following || m_model->changingRows();
     if (m_editor && m_editorIndex != current) {
-        if (m_following) {
+        if (following) {
             closeOpenEditor();
         } else if (!commitEditor()) {
             revertCurrent(previous);
@@ -522,7 +525,7 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         }
     }
     DataSet* ds = dataSet();
-    if (!m_following && ds && ds->isActive() && current.isValid() && current.row() != ds->currentRow()) {
+    if (!following && ds && ds->isActive() && current.isValid() && current.row() != ds->currentRow()) {
         const int resets = m_resets;
         const int target = current.row();
         if (!moveDataSet(target)) {
@@ -540,7 +543,7 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     QTableView::currentChanged(current, previous);
     m_model->updateIndicator();
     noteColumnChange(current);
-    if (m_alwaysShowEditor && hasFocus() && !m_following) {
+    if (m_alwaysShowEditor && hasFocus() && !following) {
         QPointer<DBGrid> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self && self->hasFocus() && !self->m_editor)

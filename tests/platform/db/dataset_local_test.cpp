@@ -133,6 +133,40 @@ TEST(LocalTable, AStoreRefusalKeepsTheRowInEdit) {
     EXPECT_EQ(d.count(), 4);
 }
 
+// A view that moves the cursor when it hears of the cancelled row, as a grid's view does when the
+// row under it goes away: the edit is over by then, so the move posts nothing.
+TEST(LocalTable, ACancelledRowIsNoLongerEditedWhenViewsHearOfIt) {
+    for (const bool inserted : {true, false}) {
+        SCOPED_TRACE(inserted ? "new row" : "edited row");
+        LocalDb d;
+        auto trips = d.table(QStringLiteral("TURDATA_Test"));
+        trips->open();
+        trips->last();
+        if (inserted)
+            trips->insert(); // between the two trips
+        else
+            trips->edit();
+        trips->fieldByName(QStringLiteral("LOKNR"))->setAsInteger(103);
+        trips->fieldByName(QStringLiteral("DATO"))->clear();
+        EXPECT_ANY_THROW(trips->post()) << "DATO is required";
+
+        QStringList heard;
+        const auto moveOnNews = [&](const char* what) {
+            heard << QString::fromLatin1(what) + (trips->isEditing() ? QStringLiteral(" while editing") : QString());
+            trips->setCurrentRow(0);
+        };
+        QObject::connect(trips.get(), &DataSet::rowRemoved, [&] { moveOnNews("removed"); });
+        QObject::connect(trips.get(), &DataSet::rowChanged, [&] { moveOnNews("changed"); });
+        trips->cancel();
+        EXPECT_EQ(heard, QStringList(QString::fromLatin1(inserted ? "removed" : "changed")));
+        EXPECT_EQ(trips->state(), DataSetState::Browse);
+        EXPECT_EQ(column(*trips, QStringLiteral("LOKNR")), QStringLiteral("101,102"));
+        EXPECT_EQ(
+            d.db.query(QStringLiteral("SELECT COUNT(*) FROM TURDATA_Test WHERE LOKNR = 103")).rows[0][0].toLongLong(),
+            0);
+    }
+}
+
 TEST(LocalTable, FieldsAndTheirHandlersStayAcrossCloseAndOpen) {
     LocalDb d;
     auto obs = d.table(QStringLiteral("FUGLEDATA_Test"));

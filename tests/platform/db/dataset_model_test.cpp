@@ -139,4 +139,21 @@ TEST(DataSetModel, ARefusedPostKeepsTheViewOnTheRow) {
     EXPECT_EQ(g.table->state(), DataSetState::Edit);
 }
 
+// The view moves its current row off a row the dataset removes; the dataset stays where the cancel
+// left it (on the row after the given-up one) and the view follows it there.
+TEST(DataSetModel, AViewLeavingARemovedRowDoesNotMoveTheDataSet) {
+    Grid g;
+    g.view.setCurrentIndex(g.model.index(1, 1));
+    g.table->insert(); // above Skagen
+    g.table->fieldByName(QStringLiteral("LOKNAVN"))->setAsString(QStringLiteral("Ny"));
+    ASSERT_EQ(g.view.currentIndex().row(), 1);
+    int scrolls = 0;
+    g.table->beforeScroll = [&scrolls](DataSet&) { ++scrolls; };
+    g.table->cancel();
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(g.table->recordCount(), 3);
+    EXPECT_EQ(g.table->fieldByName(QStringLiteral("LOKNAVN"))->asString(), QStringLiteral("Skagen"));
+    EXPECT_EQ(g.view.currentIndex().row(), 1);
+}
+
 } // namespace

@@ -91,6 +91,29 @@ TEST(DBGridLocal, ARefusedPostKeepsTheRowAndShowsTheMessage) {
     EXPECT_EQ(g.grid->model()->rowCount(), 2);
 }
 
+// A new row put in between others, refused and given up with Esc: the view leaves the removed row
+// on its own, and the grid must not move (or post) the dataset then.
+TEST(DBGridLocal, ARefusedRowInsertedBetweenOthersIsGivenUp) {
+    LocalGrid g;
+    g.go(1, "ANTAL");
+    press(Qt::Key_Insert); // a new row above the second one
+    ASSERT_EQ(g.table->state(), DataSetState::Insert);
+    ASSERT_EQ(g.grid->currentIndex().row(), 1);
+    type(QStringLiteral("3"));
+    press(Qt::Key_Up); // the species is required: the post is refused
+    ASSERT_EQ(g.prompts.asked.size(), 1);
+    ASSERT_EQ(g.table->state(), DataSetState::Insert);
+    press(Qt::Key_Escape); // the typed text
+    press(Qt::Key_Escape); // the row
+    EXPECT_EQ(g.table->state(), DataSetState::Browse);
+    EXPECT_EQ(g.grid->model()->rowCount(), 2);
+    EXPECT_EQ(g.table->currentRow(), 1);
+    EXPECT_EQ(g.grid->currentIndex().row(), 1);
+    EXPECT_EQ(g.table->fieldByName(QStringLiteral("ARTNR"))->asString(), QStringLiteral("00010"));
+    EXPECT_EQ(g.stored(QStringLiteral("ARTNR")), QStringList({"00120", "00010"}));
+    EXPECT_EQ(g.prompts.asked.size(), 1);
+}
+
 TEST(DBGridLocal, BooleanCheckBoxWritesThrough) {
     LocalGrid g;
     g.go(0, "ARTNR");
