@@ -1,4 +1,5 @@
 // Vaktavle3: the main program.
+#include "core/AboutFormU.h"
 #include "core/StartUp.h"
 #include "core/datamodule/DataModuleU.h"
 #include "entry/EntryForms.h"
@@ -7,8 +8,6 @@
 #include "exchange/server/RemoteMemQuery.h"
 #include "exchange/update/ProgramUpdateSetup.h"
 #include "surveys/SurveyForms.h"
-
-#include <QTimer>
 
 int main(int argc, char** argv) {
     TVakApplication app(argc, argv);
@@ -22,8 +21,10 @@ int main(int argc, char** argv) {
         ShutDown();
         return 1;
     }
-    // Uploads whose outcome was never known are settled once the message loop runs.
-    QTimer::singleShot(0, [] { SettleUploadsAtStart(*VakDataModule); });
+    // Uploads whose outcome was never known are settled once the main window shows, without holding it.
+    QObject::connect(
+        VakAboutForm, &TVakAboutForm::mainWindowDue, qApp, [] { SettleUploadsAtStart(*VakDataModule); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     const int result = app.exec();
     ShutDown();
     return result;

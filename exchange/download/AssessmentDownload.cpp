@@ -7,6 +7,7 @@
 #include "exchange/download/DownloadSql.h"
 #include "exchange/server/UserLevels.h"
 #include "exchange/server/WebDatabase.h"
+#include "exchange/upload/LeftUploads.h"
 #include "platform/remote/RemoteQuery.h"
 
 #include <QSet>
@@ -149,6 +150,8 @@ void DownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2, const
         ~MergeModeOff() { dm.MergeMode = false; }
     } mergeModeOff{dataModule};
 
+    // Uploads with an unknown outcome first: an assessment the download replaces carries its web id.
+    SettleBeforeDownload(dataModule, UploadKind::Assessments);
     const AssessmentChoice choice(dataModule, Criteria, Lok1, Lok2, Art1, Art2, Date1, Date2);
     const std::unique_ptr<vak::RemoteQuery> server(dataModule.NewRemoteQuery());
     // Secret assessments come down only to those the rules may give them to: their own observer, the

@@ -4,6 +4,7 @@
 #include "exchange/download/DownloadSql.h"
 #include "exchange/download/TripMerge.h"
 #include "exchange/server/UserLevels.h"
+#include "exchange/upload/LeftUploads.h"
 #include "platform/remote/RemoteQuery.h"
 
 #include <memory>
@@ -74,6 +75,8 @@ void DownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, const 
     const std::unique_ptr<TUserLevels> levels = StartDownload(dataModule);
     if (!levels)
         return;
+    // Uploads with an unknown outcome first: the trips the merge replaces or finds carry their web ids.
+    SettleBeforeDownload(dataModule, UploadKind::Trips);
     const Ranges ranges{Lok1, Lok2, Date1, Date2, Art1, Art2};
 
     const std::unique_ptr<vak::RemoteQuery> observations(dataModule.NewRemoteQuery());

@@ -164,8 +164,9 @@ bool UploadIbaBreedingPairs(TVakDataModule& dataModule, TIntlist ids, const TIba
     UploadSettlement settlement(dataModule.LocalDatabase, connection.observations(), UploadKind::IbaAssessments,
                                 dataModule.DatabaseSettings.Name());
     settlement.run();
-    const RecoveredRows& recovered = settlement.recovered();
+    const UploadRows& recovered = settlement.recovered();
     const UploadPending& pending = settlement.pending();
+    const UploadRows& held = settlement.held();
     for (const qint64 id : pending.localKeys(UploadTarget::IbaAssessment))
         ids.Add(int(id), true);
     if (ids.Count() == 0)
@@ -185,14 +186,14 @@ bool UploadIbaBreedingPairs(TVakDataModule& dataModule, TIntlist ids, const TIba
         }
     }
     for (rows->first(); !rows->eof(); rows->next()) {
-        // Delivered by an earlier upload, unless marked for deletion since.
-        const bool delivered =
-            rows->fieldByName(QStringLiteral("web_id"))->asLargeInt() >= 0 &&
-            recovered.contains(UploadTarget::IbaAssessment, rows->fieldByName(QStringLiteral("id"))->asLargeInt());
-        if (!delivered)
-            uploadAssessment(
-                dataModule, connection.observations(), *rows,
-                pending.serverId(UploadTarget::IbaAssessment, rows->fieldByName(QStringLiteral("id"))->asLargeInt()));
+        const qint64 id = rows->fieldByName(QStringLiteral("id"))->asLargeInt();
+        // Delivered by an earlier upload, unless marked for deletion since; or named by a record that
+        // waits for its own server, and sent once that is settled.
+        const bool delivered = rows->fieldByName(QStringLiteral("web_id"))->asLargeInt() >= 0 &&
+                               recovered.contains(UploadTarget::IbaAssessment, id);
+        if (!delivered && !held.contains(UploadTarget::IbaAssessment, id))
+            uploadAssessment(dataModule, connection.observations(), *rows,
+                             pending.serverId(UploadTarget::IbaAssessment, id));
         Report(progress, rows->fieldByName(QStringLiteral("artnr"))->asString(), ipkItemDone);
     }
     Report(progress, QStringLiteral("Bestandsvurderingerne er nu uploadet"), ipkFinished);
@@ -220,6 +221,8 @@ bool DownloadIbaBreedingPairs(TVakDataModule& dataModule, const TIntlist& ids, c
     if (!connection.connected())
         return false;
     vak::WaitCursor wait;
+    // Uploads with an unknown outcome first: an assessment the download replaces carries its web id.
+    SettleBeforeDownload(dataModule, UploadKind::IbaAssessments);
     const vak::RemoteResult rows = connection.observations().query(
         QStringLiteral("SELECT Y.* FROM IBAYNGL Y WHERE Y.id in (") + IdList(ids) + QStringLiteral(")"));
     Report(progress, QStringLiteral("Henter bestandsvurderinger..."), ipkItemCount, rows.rowCount());

@@ -9,6 +9,8 @@
 #include "exchange/iba/IbaExchange.h"
 #include "exchange/iba/IbaExchangeSupport.h"
 #include "exchange/server/FtpFileTransfer.h"
+#include "exchange/upload/LeftUploads.h"
+#include "exchange/upload/UploadSettlement.h"
 #include "platform/db/MemTable.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/remote/RemoteQuery.h"
@@ -185,6 +187,10 @@ bool DownloadIbaCounts(TVakDataModule& dataModule, const TIntlist& ids, vak::Dat
     if (!connection.connected())
         return false;
     vak::WaitCursor wait;
+    // Uploads with an unknown outcome first: a count the download replaces carries its web id.
+    SettleBeforeDownload(dataModule, UploadKind::IbaCounts, [&dataModule](vak::RemoteConnection& server) {
+        return NewIbaCountSettlement(dataModule, server);
+    });
     IbaCountDownload(dataModule, progress).run(connection.observations(), ids, list);
     return true;
 }

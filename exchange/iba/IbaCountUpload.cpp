@@ -2,10 +2,12 @@
 // its snapshot file goes to the FTP server under the new server id before that commits, and the
 // local snapshot takes the new name between the server's commit and the local one (which writes the
 // new web id). A count whose outcome was unknown is settled by the next upload (whatever it is to
-// send) and at start-up (see UploadSettlement): its snapshot is renamed then; the file put on the FTP
-// server for a count the server never kept is removed (unless another count has that id now); a
-// count deleted locally since goes from the server with its file; a count changed since is sent
-// again, replacing the count that upload made. A snapshot that took its new name before the program
+// send) and by a download of counts (see UploadSettlement): its snapshot is renamed then; the file
+// put on the FTP server for a count the server never kept is removed (unless another count has that
+// id now); a count deleted locally since goes from the server with its file, unless a local count
+// carries its server id now (a download's copy); a count changed since is sent again, replacing the
+// count that upload made, whose file goes once the server has committed (also when that answer is
+// lost: the record notes the replaced count). A snapshot that took its new name before the program
 // stopped tells that the server had committed: the count gets its web id at start and when it opens.
 #include "core/IbaCountSnapshot.h"
 #include "core/IntList.h"
@@ -157,8 +159,9 @@ private:
     TVakDataModule& m_dm;
     vak::RemoteConnection& m_server;
     const TIbaProgressEvent& m_progress;
-    RecoveredRows m_recovered;
+    UploadRows m_recovered;
     UploadPending m_pending;
+    UploadRows m_held;
 };
 
 int IbaCountUpload::webIdOf(const vak::DataSet& counts) const {
@@ -182,6 +185,7 @@ bool IbaCountUpload::run(TIntlist ids) {
     settlement.run();
     m_recovered = settlement.recovered();
     m_pending = settlement.pending();
+    m_held = settlement.held();
     // Counts changed after an upload with an unknown outcome go now, ticked or not.
     for (const qint64 id : m_pending.localKeys(UploadTarget::IbaCount))
         ids.Add(int(id), true);
@@ -204,7 +208,9 @@ bool IbaCountUpload::run(TIntlist ids) {
         return false;
     checkSnapshots(*counts);
     for (counts->first(); !counts->eof(); counts->next()) {
-        uploadCount(*counts, *observations);
+        // Named by a record that waits for its own server: sent once that record is settled.
+        if (!m_held.contains(UploadTarget::IbaCount, counts->fieldByName(QStringLiteral("id"))->asInteger()))
+            uploadCount(*counts, *observations);
         Report(m_progress, dateText(*counts), ipkItemDone);
     }
     Report(m_progress, QStringLiteral("Tællingerne er nu uploadet"), ipkFinished);
@@ -227,8 +233,9 @@ bool IbaCountUpload::caretakerCheck(vak::DataSet& counts) {
 void IbaCountUpload::checkSnapshots(vak::DataSet& counts) {
     for (counts.first(); !counts.eof(); counts.next()) {
         const int webId = webIdOf(counts);
-        if (webId < 0 ||
-            m_recovered.contains(UploadTarget::IbaCount, counts.fieldByName(QStringLiteral("id"))->asInteger()))
+        const int id = counts.fieldByName(QStringLiteral("id"))->asInteger();
+        if (webId < 0 || m_recovered.contains(UploadTarget::IbaCount, id) ||
+            m_held.contains(UploadTarget::IbaCount, id))
             continue;
         const QString file = IbaCountSnapshot::FilePath(m_dm.ProgramFolder,
                                                         counts.fieldByName(QStringLiteral("id"))->asInteger(), webId);
@@ -261,6 +268,10 @@ void IbaCountUpload::uploadCount(vak::DataSet& counts, vak::DataSet& observation
         transaction.commit();
         return;
     }
+    // Its file goes once the server has committed: noted, so that a settle removes it when the
+    // answer to this commit is lost as well.
+    if (pendingId > 0)
+        record.dropServerRow(UploadTarget::IbaCount, id, pendingId);
 
     const qint64 newId = insertCount(counts);
     for (observations.first(); !observations.eof(); observations.next()) {
@@ -342,9 +353,13 @@ bool UploadIbaCounts(TVakDataModule& dataModule, const TIntlist& ids, const TIba
     return true;
 }
 
+std::unique_ptr<UploadSettlement> NewIbaCountSettlement(TVakDataModule& dataModule, vak::RemoteConnection& server) {
+    return std::make_unique<IbaCountSettlement>(dataModule, server);
+}
+
 void SettleIbaCountUploads(TVakDataModule& dataModule) {
     SettleLeftUploads(dataModule, UploadKind::IbaCounts, [&dataModule](vak::RemoteConnection& server) {
-        return std::make_unique<IbaCountSettlement>(dataModule, server);
+        return NewIbaCountSettlement(dataModule, server);
     });
 }
 
@@ -367,11 +382,12 @@ bool SettleIbaSnapshotNames(TVakDataModule& dataModule) {
             renamed = renamed || (QFileInfo(current).absoluteFilePath() != QFileInfo(moved).absoluteFilePath() &&
                                   !QFile::exists(current) && QFile::exists(moved));
         }
-        // The snapshot is renamed only once the server has committed.
+        // The snapshot is renamed only once the server has committed. The files of counts that
+        // transaction replaced go when the record is settled with the servers.
         if (!renamed)
             continue;
         LocalTransaction transaction(local);
-        record.apply(local);
+        record.apply(local, record.dropsServerRows());
         transaction.commit();
         settled = true;
     }

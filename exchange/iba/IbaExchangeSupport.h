@@ -6,8 +6,11 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 class TIntlist;
 class TVakDataModule;
+class UploadSettlement;
 namespace vak {
 class RemoteConnection;
 }
@@ -28,6 +31,10 @@ private:
     TVakDataModule& m_dm;
     bool m_connected = false;
 };
+
+// The settlement of IBA count uploads with an unknown outcome: the snapshot files on the FTP server
+// and here follow the rows.
+std::unique_ptr<UploadSettlement> NewIbaCountSettlement(TVakDataModule& dataModule, vak::RemoteConnection& server);
 
 // The IBA sites (LOK_CAR.lokid) whose caretaker the owner is, read from the IBA database.
 QSet<int> CaretakerSites(TVakDataModule& dataModule);

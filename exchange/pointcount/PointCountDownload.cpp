@@ -4,6 +4,7 @@
 #include "core/datamodule/DataModuleU.h"
 #include "exchange/pointcount/PointCountTables.h"
 #include "exchange/server/WebDatabase.h"
+#include "exchange/upload/LeftUploads.h"
 #include "platform/db/Database.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/ui/Prompts.h"
@@ -55,6 +56,8 @@ bool PointCountDownload::run(bool deleteAll) {
         m_server = &m_dm.mySQLDatabase1.connection();
         const int owner = m_dm.GetUserId();
         checkRights(owner);
+        // Uploads with an unknown outcome first: rows the download replaces carry their web ids.
+        SettleBeforeDownload(m_dm, UploadKind::PointCounts);
         vak::Database& local = m_dm.LocalDatabase;
         local.startTransaction();
         try {

@@ -141,6 +141,7 @@ bool PointCountUpload::run() {
                                         m_dm.DatabaseSettings.Name());
             settlement.run();
             m_pending = settlement.pending();
+            m_held = settlement.held();
             uploadAll();
         } catch (...) {
             m_dm.mySQLDatabase1.close();
@@ -170,12 +171,18 @@ void PointCountUpload::skip(const QString& what, const std::exception& error) {
 
 void PointCountUpload::uploadAll() {
     const vak::ResultSet routes = m_dm.LocalDatabase.query(QStringLiteral("SELECT * FROM PKTRUTE ORDER BY RuteID"));
+    const QString changedCounts = countsWithChangedRows();
     m_stop = false;
     if (m_init)
         m_init(QString(), routes.rowCount(), -1, -1, -1, -1, m_stop);
     for (int row = 0; row < routes.rowCount() && !m_stop; ++row) {
         const QString routeName =
             QStringLiteral("Rute \"") + routes.value(row, QStringLiteral("RuteNavn")).toString() + QLatin1Char('"');
+        // Named by a record that waits for its own server: sent, with its counts, once that is settled.
+        if (m_held.contains(UploadTarget::Route, routes.value(row, QStringLiteral("RuteID")).toLongLong())) {
+            step(0);
+            continue;
+        }
         Route route;
         try {
             UploadRecord record(UploadKind::PointCounts, m_dm.DatabaseSettings.Name());
@@ -192,19 +199,27 @@ void PointCountUpload::uploadAll() {
             ++m_routes;
         step(0);
 
+        // Counts not sent yet, and counts sent whose habitats or observations an earlier upload
+        // delivered before they were changed.
         const vak::ResultSet counts = m_dm.LocalDatabase.query(
-            QStringLiteral("SELECT * FROM PKTTAELLING WHERE (RuteID = :R) AND ((WebID IS NULL) OR (WebID < 1)) "
-                           "ORDER BY TaellingID"),
+            QStringLiteral("SELECT * FROM PKTTAELLING WHERE (RuteID = :R) AND ((WebID IS NULL) OR (WebID < 1)") +
+                (changedCounts.isEmpty()
+                     ? QString()
+                     : QStringLiteral(" OR (TaellingID IN (") + changedCounts + QStringLiteral("))")) +
+                QStringLiteral(") ORDER BY TaellingID"),
             {{QStringLiteral("R"), routes.value(row, QStringLiteral("RuteID"))}});
         for (int c = 0; c < counts.rowCount() && !stopRequested(); ++c) {
+            if (m_held.contains(UploadTarget::PointCount, counts.value(c, QStringLiteral("TaellingID")).toLongLong()))
+                continue;
             const int observationsBefore = m_observations;
             try {
                 UploadRecord record(UploadKind::PointCounts, m_dm.DatabaseSettings.Name());
                 m_record = &record;
                 UploadTransaction transaction(*m_server, m_dm.LocalDatabase, record);
-                uploadCount(counts, c, route);
+                const bool countSent = uploadCount(counts, c, route);
                 transaction.commit();
-                ++m_counts;
+                if (countSent)
+                    ++m_counts;
             } catch (const std::exception& e) {
                 m_observations = observationsBefore;
                 skip(routeName + QStringLiteral(", tælling ") +
@@ -223,6 +238,26 @@ void PointCountUpload::uploadAll() {
     }
 }
 
+QString PointCountUpload::countsWithChangedRows() const {
+    QStringList habitats, observations;
+    for (const qint64 key : m_pending.localKeys(UploadTarget::Habitat))
+        habitats << QString::number(key);
+    for (const qint64 key : m_pending.localKeys(UploadTarget::PointObservation))
+        observations << QString::number(key);
+    if (habitats.isEmpty() && observations.isEmpty())
+        return {};
+    // Only integers go into the lists.
+    const vak::ResultSet counts = m_dm.LocalDatabase.query(
+        QStringLiteral("SELECT TaellingID FROM PKTHABITAT WHERE HabitatID IN (") +
+        (habitats.isEmpty() ? QStringLiteral("0") : habitats.join(QLatin1Char(','))) +
+        QStringLiteral(") UNION SELECT TaellingID FROM PKTOBS WHERE ObsID IN (") +
+        (observations.isEmpty() ? QStringLiteral("0") : observations.join(QLatin1Char(','))) + QLatin1Char(')'));
+    QStringList ids;
+    for (const QVector<QVariant>& row : counts.rows)
+        ids << QString::number(row.value(0).toLongLong());
+    return ids.join(QLatin1Char(','));
+}
+
 bool PointCountUpload::stopRequested() {
     if (m_init)
         m_init(QString(), -1, -1, -1, -1, -1, m_stop);
@@ -238,119 +273,147 @@ PointCountUpload::Route PointCountUpload::uploadRoute(const vak::ResultSet& rout
     auto point = [&](int p, const char* column) { return points.value(p, QString::fromLatin1(column)); };
     Route result;
 
-    if (!route("WebID").isNull()) {
+    const bool routeSent = !route("WebID").isNull();
+    if (routeSent) {
         result.webId = route("WebID").toLongLong();
         result.sentBefore = true;
-        for (int p = 0; p < points.rowCount(); ++p) {
-            result.points.insert(point(p, "PunktID").toLongLong(), webIdOf(point(p, "WebID")));
-            if (!point(p, "WebID").isNull())
-                m_server->exec(PointLocalitySql, {{QStringLiteral("loknr"), point(p, "LokNr")},
-                                                  {QStringLiteral("pid"), point(p, "WebID")}});
+    } else {
+        const QVariant firstTime = route("FoersteTid");
+        const QString firstTimeText =
+            firstTime.isNull() ? QString() : QLocale().toString(firstTime.toTime(), QLocale::ShortFormat);
+        vak::RemoteParams values{{QStringLiteral("navn"), route("RuteNavn")},
+                                 {QStringLiteral("season"), route("Season")},
+                                 {QStringLiteral("komment"), route("Kommentar")},
+                                 {QStringLiteral("map"), route("KortFindes").toBool() ? 1 : 0},
+                                 {QStringLiteral("northing"), route("Northing")},
+                                 {QStringLiteral("easting"), route("Easting")},
+                                 {QStringLiteral("lastyear"), route("LastYear")},
+                                 {QStringLiteral("oid"), route("ObserID")},
+                                 {QStringLiteral("firstdate"), route("FoersteDato")},
+                                 {QStringLiteral("firsttime"), firstTimeText},
+                                 {QStringLiteral("firstdate_vak"), route("FoersteDato")},
+                                 {QStringLiteral("firsttime_vak"), firstTimeText},
+                                 {QStringLiteral("amt"), route("Amt")},
+                                 {QStringLiteral("kommune"), route("Kommune")},
+                                 {QStringLiteral("pkt"), route("AntalPunkter")}};
+        const qint64 pendingRoute = m_pending.serverId(UploadTarget::Route, routeId.toLongLong());
+        if (pendingRoute > 0) {
+            result.webId = pendingRoute;
+            values.set(QStringLiteral("rid"), pendingRoute);
+            m_server->exec(RouteUpdateSql, serverValues(values));
+        } else {
+            result.webId = findUnlinked(RouteByKeySql,
+                                        {{QStringLiteral("oid"), route("ObserID")},
+                                         {QStringLiteral("navn"), route("RuteNavn")},
+                                         {QStringLiteral("season"), route("Season")}},
+                                        UploadTarget::Route);
         }
-        return result;
+        result.sentBefore = result.webId > 0;
+        if (!result.sentBefore)
+            result.webId = insertAndReadId(RouteInsertSql, values);
+        m_record->setWebId(UploadTarget::Route, routeId.toLongLong(), result.webId, !result.sentBefore);
     }
 
-    const QVariant firstTime = route("FoersteTid");
-    const QString firstTimeText =
-        firstTime.isNull() ? QString() : QLocale().toString(firstTime.toTime(), QLocale::ShortFormat);
-    vak::RemoteParams values{{QStringLiteral("navn"), route("RuteNavn")},
-                             {QStringLiteral("season"), route("Season")},
-                             {QStringLiteral("komment"), route("Kommentar")},
-                             {QStringLiteral("map"), route("KortFindes").toBool() ? 1 : 0},
-                             {QStringLiteral("northing"), route("Northing")},
-                             {QStringLiteral("easting"), route("Easting")},
-                             {QStringLiteral("lastyear"), route("LastYear")},
-                             {QStringLiteral("oid"), route("ObserID")},
-                             {QStringLiteral("firstdate"), route("FoersteDato")},
-                             {QStringLiteral("firsttime"), firstTimeText},
-                             {QStringLiteral("firstdate_vak"), route("FoersteDato")},
-                             {QStringLiteral("firsttime_vak"), firstTimeText},
-                             {QStringLiteral("amt"), route("Amt")},
-                             {QStringLiteral("kommune"), route("Kommune")},
-                             {QStringLiteral("pkt"), route("AntalPunkter")}};
-    const qint64 pendingRoute = m_pending.serverId(UploadTarget::Route, routeId.toLongLong());
-    if (pendingRoute > 0) {
-        result.webId = pendingRoute;
-        values.set(QStringLiteral("rid"), pendingRoute);
-        m_server->exec(RouteUpdateSql, serverValues(values));
-    } else {
-        result.webId = findUnlinked(RouteByKeySql,
-                                    {{QStringLiteral("oid"), route("ObserID")},
-                                     {QStringLiteral("navn"), route("RuteNavn")},
-                                     {QStringLiteral("season"), route("Season")}},
-                                    UploadTarget::Route);
-    }
-    result.sentBefore = result.webId > 0;
-    if (!result.sentBefore)
-        result.webId = insertAndReadId(RouteInsertSql, values);
-    m_record->setWebId(UploadTarget::Route, routeId.toLongLong(), result.webId, !result.sentBefore);
     for (int p = 0; p < points.rowCount(); ++p) {
+        const qint64 key = point(p, "PunktID").toLongLong();
+        qint64 pid = webIdOf(point(p, "WebID"));
+        if (m_held.contains(UploadTarget::Point, key)) {
+            result.points.insert(key, pid);
+            continue;
+        }
         vak::RemoteParams pointValues{{QStringLiteral("rid"), result.webId},
                                       {QStringLiteral("pktnr"), point(p, "Nummer")},
                                       {QStringLiteral("northing"), point(p, "Northing")},
                                       {QStringLiteral("easting"), point(p, "Easting")},
                                       {QStringLiteral("loknr"), point(p, "LokNr")}};
-        qint64 pid = m_pending.serverId(UploadTarget::Point, point(p, "PunktID").toLongLong());
         if (pid > 0) {
-            pointValues.set(QStringLiteral("pid"), pid);
-            m_server->exec(PointUpdateSql, serverValues(pointValues));
-        } else if (result.sentBefore) {
-            pid = findUnlinked(PointByKeySql,
-                               {{QStringLiteral("rid"), result.webId}, {QStringLiteral("pktnr"), point(p, "Nummer")}},
-                               UploadTarget::Point);
-            if (pid > 0)
+            // A route sent before has its points' locality numbers sent again; the points of one
+            // delivered by an upload whose answer was lost keep what the server holds.
+            if (routeSent)
                 m_server->exec(PointLocalitySql,
                                {{QStringLiteral("loknr"), point(p, "LokNr")}, {QStringLiteral("pid"), pid}});
+        } else if ((pid = m_pending.serverId(UploadTarget::Point, key)) > 0) {
+            pointValues.set(QStringLiteral("pid"), pid);
+            m_server->exec(PointUpdateSql, serverValues(pointValues));
+            m_record->setWebId(UploadTarget::Point, key, pid, false);
+        } else if (!routeSent) {
+            if (result.sentBefore) {
+                pid =
+                    findUnlinked(PointByKeySql,
+                                 {{QStringLiteral("rid"), result.webId}, {QStringLiteral("pktnr"), point(p, "Nummer")}},
+                                 UploadTarget::Point);
+                if (pid > 0)
+                    m_server->exec(PointLocalitySql,
+                                   {{QStringLiteral("loknr"), point(p, "LokNr")}, {QStringLiteral("pid"), pid}});
+            }
+            const bool inserted = pid < 1;
+            if (inserted)
+                pid = insertAndReadId(PointInsertSql, pointValues);
+            m_record->setWebId(UploadTarget::Point, key, pid, inserted);
         }
-        const bool inserted = pid < 1;
-        if (inserted)
-            pid = insertAndReadId(PointInsertSql, pointValues);
-        m_record->setWebId(UploadTarget::Point, point(p, "PunktID").toLongLong(), pid, inserted);
-        result.points.insert(point(p, "PunktID").toLongLong(), pid);
+        result.points.insert(key, pid);
     }
     return result;
 }
 
-void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const Route& route) {
+bool PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const Route& route) {
     auto count = [&](const char* column) { return counts.value(row, QString::fromLatin1(column)); };
     const QVariant countId = count("TaellingID");
     const QDate date = count("Dato").toDate();
     const QString time1 = countTime(count("StartTid"));
     const QString time2 = countTime(count("SlutTid"));
 
-    vak::RemoteParams countValues{{QStringLiteral("rid"), route.webId},
-                                  {QStringLiteral("tdate"), count("Dato")},
-                                  {QStringLiteral("tyear"), date.isValid() ? QVariant(date.year()) : QVariant()},
-                                  {QStringLiteral("time1"), time1},
-                                  {QStringLiteral("time2"), time2},
-                                  {QStringLiteral("skydaekke"), count("Skydaekke")},
-                                  {QStringLiteral("rain"), count("Nedboer")},
-                                  {QStringLiteral("snow"), count("Sneforhold")},
-                                  {QStringLiteral("wind"), count("Vindstyrke")},
-                                  {QStringLiteral("sigt"), count("Sigt")},
-                                  {QStringLiteral("kommentar"), count("Kommentar")},
-                                  {QStringLiteral("transferred"), count("Transfered").toBool() ? 1 : 0}};
-    // Rows the server may hold already are looked for only under a count that was there before.
-    qint64 tid = m_pending.serverId(UploadTarget::PointCount, countId.toLongLong());
-    if (tid > 0) {
-        countValues.set(QStringLiteral("tid"), tid);
-        m_server->exec(CountUpdateSql, serverValues(countValues));
-    } else if (route.sentBefore) {
-        tid = findUnlinked(CountByKeySql,
-                           {{QStringLiteral("rid"), route.webId},
-                            {QStringLiteral("tdate"), count("Dato")},
-                            {QStringLiteral("time1"), time1},
-                            {QStringLiteral("time2"), time2}},
-                           UploadTarget::PointCount);
+    // A count sent before comes only for its rows an earlier upload delivered before they changed.
+    const qint64 countWebId = webIdOf(count("WebID"));
+    const bool countSentBefore = countWebId >= 1;
+    qint64 tid = countWebId;
+    bool countOnServer = countSentBefore;
+    if (!countSentBefore) {
+        vak::RemoteParams countValues{{QStringLiteral("rid"), route.webId},
+                                      {QStringLiteral("tdate"), count("Dato")},
+                                      {QStringLiteral("tyear"), date.isValid() ? QVariant(date.year()) : QVariant()},
+                                      {QStringLiteral("time1"), time1},
+                                      {QStringLiteral("time2"), time2},
+                                      {QStringLiteral("skydaekke"), count("Skydaekke")},
+                                      {QStringLiteral("rain"), count("Nedboer")},
+                                      {QStringLiteral("snow"), count("Sneforhold")},
+                                      {QStringLiteral("wind"), count("Vindstyrke")},
+                                      {QStringLiteral("sigt"), count("Sigt")},
+                                      {QStringLiteral("kommentar"), count("Kommentar")},
+                                      {QStringLiteral("transferred"), count("Transfered").toBool() ? 1 : 0}};
+        // Rows the server may hold already are looked for only under a count that was there before.
+        tid = m_pending.serverId(UploadTarget::PointCount, countId.toLongLong());
+        if (tid > 0) {
+            countValues.set(QStringLiteral("tid"), tid);
+            m_server->exec(CountUpdateSql, serverValues(countValues));
+        } else if (route.sentBefore) {
+            tid = findUnlinked(CountByKeySql,
+                               {{QStringLiteral("rid"), route.webId},
+                                {QStringLiteral("tdate"), count("Dato")},
+                                {QStringLiteral("time1"), time1},
+                                {QStringLiteral("time2"), time2}},
+                               UploadTarget::PointCount);
+        }
+        countOnServer = tid > 0;
+        if (!countOnServer)
+            tid = insertAndReadId(CountInsertSql, countValues);
+        m_record->setWebId(UploadTarget::PointCount, countId.toLongLong(), tid, !countOnServer);
     }
-    const bool countOnServer = tid > 0;
-    if (!countOnServer)
-        tid = insertAndReadId(CountInsertSql, countValues);
-    m_record->setWebId(UploadTarget::PointCount, countId.toLongLong(), tid, !countOnServer);
 
     // The web id of a habitat's or observation's point; 0 when the point is not one of the route's.
     auto pointWebId = [&](const QVariant& punktId) {
         return punktId.isNull() ? 0 : route.points.value(punktId.toLongLong());
+    };
+    // The server id a habitat or observation is sent as: its row an earlier upload delivered
+    // before it changed, or one found under a count that was there before; 0: insert it; -1: not
+    // sent (delivered already, or new under a count sent before).
+    auto serverRowOf = [&](UploadTarget target, const QVariant& key, const QVariant& webId) -> qint64 {
+        if (webIdOf(webId) >= 1)
+            return -1;
+        const qint64 pending = m_pending.serverId(target, key.toLongLong());
+        if (pending > 0)
+            return pending;
+        return countSentBefore ? -1 : 0;
     };
     int problem = 0;
     const vak::ResultSet habitats =
@@ -358,6 +421,9 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
                                  {{QStringLiteral("T"), countId}});
     for (int h = 0; h < habitats.rowCount(); ++h) {
         auto habitat = [&](const char* column) { return habitats.value(h, QString::fromLatin1(column)); };
+        qint64 hid = serverRowOf(UploadTarget::Habitat, habitat("HabitatID"), habitat("WebID"));
+        if (hid < 0)
+            continue;
         const qint64 pid = pointWebId(habitat("PunktID"));
         if (pid < 1) {
             problem = 2;
@@ -370,7 +436,6 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
                                         {QStringLiteral("habkode3"), habitat("HabitatKode3")},
                                         {QStringLiteral("habkode4"), habitat("HabitatKode4")},
                                         {QStringLiteral("andet"), habitat("Andet")}};
-        qint64 hid = m_pending.serverId(UploadTarget::Habitat, habitat("HabitatID").toLongLong());
         if (hid > 0) {
             habitatValues.set(QStringLiteral("hid"), hid);
             m_server->exec(HabitatUpdateSql, serverValues(habitatValues));
@@ -387,6 +452,9 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
         QStringLiteral("SELECT * FROM PKTOBS WHERE TaellingID = :T ORDER BY ObsID"), {{QStringLiteral("T"), countId}});
     for (int o = 0; o < observations.rowCount(); ++o) {
         auto observation = [&](const char* column) { return observations.value(o, QString::fromLatin1(column)); };
+        qint64 obsid = serverRowOf(UploadTarget::PointObservation, observation("ObsID"), observation("WebID"));
+        if (obsid < 0)
+            continue;
         const qint64 pid = pointWebId(observation("PunktID"));
         if (pid < 1) {
             problem = 4;
@@ -396,7 +464,6 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
                                  {QStringLiteral("pid"), pid},
                                  {QStringLiteral("artnr"), observation("ArtNr")},
                                  {QStringLiteral("antal"), observation("Antal")}};
-        qint64 obsid = m_pending.serverId(UploadTarget::PointObservation, observation("ObsID").toLongLong());
         if (obsid > 0) {
             vak::RemoteParams update = values;
             update.set(QStringLiteral("obsid"), obsid);
@@ -413,6 +480,7 @@ void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
     if (problem != 0)
         throw EVakError(QStringLiteral("Errorcode P") + QString::number(problem) +
                         (problem == 2 ? HabitatProblem : ObservationProblem));
+    return !countSentBefore;
 }
 
 void PointCountUpload::updateLastYear(qint64 routeWebId) {

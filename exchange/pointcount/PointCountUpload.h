@@ -8,9 +8,10 @@
 // UploadTransaction of its own, the server's committed first. A count that fails is rolled back on
 // both sides, reported with its route and date, and skipped; the others are sent. A run first
 // settles what an earlier run with an unknown outcome left (see UploadSettlement): rows it delivered
-// get their web ids, rows changed since are sent as updates of the server rows it made. Besides, a
-// row without a web id is first looked up on the server by its natural key among the rows no local
-// row carries yet.
+// get their web ids, rows changed since are sent as updates of the server rows it made (also under a
+// route or count sent before), rows a record of another server names wait for it. Besides, a row
+// without a web id is first looked up on the server by its natural key among the rows no local row
+// carries yet.
 //
 // Between routes and before each count the init callback is called with every value -1 to read the
 // stop flag: once it answers stop, the upload ends there and keeps what was sent.
@@ -53,7 +54,10 @@ private:
     void checkRights();
     void uploadAll();
     Route uploadRoute(const vak::ResultSet& routes, int row);
-    void uploadCount(const vak::ResultSet& counts, int row, const Route& route);
+    // True when the count itself was sent (not only rows of a count sent before).
+    bool uploadCount(const vak::ResultSet& counts, int row, const Route& route);
+    // The local ids, comma-separated, of counts whose habitats or observations wait to be sent as updates.
+    QString countsWithChangedRows() const;
     void updateLastYear(qint64 routeWebId);
     // The first server row the lookup finds that no local row of the target carries (or is about to
     // carry) as its WebID; 0 when none.
@@ -71,6 +75,7 @@ private:
     vak::RemoteConnection* m_server = nullptr;
     UploadRecord* m_record = nullptr; // the running transaction's
     UploadPending m_pending;
+    UploadRows m_held; // rows records of another server name
     bool m_stop = false;
     int m_routes = 0;
     int m_counts = 0;

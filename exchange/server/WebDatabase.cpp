@@ -69,6 +69,28 @@ QString trimBlanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
+// Only the owner's own row can match; no password leaves the server.
+bool passwordMatches(vak::RemoteConnection& connection, const OwnerLogin& owner) {
+    return !connection
+                .query(QStringLiteral("SELECT id FROM OBSERDATA WHERE (id = :ID) AND "
+                                      "(BINARY TRIM(password) = BINARY :PASSWORD)"),
+                       {{QStringLiteral("ID"), owner.userId.toInt()},
+                        {QStringLiteral("PASSWORD"), trimBlanks(owner.password)}})
+                .isEmpty();
+}
+
+// Whether the program's version may use the feature; errorText: the server's message for the version.
+bool versionAllows(vak::RemoteConnection& connection, const QString& version, quint8 feature, QString& errorText) {
+    const vak::RemoteResult row =
+        connection.query(QStringLiteral("SELECT allow, errormsg from SYS_PRG_VER WHERE vernum = :vernum"),
+                         {{QStringLiteral("vernum"), version}});
+    if (row.isEmpty())
+        return false;
+    errorText = row.value(0, QStringLiteral("errormsg")).toString();
+    return feature >= 6 ||
+           row.value(0, QStringLiteral("allow")).toString().contains(QLatin1Char(FeatureDigits[feature]));
+}
+
 bool ownerMissing(const OwnerLogin& owner) {
     if (owner.isComplete())
         return false;
@@ -99,13 +121,7 @@ bool ConnectWebDatabase(TVakDataModule& dataModule, bool CheckLogin, bool CheckV
         vak::RemoteConnection& connection = database.connection();
 
         if (CheckLogin) {
-            // Only the owner's own row can match; no password leaves the server.
-            const vak::RemoteResult match =
-                connection.query(QStringLiteral("SELECT id FROM OBSERDATA WHERE (id = :ID) AND "
-                                                "(BINARY TRIM(password) = BINARY :PASSWORD)"),
-                                 {{QStringLiteral("ID"), owner.userId.toInt()},
-                                  {QStringLiteral("PASSWORD"), trimBlanks(owner.password)}});
-            if (match.isEmpty()) {
+            if (!passwordMatches(connection, owner)) {
                 loginRefused = true;
                 return false;
             }
@@ -117,24 +133,10 @@ bool ConnectWebDatabase(TVakDataModule& dataModule, bool CheckLogin, bool CheckV
                                  {QStringLiteral("VER"), dataModule.ProgramVersion}});
         }
 
-        if (CheckVersion && database.isConnected()) {
-            const vak::RemoteResult version =
-                connection.query(QStringLiteral("SELECT allow, errormsg from SYS_PRG_VER WHERE vernum = :vernum"),
-                                 {{QStringLiteral("vernum"), dataModule.ProgramVersion}});
-            bool allowed = connected;
-            if (version.isEmpty()) {
-                allowed = false;
-            } else {
-                errorText = version.value(0, QStringLiteral("errormsg")).toString();
-                if (FeatureCode < 6)
-                    allowed = version.value(0, QStringLiteral("allow"))
-                                  .toString()
-                                  .contains(QLatin1Char(FeatureDigits[FeatureCode]));
-            }
-            if (!allowed) {
-                versionRefused = RaiseIfRefused;
-                return false;
-            }
+        if (CheckVersion && database.isConnected() &&
+            !versionAllows(connection, dataModule.ProgramVersion, FeatureCode, errorText)) {
+            versionRefused = RaiseIfRefused;
+            return false;
         }
         return connected;
     });
@@ -152,6 +154,13 @@ bool ConnectWebDatabase(TVakDataModule& dataModule, bool CheckLogin, bool CheckV
                         errorText + QLatin1Char(')'));
     }
     return result;
+}
+
+bool OwnerMayUse(TVakDataModule& dataModule, vak::RemoteConnection& connection, quint8 FeatureCode) {
+    const OwnerLogin owner = OwnerLogin::read(dataModule);
+    QString errorText;
+    return owner.isComplete() && passwordMatches(connection, owner) &&
+           versionAllows(connection, dataModule.ProgramVersion, FeatureCode, errorText);
 }
 
 bool ConnectIbaDatabase(TVakDataModule& dataModule, bool CheckLogin) {

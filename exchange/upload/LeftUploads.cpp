@@ -9,6 +9,19 @@ bool UploadsLeft(vak::Database& local, UploadKind kind) {
     return UploadRecord::anySaved(local, kind) || UploadPending::any(local, kind);
 }
 
+namespace {
+
+std::unique_ptr<UploadSettlement> settlementOf(TVakDataModule& dataModule, UploadKind kind,
+                                               const UploadSettlementFactory& settlement,
+                                               vak::RemoteConnection& connection) {
+    if (settlement)
+        return settlement(connection);
+    return std::make_unique<UploadSettlement>(dataModule.LocalDatabase, connection, kind,
+                                              dataModule.DatabaseSettings.Name());
+}
+
+} // namespace
+
 void SettleLeftUploads(TVakDataModule& dataModule, UploadKind kind, const UploadSettlementFactory& settlement) {
     if (!UploadsLeft(dataModule.LocalDatabase, kind))
         return;
@@ -16,11 +29,7 @@ void SettleLeftUploads(TVakDataModule& dataModule, UploadKind kind, const Upload
     if (!ConnectWebDatabase(dataModule, true, true, wfUpload, true))
         return;
     try {
-        vak::RemoteConnection& connection = dataModule.mySQLDatabase1.connection();
-        if (settlement)
-            settlement(connection)->run();
-        else
-            UploadSettlement(dataModule.LocalDatabase, connection, kind, dataModule.DatabaseSettings.Name()).run();
+        settlementOf(dataModule, kind, settlement, dataModule.mySQLDatabase1.connection())->run();
     } catch (...) {
         if (openedHere)
             dataModule.mySQLDatabase1.close();
@@ -28,4 +37,11 @@ void SettleLeftUploads(TVakDataModule& dataModule, UploadKind kind, const Upload
     }
     if (openedHere)
         dataModule.mySQLDatabase1.close();
+}
+
+void SettleBeforeDownload(TVakDataModule& dataModule, UploadKind kind, const UploadSettlementFactory& settlement) {
+    if (!UploadsLeft(dataModule.LocalDatabase, kind) || !dataModule.mySQLDatabase1.isConnected())
+        return;
+    settlementOf(dataModule, kind, settlement, dataModule.mySQLDatabase1.connection())
+        ->run(UploadSettlement::Busy::Leave);
 }

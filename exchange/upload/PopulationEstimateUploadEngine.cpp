@@ -59,6 +59,7 @@ PopulationEstimateUploadEngine::Outcome PopulationEstimateUploadEngine::run(vak:
     m_claimed.clear();
     m_recovered = {};
     m_pending = {};
+    m_held = {};
     if (!rows.isActive() || rows.isEmpty()) {
         // Nothing to send; what an earlier upload left is settled all the same.
         SettleLeftUploads(m_dm, UploadKind::Assessments);
@@ -82,6 +83,7 @@ PopulationEstimateUploadEngine::Outcome PopulationEstimateUploadEngine::run(vak:
             settlement.run();
             m_recovered = settlement.recovered();
             m_pending = settlement.pending();
+            m_held = settlement.held();
             for (const qint64 id : m_recovered.serverIds(UploadTarget::Assessment))
                 m_claimed.insert(id);
             for (const qint64 id : m_pending.serverIds(UploadTarget::Assessment))
@@ -120,6 +122,9 @@ QVariant PopulationEstimateUploadEngine::required(vak::DataSet& rows, const char
 bool PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows, UploadRecord& record) {
     auto field = [&](const char* name) { return rows.fieldByName(QString::fromLatin1(name)); };
     const qint64 localId = field("id")->asLargeInt();
+    // Named by a record that waits for its own server: sent once that record is settled.
+    if (m_held.contains(UploadTarget::Assessment, localId))
+        return false;
     const qint64 localWebId = field("ypweb_id")->isNull() ? 0 : field("ypweb_id")->asLargeInt();
     // Delivered by an earlier upload before it was changed: an update of the row that upload made.
     const qint64 pendingId = m_pending.serverId(UploadTarget::Assessment, localId);

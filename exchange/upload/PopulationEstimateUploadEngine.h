@@ -6,7 +6,8 @@
 // others still go. Within one run a server row is matched to at most one local row, and a natural key
 // never matches a row the run itself inserted. A run first settles what an earlier run with an unknown
 // outcome left (see UploadSettlement): rows that reached the server then get their web ids and are not
-// sent again, rows changed since go as updates of the server rows that run made.
+// sent again, rows changed since go as updates of the server rows that run made; rows a record of
+// another server names wait for it.
 #include "exchange/upload/UploadPending.h"
 #include "exchange/upload/UploadProgress.h"
 #include "exchange/upload/UploadRecord.h"
@@ -42,6 +43,7 @@ private:
     UploadProgress m_progress;
     vak::RemoteConnection* m_server = nullptr;
     QSet<qint64> m_claimed;
-    RecoveredRows m_recovered;
+    UploadRows m_recovered;
     UploadPending m_pending;
+    UploadRows m_held;
 };

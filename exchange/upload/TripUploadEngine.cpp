@@ -10,8 +10,11 @@
 #include "exchange/upload/UploadTransaction.h"
 #include "exchange/upload/UploadValues.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/LocalQuery.h"
 #include "platform/remote/RemoteQuery.h"
 #include "platform/ui/Prompts.h"
+
+#include <optional>
 
 namespace {
 
@@ -80,9 +83,9 @@ const TripUploadEngine::Statements& TripUploadEngine::statementsFor(Kind kind) {
     return kind == Kind::Observations ? observations : breedingRecords;
 }
 
-// The selection's fields, found once per run.
-struct TripUploadEngine::Columns {
-    explicit Columns(vak::DataSet& rows, Kind kind) {
+// A trip's fields in a selection, found once per run.
+struct TripUploadEngine::TripColumns {
+    explicit TripColumns(vak::DataSet& rows) {
         auto f = [&](const char* name) { return rows.fieldByName(QString::fromLatin1(name)); };
         turId = f("TURID");
         dato = f("DATO");
@@ -102,6 +105,16 @@ struct TripUploadEngine::Columns {
         nedboerType = f("nedboertype");
         nedboer = f("nedboer");
         sigtbarhed = f("sigtbarhed");
+    }
+
+    vak::Field *turId, *dato, *lokNr, *tidFra, *tidTil, *obserId, *medObser, *metode, *turNoter, *fullList, *iface,
+        *vindRetning, *vindStyrke, *skyDaekke, *temperatur, *nedboerType, *nedboer, *sigtbarhed;
+};
+
+// The selection's fields: the trip's and the observation's (breeding record's).
+struct TripUploadEngine::Columns : TripColumns {
+    explicit Columns(vak::DataSet& rows, Kind kind) : TripColumns(rows) {
+        auto f = [&](const char* name) { return rows.fieldByName(QString::fromLatin1(name)); };
         artNavn = f("ARTNAVN");
         if (kind == Kind::Observations) {
             localId = f("OBSNR");
@@ -133,8 +146,7 @@ struct TripUploadEngine::Columns {
         }
     }
 
-    vak::Field *turId, *dato, *lokNr, *tidFra, *tidTil, *obserId, *medObser, *metode, *turNoter, *fullList, *iface,
-        *vindRetning, *vindStyrke, *skyDaekke, *temperatur, *nedboerType, *nedboer, *sigtbarhed, *artNavn;
+    vak::Field* artNavn = nullptr;
     vak::Field *localId = nullptr, *webId = nullptr, *artNr = nullptr, *antal = nullptr, *adf = nullptr,
                *alder = nullptr, *dragt = nullptr, *sex = nullptr, *noter = nullptr, *tid = nullptr, *tid2 = nullptr,
                *yngleMin = nullptr, *yngleMax = nullptr, *recordMetode = nullptr, *hemmelig = nullptr,
@@ -142,7 +154,7 @@ struct TripUploadEngine::Columns {
 };
 
 TripUploadEngine::TripUploadEngine(TVakDataModule& dataModule, Kind kind, UploadProgress progress,
-                                   RecoveredRows* uploadRecovered)
+                                   UploadRows* uploadRecovered)
     : m_dm(dataModule), m_kind(kind), m_sql(statementsFor(kind)), m_progress(std::move(progress)),
       m_recovered(uploadRecovered ? uploadRecovered : &m_ownRecovered) {}
 
@@ -150,18 +162,20 @@ TripUploadEngine::Outcome TripUploadEngine::run(vak::DataSet& rows) {
     m_uploaded = 0;
     m_claimedTrips.clear();
     m_claimedRecords.clear();
-    if (!rows.isActive() || rows.isEmpty()) {
-        // Nothing to send; what an earlier upload left is settled all the same.
-        SettleLeftUploads(m_dm, UploadKind::Trips);
+    m_tripsSent.clear();
+    const bool anyRows = rows.isActive() && !rows.isEmpty();
+    // With nothing to send, what an earlier upload left is settled all the same.
+    if (!anyRows && !UploadsLeft(m_dm.LocalDatabase, UploadKind::Trips))
         return Outcome::Uploaded;
-    }
     m_progress.setStatus(m_sql.startStatus);
-    const Columns columns(rows, m_kind);
-    if (!caretakerCheckPasses(rows, columns))
-        return Outcome::CaretakerRefused;
-
-    rows.first();
-    m_progress.setMaximum(rows.recordCount());
+    std::optional<Columns> columns;
+    if (anyRows) {
+        columns.emplace(rows, m_kind);
+        if (!caretakerCheckPasses(rows, *columns))
+            return Outcome::CaretakerRefused;
+        rows.first();
+        m_progress.setMaximum(rows.recordCount());
+    }
     m_progress.setStatus(QStringLiteral("Tilslutter..."));
     m_progress.animate(true);
     m_ownerId = m_dm.GetUserId();
@@ -176,6 +190,7 @@ TripUploadEngine::Outcome TripUploadEngine::run(vak::DataSet& rows) {
             settlement.run();
             m_recovered->add(settlement.recovered());
             m_pending = settlement.pending();
+            m_held = settlement.held();
             for (const UploadTarget target : {UploadTarget::Trip, m_sql.localTarget}) {
                 QSet<qint64>& claimed = target == UploadTarget::Trip ? m_claimedTrips : m_claimedRecords;
                 for (const qint64 id : m_recovered->serverIds(target))
@@ -186,7 +201,9 @@ TripUploadEngine::Outcome TripUploadEngine::run(vak::DataSet& rows) {
             UploadRecord record(UploadKind::Trips, m_dm.DatabaseSettings.Name());
             m_record = &record;
             UploadTransaction transaction(*m_server, m_dm.LocalDatabase, record);
-            uploadRows(rows, columns);
+            if (anyRows)
+                uploadRows(rows, *columns);
+            uploadChangedTrips();
             transaction.commit();
         } catch (...) {
             m_record = nullptr;
@@ -238,6 +255,11 @@ void TripUploadEngine::uploadRows(vak::DataSet& rows, const Columns& c) {
     bool tripInserted = false;
     for (rows.first(); !rows.eof(); rows.next()) {
         const qint64 trip = c.turId->asLargeInt();
+        // Named by a record that waits for its own server: sent once that record is settled.
+        if (m_held.contains(UploadTarget::Trip, trip) || m_held.contains(m_sql.localTarget, c.localId->asLargeInt())) {
+            m_progress.stepIt();
+            continue;
+        }
         if (trip != previousTrip) {
             tripWebId = uploadTrip(c, tripInserted);
             if (previousTrip == 0)
@@ -248,6 +270,28 @@ void TripUploadEngine::uploadRows(vak::DataSet& rows, const Columns& c) {
         if (uploadRecord(c, tripWebId, tripInserted))
             m_progress.setStatus(QString::number(++m_uploaded) + m_sql.countStatus);
         m_progress.stepIt();
+    }
+}
+
+void TripUploadEngine::uploadChangedTrips() {
+    QStringList keys;
+    for (const qint64 trip : m_pending.localKeys(UploadTarget::Trip))
+        if (!m_tripsSent.contains(trip) && !m_held.contains(UploadTarget::Trip, trip))
+            keys << QString::number(trip);
+    if (keys.isEmpty())
+        return;
+    // Only integers go into the list.
+    vak::LocalQuery trips(&m_dm.LocalDatabase);
+    trips.setSql(QStringLiteral("SELECT TURID, DATO, LOKNR, TIDFRA, TIDTIL, OBSERID, MEDOBSER, METODE, NOTER AS "
+                                "TURNOTER, fulllist, IFACE, vindretning, vindstyrke, skydaekke, temperatur, "
+                                "nedboertype, nedboer, sigtbarhed FROM ") +
+                 m_dm.QuotedTableName(tkTurData) + QStringLiteral(" WHERE TURID IN (") + keys.join(QLatin1Char(',')) +
+                 QStringLiteral(") ORDER BY TURID"));
+    trips.open();
+    const TripColumns c(trips);
+    for (trips.first(); !trips.eof(); trips.next()) {
+        bool inserted = false;
+        uploadTrip(c, inserted);
     }
 }
 
@@ -267,8 +311,9 @@ qint64 TripUploadEngine::insertAndReadId(const QString& sql, const vak::RemotePa
     return m_server->query(LastInsertIdSql).value(0, 0).toLongLong();
 }
 
-qint64 TripUploadEngine::uploadTrip(const Columns& c, bool& inserted) {
+qint64 TripUploadEngine::uploadTrip(const TripColumns& c, bool& inserted) {
     const qint64 trip = c.turId->asLargeInt();
+    m_tripsSent.insert(trip);
     const QString turData = m_dm.QuotedTableName(tkTurData);
     // The local table holds the trip's web id as an earlier engine of this upload may have set it.
     const vak::ResultSet local = m_dm.LocalDatabase.query(QStringLiteral("SELECT TURWEB_ID FROM ") + turData +
@@ -278,13 +323,19 @@ qint64 TripUploadEngine::uploadTrip(const Columns& c, bool& inserted) {
         throw EVakError(QStringLiteral("Turen med TURID %1 findes ikke længere i databasen").arg(trip));
     const QVariant storedWebId = local.rows.first().value(0);
     qint64 webId = storedWebId.isNull() ? -1 : storedWebId.toLongLong();
+    // Delivered by an upload whose answer was lost: its server row keeps what it holds now.
+    if (webId >= 0 && m_recovered->contains(UploadTarget::Trip, trip)) {
+        m_claimedTrips.insert(webId);
+        inserted = false;
+        return webId;
+    }
     // A trip an earlier upload delivered before it was changed goes to the server row it made.
     const qint64 pendingId = webId < 0 ? m_pending.serverId(UploadTarget::Trip, trip) : 0;
     if (pendingId > 0)
         webId = pendingId;
 
-    // A trip that got its web id from a settled upload is claimed for itself alone.
-    if (m_recovered->contains(UploadTarget::Trip, trip) || pendingId > 0)
+    // A trip delivered before it was changed is claimed for itself alone.
+    if (pendingId > 0)
         m_claimedTrips.remove(webId);
     Match match;
     if (webId >= 0)

@@ -7,7 +7,8 @@
 // Within one run a server row is matched to at most one local row, and a natural key never matches a
 // row the run itself inserted: two new local rows with the same key become two server rows. A run
 // first settles what an earlier run with an unknown outcome left (see UploadSettlement): rows that
-// reached the server then get their web ids and are not sent again; rows changed since go as updates.
+// reached the server then get their web ids and are not sent again; rows changed since go as updates,
+// a trip also when none of its rows is selected. Rows a record of another server names wait for it.
 #include "exchange/upload/UploadPending.h"
 #include "exchange/upload/UploadProgress.h"
 #include "exchange/upload/UploadRecord.h"
@@ -35,7 +36,7 @@ public:
     // uploadRecovered: shared by the engines of one upload, so that rows an earlier engine's
     // resolving gave their web ids (after the selection was made) are not sent again by a later one.
     TripUploadEngine(TVakDataModule& dataModule, Kind kind, UploadProgress progress = {},
-                     RecoveredRows* uploadRecovered = nullptr);
+                     UploadRows* uploadRecovered = nullptr);
     TripUploadEngine(const TripUploadEngine&) = delete;
     TripUploadEngine& operator=(const TripUploadEngine&) = delete;
 
@@ -54,13 +55,16 @@ public:
     };
 
 private:
+    struct TripColumns;
     struct Columns;
     struct Statements;
     static const Statements& statementsFor(Kind kind);
 
     bool caretakerCheckPasses(vak::DataSet& rows, const Columns& c);
     void uploadRows(vak::DataSet& rows, const Columns& c);
-    qint64 uploadTrip(const Columns& c, bool& inserted);
+    qint64 uploadTrip(const TripColumns& c, bool& inserted);
+    // Trips an earlier upload delivered before they were changed, not sent with a selected row.
+    void uploadChangedTrips();
     bool uploadRecord(const Columns& c, qint64 tripWebId, bool tripInserted);
     // The first row of a lookup that this run has not claimed yet.
     Match lookup(const QString& sql, const vak::RemoteParams& key, const QSet<qint64>& claimed);
@@ -75,8 +79,10 @@ private:
     int m_uploaded = 0;
     QSet<qint64> m_claimedTrips;
     QSet<qint64> m_claimedRecords;
-    RecoveredRows m_ownRecovered;
-    RecoveredRows* m_recovered;
+    UploadRows m_ownRecovered;
+    UploadRows* m_recovered;
     UploadPending m_pending;          // rows to send as updates of the server rows an earlier upload made
+    UploadRows m_held;                // rows records of another server name
+    QSet<qint64> m_tripsSent;         // local trip ids sent in this run
     UploadRecord* m_record = nullptr; // the running transaction's
 };

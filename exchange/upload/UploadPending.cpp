@@ -11,24 +11,42 @@ const QString CreatePendingTableSql = QStringLiteral(
     "\"DBNAME\" MEMO, \"TARGET\" INTEGER, \"LOCALKEY\" LARGEINT, \"SERVERID\" LARGEINT, \"INSERTED\" BOOLEAN, PRIMARY "
     "KEY (\"ID\"))");
 
+// Rows of the tables every named database shares are the same whatever database was active.
+bool sharedByDatabases(UploadTarget target) {
+    const UploadTargetTables* t = UploadTablesOf(target);
+    return t && t->databaseKind == 0;
+}
+
 } // namespace
 
 UploadPending UploadPending::load(vak::Database& local, UploadKind kind, const QString& server,
                                   const QString& databaseName) {
+    return loadWhere(local, kind, server, true, databaseName);
+}
+
+UploadPending UploadPending::loadElsewhere(vak::Database& local, UploadKind kind, const QString& server,
+                                           const QString& databaseName) {
+    return loadWhere(local, kind, server, false, databaseName);
+}
+
+UploadPending UploadPending::loadWhere(vak::Database& local, UploadKind kind, const QString& server, bool sameServer,
+                                       const QString& databaseName) {
     UploadPending pending;
     if (!local.catalogue().exists(PendingTable))
         return pending;
     const vak::ResultSet rows = local.query(
-        QStringLiteral("SELECT TARGET, LOCALKEY, SERVERID, INSERTED, DBNAME FROM UPLOADPENDING WHERE (KIND = :K) AND "
-                       "(SERVER = :S) AND ((DBNAME = :D) OR (:D = '')) ORDER BY ID"),
-        {{QStringLiteral("K"), UploadKindName(kind)},
-         {QStringLiteral("S"), server},
-         {QStringLiteral("D"), databaseName}});
+        QStringLiteral(
+            "SELECT TARGET, LOCALKEY, SERVERID, INSERTED, DBNAME FROM UPLOADPENDING WHERE (KIND = :K) AND ") +
+            (sameServer ? QStringLiteral("(SERVER = :S)") : QStringLiteral("(SERVER <> :S)")) +
+            QStringLiteral(" ORDER BY ID"),
+        {{QStringLiteral("K"), UploadKindName(kind)}, {QStringLiteral("S"), server}});
     for (const QVector<QVariant>& row : rows.rows) {
         if (!IsUploadTarget(row.value(0).toInt()))
             continue;
         const Row r{UploadTarget(row.value(0).toInt()), row.value(1).toLongLong(), row.value(2).toLongLong(),
                     row.value(3).toBool(), row.value(4).toString()};
+        if (!databaseName.isEmpty() && r.databaseName != databaseName && !sharedByDatabases(r.target))
+            continue;
         pending.m_rows.append(r);
         pending.m_byTarget[int(r.target)].insert(r.localKey, r.serverId);
     }
@@ -56,10 +74,11 @@ void UploadPending::remove(vak::Database& local, UploadKind kind, const QString&
     if (rows.isEmpty() || !any(local, kind))
         return;
     for (const auto& [target, key] : rows)
-        local.exec(QStringLiteral("DELETE FROM UPLOADPENDING WHERE (KIND = :K) AND (DBNAME = :D) AND (TARGET = :T) "
-                                  "AND (LOCALKEY = :L)"),
+        local.exec(QStringLiteral("DELETE FROM UPLOADPENDING WHERE (KIND = :K) AND ((DBNAME = :D) OR (:SHARED = 1)) "
+                                  "AND (TARGET = :T) AND (LOCALKEY = :L)"),
                    {{QStringLiteral("K"), UploadKindName(kind)},
                     {QStringLiteral("D"), databaseName},
+                    {QStringLiteral("SHARED"), sharedByDatabases(target) ? 1 : 0},
                     {QStringLiteral("T"), int(target)},
                     {QStringLiteral("L"), key}});
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Rows an upload delivered whose local values changed (or which were deleted) before its outcome was
-// known: the server holds them under a known id, the local rows do not carry it yet. They are kept
-// in the local table UPLOADPENDING, by kind, server and named database, until an upload sends them
-// again as updates of that server row (or deletes the server row of a row deleted locally).
+// Rows an upload delivered whose local values changed before its outcome was known: the server holds
+// them under a known id, the local rows do not carry it yet. They are kept in the local table
+// UPLOADPENDING, by kind, server and named database (rows of the tables every named database shares
+// belong to all of them), until an upload sends them again as updates of that server row, or the
+// settle finds them deleted locally.
 #include "exchange/upload/UploadRecord.h"
 
 #include <QHash>
@@ -27,6 +28,9 @@ public:
     // when none is named).
     static UploadPending load(vak::Database& local, UploadKind kind, const QString& server,
                               const QString& databaseName = {});
+    // The rows of a kind in a named database made against any other server.
+    static UploadPending loadElsewhere(vak::Database& local, UploadKind kind, const QString& server,
+                                       const QString& databaseName);
     // Notes a row, inside the caller's transaction.
     static void add(vak::Database& local, UploadKind kind, const QString& server, const QString& databaseName,
                     const Row& row);
@@ -45,6 +49,9 @@ public:
     bool isEmpty() const { return m_rows.isEmpty(); }
 
 private:
+    static UploadPending loadWhere(vak::Database& local, UploadKind kind, const QString& server, bool sameServer,
+                                   const QString& databaseName);
+
     QList<Row> m_rows;
     QHash<int, QHash<qint64, qint64>> m_byTarget;
 };

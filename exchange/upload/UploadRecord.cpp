@@ -24,23 +24,43 @@ const char* const LaterColumns[][2] = {
 constexpr qint64 MaxRowsPerRun = 10000000; // more than an upload sends; a damaged record reads no further
 
 char flagOf(const UploadRecord::Entry& e) {
-    return e.deletion ? 'D' : e.inserted ? 'I' : 'F';
+    return e.deletion ? 'D' : e.dropped ? 'R' : e.inserted ? 'I' : 'F';
 }
 
-// One line per run of rows of one target and flag (I inserted, F found, D deleted) whose local keys
-// and server ids go up by one: "<target> <first local key> <first server id> <flag> <rows>". An
-// upload's new rows mostly make one run per target. The digests follow in the same order, one line
-// "<server digest> <local digest>" per row.
+QString digestText(const QString& digest) {
+    return digest.isEmpty() ? QStringLiteral("-") : digest;
+}
+
+QString webIdText(const std::optional<QVariant>& webId) {
+    if (!webId)
+        return QStringLiteral("-");
+    return webId->isNull() ? QStringLiteral("N") : QString::number(webId->toLongLong());
+}
+
+std::optional<QVariant> webIdOf(QStringView text) {
+    if (text == QLatin1String("-"))
+        return std::nullopt;
+    if (text == QLatin1String("N"))
+        return QVariant();
+    return QVariant(text.toLongLong());
+}
+
+// One line per run of rows of one target and flag (I inserted, F found, D deleted, R server row
+// dropped) whose local keys go up by one and whose server ids go up by one (D, R: stay the same):
+// "<target> <first local key> <first server id> <flag> <rows>". An upload's new rows mostly make one
+// run per target. The digests follow in the same order, one line "<owner digest> <local digest>
+// <web id then>" per row (a record of an earlier version has "<server digest> <local digest>").
 void encode(const QList<UploadRecord::Entry>& entries, QString& runs, QString& digests) {
     QMap<QPair<int, char>, QList<const UploadRecord::Entry*>> groups;
     for (const UploadRecord::Entry& e : entries)
         groups[{int(e.target), flagOf(e)}].append(&e);
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
         const QList<const UploadRecord::Entry*>& rows = group.value();
+        const int step = group.key().second == 'D' || group.key().second == 'R' ? 0 : 1;
         for (qsizetype first = 0; first < rows.size();) {
             qsizetype next = first + 1;
             while (next < rows.size() && rows[next]->localKey == rows[next - 1]->localKey + 1 &&
-                   rows[next]->serverId == rows[next - 1]->serverId + (rows[next]->deletion ? 0 : 1))
+                   rows[next]->serverId == rows[next - 1]->serverId + step)
                 ++next;
             runs += QStringLiteral("%1 %2 %3 %4 %5\n")
                         .arg(group.key().first)
@@ -49,9 +69,8 @@ void encode(const QList<UploadRecord::Entry>& entries, QString& runs, QString& d
                         .arg(QLatin1Char(group.key().second))
                         .arg(next - first);
             for (qsizetype i = first; i < next; ++i)
-                digests +=
-                    (rows[i]->serverDigest.isEmpty() ? QStringLiteral("-") : rows[i]->serverDigest) + QLatin1Char(' ') +
-                    (rows[i]->localDigest.isEmpty() ? QStringLiteral("-") : rows[i]->localDigest) + QLatin1Char('\n');
+                digests += digestText(rows[i]->ownerDigest) + QLatin1Char(' ') + digestText(rows[i]->localDigest) +
+                           QLatin1Char(' ') + webIdText(rows[i]->previousWebId) + QLatin1Char('\n');
             first = next;
         }
     }
@@ -117,6 +136,13 @@ void UploadRecord::deleteLocal(UploadTarget target, qint64 localKey, qint64 serv
     m_entries.append({target, localKey, serverId, false, true});
 }
 
+void UploadRecord::dropServerRow(UploadTarget target, qint64 localKey, qint64 serverId) {
+    Entry e{target, localKey, serverId};
+    e.dropped = true;
+    e.apply = false;
+    m_entries.append(e);
+}
+
 bool UploadRecord::claims(UploadTarget target, qint64 serverId) const {
     return m_claimed.value(int(target)).contains(serverId);
 }
@@ -131,20 +157,24 @@ bool UploadRecord::hasInserts() const {
 void UploadRecord::noteDigests(vak::Database& local, vak::RemoteConnection& server) {
     QHash<int, QList<qint64>> ids, keys;
     for (const Entry& e : std::as_const(m_entries)) {
-        if (e.deletion)
+        if (e.deletion || e.dropped)
             continue;
         ids[int(e.target)] << e.serverId;
         keys[int(e.target)] << e.localKey;
     }
     for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
         const UploadTarget target = UploadTarget(it.key());
-        const QHash<qint64, QString> serverDigests = ServerDigests(server, target, it.value());
-        const QHash<qint64, QString> localDigests = LocalDigests(local, target, m_databaseName, keys.value(it.key()));
+        const QHash<qint64, QString> owners = ServerDigests(server, target, it.value(), ServerDigest::Owner);
+        const QHash<qint64, LocalRowState> states = LocalStates(local, target, m_databaseName, keys.value(it.key()));
         for (Entry& e : m_entries) {
-            if (e.target != target || e.deletion)
+            if (e.target != target || e.deletion || e.dropped)
                 continue;
-            e.serverDigest = serverDigests.value(e.serverId);
-            e.localDigest = localDigests.value(e.localKey);
+            e.ownerDigest = owners.value(e.serverId);
+            const auto state = states.constFind(e.localKey);
+            if (state != states.cend()) {
+                e.localDigest = state->digest;
+                e.previousWebId = state->webId;
+            }
         }
     }
     m_server = UploadServerState::read(server);
@@ -169,7 +199,14 @@ void UploadRecord::save(vak::Database& local) {
     m_savedId = id;
 }
 
-void UploadRecord::apply(vak::Database& local) const {
+bool UploadRecord::dropsServerRows() const {
+    for (const Entry& e : m_entries)
+        if (e.dropped)
+            return true;
+    return false;
+}
+
+void UploadRecord::apply(vak::Database& local, bool keepSaved) const {
     // The per-database tables are those of the database the record was made in; a database deleted
     // since has no rows left to write.
     QHash<int, QString> tables;
@@ -183,7 +220,7 @@ void UploadRecord::apply(vak::Database& local) const {
     QList<QPair<UploadTarget, qint64>> written;
     for (const Entry& e : m_entries) {
         const UploadTargetTables* t = UploadTablesOf(e.target);
-        if (!t || !e.apply)
+        if (!t || !e.apply || e.dropped)
             continue;
         const QString table = tableOf(e.target);
         if (table.isEmpty())
@@ -206,21 +243,40 @@ void UploadRecord::apply(vak::Database& local) const {
         const QString set = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + webId +
                             QStringLiteral(" = :W") + QString::fromLatin1(t->extraSet) + QStringLiteral(" WHERE (") +
                             key + QStringLiteral(" = :K)");
+        // Only while the row still has the web id it had when the record was made: one given since
+        // (by a download, say) stays. An earlier record does not know it.
+        const std::optional<QVariant>& before = e.previousWebId;
+        QString unchanged;
+        if (before) {
+            unchanged = before->isNull() ? QStringLiteral(" AND (") + webId + QStringLiteral(" IS NULL)")
+                                         : QStringLiteral(" AND (") + webId + QStringLiteral(" = :P)");
+            if (!before->isNull())
+                params.set(QStringLiteral("P"), before->toLongLong());
+        }
         if (!t->signedWebId) {
-            local.exec(set, params);
+            local.exec(set + unchanged, params);
             continue;
         }
         // A row marked for deletion meanwhile stays marked, now under its new id.
-        local.exec(set + QStringLiteral(" AND ((") + webId + QStringLiteral(" IS NULL) OR (") + webId +
-                       QStringLiteral(" >= 0))"),
+        local.exec(set + (before ? unchanged
+                                 : QStringLiteral(" AND ((") + webId + QStringLiteral(" IS NULL) OR (") + webId +
+                                       QStringLiteral(" >= 0))")),
                    params);
+        if (before && (before->isNull() || before->toLongLong() <= 0))
+            continue;
+        vak::Params marked{{QStringLiteral("W"), -e.serverId}, {QStringLiteral("K"), e.localKey}};
+        QString markedNow = QStringLiteral(" < 0)");
+        if (before) {
+            markedNow = QStringLiteral(" = :P)");
+            marked.set(QStringLiteral("P"), -before->toLongLong());
+        }
         local.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + webId +
-                       QStringLiteral(" = :W WHERE (") + key + QStringLiteral(" = :K) AND (") + webId +
-                       QStringLiteral(" < 0)"),
-                   {{QStringLiteral("W"), -e.serverId}, {QStringLiteral("K"), e.localKey}});
+                       QStringLiteral(" = :W WHERE (") + key + QStringLiteral(" = :K) AND (") + webId + markedNow,
+                   marked);
     }
     UploadPending::remove(local, m_kind, m_databaseName, written);
-    dropSaved(local);
+    if (!keepSaved)
+        dropSaved(local);
 }
 
 QList<UploadRecord> UploadRecord::loadSaved(vak::Database& local, UploadKind kind) {
@@ -251,14 +307,23 @@ QList<UploadRecord> UploadRecord::loadSaved(vak::Database& local, UploadKind kin
             for (qint64 i = 0; i < rows; ++i) {
                 if (parts[3] == QLatin1String("D"))
                     record.deleteLocal(target, key + i, serverId);
+                else if (parts[3] == QLatin1String("R"))
+                    record.dropServerRow(target, key + i, serverId);
                 else
                     record.setWebId(target, key + i, serverId + i, parts[3] == QLatin1String("I"));
                 if (nextDigest < digests.size()) {
-                    const QList<QStringView> pair = digests[nextDigest++].split(QLatin1Char(' '));
-                    if (pair.size() == 2) {
-                        Entry& e = record.m_entries.last();
-                        e.serverDigest = pair[0] == QLatin1String("-") ? QString() : pair[0].toString();
-                        e.localDigest = pair[1] == QLatin1String("-") ? QString() : pair[1].toString();
+                    const QList<QStringView> fields = digests[nextDigest++].split(QLatin1Char(' '));
+                    Entry& e = record.m_entries.last();
+                    auto digest = [](QStringView text) {
+                        return text == QLatin1String("-") ? QString() : text.toString();
+                    };
+                    if (fields.size() == 2) {
+                        e.serverDigest = digest(fields[0]);
+                        e.localDigest = digest(fields[1]);
+                    } else if (fields.size() == 3) {
+                        e.ownerDigest = digest(fields[0]);
+                        e.localDigest = digest(fields[1]);
+                        e.previousWebId = webIdOf(fields[2]);
                     }
                 }
             }
@@ -281,20 +346,20 @@ void UploadRecord::dropSaved(vak::Database& local) const {
         local.exec(QStringLiteral("DELETE FROM UPLOADRECORD WHERE ID = :ID"), {{QStringLiteral("ID"), m_savedId}});
 }
 
-void RecoveredRows::add(UploadTarget target, qint64 localKey, qint64 serverId) {
+void UploadRows::add(UploadTarget target, qint64 localKey, qint64 serverId) {
     m_rows[int(target)].insert(localKey, serverId);
 }
 
-void RecoveredRows::add(const RecoveredRows& other) {
+void UploadRows::add(const UploadRows& other) {
     for (auto target = other.m_rows.cbegin(); target != other.m_rows.cend(); ++target)
         for (auto row = target.value().cbegin(); row != target.value().cend(); ++row)
             m_rows[target.key()].insert(row.key(), row.value());
 }
 
-bool RecoveredRows::contains(UploadTarget target, qint64 localKey) const {
+bool UploadRows::contains(UploadTarget target, qint64 localKey) const {
     return m_rows.value(int(target)).contains(localKey);
 }
 
-QList<qint64> RecoveredRows::serverIds(UploadTarget target) const {
+QList<qint64> UploadRows::serverIds(UploadTarget target) const {
     return m_rows.value(int(target)).values();
 }

@@ -3,19 +3,25 @@
 // rows get which server ids, and which rows go. The engines note it while they talk to the server;
 // UploadTransaction saves it in the local table UPLOADRECORD (a local commit of its own) before the
 // server's commit, and writes it to the rows, removing the saved copy, in the local commit after it.
+// It also notes the server rows the transaction deletes while their local rows stay (an IBA count
+// sent again replaces the copy an earlier upload made), whose files go once the server has committed.
 //
 // A saved record also holds what identifies each row as the one this upload sent: the server's
-// digest of the values it set and the local row's digest at that moment (see UploadTargets), the
-// server, database and account it was made against, and the server connection that was to commit.
-// A record still there when a later upload starts belongs to an upload whose outcome was never
-// known; UploadSettlement settles it by what the server holds. A record is only saved when the
-// transaction inserted something: updates and deletes do no harm when they are sent again.
+// digest of its owner and parent columns and the local row's digest and web id at that moment (see
+// UploadTargets), the server, database and account it was made against, and the server connection
+// that was to commit. A record still there when a later upload starts belongs to an upload whose
+// outcome was never known; UploadSettlement settles it by what the server holds. A record is only
+// saved when the transaction inserted something: updates and deletes do no harm when they are sent
+// again.
 #include "exchange/upload/UploadTargets.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVariant>
+
+#include <optional>
 
 namespace vak {
 class Database;
@@ -44,9 +50,12 @@ public:
         qint64 serverId = 0;    // the row's server id; for a deletion the server row deleted (0: unknown)
         bool inserted = false;  // the server row is new in this transaction
         bool deletion = false;  // the local row goes
+        bool dropped = false;   // the server row serverId went in this transaction; the local row stays
         bool apply = true;      // written to the local row by apply()
-        QString serverDigest{}; // empty in a record saved without digests
+        QString serverDigest{}; // the server row's values, in a record saved by an earlier version
+        QString ownerDigest{};  // the server row's owner and parent columns; empty in an earlier record
         QString localDigest{};
+        std::optional<QVariant> previousWebId{}; // the local row's web id then; unknown in an earlier record
     };
 
     // databaseName: the active named database, whose tables the per-database targets mean.
@@ -56,6 +65,8 @@ public:
     void setWebId(UploadTarget target, qint64 localKey, qint64 serverId, bool inserted);
     // The local row is to be deleted, its server row serverId having been deleted.
     void deleteLocal(UploadTarget target, qint64 localKey, qint64 serverId = 0);
+    // The server row serverId, which the local row replaces, was deleted.
+    void dropServerRow(UploadTarget target, qint64 localKey, qint64 serverId);
     // Whether a local row of the target is to carry the server id.
     bool claims(UploadTarget target, qint64 serverId) const;
 
@@ -72,8 +83,11 @@ public:
     // Saves the record in a local transaction of its own; remembers the saved row.
     void save(vak::Database& local);
     // Writes the entries marked apply to the local rows, ends what other uploads left to send of
-    // those rows, and removes the saved copy, inside the caller's transaction.
-    void apply(vak::Database& local) const;
+    // those rows, and removes the saved copy (unless keepSaved), inside the caller's transaction. A
+    // row whose web id is no longer the one it had when the record was made keeps it.
+    void apply(vak::Database& local, bool keepSaved = false) const;
+    // Whether the transaction deleted server rows whose local rows stay.
+    bool dropsServerRows() const;
 
     // The saved records of a kind, oldest first, each knowing its saved row.
     static QList<UploadRecord> loadSaved(vak::Database& local, UploadKind kind);
@@ -91,13 +105,14 @@ private:
     qint64 m_savedId = 0;
 };
 
-// The local rows the records of an earlier upload gave their server ids: not to be sent again.
-class RecoveredRows {
+// Local rows by target, each with a server id: the rows the records of an earlier upload gave their
+// server ids, or the rows waiting records name.
+class UploadRows {
 public:
     void add(UploadTarget target, qint64 localKey, qint64 serverId);
-    void add(const RecoveredRows& other);
+    void add(const UploadRows& other);
     bool contains(UploadTarget target, qint64 localKey) const;
-    // The server ids the rows of the target now carry.
+    // The server ids of the target's rows.
     QList<qint64> serverIds(UploadTarget target) const;
     bool isEmpty() const { return m_rows.isEmpty(); }
 

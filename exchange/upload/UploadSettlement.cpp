@@ -17,6 +17,14 @@ namespace {
 constexpr qint64 StartTolerance = 2;
 int waitMilliseconds = 10000;
 
+// The local row still has the web id it had when the record was made (or that id marked for deletion).
+bool sameWebId(const QVariant& now, const QVariant& before, bool signedWebId) {
+    if (before.isNull() || now.isNull())
+        return before.isNull() && now.isNull();
+    const qint64 id = before.toLongLong();
+    return now.toLongLong() == id || (signedWebId && id > 0 && now.toLongLong() == -id);
+}
+
 } // namespace
 
 UploadSettlement::UploadSettlement(vak::Database& local, vak::RemoteConnection& server, UploadKind kind,
@@ -34,21 +42,30 @@ void UploadSettlement::setWaitMilliseconds(int milliseconds) {
     waitMilliseconds = milliseconds;
 }
 
-void UploadSettlement::run() {
+void UploadSettlement::run(Busy busy) {
     m_state = UploadServerState::read(m_server);
     for (UploadRecord& record : UploadRecord::loadSaved(m_local, m_kind)) {
         // A record of an earlier version names no server: it was made against the one in use.
-        if (!record.server().identity.isEmpty() && record.server().identity != m_state.identity)
+        if (!record.server().identity.isEmpty() && record.server().identity != m_state.identity) {
+            hold(record);
             continue;
-        if (!connectionGone(record.server()))
-            throw EVakError(stillCommittingText());
+        }
+        if (!connectionGone(record.server(), busy)) {
+            if (busy == Busy::Raise)
+                throw EVakError(stillCommittingText());
+            hold(record);
+            continue;
+        }
         settle(record);
     }
     settleDeletedPending();
     m_pending = UploadPending::load(m_local, m_kind, m_state.identity, m_databaseName);
+    const UploadPending elsewhere = UploadPending::loadElsewhere(m_local, m_kind, m_state.identity, m_databaseName);
+    for (const UploadPending::Row& row : elsewhere.rows())
+        m_held.add(row.target, row.localKey, row.serverId);
 }
 
-bool UploadSettlement::connectionGone(const UploadServerState& recorded) {
+bool UploadSettlement::connectionGone(const UploadServerState& recorded, Busy busy) {
     // A server started since has no connection of before; ids of this run are never given twice.
     if (recorded.connectionId <= 0 || qAbs(recorded.started - m_state.started) > StartTolerance ||
         recorded.connectionId == m_state.connectionId)
@@ -68,6 +85,8 @@ bool UploadSettlement::connectionGone(const UploadServerState& recorded) {
         if (e.isConnectionLost())
             throw;
     }
+    if (busy == Busy::Leave)
+        return false;
     QElapsedTimer waited;
     waited.start();
     while (present()) {
@@ -78,76 +97,106 @@ bool UploadSettlement::connectionGone(const UploadServerState& recorded) {
     return true;
 }
 
+void UploadSettlement::hold(const UploadRecord& record) {
+    for (const UploadRecord::Entry& e : record.entries())
+        if (!e.dropped && (UploadTablesOf(e.target)->databaseKind == 0 || record.databaseName() == m_databaseName))
+            m_held.add(e.target, e.localKey, e.serverId);
+}
+
+bool UploadSettlement::committed(const UploadRecord& record, QHash<int, QSet<qint64>>& present) {
+    QHash<int, QList<qint64>> ids;
+    bool byOwner = false;
+    for (const UploadRecord::Entry& e : record.entries()) {
+        if (!e.inserted || e.serverId <= 0)
+            continue;
+        ids[int(e.target)] << e.serverId;
+        byOwner = byOwner || !e.ownerDigest.isEmpty();
+    }
+    // A record of an earlier version knows the values it sent, not the owner and parent columns.
+    const ServerDigest covering = byOwner ? ServerDigest::Owner : ServerDigest::Values;
+    bool ours = false, others = false;
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+        const QHash<qint64, QString> found = ServerDigests(m_server, UploadTarget(it.key()), it.value(), covering);
+        for (const UploadRecord::Entry& e : record.entries()) {
+            if (!e.inserted || int(e.target) != it.key() || !found.contains(e.serverId))
+                continue;
+            present[it.key()].insert(e.serverId);
+            const QString& sent = byOwner ? e.ownerDigest : e.serverDigest;
+            if (sent.isEmpty() || found.value(e.serverId) == sent)
+                ours = true;
+            else
+                others = true;
+        }
+    }
+    // A row under one of the ids that another client owns, or that hangs under another parent, tells
+    // that the ids went to others: the transaction never committed, whatever rows look like ours.
+    return ours && !(byOwner && others);
+}
+
+bool UploadSettlement::deletesOnServer(UploadTarget target, const QString& databaseName, qint64 serverId) {
+    return UploadTablesOf(target)->deletedOnServer && !UploadLocalTable(m_local, target, databaseName).isEmpty() &&
+           !ServerIdCarried(m_local, target, serverId);
+}
+
 void UploadSettlement::settle(UploadRecord& record) {
     QList<UploadRecord::Entry>& entries = record.entries();
-
-    // What the server holds under the recorded ids.
-    QHash<int, QList<qint64>> ids;
-    for (const UploadRecord::Entry& e : std::as_const(entries))
-        if (e.serverId > 0)
-            ids[int(e.target)] << e.serverId;
-    QHash<int, QHash<qint64, QString>> onServer;
-    for (auto it = ids.cbegin(); it != ids.cend(); ++it)
-        onServer.insert(it.key(), ServerDigests(m_server, UploadTarget(it.key()), it.value()));
-    QList<bool> delivered;
-    bool committed = false;
-    for (const UploadRecord::Entry& e : std::as_const(entries)) {
-        const QHash<qint64, QString>& found = onServer[int(e.target)];
-        bool ok = false;
-        if (!e.deletion)
-            ok = found.contains(e.serverId) && (e.serverDigest.isEmpty() || found.value(e.serverId) == e.serverDigest);
-        else
-            ok = e.serverId > 0 && !found.contains(e.serverId);
-        delivered << ok;
-        committed = committed || (ok && !e.deletion);
-    }
+    QHash<int, QSet<qint64>> present;
+    const bool done = committed(record, present);
 
     // What the local rows hold now.
-    QHash<int, QList<qint64>> keys;
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        if (delivered[i] && !entries[i].deletion)
-            keys[int(entries[i].target)] << entries[i].localKey;
-    QHash<int, QHash<qint64, QString>> locally;
-    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
-        locally.insert(it.key(), LocalDigests(m_local, UploadTarget(it.key()), record.databaseName(), it.value()));
-    QList<UploadPending::Row> goneRows;
-    QList<bool> kept(entries.size(), false);
-    bool changed = false;
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const UploadRecord::Entry& e = entries[i];
-        if (!delivered[i] || e.deletion)
-            continue;
-        const QHash<qint64, QString>& now = locally[int(e.target)];
-        if (!now.contains(e.localKey)) {
+    QHash<int, QHash<qint64, LocalRowState>> locally;
+    if (done) {
+        QHash<int, QList<qint64>> keys;
+        for (const UploadRecord::Entry& e : std::as_const(entries))
+            if (!e.deletion && !e.dropped)
+                keys[int(e.target)] << e.localKey;
+        for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+            locally.insert(it.key(), LocalStates(m_local, UploadTarget(it.key()), record.databaseName(), it.value()));
+    }
+    QList<UploadPending::Row> goneRows, droppedRows, changedRows;
+    for (UploadRecord::Entry& e : entries) {
+        const UploadPending::Row row{e.target, e.localKey, e.serverId, e.inserted, record.databaseName()};
+        e.apply = false;
+        if (!done) {
             if (e.inserted)
-                goneRows.append({e.target, e.localKey, e.serverId, true, record.databaseName()});
+                notDelivered(e, present.value(int(e.target)).contains(e.serverId));
             continue;
         }
-        kept[i] = true;
-        changed = changed || (!e.localDigest.isEmpty() && now.value(e.localKey) != e.localDigest);
+        if (e.dropped) {
+            droppedRows << row;
+            continue;
+        }
+        if (e.deletion) {
+            e.apply = true;
+            continue;
+        }
+        const QHash<qint64, LocalRowState>& now = locally[int(e.target)];
+        const auto state = now.constFind(e.localKey);
+        if (state == now.cend()) {
+            if (e.inserted && deletesOnServer(e.target, record.databaseName(), e.serverId))
+                goneRows << row;
+            continue;
+        }
+        // A web id given since (by a download, say) stays.
+        if (e.previousWebId && !sameWebId(state->webId, *e.previousWebId, UploadTablesOf(e.target)->signedWebId))
+            continue;
+        if (!e.localDigest.isEmpty() && state->digest != e.localDigest) {
+            changedRows << row;
+            continue;
+        }
+        e.apply = true;
     }
 
     if (!goneRows.isEmpty()) {
         deleteOnServer(goneRows);
         serverRowsDeleted(goneRows);
     }
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const UploadRecord::Entry& e = entries[i];
-        // A deletion recorded without its server id went with the rest of its transaction.
-        if (e.deletion && e.serverId <= 0)
-            delivered[i] = committed;
-        if (!delivered[i] && e.inserted)
-            notDelivered(e, onServer[int(e.target)].contains(e.serverId));
-    }
+    if (!droppedRows.isEmpty())
+        serverRowsDeleted(droppedRows);
 
     LocalTransaction transaction(m_local);
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        entries[i].apply = delivered[i] && (entries[i].deletion || (kept[i] && !changed));
-    for (qsizetype i = 0; changed && i < entries.size(); ++i)
-        if (kept[i])
-            UploadPending::add(m_local, m_kind, m_state.identity, record.databaseName(),
-                               {entries[i].target, entries[i].localKey, entries[i].serverId, entries[i].inserted,
-                                record.databaseName()});
+    for (const UploadPending::Row& row : std::as_const(changedRows))
+        UploadPending::add(m_local, m_kind, m_state.identity, record.databaseName(), row);
     applying(record);
     record.apply(m_local);
     transaction.commit();
@@ -166,22 +215,22 @@ void UploadSettlement::settleDeletedPending() {
     QHash<QPair<QString, int>, QList<qint64>> keys;
     for (const UploadPending::Row& row : all.rows())
         keys[{row.databaseName, int(row.target)}] << row.localKey;
-    QHash<QPair<QString, int>, QHash<qint64, QString>> present;
+    QHash<QPair<QString, int>, QHash<qint64, LocalRowState>> present;
     for (auto it = keys.cbegin(); it != keys.cend(); ++it)
-        present.insert(it.key(), LocalDigests(m_local, UploadTarget(it.key().second), it.key().first, it.value()));
-    QList<UploadPending::Row> gone;
-    for (const UploadPending::Row& row : all.rows())
-        if (!present.value({row.databaseName, int(row.target)}).contains(row.localKey))
-            gone << row;
+        present.insert(it.key(), LocalStates(m_local, UploadTarget(it.key().second), it.key().first, it.value()));
+    QList<UploadPending::Row> gone, deleted;
+    for (const UploadPending::Row& row : all.rows()) {
+        if (present.value({row.databaseName, int(row.target)}).contains(row.localKey))
+            continue;
+        gone << row;
+        if (row.inserted && deletesOnServer(row.target, row.databaseName, row.serverId))
+            deleted << row;
+    }
     if (gone.isEmpty())
         return;
-    QList<UploadPending::Row> inserted;
-    for (const UploadPending::Row& row : std::as_const(gone))
-        if (row.inserted)
-            inserted << row;
-    if (!inserted.isEmpty()) {
-        deleteOnServer(inserted);
-        serverRowsDeleted(inserted);
+    if (!deleted.isEmpty()) {
+        deleteOnServer(deleted);
+        serverRowsDeleted(deleted);
     }
     LocalTransaction transaction(m_local);
     for (const UploadPending::Row& row : std::as_const(gone))

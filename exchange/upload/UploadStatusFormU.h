@@ -42,5 +42,5 @@ private:
 
     TVakDataModule& m_dm;
     bool m_running = false;
-    RecoveredRows m_recovered; // of this upload's engines (see TripUploadEngine)
+    UploadRows m_recovered; // of this upload's engines (see TripUploadEngine)
 };

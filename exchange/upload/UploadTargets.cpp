@@ -23,32 +23,33 @@ const UploadTargetTables Tables[] = {
     {tkTurData, nullptr, "TURID", "TURWEB_ID", "", false, nullptr, nullptr, "TURDATA", "turid",
      "dato,loknr,tidfra,tidtil,obserid,medobser,metode,vindretning,vindstyrke,skydaekke,temperatur,nedboertype,"
      "nedboer,sigtbarhed,turnoter,fullist",
-     ""},
+     "", "obserid", false},
     {tkFugleData, nullptr, "OBSNR", "FUGLWEB_ID", ", MARKERING = ''", false, nullptr, nullptr, "FUGLEDATA", "obsid",
-     "artnr,antal,tid,tid2,sex,alder,dragt,ynglemin,ynglemax,adf,hemmelig,fuglnoter,userid", "MARKERING"},
+     "artnr,antal,tid,tid2,sex,alder,dragt,ynglemin,ynglemax,adf,hemmelig,fuglnoter,userid", "MARKERING",
+     "turid,userid", false},
     {tkYngleData, nullptr, "id", "YNGLEWEB_ID", "", false, nullptr, nullptr, "YNGLEDATA", "id",
-     "artnr,ypmin,ypmax,adf,ynglnoter,metode,userid,hemmelig", ""},
+     "artnr,ypmin,ypmax,adf,ynglnoter,metode,userid,hemmelig", "", "turid,userid", false},
     {tkYnglePar, nullptr, "ID", "ypweb_id", "", true, nullptr, nullptr, "YNGLEPAR", "id",
-     "datofra,datotil,ypyear,loknr,obserkode,userid,visits,hemmelig,markering,bearbdato,artnr,ypmin,ypmax,noter,"
-     "edittime",
-     ""},
+     "ypyear,userid,visits,hemmelig,markering,bearbdato,ypmin,ypmax,noter,edittime", "",
+     "userid,artnr,loknr,datofra,datotil", true},
     {0, "PKTRUTE", "RuteID", "WebID", "", false, nullptr, nullptr, "PKTRUTE", "rid",
-     "navn,season,komment,map,northing,easting,oid,firstdate,firsttime,amt,kommune,pkt", ""},
+     "navn,season,komment,map,northing,easting,oid,firstdate,firsttime,amt,kommune,pkt", "", "oid", false},
     {0, "PKTPUNKT", "PunktID", "WebID", "", false, nullptr, nullptr, "PKTPUNKT", "pid",
-     "rid,pktnr,northing,easting,loknr", ""},
+     "rid,pktnr,northing,easting,loknr", "", "rid", false},
     {0, "PKTTAELLING", "TaellingID", "WebID", ", Uploadet = :U", false, nullptr, nullptr, "PKTTAELLING", "tid",
-     "rid,tdate,tyear,time1,time2,skydaekke,rain,snow,wind,sigt,kommentar,transferred", "Uploadet"},
+     "rid,tdate,tyear,time1,time2,skydaekke,rain,snow,wind,sigt,kommentar,transferred", "Uploadet", "rid", false},
     {0, "PKTHABITAT", "HabitatID", "WebID", "", false, nullptr, nullptr, "PKTHABITAT", "hid",
-     "tid,pid,habkode1,habkode2,habkode3,habkode4,andet", ""},
-    {0, "PKTOBS", "ObsID", "WebID", "", false, nullptr, nullptr, "PKTOBS", "obsid", "tid,pid,artnr,antal", ""},
+     "tid,pid,habkode1,habkode2,habkode3,habkode4,andet", "", "tid,pid", false},
+    {0, "PKTOBS", "ObsID", "WebID", "", false, nullptr, nullptr, "PKTOBS", "obsid", "tid,pid,artnr,antal", "",
+     "tid,pid", false},
     {0, "IBATAELLING", "id", "webtid", "", true, "IBAOBS", "ibaturid", "IBATAELLING", "id",
      "dato,tidfra,tidtil,ibalok,obserid,metode,vindretning,vindstyrke,skydaekke,temperatur,nedboertype,nedboer,"
      "sigtbarhed,noter,createtime,edittime",
-     ""},
+     "", "obserid,ibalok", true},
     {0, "IBAYNGLEPAR", "id", "web_id", "", true, nullptr, nullptr, "IBAYNGL", "id",
      "datofra,datotil,ypyear,ibaid,obserid,metodeid,visits,hemmelig,markering,bearbdato,artnr,ypmin,ypmax,noter,"
      "createtime,edittime",
-     ""},
+     "", "obserid,ibaid,artnr,datofra,datotil", true},
 };
 
 using IdRuns = QList<QPair<qint64, qint64>>;
@@ -181,13 +182,15 @@ QString UploadLocalTable(vak::Database& local, UploadTarget target, const QStrin
     return local.catalogue().exists(name) ? vak::SqlTokenizer::quoteName(name) : QString();
 }
 
-QHash<qint64, QString> ServerDigests(vak::RemoteConnection& server, UploadTarget target, const QList<qint64>& ids) {
+QHash<qint64, QString> ServerDigests(vak::RemoteConnection& server, UploadTarget target, const QList<qint64>& ids,
+                                     ServerDigest covering) {
     QHash<qint64, QString> digests;
     const UploadTargetTables* t = UploadTablesOf(target);
     if (!t || ids.isEmpty())
         return digests;
     QStringList quoted;
-    for (const QString& column : QString::fromLatin1(t->serverColumns).split(QLatin1Char(',')))
+    const char* columns = covering == ServerDigest::Owner ? t->ownerColumns : t->serverColumns;
+    for (const QString& column : QString::fromLatin1(columns).split(QLatin1Char(',')))
         quoted << QStringLiteral("QUOTE(") + column + QLatin1Char(')');
     const QString id = QString::fromLatin1(t->serverId);
     const QString select = QStringLiteral("SELECT ") + id + QStringLiteral(", LEFT(MD5(CONCAT_WS(',', ") +
@@ -201,13 +204,13 @@ QHash<qint64, QString> ServerDigests(vak::RemoteConnection& server, UploadTarget
     return digests;
 }
 
-QHash<qint64, QString> LocalDigests(vak::Database& local, UploadTarget target, const QString& databaseName,
-                                    const QList<qint64>& keys) {
-    QHash<qint64, QString> digests;
+QHash<qint64, LocalRowState> LocalStates(vak::Database& local, UploadTarget target, const QString& databaseName,
+                                         const QList<qint64>& keys) {
+    QHash<qint64, LocalRowState> states;
     const UploadTargetTables* t = UploadTablesOf(target);
     const QString table = UploadLocalTable(local, target, databaseName);
     if (!t || table.isEmpty() || keys.isEmpty())
-        return digests;
+        return states;
     const QString key = QString::fromLatin1(t->key);
     QStringList written{QString::fromLatin1(t->webId)};
     if (*t->localWritten)
@@ -232,6 +235,7 @@ QHash<qint64, QString> LocalDigests(vak::Database& local, UploadTarget target, c
                                                 runsCondition(key, runs));
         const QList<int> skipped = columnsNamed(rows, written);
         const int keyColumn = rows.columnIndex(key);
+        const int webIdColumn = rows.columnIndex(QString::fromLatin1(t->webId));
         for (int row = 0; row < rows.rowCount(); ++row) {
             const qint64 k = rows.rows[row][keyColumn].toLongLong();
             QCryptographicHash hash(QCryptographicHash::Md5);
@@ -240,8 +244,34 @@ QHash<qint64, QString> LocalDigests(vak::Database& local, UploadTarget target, c
             std::sort(detail.begin(), detail.end());
             for (const QByteArray& d : std::as_const(detail))
                 hash.addData(d);
-            digests.insert(k, digestOf(hash));
+            states.insert(k, {digestOf(hash), webIdColumn >= 0 ? rows.rows[row][webIdColumn] : QVariant()});
         }
     });
-    return digests;
+    return states;
+}
+
+bool ServerIdCarried(vak::Database& local, UploadTarget target, qint64 serverId) {
+    const UploadTargetTables* t = UploadTablesOf(target);
+    if (!t)
+        return false;
+    // Every named database's table of the kind: a copy downloaded into another one names the row too.
+    const QStringList tables =
+        t->databaseKind == 0
+            ? QStringList{QString::fromLatin1(t->table)}
+            : local.catalogue().match(TVaktavleDatabaseSettings::TableNameFor(t->databaseKind, QString()) +
+                                      QLatin1Char('*'));
+    const QString webId = QString::fromLatin1(t->webId);
+    for (const QString& table : tables) {
+        if (!local.catalogue().exists(table))
+            continue;
+        // The names are the catalogue's and the target's constants; the id is bound.
+        if (!local
+                 .query(QStringLiteral("SELECT TOP 1 ") + webId + QStringLiteral(" FROM ") +
+                            vak::SqlTokenizer::quoteName(table) + QStringLiteral(" WHERE (") + webId +
+                            QStringLiteral(" = :W) OR (") + webId + QStringLiteral(" = :N)"),
+                        {{QStringLiteral("W"), serverId}, {QStringLiteral("N"), -serverId}})
+                 .rows.isEmpty())
+            return true;
+    }
+    return false;
 }

@@ -1,12 +1,14 @@
 #pragma once
-// Where the rows an upload speaks of live, here and on the server, and the digests that tell whether
-// a row still holds what an upload sent: the server's digest of the columns the upload sets (read
-// back from the server, so both readings compare the server's own text of the values), and the
-// local digest of the local row (its detail rows included) without the columns the upload itself
-// writes. Each digest is 16 hexadecimal digits; a row that is not there has an empty one.
+// Where the rows an upload speaks of live, here and on the server, and the digests an upload record
+// keeps of them: the server's digest of the columns that tie a row to its owner and its parent rows
+// (read back from the server, so both readings compare the server's own text of the values), which
+// tells an upload's own row from another client's under the same id; and the local digest of the
+// local row (its detail rows included) without the columns the upload itself writes, which tells
+// whether the user changed it. Each digest is 16 hexadecimal digits; a row that is not there has none.
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 namespace vak {
 class Database;
@@ -41,6 +43,20 @@ struct UploadTargetTables {
     const char* serverId;
     const char* serverColumns; // what an upload sets on the server row
     const char* localWritten;  // local columns an upload writes, besides the web id
+    const char* ownerColumns;  // server columns that tie a row to its owner and its parent rows
+    bool deletedOnServer;      // a row deleted locally is deleted on the server (the negated web id)
+};
+
+// What a server digest covers.
+enum class ServerDigest {
+    Values, // the columns an upload sets (records of an earlier version hold this one)
+    Owner,  // the owner and parent columns
+};
+
+// A local row as a record compares it: its digest and its web id.
+struct LocalRowState {
+    QString digest;
+    QVariant webId;
 };
 
 // Null for a number that names no target. Every name is a constant of the table.
@@ -51,7 +67,10 @@ bool IsUploadTarget(int number);
 QString UploadLocalTable(vak::Database& local, UploadTarget target, const QString& databaseName);
 
 // Digests by id of the server rows of the ids that exist (a few ids per query).
-QHash<qint64, QString> ServerDigests(vak::RemoteConnection& server, UploadTarget target, const QList<qint64>& ids);
-// Digests by key of the local rows of the keys that exist, in the named database's table.
-QHash<qint64, QString> LocalDigests(vak::Database& local, UploadTarget target, const QString& databaseName,
-                                    const QList<qint64>& keys);
+QHash<qint64, QString> ServerDigests(vak::RemoteConnection& server, UploadTarget target, const QList<qint64>& ids,
+                                     ServerDigest covering);
+// The states by key of the local rows of the keys that exist, in the named database's table.
+QHash<qint64, LocalRowState> LocalStates(vak::Database& local, UploadTarget target, const QString& databaseName,
+                                         const QList<qint64>& keys);
+// Whether a local row of the target, in any named database, carries the server id (or its negation).
+bool ServerIdCarried(vak::Database& local, UploadTarget target, qint64 serverId);

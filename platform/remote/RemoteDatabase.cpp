@@ -9,17 +9,20 @@ void RemoteDatabase::open() {
         return;
     if (!m_source)
         throw RemoteError(0, QStringLiteral("Der er ingen forbindelsesoplysninger til den centrale database."));
-    const RemoteServerParams params = m_source();
+    ConnectWith(m_connection, m_source());
+}
+
+void ConnectWith(RemoteConnection& connection, const RemoteServerParams& params) {
     // Without a host the client library would try the local server's socket and answer in English.
     if (params.host.trimmed().isEmpty())
         throw RemoteError(0, QStringLiteral("Der er ikke opsat nogen central server: indstillingen SERVERHOST i "
                                             "afsnittet [SYSTEM] i Vaktavle3.ini er tom."));
-    RemoteConnectOptions options = m_connection.options();
+    RemoteConnectOptions options = connection.options();
     options.compression = params.compression;
     options.tlsRequired = params.tlsRequired;
     options.tlsCaFile = params.tlsCaFile;
-    m_connection.setOptions(options);
-    m_connection.connect(params.host, params.port, params.user, params.password, params.database);
+    connection.setOptions(options);
+    connection.connect(params.host, params.port, params.user, params.password, params.database);
 }
 
 } // namespace vak

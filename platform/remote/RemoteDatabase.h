@@ -21,6 +21,10 @@ struct RemoteServerParams {
     QString tlsCaFile;
 };
 
+// Connects the connection with the parameters (its timeouts stay as set); throws RemoteError when
+// refused or when no host is set.
+void ConnectWith(RemoteConnection& connection, const RemoteServerParams& params);
+
 class RemoteDatabase {
 public:
     using ParamsSource = std::function<RemoteServerParams()>;

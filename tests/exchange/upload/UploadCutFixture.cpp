@@ -7,6 +7,7 @@
 #include "exchange/upload/PopulationEstimateUploadEngine.h"
 #include "exchange/upload/UploadPending.h"
 #include "exchange/upload/UploadSettlement.h"
+#include "exchange/upload/UploadTargets.h"
 #include "platform/db/Catalogue.h"
 #include "platform/settings/IniFile.h"
 #include "tests/support/TestSupport.h"
@@ -50,13 +51,12 @@ private:
 [[maybe_unused]] ::testing::Environment* const servers = ::testing::AddGlobalTestEnvironment(new PrivateServers);
 
 const Link TripLink{"SELECT TURWEB_ID, TIDFRA FROM turdata_Data", "SELECT turid, tidfra FROM TURDATA"};
+// The points compared by value too: a change of one, or its deletion, must reach the server as such.
 const QList<Link> PointCountLinks{{"SELECT WebID FROM PKTRUTE", "SELECT rid FROM PKTRUTE"},
-                                  {"SELECT WebID FROM PKTPUNKT", "SELECT pid FROM PKTPUNKT"},
+                                  {"SELECT WebID, LokNr FROM PKTPUNKT", "SELECT pid, loknr FROM PKTPUNKT"},
                                   {"SELECT WebID FROM PKTTAELLING", "SELECT tid FROM PKTTAELLING"},
                                   {"SELECT WebID FROM PKTHABITAT", "SELECT hid FROM PKTHABITAT"},
                                   {"SELECT WebID, Antal FROM PKTOBS", "SELECT obsid, antal FROM PKTOBS"}};
-const char* const PointValueEdit = "UPDATE PKTOBS SET Antal = 17 WHERE ObsID = (SELECT MIN(ObsID) FROM PKTOBS)";
-const char* const PointRowDelete = "DELETE FROM PKTOBS WHERE ObsID = (SELECT MAX(ObsID) FROM PKTOBS)";
 
 } // namespace
 
@@ -69,7 +69,10 @@ const QList<EngineCase>& EngineCases() {
          {TripLink, {"SELECT FUGLWEB_ID, ANTAL FROM fugledata_Data", "SELECT obsid, antal FROM FUGLEDATA"}},
          "UPDATE turdata_Data SET TIDFRA = '05:45'",
          "UPDATE fugledata_Data SET ANTAL = 17 WHERE OBSNR = (SELECT MIN(OBSNR) FROM fugledata_Data)",
-         "DELETE FROM fugledata_Data WHERE OBSNR = (SELECT MAX(OBSNR) FROM fugledata_Data)"},
+         "DELETE FROM fugledata_Data WHERE OBSNR = (SELECT MAX(OBSNR) FROM fugledata_Data)",
+         false,
+         "UPDATE TURDATA SET loknr = 101002",
+         "SELECT COUNT(*) FROM TURDATA WHERE loknr = 101002"},
         {Engine::BreedingRecords,
          "BreedingRecords",
          0,
@@ -77,7 +80,10 @@ const QList<EngineCase>& EngineCases() {
          {TripLink, {"SELECT YNGLEWEB_ID, ypmax FROM yngledata_Data", "SELECT id, ypmax FROM YNGLEDATA"}},
          "UPDATE turdata_Data SET TIDFRA = '05:45'",
          "UPDATE yngledata_Data SET ypmax = 17 WHERE id = (SELECT MIN(id) FROM yngledata_Data)",
-         "DELETE FROM yngledata_Data WHERE id = (SELECT MAX(id) FROM yngledata_Data)"},
+         "DELETE FROM yngledata_Data WHERE id = (SELECT MAX(id) FROM yngledata_Data)",
+         false,
+         "UPDATE YNGLEDATA SET ynglnoter = 'Rettet' ORDER BY id LIMIT 1",
+         "SELECT COUNT(*) FROM YNGLEDATA WHERE ynglnoter = 'Rettet'"},
         {Engine::Assessments,
          "Assessments",
          0,
@@ -85,11 +91,21 @@ const QList<EngineCase>& EngineCases() {
          {{"SELECT ypweb_id, ypmax FROM ynglepar_Data", "SELECT id, ypmax FROM YNGLEPAR"}},
          "UPDATE ynglepar_Data SET datofra = '2024-04-02'",
          "UPDATE ynglepar_Data SET ypmax = 17 WHERE id = (SELECT MIN(id) FROM ynglepar_Data)",
-         "DELETE FROM ynglepar_Data WHERE id = (SELECT MAX(id) FROM ynglepar_Data)"},
+         "DELETE FROM ynglepar_Data WHERE id = (SELECT MAX(id) FROM ynglepar_Data)",
+         true,
+         "UPDATE YNGLEPAR SET noter = 'Rettet' ORDER BY id LIMIT 1",
+         "SELECT COUNT(*) FROM YNGLEPAR WHERE noter = 'Rettet'"},
         {Engine::PointCountRoute, "PointCountRoute", 0, "SELECT COUNT(*) FROM PKTRUTE", PointCountLinks,
-         "UPDATE PKTRUTE SET RuteNavn = 'Ruten omdøbt'", PointValueEdit, PointRowDelete},
+         "UPDATE PKTRUTE SET RuteNavn = 'Ruten omdøbt'",
+         "UPDATE PKTPUNKT SET LokNr = 101002 WHERE PunktID = (SELECT MIN(PunktID) FROM PKTPUNKT)",
+         // The point no habitat or observation names.
+         "DELETE FROM PKTPUNKT WHERE PunktID = (SELECT MAX(PunktID) FROM PKTPUNKT)", false,
+         "UPDATE PKTRUTE SET komment = 'Rettet'", "SELECT COUNT(*) FROM PKTRUTE WHERE komment = 'Rettet'"},
         {Engine::PointCountCount, "PointCountCount", 1, "SELECT COUNT(*) FROM PKTTAELLING", PointCountLinks,
-         "UPDATE PKTTAELLING SET StartTid = '05:15'", PointValueEdit, PointRowDelete},
+         "UPDATE PKTTAELLING SET StartTid = '05:15'",
+         "UPDATE PKTOBS SET Antal = 17 WHERE ObsID = (SELECT MIN(ObsID) FROM PKTOBS)",
+         "DELETE FROM PKTOBS WHERE ObsID = (SELECT MAX(ObsID) FROM PKTOBS)", false,
+         "UPDATE PKTTAELLING SET kommentar = 'Rettet'", "SELECT COUNT(*) FROM PKTTAELLING WHERE kommentar = 'Rettet'"},
         {Engine::IbaCounts,
          "IbaCounts",
          0,
@@ -97,7 +113,10 @@ const QList<EngineCase>& EngineCases() {
          {{"SELECT webtid, noter FROM IBATAELLING", "SELECT id, noter FROM IBATAELLING"}},
          nullptr,
          "UPDATE IBATAELLING SET noter = 'Rettet'",
-         "DELETE FROM IBAOBS; DELETE FROM IBATAELLING"},
+         "DELETE FROM IBAOBS; DELETE FROM IBATAELLING",
+         true,
+         "UPDATE IBATAELLING SET temperatur = 15",
+         "SELECT COUNT(*) FROM IBATAELLING WHERE temperatur = 15"},
         {Engine::IbaAssessments,
          "IbaAssessments",
          0,
@@ -105,7 +124,10 @@ const QList<EngineCase>& EngineCases() {
          {{"SELECT web_id, ypmax FROM IBAYNGLEPAR", "SELECT id, ypmax FROM IBAYNGL"}},
          nullptr,
          "UPDATE IBAYNGLEPAR SET ypmax = 17 WHERE id = (SELECT MIN(id) FROM IBAYNGLEPAR)",
-         "DELETE FROM IBAYNGLEPAR WHERE id = (SELECT MAX(id) FROM IBAYNGLEPAR)"},
+         "DELETE FROM IBAYNGLEPAR WHERE id = (SELECT MAX(id) FROM IBAYNGLEPAR)",
+         true,
+         "UPDATE IBAYNGL SET noter = 'Rettet' ORDER BY id LIMIT 1",
+         "SELECT COUNT(*) FROM IBAYNGL WHERE noter = 'Rettet'"},
     };
     return cases;
 }
@@ -119,6 +141,24 @@ const EngineCase& EngineCaseOf(Engine engine) {
 
 std::string EngineCaseName(int index) {
     return EngineCases().at(index).name;
+}
+
+UploadKind KindOf(Engine engine) {
+    switch (engine) {
+    case Engine::Observations:
+    case Engine::BreedingRecords:
+        return UploadKind::Trips;
+    case Engine::Assessments:
+        return UploadKind::Assessments;
+    case Engine::PointCountRoute:
+    case Engine::PointCountCount:
+        return UploadKind::PointCounts;
+    case Engine::IbaCounts:
+        return UploadKind::IbaCounts;
+    case Engine::IbaAssessments:
+        return UploadKind::IbaAssessments;
+    }
+    return UploadKind::Trips;
 }
 
 const char* CutName(Cut cut) {
@@ -174,10 +214,13 @@ void UploadCutFixture::addRows() {
         const qint64 route =
             insert(QStringLiteral("PKTRUTE"), QStringLiteral("RuteID"),
                    {{QStringLiteral("RuteNavn"), QStringLiteral("Ruten")}, {QStringLiteral("ObserID"), OwnerId}});
+        // Points without coordinates; the third one is named by no habitat or observation.
         QList<qint64> points;
-        for (int number : {1, 2})
+        for (int number : {1, 2, 3})
             points << insert(QStringLiteral("PKTPUNKT"), QStringLiteral("PunktID"),
-                             {{QStringLiteral("RuteID"), route}, {QStringLiteral("Nummer"), number}});
+                             {{QStringLiteral("RuteID"), route},
+                              {QStringLiteral("Nummer"), number},
+                              {QStringLiteral("LokNr"), Locality1}});
         const qint64 count = insert(QStringLiteral("PKTTAELLING"), QStringLiteral("TaellingID"),
                                     {{QStringLiteral("RuteID"), route},
                                      {QStringLiteral("Dato"), QDate(2024, 5, 2)},
@@ -186,7 +229,7 @@ void UploadCutFixture::addRows() {
                {{QStringLiteral("TaellingID"), count},
                 {QStringLiteral("PunktID"), points[0]},
                 {QStringLiteral("HabitatKode1"), 2}});
-        for (const qint64 point : points)
+        for (const qint64 point : {points[0], points[1]})
             insert(QStringLiteral("PKTOBS"), QStringLiteral("ObsID"),
                    {{QStringLiteral("TaellingID"), count},
                     {QStringLiteral("PunktID"), point},
@@ -231,13 +274,10 @@ void UploadCutFixture::runEngine(const QList<int>& ibaIds) {
             .run(observations ? *selection.observations : *selection.breeding);
         break;
     }
-    case Engine::Assessments: {
-        vak::LocalQuery rows(&m_local.dm().LocalDatabase);
-        rows.setSql(QStringLiteral("SELECT * FROM ynglepar_Data ORDER BY id"));
-        rows.open();
-        PopulationEstimateUploadEngine(m_local.dm(), progress()).run(rows);
+    case Engine::Assessments:
+        // Those not uploaded or deleted locally, as the upload window selects them.
+        PopulationEstimateUploadEngine(m_local.dm(), progress()).run(*SelectUploadAssessments(dm(), true));
         break;
-    }
     case Engine::PointCountRoute:
     case Engine::PointCountCount:
         UploadPointCounts(m_local.dm(), {}, {});
@@ -251,12 +291,21 @@ void UploadCutFixture::runEngine(const QList<int>& ibaIds) {
     }
 }
 
-void UploadCutFixture::cutAt(UploadTransaction::Step at, std::function<void()> action) {
+void UploadCutFixture::cutAt(UploadTransaction::Step at, std::function<void(vak::RemoteConnection&)> action) {
     auto remaining = std::make_shared<int>(engineCase().commitsBefore);
-    UploadTransaction::setCommitHook([=](UploadTransaction::Step step, vak::RemoteConnection&, vak::Database&) {
+    UploadTransaction::setCommitHook([=](UploadTransaction::Step step, vak::RemoteConnection& server, vak::Database&) {
         if (step == at && (*remaining)-- == 0)
-            action();
+            action(server);
     });
+}
+
+void UploadCutFixture::connectThroughRelay() {
+    const auto servers = vaktest::serverSettings();
+    m_relay = std::make_unique<AnswerDroppingRelay>(servers.value(QStringLiteral("MYSQL_HOST")),
+                                                    servers.value(QStringLiteral("MYSQL_PORT")).toInt());
+    ASSERT_GT(m_relay->port(), 0);
+    vak::IniFile(m_local.iniFile())
+        .WriteString(QStringLiteral("SERVER"), QStringLiteral("PORT"), QString::number(m_relay->port()));
 }
 
 void UploadCutFixture::runCut(Cut cut) {
@@ -270,19 +319,32 @@ void UploadCutFixture::runCut(Cut cut) {
     };
     switch (cut) {
     case Cut::LostCommitAnswer: {
-        const auto servers = vaktest::serverSettings();
-        m_relay = std::make_unique<AnswerDroppingRelay>(servers.value(QStringLiteral("MYSQL_HOST")),
-                                                        servers.value(QStringLiteral("MYSQL_PORT")).toInt());
-        ASSERT_GT(m_relay->port(), 0);
-        vak::IniFile(m_local.iniFile())
-            .WriteString(QStringLiteral("SERVER"), QStringLiteral("PORT"), QString::number(m_relay->port()));
-        cutAt(UploadTransaction::Step::ServerCommit, [this] { m_relay->loseNextAnswer(); });
+        connectThroughRelay();
+        cutAt(UploadTransaction::Step::ServerCommit, [this](vak::RemoteConnection&) { m_relay->loseNextAnswer(); });
         expectLostCommit();
         EXPECT_TRUE(m_relay->answerLost());
         break;
     }
     case Cut::ServerCrashBeforeCommit:
-        cutAt(UploadTransaction::Step::ServerCommit, [this] { crashServer(); });
+        m_lostRows.clear();
+        cutAt(UploadTransaction::Step::ServerCommit, [this](vak::RemoteConnection& server) {
+            // What the transaction inserted, as it reads it before its commit.
+            for (const UploadRecord& record : UploadRecord::loadSaved(db(), KindOf(engineCase().engine)))
+                for (const UploadRecord::Entry& e : record.entries()) {
+                    if (!e.inserted)
+                        continue;
+                    const UploadTargetTables* t = UploadTablesOf(e.target);
+                    const vak::RemoteResult row = server.query(
+                        QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t->serverTable) +
+                            QStringLiteral(" WHERE ") + QString::fromLatin1(t->serverId) + QStringLiteral(" = :I"),
+                        {{QStringLiteral("I"), e.serverId}});
+                    ServerRow lost{QString::fromLatin1(t->serverTable), e.serverId, {}};
+                    for (int c = 0; c < row.columnCount(); ++c)
+                        lost.values.insert(row.columns().at(c).name, row.value(0, c));
+                    m_lostRows << lost;
+                }
+            crashServer();
+        });
         expectLostCommit();
         restartServer();
         break;
@@ -302,7 +364,7 @@ void UploadCutFixture::runCut(Cut cut) {
             {
                 cutAt(cut == Cut::KillBeforeCommit ? UploadTransaction::Step::ServerCommit
                                                    : UploadTransaction::Step::LocalCommit,
-                      [] { std::raise(SIGKILL); });
+                      [](vak::RemoteConnection&) { std::raise(SIGKILL); });
                 runEngine();
                 std::_Exit(0);
             },
@@ -340,6 +402,27 @@ void UploadCutFixture::expectEachRowOnceAndNamed(const ServerIds& otherIds) {
             ids.insert(row.section(QLatin1Char('|'), 0, 0));
         EXPECT_EQ(ids.size(), server.size());
     }
+}
+
+ServerIds UploadCutFixture::serverIds() {
+    ServerIds ids;
+    for (const Link& link : engineCase().links) {
+        const QString sql = QString::fromLatin1(link.server);
+        QSet<qint64>& table = ids[sql.section(QLatin1Char(' '), -1).toUpper()];
+        for (const QString& row : serverRows(sql))
+            table.insert(row.section(QLatin1Char('|'), 0, 0).toLongLong());
+    }
+    return ids;
+}
+
+ServerIds UploadCutFixture::unnamedServerIds() {
+    ServerIds ids = serverIds();
+    for (const Link& link : engineCase().links) {
+        QSet<qint64>& table = ids[QString::fromLatin1(link.server).section(QLatin1Char(' '), -1).toUpper()];
+        for (const QString& row : m_local.rows(QString::fromLatin1(link.local)))
+            table.remove(row.section(QLatin1Char('|'), 0, 0).toLongLong());
+    }
+    return ids;
 }
 
 void UploadCutFixture::expectSnapshotsNamedByTheServerId() {

@@ -82,7 +82,7 @@ UploadProgress UploadFixture::progress() {
 }
 
 void UploadFixture::upload(Selection& selection) {
-    RecoveredRows recovered;
+    UploadRows recovered;
     EXPECT_EQ(TripUploadEngine(m_local.dm(), TripUploadEngine::Kind::Observations, progress(), &recovered)
                   .run(*selection.observations),
               TripUploadEngine::Outcome::Uploaded);

@@ -1,5 +1,6 @@
-// The local record of an upload: saved and read back whole, and written to the local rows as the
-// local commit would have written it.
+// The local record of an upload: saved and read back whole (also as an earlier version saved it), and
+// written to the local rows as the local commit would have written it, never over a web id given
+// since.
 #include "exchange/upload/UploadRecord.h"
 #include "tests/exchange/LocalInstallation.h"
 
@@ -12,14 +13,18 @@ namespace {
 QStringList entries(const UploadRecord& record) {
     QStringList lines;
     for (const UploadRecord::Entry& e : record.entries())
-        lines << QStringLiteral("%1 %2 %3 %4 %5 %6")
+        lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
                      .arg(int(e.target))
                      .arg(e.localKey)
                      .arg(e.serverId)
                      .arg(e.deletion   ? QLatin1Char('D')
+                          : e.dropped  ? QLatin1Char('R')
                           : e.inserted ? QLatin1Char('I')
                                        : QLatin1Char('F'))
-                     .arg(e.serverDigest, e.localDigest);
+                     .arg(e.serverDigest, e.ownerDigest, e.localDigest)
+                     .arg(!e.previousWebId            ? QStringLiteral("?")
+                          : e.previousWebId->isNull() ? QStringLiteral("null")
+                                                      : e.previousWebId->toString());
     lines.sort();
     return lines;
 }
@@ -37,12 +42,15 @@ TEST(UploadRecord, ASavedRecordReadsBackWithEveryRow) {
     record.setWebId(UploadTarget::Trip, 9, 7, true);
     record.deleteLocal(UploadTarget::Assessment, 11, 70);
     record.deleteLocal(UploadTarget::Assessment, 12, 71);
-    // Each row keeps its own digests, also where its ids run on from the row before.
+    record.dropServerRow(UploadTarget::IbaCount, 13, 72);
+    record.dropServerRow(UploadTarget::IbaCount, 14, 73);
+    // Each row keeps its own digests and web id of then, also where its ids run on from the row before.
     int n = 0;
     for (UploadRecord::Entry& e : record.entries())
-        if (!e.deletion && n++ % 2 == 0) {
-            e.serverDigest = QStringLiteral("s%1").arg(e.localKey);
+        if (!e.deletion && !e.dropped && n++ % 2 == 0) {
+            e.ownerDigest = QStringLiteral("o%1").arg(e.localKey);
             e.localDigest = QStringLiteral("l%1").arg(e.localKey);
+            e.previousWebId = e.localKey == 1 ? QVariant() : QVariant(-e.localKey);
         }
     record.save(db);
     UploadRecord(UploadKind::Assessments, QStringLiteral("Data")).save(db);
@@ -53,10 +61,24 @@ TEST(UploadRecord, ASavedRecordReadsBackWithEveryRow) {
     EXPECT_EQ(saved.first().databaseName(), QStringLiteral("Data"));
     EXPECT_TRUE(saved.first().claims(UploadTarget::Observation, 105));
     EXPECT_FALSE(saved.first().claims(UploadTarget::Trip, 105));
+    EXPECT_FALSE(saved.first().claims(UploadTarget::IbaCount, 72));
 
     saved.first().dropSaved(db);
     EXPECT_TRUE(UploadRecord::loadSaved(db, UploadKind::Trips).isEmpty());
     EXPECT_EQ(UploadRecord::loadSaved(db, UploadKind::Assessments).size(), 1);
+}
+
+TEST(UploadRecord, ARecordOfTheEarlierVersionReadsBackWithItsValueDigests) {
+    LocalInstallation local;
+    vak::Database& db = local.dm().LocalDatabase;
+    UploadRecord(UploadKind::Trips, QStringLiteral("Data")).save(db);
+    db.exec(
+        QStringLiteral("UPDATE UPLOADRECORD SET ENTRIES = :E, DIGESTS = :G"),
+        {{QStringLiteral("E"), QStringLiteral("1 7 30 I 2\n")}, {QStringLiteral("G"), QStringLiteral("s7 l7\n- -\n")}});
+    const QList<UploadRecord> saved = UploadRecord::loadSaved(db, UploadKind::Trips);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(entries(saved.first()),
+              (QStringList{QStringLiteral("1 7 30 I s7  l7 ?"), QStringLiteral("1 8 31 I    ?")}));
 }
 
 TEST(UploadRecord, ApplyWritesTheWebIdsAsTheLocalCommitWould) {
@@ -93,6 +115,33 @@ TEST(UploadRecord, ApplyWritesTheWebIdsAsTheLocalCommitWould) {
     // A row marked for deletion on the server meanwhile stays marked, under its new id.
     EXPECT_EQ(local.rows(QStringLiteral("SELECT id, ypweb_id FROM ynglepar_Data ORDER BY id")),
               (QStringList{QStringLiteral("%1|-41").arg(marked), QStringLiteral("%1|33").arg(plain)}));
+}
+
+// A row whose web id changed after the record was made (a download gave it the server's) keeps it;
+// one still as it was gets the record's, and a row marked for deletion since stays marked under it.
+TEST(UploadRecord, ApplyLeavesAWebIdGivenSince) {
+    LocalInstallation local;
+    vak::Database& db = local.dm().LocalDatabase;
+    const qint64 trip = local.addTrip({});
+    const qint64 kept = local.addObservation(trip, {});
+    const qint64 given = local.addObservation(trip, {.artNr = Species2});
+    const qint64 marked = local.addAssessment({});
+    db.exec(QStringLiteral("UPDATE fugledata_Data SET FUGLWEB_ID = 77 WHERE OBSNR = :O"),
+            {{QStringLiteral("O"), given}});
+    db.exec(QStringLiteral("UPDATE ynglepar_Data SET ypweb_id = -40 WHERE id = :I"), {{QStringLiteral("I"), marked}});
+
+    UploadRecord record(UploadKind::Trips, QStringLiteral("Data"));
+    record.setWebId(UploadTarget::Observation, kept, 32, true);
+    record.setWebId(UploadTarget::Observation, given, 33, true);
+    record.setWebId(UploadTarget::Assessment, marked, 41, true);
+    for (UploadRecord::Entry& e : record.entries())
+        e.previousWebId = e.target == UploadTarget::Assessment ? QVariant(40) : QVariant(-1);
+    db.startTransaction();
+    record.apply(db);
+    db.commit();
+    EXPECT_EQ(local.rows(QStringLiteral("SELECT OBSNR, FUGLWEB_ID FROM fugledata_Data ORDER BY OBSNR")),
+              (QStringList{QStringLiteral("%1|32").arg(kept), QStringLiteral("%1|77").arg(given)}));
+    EXPECT_EQ(local.rows(QStringLiteral("SELECT ypweb_id FROM ynglepar_Data")), QStringList{QStringLiteral("-41")});
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 // What the next upload makes of an upload whose outcome was unknown, when the world moved on before
 // it: the server crashed before COMMIT and, started again, gave the lost transaction's ids to another
-// client's rows; the user changed a value or deleted a row before the retry; an IBA re-upload was cut
-// and the retry ticks nothing; the COMMIT was still in flight when the retry began. After the retry
-// and one more, every local row's values are on the server once, no other client's row changed and
-// nothing is left to settle.
-#include "core/IbaCountSnapshot.h"
+// client's rows that hold the same values as ours (but for their owner); a coordinator changed one of
+// the delivered rows on the server; the user changed a value or deleted a row before the retry; an
+// IBA re-upload was cut (once or twice) and the retry ticks nothing; the COMMIT was still in flight
+// when the retry began, or held past the retry's wait; the database account was switched and back.
+// After the retry and one more, every local row's values are on the server once, no other client's
+// row changed, what the coordinator changed stays, and nothing is left to settle.
 #include "core/VakError.h"
-#include "exchange/StartUpSettlement.h"
 #include "exchange/upload/UploadRecord.h"
 #include "exchange/upload/UploadSettlement.h"
 #include "exchange/upload/UploadTargets.h"
@@ -14,19 +14,23 @@
 #include "tests/exchange/upload/UploadCutFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace exchangetest;
 
 namespace {
 
-enum class Change { ServerRestartedWithOtherRows, ValueEdited, RowDeleted };
+enum class Change { OtherClientsRowsLikeOurs, ServerEdited, ValueEdited, RowDeleted };
 
 const char* changeName(Change change) {
     switch (change) {
-    case Change::ServerRestartedWithOtherRows:
-        return "ServerRestartedWithOtherRows";
+    case Change::OtherClientsRowsLikeOurs:
+        return "OtherClientsRowsLikeOurs";
+    case Change::ServerEdited:
+        return "ServerEdited";
     case Change::ValueEdited:
         return "ValueEdited";
     case Change::RowDeleted:
@@ -35,57 +39,47 @@ const char* changeName(Change change) {
     return "";
 }
 
-UploadKind kindOf(Engine engine) {
-    switch (engine) {
-    case Engine::Observations:
-    case Engine::BreedingRecords:
-        return UploadKind::Trips;
-    case Engine::Assessments:
-        return UploadKind::Assessments;
-    case Engine::PointCountRoute:
-    case Engine::PointCountCount:
-        return UploadKind::PointCounts;
-    case Engine::IbaCounts:
-        return UploadKind::IbaCounts;
-    case Engine::IbaAssessments:
-        return UploadKind::IbaAssessments;
-    }
-    return UploadKind::Trips;
-}
-
 class UploadSettleTest : public UploadCutFixture, public ::testing::WithParamInterface<std::tuple<int, Change>> {
 protected:
     const EngineCase& engineCase() const override { return EngineCases().at(std::get<0>(GetParam())); }
     Change change() const { return std::get<1>(GetParam()); }
 
-    // Rows of another client under the ids the saved record gives its inserted rows.
+    // Another client's rows under the ids the lost transaction had given its inserted rows, with the
+    // values ours had but for what ties a row to its owner: a trip, observation, breeding record,
+    // assessment, route or IBA row of another observer, a count of another route. Point-count points,
+    // habitats and observations stay exactly as ours were (the points have no coordinates).
     ServerIds insertOtherRows() {
+        static const QHash<QString, QStringList> owners{
+            {QStringLiteral("TURDATA"), {QStringLiteral("obserid")}},
+            {QStringLiteral("FUGLEDATA"), {QStringLiteral("userid")}},
+            {QStringLiteral("YNGLEDATA"), {QStringLiteral("userid")}},
+            {QStringLiteral("YNGLEPAR"), {QStringLiteral("userid"), QStringLiteral("obserkode")}},
+            {QStringLiteral("PKTRUTE"), {QStringLiteral("oid")}},
+            {QStringLiteral("PKTTAELLING"), {QStringLiteral("rid")}},
+            {QStringLiteral("IBATAELLING"), {QStringLiteral("obserid")}},
+            {QStringLiteral("IBAYNGL"), {QStringLiteral("obserid")}}};
         ServerIds ids;
-        for (const UploadRecord& record : UploadRecord::loadSaved(db(), kindOf(engineCase().engine)))
-            for (const UploadRecord::Entry& e : record.entries()) {
-                if (!e.inserted)
+        EXPECT_FALSE(m_lostRows.isEmpty());
+        for (const ServerRow& lost : std::as_const(m_lostRows)) {
+            QVariantMap values = lost.values;
+            for (auto v = values.begin(); v != values.end(); ++v) {
+                if (!owners.value(lost.table).contains(v.key().toLower()))
                     continue;
-                const UploadTargetTables* t = UploadTablesOf(e.target);
-                const QString table = QString::fromLatin1(t->serverTable);
-                // The parent a point-count row must name.
-                static const QHash<QString, QString> parents{{QStringLiteral("PKTPUNKT"), QStringLiteral("rid")},
-                                                             {QStringLiteral("PKTTAELLING"), QStringLiteral("rid")},
-                                                             {QStringLiteral("PKTHABITAT"), QStringLiteral("tid")},
-                                                             {QStringLiteral("PKTOBS"), QStringLiteral("tid")}};
-                const QString parent = parents.value(table);
-                m_server.sql().exec(
-                    QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + QString::fromLatin1(t->serverId) +
-                        (parent.isEmpty() ? QStringLiteral(") VALUES (:I)")
-                                          : QStringLiteral(", ") + parent + QStringLiteral(") VALUES (:I, 0)")),
-                    {{QStringLiteral("I"), e.serverId}});
-                ids[table].insert(e.serverId);
-                if (e.target == UploadTarget::IbaCount) {
-                    QFile file(serverSnapshot(e.serverId));
-                    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-                    file.write("another client's snapshot");
-                }
+                if (v.key().toLower() == QLatin1String("rid"))
+                    v.value() = v.value().toLongLong() + 100000;
+                else if (v.value().typeId() == QMetaType::QString)
+                    v.value() = QStringLiteral("ANDEN");
+                else
+                    v.value() = OtherObserver;
             }
-        EXPECT_FALSE(ids.isEmpty());
+            addServerRow(lost.table, values);
+            ids[lost.table].insert(lost.id);
+            if (lost.table == QLatin1String("IBATAELLING")) {
+                QFile file(serverSnapshot(lost.id));
+                EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("another client's snapshot");
+            }
+        }
         return ids;
     }
 
@@ -129,16 +123,22 @@ protected:
 
 TEST_P(UploadSettleTest, TheRetrySendsWhatTheServerLacksOnceAndLeavesOtherRowsAlone) {
     addRows();
+    // Server rows no local row names: another client's, or the server copy of a row deleted locally
+    // that the local deletion does not reach.
     ServerIds others;
     QStringList othersBefore;
+    ServerIds sent;
     switch (change()) {
-    case Change::ServerRestartedWithOtherRows:
+    case Change::OtherClientsRowsLikeOurs:
         runCut(Cut::ServerCrashBeforeCommit);
         if (engineCase().commitsBefore == 0) {
             EXPECT_EQ(m_server.value(QString::fromLatin1(engineCase().cutServerRows)), 0);
         }
         others = insertOtherRows();
-        othersBefore = rowsOf(others);
+        break;
+    case Change::ServerEdited:
+        runCut(Cut::LostCommitAnswer);
+        m_server.sql().exec(QString::fromLatin1(engineCase().serverEdit));
         break;
     case Change::ValueEdited:
         runCut(Cut::LostCommitAnswer);
@@ -146,17 +146,33 @@ TEST_P(UploadSettleTest, TheRetrySendsWhatTheServerLacksOnceAndLeavesOtherRowsAl
         break;
     case Change::RowDeleted:
         runCut(Cut::LostCommitAnswer);
+        sent = serverIds();
         for (const QString& statement : QString::fromLatin1(engineCase().rowDelete).split(QLatin1Char(';')))
             db().exec(statement.trimmed());
         break;
     }
+    othersBefore = rowsOf(others);
 
     m_prompts.asked.clear();
     runEngine();
     EXPECT_TRUE(m_prompts.asked.isEmpty()) << m_prompts.texts().join(QLatin1Char('\n')).toStdString();
+    if (change() == Change::RowDeleted && !engineCase().deletedOnServer) {
+        // The row deleted locally keeps its server copy, the one row no local row names.
+        others = unnamedServerIds();
+        int kept = 0;
+        for (auto it = others.cbegin(); it != others.cend(); ++it) {
+            kept += int(it.value().size());
+            EXPECT_TRUE(sent.value(it.key()).contains(it.value())) << it.key().toStdString();
+        }
+        EXPECT_EQ(kept, 1);
+        othersBefore = rowsOf(others);
+    }
     expectEachRowOnceAndNamed(others);
     expectIbaFiles(others);
     EXPECT_EQ(rowsOf(others), othersBefore);
+    if (change() == Change::ServerEdited) {
+        EXPECT_EQ(m_server.value(QString::fromLatin1(engineCase().serverEditKept)).toInt(), 1);
+    }
 
     // Once more as the windows start it: an uploaded IBA count is only sent again when ticked.
     const bool iba = engineCase().engine == Engine::IbaCounts || engineCase().engine == Engine::IbaAssessments;
@@ -167,13 +183,16 @@ TEST_P(UploadSettleTest, TheRetrySendsWhatTheServerLacksOnceAndLeavesOtherRowsAl
     expectEachRowOnceAndNamed(others);
     expectIbaFiles(others);
     EXPECT_EQ(rowsOf(others), othersBefore);
+    if (change() == Change::ServerEdited) {
+        EXPECT_EQ(m_server.value(QString::fromLatin1(engineCase().serverEditKept)).toInt(), 1);
+    }
     expectNothingLeft();
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, UploadSettleTest,
                          ::testing::Combine(::testing::Range(0, int(EngineCases().size())),
-                                            ::testing::Values(Change::ServerRestartedWithOtherRows, Change::ValueEdited,
-                                                              Change::RowDeleted)),
+                                            ::testing::Values(Change::OtherClientsRowsLikeOurs, Change::ServerEdited,
+                                                              Change::ValueEdited, Change::RowDeleted)),
                          [](const ::testing::TestParamInfo<std::tuple<int, Change>>& info) {
                              return EngineCaseName(std::get<0>(info.param)) + "_" + changeName(std::get<1>(info.param));
                          });
@@ -212,38 +231,62 @@ INSTANTIATE_TEST_SUITE_P(Iba, IbaReuploadTest, ::testing::Values(Engine::IbaCoun
                              return std::string(info.param == Engine::IbaCounts ? "IbaCounts" : "IbaAssessments");
                          });
 
+// A count changed after a lost answer is sent again and replaces the copy the server kept; when the
+// answer to that retry is lost too, its settle still removes the first copy's file from the FTP server.
+class IbaCountRetryTest : public UploadCutFixture {
+protected:
+    const EngineCase& engineCase() const override { return EngineCaseOf(Engine::IbaCounts); }
+};
+
+TEST_F(IbaCountRetryTest, ARetryCutAgainLeavesNoFileThatNoCountNames) {
+    addRows();
+    runCut(Cut::LostCommitAnswer);
+    db().exec(QString::fromLatin1(engineCase().valueEdit));
+    runCut(Cut::LostCommitAnswer);
+    runEngine({});
+    expectEachRowOnceAndNamed();
+    expectSnapshotsNamedByTheServerId();
+    expectNothingLeft();
+}
+
 // The COMMIT still on its way when the client gave up reading (held back here by a relay): the retry
 // ends the connection that waits for it before it settles, so the COMMIT arriving late cannot add a
-// second copy of what the retry sends.
+// second copy of what the retry sends. When that connection does not go within the retry's wait (a
+// large transaction takes its time to roll back), the retry sends nothing and says why; the next one
+// settles it.
 class CommitInFlightTest : public UploadCutFixture {
 protected:
     const EngineCase& engineCase() const override { return EngineCases().first(); }
+
+    // The upload cut with its COMMIT held back; ballast: rows of its own the transaction also inserts.
+    void holdTheCommit(int ballast) {
+        connectThroughRelay();
+        vak::RemoteConnection& connection = dm().mySQLDatabase1.connection();
+        const vak::RemoteConnectOptions options = connection.options();
+        vak::RemoteConnectOptions quick = options;
+        quick.readTimeoutSeconds = 2;
+        connection.setOptions(quick);
+        cutAt(UploadTransaction::Step::ServerCommit, [this, ballast](vak::RemoteConnection& server) {
+            if (ballast > 0)
+                server.exec(QStringLiteral("INSERT INTO ballast SELECT seq FROM seq_1_to_%1").arg(ballast));
+            m_relay->holdNextRequest();
+        });
+        try {
+            runEngine();
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(ExceptionMessage(e), UploadTransaction::lostCommitText());
+        }
+        UploadTransaction::setCommitHook({});
+        connection.setOptions(options);
+        ASSERT_TRUE(m_relay->requestHeld());
+        EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM FUGLEDATA")), 0);
+    }
 };
 
 TEST_F(CommitInFlightTest, TheRetryEndsTheWaitingConnectionFirst) {
     addRows();
-    const auto servers = vaktest::serverSettings();
-    m_relay = std::make_unique<AnswerDroppingRelay>(servers.value(QStringLiteral("MYSQL_HOST")),
-                                                    servers.value(QStringLiteral("MYSQL_PORT")).toInt());
-    ASSERT_GT(m_relay->port(), 0);
-    vak::IniFile(m_local.iniFile())
-        .WriteString(QStringLiteral("SERVER"), QStringLiteral("PORT"), QString::number(m_relay->port()));
-    vak::RemoteConnection& connection = dm().mySQLDatabase1.connection();
-    const vak::RemoteConnectOptions options = connection.options();
-    vak::RemoteConnectOptions quick = options;
-    quick.readTimeoutSeconds = 2;
-    connection.setOptions(quick);
-    cutAt(UploadTransaction::Step::ServerCommit, [this] { m_relay->holdNextRequest(); });
-    try {
-        runEngine();
-        ADD_FAILURE() << "no error";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(ExceptionMessage(e), UploadTransaction::lostCommitText());
-    }
-    UploadTransaction::setCommitHook({});
-    connection.setOptions(options);
-    ASSERT_TRUE(m_relay->requestHeld());
-    EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM FUGLEDATA")), 0);
+    holdTheCommit(0);
 
     runEngine();
     // The held COMMIT arrives now; on a connection still open it would commit the first copy.
@@ -255,36 +298,90 @@ TEST_F(CommitInFlightTest, TheRetryEndsTheWaitingConnectionFirst) {
     expectNothingLeft();
 }
 
-// The program's start settles what an upload left, without an upload: the web ids arrive; an IBA
-// count whose snapshot took its new name before the program stopped gets its web id even with the
-// server out of reach, so the count opens.
-class StartUpSettleTest : public UploadCutFixture, public ::testing::WithParamInterface<Engine> {
-protected:
-    const EngineCase& engineCase() const override { return EngineCaseOf(GetParam()); }
-};
-
-TEST_P(StartUpSettleTest, TheStartSettlesWhatAnUploadLeft) {
+TEST_F(CommitInFlightTest, ACommitHeldPastTheWaitStopsTheRetryWithItsReason) {
+    m_server.sql().exec(QStringLiteral("CREATE TABLE ballast (n INT) ENGINE=InnoDB"));
     addRows();
-    const bool iba = GetParam() == Engine::IbaCounts;
-    runCut(iba ? Cut::KillBetweenCommits : Cut::LostCommitAnswer);
-    ASSERT_TRUE(UploadRecord::anySaved(db(), kindOf(GetParam())));
-    if (iba)
-        crashServer();
-    SettleUploadsAtStart(dm());
-    if (iba) {
-        restartServer();
-        const qint64 id = m_local.value(QStringLiteral("SELECT webtid FROM IBATAELLING")).toLongLong();
-        EXPECT_GT(id, 0);
-        EXPECT_TRUE(QFile::exists(IbaCountSnapshot::FilePath(dm().ProgramFolder, m_count, int(id))));
+    holdTheCommit(300000);
+    const QList<UploadRecord> saved = UploadRecord::loadSaved(db(), UploadKind::Trips);
+    ASSERT_EQ(saved.size(), 1);
+    const qint64 waiting = saved.first().server().connectionId;
+
+    // Ending that connection rolls its transaction back, which outlasts the retry's wait.
+    UploadSettlement::setWaitMilliseconds(50);
+    try {
+        runEngine();
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(ExceptionMessage(e), UploadSettlement::stillCommittingText());
     }
+    EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM FUGLEDATA")), 0);
+    EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM TURDATA")), 0);
+    EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM fugledata_Data WHERE FUGLWEB_ID >= 0")), 0);
+    EXPECT_TRUE(UploadRecord::anySaved(db(), UploadKind::Trips));
+
+    QElapsedTimer gone;
+    gone.start();
+    while (m_server.value(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = :I"),
+                          {{QStringLiteral("I"), waiting}})
+                   .toInt() > 0 &&
+           gone.elapsed() < 120000)
+        QTest::qWait(100);
+    m_relay->releaseHeld();
+    runEngine();
     expectEachRowOnceAndNamed();
     expectNothingLeft();
-    EXPECT_TRUE(m_prompts.asked.isEmpty()) << m_prompts.texts().join(QLatin1Char('\n')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Start, StartUpSettleTest, ::testing::Values(Engine::Observations, Engine::IbaCounts),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return std::string(info.param == Engine::IbaCounts ? "IbaCounts" : "Observations");
-                         });
+// The database account switched after a lost answer (same server and database): the record made
+// under the first account waits, and the rows it names are not sent again meanwhile; switched back,
+// the record is settled. Every row is on the server once.
+class AccountSwitchTest : public UploadCutFixture, public ::testing::WithParamInterface<int> {
+protected:
+    const EngineCase& engineCase() const override { return EngineCases().at(GetParam()); }
+
+    void TearDown() override {
+        if (!m_account.isEmpty())
+            m_server.root(QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(m_account));
+        UploadCutFixture::TearDown();
+    }
+
+    void useAccount(const QString& account, const QString& password) {
+        vak::IniFile ini(m_local.iniFile());
+        ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("ACCOUNT"), account);
+        ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"), password);
+    }
+
+    QString m_account;
+};
+
+TEST_P(AccountSwitchTest, RowsOfARecordMadeUnderAnotherAccountWaitForIt) {
+    addRows();
+    runCut(Cut::LostCommitAnswer);
+    const ServerIds lost = unnamedServerIds();
+
+    const auto servers = vaktest::serverSettings();
+    m_account = QStringLiteral("vak_anden_%1").arg(QRandomGenerator::global()->bounded(1000000));
+    m_server.root(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'andet'; GRANT ALL PRIVILEGES ON "
+                                 "`vaktavlen\\_%`.* TO '%1'@'%';")
+                      .arg(m_account));
+    useAccount(m_account, QStringLiteral("andet"));
+    m_prompts.asked.clear();
+    runEngine();
+    EXPECT_TRUE(m_prompts.asked.isEmpty()) << m_prompts.texts().join(QLatin1Char('\n')).toStdString();
+    // What the lost transaction made is there once, named by nothing yet; rows it did not name
+    // (an IBA assessment the cut upload never reached) went meanwhile.
+    EXPECT_EQ(unnamedServerIds(), lost);
+    EXPECT_TRUE(UploadRecord::anySaved(db(), KindOf(engineCase().engine)));
+
+    useAccount(servers.value(QStringLiteral("MYSQL_USER")), servers.value(QStringLiteral("MYSQL_PASSWORD")));
+    runEngine();
+    expectEachRowOnceAndNamed();
+    if (engineCase().engine == Engine::IbaCounts)
+        expectSnapshotsNamedByTheServerId();
+    expectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, AccountSwitchTest, ::testing::Range(0, int(EngineCases().size())),
+                         [](const ::testing::TestParamInfo<int>& info) { return EngineCaseName(info.param); });
 
 } // namespace
