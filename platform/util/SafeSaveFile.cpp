@@ -42,15 +42,8 @@ QString uniqueWord() {
     return word;
 }
 
-// A missing file whose folder is there is a file that vanished, not a missing folder.
-QString causeText(const QString& path, int errorNumber) {
-    if (errorNumber == ENOENT && QFileInfo(QFileInfo(path).absolutePath()).isDir())
-        return QStringLiteral("Den nye fil blev fjernet, før den kom på plads");
-    return SystemErrorText(errorNumber);
-}
-
 QString cannotSave(const QString& path, int errorNumber) {
-    return QStringLiteral("Filen %1 kan ikke gemmes: %2.").arg(shownName(path), causeText(path, errorNumber));
+    return QStringLiteral("Filen %1 kan ikke gemmes: %2.").arg(shownName(path), FileErrorText(path, errorNumber));
 }
 
 // The rename is on the disk once its folder is: best effort, as some file systems cannot sync a folder.
@@ -110,6 +103,12 @@ QString SystemErrorText(int errorNumber) {
     }
 }
 
+QString FileErrorText(const QString& fileName, int errorNumber) {
+    if (errorNumber == ENOENT && QFileInfo(QFileInfo(fileName).absolutePath()).isDir())
+        return QStringLiteral("Den nye fil blev fjernet, før den kom på plads");
+    return SystemErrorText(errorNumber);
+}
+
 SafeSaveFile::SafeSaveFile(const QString& fileName) : m_target(targetOf(fileName)) {}
 
 SafeSaveFile::~SafeSaveFile() {
@@ -118,7 +117,7 @@ SafeSaveFile::~SafeSaveFile() {
 
 bool SafeSaveFile::fail(int errorNumber) {
     m_errorNumber = errorNumber ? errorNumber : EIO;
-    setErrorString(causeText(m_target, m_errorNumber));
+    setErrorString(FileErrorText(m_target, m_errorNumber));
     return false;
 }
 

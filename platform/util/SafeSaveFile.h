@@ -35,6 +35,9 @@ private:
 
 // The Danish text of a system error number ("Der er ikke mere plads på disken" for ENOSPC).
 QString SystemErrorText(int errorNumber);
+// The same for a file that could not be written: a missing file whose folder is there is a new file
+// that vanished, not a missing folder.
+QString FileErrorText(const QString& fileName, int errorNumber);
 
 class SafeSaveFile : public QIODevice {
 public:
