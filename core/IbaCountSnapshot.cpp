@@ -120,6 +120,12 @@ bool snapshotBirds(TVakDataModule& dm, const QString& path, QStringList& birds) 
     return true;
 }
 
+// Whether a snapshot file holds the birds stored for its count.
+bool holdsStoredBirds(TVakDataModule& dm, const QString& file, const QStringList& stored) {
+    QStringList birds;
+    return QFileInfo(file).isFile() && snapshotBirds(dm, file, birds) && birds == stored;
+}
+
 } // namespace
 
 bool IbaCountSnapshot::RenameOver(const QString& from, const QString& to) {
@@ -127,25 +133,17 @@ bool IbaCountSnapshot::RenameOver(const QString& from, const QString& to) {
 }
 
 void IbaCountSnapshot::SettlePending(TVakDataModule& dm, const QString& snapshotPath) {
-    const QString pending = vak::SafeSaveFile::pendingName(snapshotPath);
     const QString setAside = snapshotPath + SetAsideSuffix;
-    if (!QFileInfo(pending).isFile() && !QFileInfo(setAside).isFile())
+    if (vak::SafeSaveFile::pendingFiles(snapshotPath).isEmpty() && !QFileInfo(setAside).isFile())
         return;
     try {
         const int countId = countOf(dm, snapshotPath);
-        if (countId > 0) {
-            const QStringList stored = storedBirds(dm, countId);
-            QStringList birds;
-            auto agrees = [&](const QString& file) {
-                return QFileInfo(file).isFile() && snapshotBirds(dm, file, birds) && birds == stored;
-            };
-            if (agrees(pending))
-                vak::SafeSaveFile::finishPending(snapshotPath);
-            else if (QFileInfo(setAside).isFile() &&
-                     (!QFileInfo::exists(snapshotPath) || (!agrees(snapshotPath) && agrees(setAside))))
-                RenameOver(setAside, snapshotPath);
-        }
-        vak::SafeSaveFile::discardPending(snapshotPath);
+        const QStringList stored = countId > 0 ? storedBirds(dm, countId) : QStringList();
+        auto agrees = [&](const QString& file) { return countId > 0 && holdsStoredBirds(dm, file, stored); };
+        vak::SafeSaveFile::settleAbandoned(snapshotPath, agrees);
+        if (countId > 0 && QFileInfo(setAside).isFile() &&
+            (!QFileInfo::exists(snapshotPath) || (!agrees(snapshotPath) && agrees(setAside))))
+            RenameOver(setAside, snapshotPath);
         QFile::remove(setAside);
     } catch (const std::exception&) {
         // Left as it is; the next open tries again.
@@ -158,8 +156,11 @@ void IbaCountSnapshot::SettleAllPending(TVakDataModule& dm) {
         return;
     QSet<QString> snapshots;
     for (const QString& name : folder.entryList({QLatin1Char('*') + PendingSuffix, QLatin1Char('*') + SetAsideSuffix},
-                                                QDir::Files | QDir::Hidden))
-        snapshots.insert(folder.filePath(name.left(name.size() - 4)));
+                                                QDir::Files | QDir::Hidden)) {
+        const QString snapshot = name.endsWith(SetAsideSuffix) ? name.chopped(SetAsideSuffix.size())
+                                                               : vak::SafeSaveFile::targetOfPending(name);
+        snapshots.insert(folder.filePath(snapshot));
+    }
     for (const QString& snapshot : snapshots)
         SettlePending(dm, snapshot);
     SettleStaging(dm);
@@ -184,6 +185,19 @@ int countWithServerId(TVakDataModule& dm, int serverId) {
     const vak::ResultSet found = dm.LocalDatabase.query(QStringLiteral("SELECT id FROM IBATAELLING WHERE webtid = :N"),
                                                         {{QStringLiteral("N"), serverId}});
     return found.rows.isEmpty() ? 0 : found.rows.first().value(0).toInt();
+}
+
+// Removes the snapshots "_<id>.bin" (never uploaded) whose count the database no longer holds.
+void removeSnapshotsOfGoneCounts(TVakDataModule& dm, const QDir& folder) {
+    for (const QString& name : folder.entryList({QStringLiteral("_*.bin")}, QDir::Files)) {
+        bool ok = false;
+        const int countId = name.mid(1).chopped(4).toInt(&ok);
+        if (ok && countId > 0 &&
+            dm.LocalDatabase
+                .query(QStringLiteral("SELECT id FROM IBATAELLING WHERE id = :N"), {{QStringLiteral("N"), countId}})
+                .rows.isEmpty())
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 } // namespace
@@ -217,15 +231,20 @@ void IbaCountSnapshot::SettleStaging(TVakDataModule& dm) {
                 const int serverId = serverIdOf(name);
                 const int countId = serverId > 0 ? countWithServerId(dm, serverId) : 0;
                 if (countId > 0) {
+                    // The download committed when the database holds the fetched birds (the local copy of
+                    // the count was replaced by the server's); otherwise the snapshot there stays.
                     const QString snapshot = FilePath(dm.ProgramFolder, countId, serverId);
-                    // A snapshot under the same server id holds the same server copy.
-                    if (!QFileInfo::exists(snapshot)) {
+                    const QStringList stored = storedBirds(dm, countId);
+                    if (!QFileInfo::exists(snapshot) ||
+                        (holdsStoredBirds(dm, file, stored) && !holdsStoredBirds(dm, snapshot, stored))) {
                         kept |= !RenameOver(file, snapshot);
                         continue;
                     }
                 }
                 QFile::remove(file);
             }
+            // The snapshots of counts never uploaded that the download replaced, when it committed.
+            removeSnapshotsOfGoneCounts(dm, folder);
         } catch (const std::exception&) {
             kept = true;
         }

@@ -18,11 +18,12 @@ public:
     // The count's snapshot file: the existing one (any case), or where it would be written.
     static QString FilePath(const QString& programFolder, int countId, int webId);
 
-    // A save writes the new snapshot beside the old one ("<file>.new") before the database commits
-    // and renames it over the old one after. A new file left by a save that was cut short is put in
-    // place when it holds what the database holds (the count's stored birds), else dropped; the
-    // same for a file set aside by an older version ("<file>.old"). Snapshots of counts that are gone
-    // lose their leftovers. Never fails: what cannot be settled stays for the next time.
+    // A save writes the new snapshot beside the old one (SafeSaveFile's new file) before the database
+    // commits and renames it over the old one after. A new file left by a save that was cut short is put
+    // in place when it holds what the database holds (the count's stored birds), else dropped; the same
+    // for a file set aside by an older version ("<file>.old"). Snapshots of counts that are gone lose
+    // their leftovers; a new file that a running save holds stays. Never fails: what cannot be settled
+    // stays for the next time.
     static void SettlePending(TVakDataModule& dm, const QString& snapshotPath);
     // The same for every leftover of the snapshot folder, the download staging folders included
     // (SettleStaging).
@@ -38,7 +39,10 @@ public:
     static QString StagingTemplate(const QString& snapshotFolder);
     static QString StagingLockPath(const QString& stagingFolder);
     // A staging folder no download holds, left by one that was cut short: a fetched "<n>.bin" whose
-    // count the database holds (webtid = n) and whose snapshot is missing goes in place; the rest and
-    // the folder go. Never fails: what cannot be settled stays for the next time.
+    // count the database holds (webtid = n) goes in place when the count's snapshot is missing, or when
+    // the fetched file holds the count's stored birds and the snapshot does not (the download committed);
+    // the rest and the folder go, and so do the snapshots "_<id>.bin" of counts the database no longer
+    // holds (never uploaded, replaced by the download). Never fails: what cannot be settled stays for
+    // the next time.
     static void SettleStaging(TVakDataModule& dm);
 };

@@ -9,5 +9,5 @@ void RemoveLeftoverFiles(const QString& programFolder) {
     const QDir program(programFolder);
     for (const QString& folder : {QString(), QStringLiteral("Data"), QStringLiteral("System"), QStringLiteral("Temp")})
         vak::SafeSaveFile::discardAllPending(program.filePath(folder));
-    vak::SafeSaveFile::discardPending(TVakAboutForm::DebugFilePath());
+    vak::SafeSaveFile::discardAbandoned(TVakAboutForm::DebugFilePath());
 }

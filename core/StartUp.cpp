@@ -13,19 +13,48 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/QtTranslations.h"
 #include "platform/ui/ShadowHint.h"
+#include "platform/util/FileLock.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
+
+#include <memory>
 
 void TVakApplication::unhandledException(const QString& text) {
     ShowDefaultErrorDialog(text);
 }
 
+namespace {
+
+// Held by the running copy of the program on its program folder from the start to the end.
+std::unique_ptr<vak::FileLock> programFolderLock;
+
+// Takes the program folder for this copy of the program; throws when another copy runs on it. A copy
+// that was killed holds nothing. A folder that cannot be locked at all (a file system without locks)
+// is not refused.
+void LockProgramFolder(const QString& folder) {
+    const QString path = QDir(folder).filePath(QStringLiteral("Vaktavle3.lock"));
+    if (programFolderLock && programFolderLock->isLocked() && programFolderLock->fileName() == path)
+        return;
+    auto lock = std::make_unique<vak::FileLock>(path);
+    if (lock->tryLock(vak::FileLock::Open::CreateMissing) == vak::FileLock::Result::Busy)
+        throw EVakError(QStringLiteral("Vaktavlen 3 kører allerede fra mappen %1.\rProgrammet kan kun køre én gang ad "
+                                       "gangen fra samme mappe.")
+                            .arg(QDir::toNativeSeparators(folder)));
+    programFolderLock = std::move(lock);
+}
+
+} // namespace
+
 void StartUp(const QString& programFile) {
     QCoreApplication::setApplicationName(QStringLiteral("Vaktavlen 3"));
-    RemoveLeftoverFiles(QFileInfo(programFile).absolutePath());
-    vak::InstallDanishQtTranslations(QFileInfo(programFile).absolutePath());
+    const QString folder = QFileInfo(programFile).absolutePath();
+    // Before anything is touched: another copy's files, its database and its uploads are its own.
+    LockProgramFolder(folder);
+    RemoveLeftoverFiles(folder);
+    vak::InstallDanishQtTranslations(folder);
     SetApplicationHelpFile(QString());
     RegisterCoreForms();
 
@@ -99,4 +128,7 @@ void ShutDown() {
     delete VakDataModule;
     delete VakAboutForm;
     VakAboutForm = nullptr;
+    if (programFolderLock)
+        programFolderLock->unlock(true);
+    programFolderLock.reset();
 }

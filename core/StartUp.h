@@ -14,13 +14,16 @@ protected:
     void unhandledException(const QString& text) override;
 };
 
-// Removes what a killed run left unfinished (RemoveLeftoverFiles), creates the main window (hidden),
-// the splash and the data module, opens the local database and posts the start messages to the main
-// window. The caller runs the message loop. Throws when the local database cannot be opened.
+// Takes the program folder's lock ("Vaktavle3.lock", held until ShutDown), removes what a killed run left
+// unfinished (RemoveLeftoverFiles), creates the main window (hidden), the splash and the data module,
+// opens the local database and posts the start messages to the main window. The caller runs the
+// message loop. Throws, before it touches anything, when another copy of the program runs on the same
+// program folder, and when the local database cannot be opened.
 void StartUp(const QString& programFile);
 
 // StartUp with its error shown in the default error dialog; false when the program must end.
 bool StartProgram(const QString& programFile);
 
-// After the message loop: the main window goes, 100 ms later the data module.
+// After the message loop: the main window goes, 100 ms later the data module; the program folder's
+// lock is let go.
 void ShutDown();

@@ -187,7 +187,7 @@ void TUpgrade::saveAndShowLog() {
         vak::SafeSaveFile::writeFile(m_logFileName, text);
     } catch (const vak::FileWriteError& e) {
         throw EVakError(QStringLiteral("Logfilen ") + m_logFileName + QStringLiteral(" kan ikke skrives: ") +
-                        vak::SystemErrorText(e.errorNumber()));
+                        vak::FileErrorText(m_logFileName, e.errorNumber()));
     }
     if (LogViewer)
         LogViewer(m_logFileName);

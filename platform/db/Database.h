@@ -44,6 +44,8 @@ public:
 
     // Opens <dataFolder>/vaktavle.db and attaches <systemFolder>/system.db (each created when missing;
     // the folders must exist). A file that is not ours or is damaged gives a DbError and stays untouched.
+    // A super-journal that a commit across both files left when it was killed, and that no journal
+    // names, is removed.
     void open(const QString& dataFolder, const QString& systemFolder, LockSettings locks = {});
     void close();
     bool isOpen() const;

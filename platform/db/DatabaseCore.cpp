@@ -14,6 +14,7 @@
 #include <QThread>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -241,6 +242,34 @@ void DatabaseCore::open(const QString& dataFolder, const QString& systemFolder, 
         close();
         throw;
     }
+    removeOrphanSuperJournals();
+}
+
+// A commit across both files writes a super-journal beside the Data file ("vaktavle.db-mj..."), names
+// it in both journals and removes it once the files are written. A process killed before the journals
+// named it in their valid headers leaves it for good: SQLite only ever removes a super-journal when it
+// rolls back a journal that names it, and a journal whose header was not yet made valid is never
+// rolled back. Once both files are locked for writing, every journal that was to be rolled back has
+// been and no commit of another connection is under way: a super-journal that no valid journal names
+// then is removed. When the files cannot be locked now, the next open tries again.
+void DatabaseCore::removeOrphanSuperJournals() {
+    static const QByteArray JournalMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    const QDir folder(m_dataFolder);
+    const QStringList superJournals =
+        folder.entryList({Database::DataFileName + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden);
+    if (superJournals.isEmpty() || sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    QList<QByteArray> journals;
+    for (const DbLocation location : {DbLocation::Data, DbLocation::System}) {
+        QFile journal(filePath(location) + QStringLiteral("-journal"));
+        if (journal.open(QIODevice::ReadOnly) && journal.read(JournalMagic.size()) == JournalMagic)
+            journals << journal.readAll();
+    }
+    for (const QString& name : superJournals)
+        if (std::none_of(journals.cbegin(), journals.cend(),
+                         [&](const QByteArray& journal) { return journal.contains(QFile::encodeName(name)); }))
+            QFile::remove(folder.filePath(name));
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 // Refuses a file that is not an SQLite database before SQLite sees it, so nothing is written to it.

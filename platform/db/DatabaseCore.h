@@ -122,6 +122,7 @@ private:
     };
 
     void openFile(const QString& path, const QString& schema);
+    void removeOrphanSuperJournals();
     void dropIdleStatements(); // the cached statements not leased now
     void checkOrInitialise(const QString& schema, bool isNew, const QString& path);
     QString cacheKey(const TableRef& resolved) const;

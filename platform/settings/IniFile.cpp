@@ -2,11 +2,21 @@
 
 #include "platform/settings/IniDocument.h"
 
+#include "platform/util/FileLock.h"
 #include "platform/util/SafeSaveFile.h"
 
 #include <QFile>
 
+#include <cerrno>
+
 namespace vak {
+
+namespace {
+
+// How long a change waits while another process changes the same file.
+constexpr int ChangeWaitMs = 5000;
+
+} // namespace
 
 IniFileError::IniFileError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
@@ -56,10 +66,27 @@ bool IniFile::ReadBool(const QString& section, const QString& key, bool defaultV
     return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
+// The file is read, changed and written while its lock is held, so that two processes changing it do so
+// one after the other, each on what the other wrote. A file that cannot be locked (a file system without
+// locks, a missing folder) is changed without: reading and writing it then say what is wrong.
+void IniFile::change(const std::function<bool(IniDocument& doc)>& apply) {
+    FileLock lock(m_fileName);
+    if (lock.tryLock(FileLock::Open::CreateMissing, ChangeWaitMs) == FileLock::Result::Busy)
+        throw IniFileError(SafeSaveFile::cannotSaveMessage(m_fileName, EBUSY));
+    // An empty file made for the lock goes again when no new file took its place.
+    try {
+        IniDocument doc = loadForChange();
+        if (apply(doc))
+            save(doc);
+    } catch (...) {
+        lock.unlock(lock.created());
+        throw;
+    }
+    lock.unlock(lock.created());
+}
+
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    IniDocument doc = loadForChange();
-    if (doc.setValue(section, key, value))
-        save(doc);
+    change([&](IniDocument& doc) { return doc.setValue(section, key, value); });
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
@@ -99,23 +126,19 @@ bool IniFile::ValueExists(const QString& section, const QString& key) const {
 }
 
 void IniFile::EraseSection(const QString& section) {
-    IniDocument doc = loadForChange();
-    if (doc.removeSection(section))
-        save(doc);
+    change([&](IniDocument& doc) { return doc.removeSection(section); });
 }
 
 void IniFile::DeleteKey(const QString& section, const QString& key) {
-    IniDocument doc = loadForChange();
-    if (doc.removeKey(section, key))
-        save(doc);
+    change([&](IniDocument& doc) { return doc.removeKey(section, key); });
 }
 
 void IniFile::Update(const std::function<void(Batch& batch)>& changes) {
-    IniDocument doc = loadForChange();
-    Batch batch(doc);
-    changes(batch);
-    if (batch.m_changed)
-        save(doc);
+    change([&](IniDocument& doc) {
+        Batch batch(doc);
+        changes(batch);
+        return batch.m_changed;
+    });
 }
 
 // ---------------------------------------------------------------- IniFile::Batch

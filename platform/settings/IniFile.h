@@ -12,6 +12,10 @@
 // Files are UTF-8; a file that is not valid UTF-8 (from an older installation) reads as Windows-1252
 // and is written back as UTF-8 on its next change.
 //
+// A change reads, changes and writes the file while it holds the file's lock (FileLock): two processes
+// that change one file do so one after the other, each on what the other wrote; one that waits more than
+// a few seconds gives up with IniFileError ("Filen ... kan ikke gemmes: Filen er i brug.").
+//
 // Writing keeps the order and every line it does not change: a key keeps its place, a new key goes
 // after the last key of its section, a new section at the end of the file. Line breaks inside a name or
 // value are written as blanks. A file that cannot be written raises IniFileError.
@@ -69,6 +73,9 @@ private:
     IniDocument load() const;
     IniDocument loadForChange() const;
     void save(const IniDocument& doc) const;
+    // Reads the file, applies the change (true when it changed the document) and writes it, all under
+    // the file's lock.
+    void change(const std::function<bool(IniDocument& doc)>& apply);
 
     QString m_fileName;
 };

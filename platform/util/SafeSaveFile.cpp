@@ -1,8 +1,11 @@
 #include "platform/util/SafeSaveFile.h"
 
+#include "platform/util/FileLock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,8 +25,25 @@ QString shownName(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
+const QString PendingSuffix = QStringLiteral(".new");
+constexpr int UniqueWordLength = 6;
+
+bool isWordCharacter(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+// The word that makes a writer's new file its own.
+QString uniqueWord() {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString word;
+    for (int i = 0; i < UniqueWordLength; ++i)
+        word += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    return word;
+}
+
 QString cannotSave(const QString& path, int errorNumber) {
-    return QStringLiteral("Filen %1 kan ikke gemmes: %2.").arg(shownName(path), SystemErrorText(errorNumber));
+    return QStringLiteral("Filen %1 kan ikke gemmes: %2.").arg(shownName(path), FileErrorText(path, errorNumber));
 }
 
 // The rename is on the disk once its folder is: best effort, as some file systems cannot sync a folder.
@@ -83,19 +103,21 @@ QString SystemErrorText(int errorNumber) {
     }
 }
 
+QString FileErrorText(const QString& fileName, int errorNumber) {
+    if (errorNumber == ENOENT && QFileInfo(QFileInfo(fileName).absolutePath()).isDir())
+        return QStringLiteral("Den nye fil blev fjernet, før den kom på plads");
+    return SystemErrorText(errorNumber);
+}
+
 SafeSaveFile::SafeSaveFile(const QString& fileName) : m_target(targetOf(fileName)) {}
 
 SafeSaveFile::~SafeSaveFile() {
     cancelWriting();
 }
 
-QString SafeSaveFile::pendingName(const QString& fileName) {
-    return fileName + QStringLiteral(".new");
-}
-
 bool SafeSaveFile::fail(int errorNumber) {
     m_errorNumber = errorNumber ? errorNumber : EIO;
-    setErrorString(SystemErrorText(m_errorNumber));
+    setErrorString(FileErrorText(m_target, m_errorNumber));
     return false;
 }
 
@@ -103,17 +125,41 @@ QString SafeSaveFile::errorMessage() const {
     return cannotSave(m_target, m_errorNumber);
 }
 
+QString SafeSaveFile::cannotSaveMessage(const QString& fileName, int errorNumber) {
+    return cannotSave(fileName, errorNumber);
+}
+
+bool SafeSaveFile::makePending() {
+    constexpr int Attempts = 100;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        const QString pending = m_target + QLatin1Char('.') + uniqueWord() + PendingSuffix;
+        const QByteArray name = nativeName(pending);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return fail(errno);
+        // A clean-up that found the file before the lock was on it has removed it: another name then.
+        if (FileLock::lockOpenFile(fd, name, true) == FileLock::Result::Replaced) {
+            ::close(fd);
+            continue;
+        }
+        m_fd = fd;
+        m_pending = pending;
+        return true;
+    }
+    return fail(EEXIST);
+}
+
 bool SafeSaveFile::open(OpenMode mode) {
-    if (isOpen() || (mode & ReadOnly) || !(mode & WriteOnly) || (mode & Append))
+    if (isOpen() || m_fd >= 0 || (mode & ReadOnly) || !(mode & WriteOnly) || (mode & Append))
         return fail(EINVAL);
     m_errorNumber = 0;
-    const QByteArray pending = nativeName(pendingName(m_target));
+    m_flushed = false;
     struct stat old {};
     const bool replacing = ::stat(nativeName(m_target).constData(), &old) == 0;
-    m_fd = ::open(pending.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (m_fd < 0)
-        return fail(errno);
-    m_pending = true;
+    if (!makePending())
+        return false;
     // The new file keeps the old one's permissions.
     if (replacing && S_ISREG(old.st_mode))
         ::fchmod(m_fd, old.st_mode & 07777);
@@ -132,7 +178,7 @@ bool SafeSaveFile::setPermissions(QFileDevice::Permissions permissions) {
     for (const auto& bit : bits)
         if (permissions.testFlag(bit.qt))
             mode |= bit.mode;
-    if (m_fd < 0)
+    if (m_fd < 0 || m_flushed)
         return fail(EBADF);
     return ::fchmod(m_fd, mode) == 0 || fail(errno);
 }
@@ -142,7 +188,7 @@ qint64 SafeSaveFile::readData(char*, qint64) {
 }
 
 qint64 SafeSaveFile::writeData(const char* data, qint64 size) {
-    if (m_fd < 0 || m_errorNumber != 0)
+    if (m_fd < 0 || m_flushed || m_errorNumber != 0)
         return -1;
     qint64 written = 0;
     while (written < size) {
@@ -158,78 +204,118 @@ qint64 SafeSaveFile::writeData(const char* data, qint64 size) {
     return written;
 }
 
-bool SafeSaveFile::flushAndClose() {
-    if (m_fd < 0)
+bool SafeSaveFile::commitPending() {
+    if (m_fd < 0 || m_flushed)
         return m_errorNumber == 0 ? fail(EBADF) : false;
-    const int fd = m_fd;
-    m_fd = -1;
     QIODevice::close();
+    if (m_errorNumber == 0 && ::fsync(m_fd) != 0)
+        fail(errno);
     if (m_errorNumber != 0) {
-        ::close(fd);
-        return false;
-    }
-    if (::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
+        const int error = m_errorNumber;
+        cancelWriting();
         return fail(error);
     }
-    if (::close(fd) != 0)
-        return fail(errno);
+    m_flushed = true;
     return true;
 }
 
-bool SafeSaveFile::commitPending() {
-    if (!flushAndClose()) {
-        cancelWriting();
-        return false;
-    }
-    // The new file is the caller's now, to finish or discard.
-    m_pending = false;
-    return true;
+int SafeSaveFile::placePending() {
+    if (::rename(nativeName(m_pending).constData(), nativeName(m_target).constData()) != 0)
+        return errno;
+    syncFolderOf(m_target);
+    ::close(m_fd);
+    m_fd = -1;
+    m_pending.clear();
+    // What writers that were killed left of the same file goes with this one's commit.
+    discardAbandoned(m_target);
+    return 0;
 }
 
 bool SafeSaveFile::commit() {
     if (!commitPending())
         return false;
-    try {
-        finishPending(m_target);
-    } catch (const FileWriteError& e) {
-        discardPending(m_target);
-        return fail(e.errorNumber());
+    if (const int error = placePending()) {
+        cancelWriting();
+        return fail(error);
     }
     return true;
 }
 
-void SafeSaveFile::cancelWriting() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
+bool SafeSaveFile::finishPending() {
+    if (m_fd < 0 || !m_flushed)
+        return fail(EBADF);
+    if (const int error = placePending()) {
+        release();
+        return fail(error);
     }
+    return true;
+}
+
+void SafeSaveFile::release() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_pending.clear();
+    m_flushed = false;
+}
+
+void SafeSaveFile::cancelWriting() {
     if (isOpen())
         QIODevice::close();
-    if (m_pending)
-        discardPending(m_target);
-    m_pending = false;
+    // Removed while it is still held, so that no one else takes it for a leftover meanwhile.
+    if (m_fd >= 0)
+        ::unlink(nativeName(m_pending).constData());
+    release();
 }
 
-void SafeSaveFile::finishPending(const QString& fileName) {
-    if (::rename(nativeName(pendingName(fileName)).constData(), nativeName(fileName).constData()) != 0) {
-        const int error = errno;
-        throw FileWriteError(cannotSave(fileName, error), error);
+QStringList SafeSaveFile::pendingFiles(const QString& fileName) {
+    const QFileInfo target(fileName);
+    const QDir folder = target.absoluteDir();
+    const QString prefix = target.fileName() + QLatin1Char('.');
+    QStringList found;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
+        if (name.startsWith(prefix) && targetOfPending(name) == target.fileName())
+            found << folder.filePath(name);
+    return found;
+}
+
+QString SafeSaveFile::targetOfPending(const QString& pendingFile) {
+    if (!pendingFile.endsWith(PendingSuffix) || pendingFile.size() == PendingSuffix.size())
+        return {};
+    const QString rest = pendingFile.chopped(PendingSuffix.size());
+    // "<name>.<word>" of a writer of now, or "<name>" of an older version.
+    const qsizetype dot = rest.size() - UniqueWordLength - 1;
+    if (dot > 0 && rest.at(dot) == QLatin1Char('.') &&
+        std::all_of(rest.cbegin() + dot + 1, rest.cend(), [](QChar c) { return isWordCharacter(c); }))
+        return rest.left(dot);
+    return rest;
+}
+
+void SafeSaveFile::settleAbandoned(const QString& fileName, const std::function<bool(const QString&)>& keep) {
+    for (const QString& pending : pendingFiles(fileName)) {
+        FileLock held(pending);
+        if (held.tryLock(FileLock::Open::ExistingOnly) != FileLock::Result::Held)
+            continue;
+        if (!keep || !keep(pending))
+            ::unlink(nativeName(pending).constData());
+        else if (::rename(nativeName(pending).constData(), nativeName(fileName).constData()) == 0)
+            syncFolderOf(fileName);
     }
-    syncFolderOf(fileName);
 }
 
-void SafeSaveFile::discardPending(const QString& fileName) {
-    ::unlink(nativeName(pendingName(fileName)).constData());
+void SafeSaveFile::discardAbandoned(const QString& fileName) {
+    settleAbandoned(fileName, {});
 }
 
 void SafeSaveFile::discardAllPending(const QString& folder) {
     const QDir dir(folder);
-    const QString suffix = pendingName(QString());
-    for (const QString& name : dir.entryList({QLatin1Char('*') + suffix},
-                                             QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive))
-        discardPending(dir.filePath(name.chopped(suffix.size())));
+    for (const QString& name : dir.entryList({QLatin1Char('*') + PendingSuffix},
+                                             QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::CaseSensitive)) {
+        const QString pending = dir.filePath(name);
+        FileLock held(pending);
+        if (held.tryLock(FileLock::Open::ExistingOnly) == FileLock::Result::Held)
+            ::unlink(nativeName(pending).constData());
+    }
 }
 
 void SafeSaveFile::writeFile(const QString& fileName, const QByteArray& data) {

@@ -1,17 +1,22 @@
 #pragma once
-// A file replaced whole or not at all. The new content goes into "<name>.new" beside the file; every
-// write is checked as it happens (nothing is buffered out of sight), and commit() flushes the new file
-// to the disk, renames it over the old one in one step and flushes the folder. A write that fails (a
-// full disk) fails the commit: the old file stays as it was and the new one goes. A new file left by a
-// process that was killed is overwritten by the next write.
+// A file replaced whole or not at all. The new content goes into a new file of the writer's own beside
+// the file ("<name>.<six letters>.new", a name no other writer uses), which the writer holds locked
+// (FileLock) from its creation until it is renamed or dropped. Every write is checked as it happens
+// (nothing is buffered out of sight), and commit() flushes the new file to the disk, renames it over the
+// old one in one step and flushes the folder. A write that fails (a full disk) fails the commit: the old
+// file stays as it was and the new one goes. Two writers of one file each replace it whole, one after
+// the other. A new file whose writer ended without finishing it (killed) goes with the next commit of
+// the same file or with discardAllPending; the new file of a writer that still runs is never touched.
 //
 // A replacement that must wait for something else (a database commit) is done in two steps:
-// commitPending() leaves the flushed new file beside the old one, finishPending() puts it in place,
-// discardPending() drops it.
+// commitPending() flushes the new file and leaves it beside the old one, still held, finishPending() puts
+// it in place, cancelWriting() (or the end of the object) drops it.
 #include <QFileDevice>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 namespace vak {
@@ -30,6 +35,9 @@ private:
 
 // The Danish text of a system error number ("Der er ikke mere plads på disken" for ENOSPC).
 QString SystemErrorText(int errorNumber);
+// The same for a file that could not be written: a missing file whose folder is there is a new file
+// that vanished, not a missing folder.
+QString FileErrorText(const QString& fileName, int errorNumber);
 
 class SafeSaveFile : public QIODevice {
 public:
@@ -40,7 +48,10 @@ public:
 
     // The file that is replaced (a link's target when the name is a symbolic link).
     QString fileName() const { return m_target; }
-    // Opens the new file for writing (WriteOnly); false with errorString() when it cannot be made.
+    // The new file while this object holds it.
+    QString pendingFileName() const { return m_pending; }
+    // Makes the new file and opens it for writing (WriteOnly); false with errorString() when it cannot
+    // be made.
     bool open(OpenMode mode) override;
     bool isSequential() const override { return true; }
     // Permissions of the new file (by default the old file's); after open().
@@ -49,23 +60,33 @@ public:
     // and the old file is then untouched.
     bool commit();
     // The new content flushed to the disk beside the old file, left to finishPending() or
-    // discardPending(); false as commit(), and the new file is gone then.
+    // cancelWriting(); false as commit(), and the new file is gone then.
     bool commitPending();
+    // Puts the new file flushed by commitPending() in place of the old one. False with errorString()
+    // when that fails: the new file then stays beside the old one, no longer held, for a later
+    // settleAbandoned().
+    bool finishPending();
     // Drops what was written; the old file stays.
     void cancelWriting();
     // The last error's number (0 when none).
     int errorNumber() const { return m_errorNumber; }
     // "Filen <name> kan ikke gemmes: <cause>" for the last error.
     QString errorMessage() const;
+    // The same message for any file and error.
+    static QString cannotSaveMessage(const QString& fileName, int errorNumber);
 
-    // Where the new content waits: "<name>.new".
-    static QString pendingName(const QString& fileName);
-    // Puts a pending new file in place of the file. Throws FileWriteError.
-    static void finishPending(const QString& fileName);
-    // Drops a pending new file (nothing happens when there is none).
-    static void discardPending(const QString& fileName);
-    // Drops every new file in a folder (not in its subfolders). Only for folders where each
-    // replacement ends with commit(): a new file there is one that a killed process never renamed.
+    // The new files of the file that exist now, held or not ("<name>.new" of older versions included).
+    static QStringList pendingFiles(const QString& fileName);
+    // The file a new file stands beside; empty when the name is not that of a new file.
+    static QString targetOfPending(const QString& pendingFile);
+    // Each new file of the file whose writer has ended, while it is held here: put in place of the file
+    // when `keep` says so (left as it is when that fails), otherwise dropped.
+    static void settleAbandoned(const QString& fileName, const std::function<bool(const QString& pendingFile)>& keep);
+    // Drops the new files of the file whose writers have ended.
+    static void discardAbandoned(const QString& fileName);
+    // Drops every file named "*.new" in a folder (not in its subfolders) that no running writer holds.
+    // Only for folders where each replacement ends with commit(): such a file is one that a killed
+    // process never renamed.
     static void discardAllPending(const QString& folder);
     // Replaces the file by `data`. Throws FileWriteError; the old file then stays.
     static void writeFile(const QString& fileName, const QByteArray& data);
@@ -79,12 +100,16 @@ protected:
 
 private:
     bool fail(int errorNumber);
-    bool flushAndClose();
+    bool makePending();
+    // Renames the flushed new file over the old one and lets it go; the error number, 0 when done.
+    int placePending();
+    void release();
 
     QString m_target;
-    int m_fd = -1;
+    QString m_pending; // the new file, while this object holds it
+    int m_fd = -1;     // the new file's, open until it is renamed or dropped
     int m_errorNumber = 0;
-    bool m_pending = false; // the new file exists and is ours to drop
+    bool m_flushed = false;
 };
 
 } // namespace vak

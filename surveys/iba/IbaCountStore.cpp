@@ -12,6 +12,7 @@
 
 #include <QFile>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -58,30 +59,20 @@ private:
 // (IbaCountSnapshot::SettlePending).
 class SnapshotReplacement {
 public:
-    ~SnapshotReplacement() { discard(); }
-    SnapshotReplacement() = default;
-    SnapshotReplacement(const SnapshotReplacement&) = delete;
-    SnapshotReplacement& operator=(const SnapshotReplacement&) = delete;
-
     void write(const QString& path, const QByteArray& bytes) {
-        vak::SafeSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commitPending())
-            throw EVakError(file.errorMessage());
-        m_path = path;
+        auto file = std::make_unique<vak::SafeSaveFile>(path);
+        if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size() || !file->commitPending())
+            throw EVakError(file->errorMessage());
+        m_file = std::move(file);
     }
-    // After the commit.
-    void finish() {
-        const QString path = std::exchange(m_path, QString());
-        if (!path.isEmpty())
-            vak::SafeSaveFile::finishPending(path);
-    }
-    void discard() noexcept {
-        if (!m_path.isEmpty())
-            vak::SafeSaveFile::discardPending(std::exchange(m_path, QString()));
+    // After the commit: empty, or the message when the new file cannot be put in place.
+    QString finish() {
+        const std::unique_ptr<vak::SafeSaveFile> file = std::move(m_file);
+        return file && !file->finishPending() ? file->errorMessage() : QString();
     }
 
 private:
-    QString m_path;
+    std::unique_ptr<vak::SafeSaveFile> m_file; // dropped with what it holds when the save fails
 };
 
 } // namespace
@@ -124,13 +115,9 @@ int TIbaCountStore::Save(TIbaWorkTable& work) {
         IbaCountSnapshot::MakeFolder(m_dm.ProgramFolder);
         snapshot.write(SnapshotFile(countId, webId), vak::MemTableFile::encode(work.SnapshotImage()));
     });
-    QString notPlaced;
-    try {
-        snapshot.finish();
-    } catch (const vak::FileWriteError& e) {
-        // The count is stored; its new snapshot waits beside the old one until the next open.
-        notPlaced = e.message();
-    }
+    // The count is stored; a new snapshot that cannot be put in place waits beside the old one until
+    // the next open.
+    const QString notPlaced = snapshot.finish();
     work.MarkSaved();
     if (m_dm.tblIBAObs->isActive())
         m_dm.tblIBAObs->refresh();

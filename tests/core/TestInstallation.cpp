@@ -92,13 +92,19 @@ void TestInstallation::addLocalities(int count) const {
     });
 }
 
-int TestInstallation::addIbaCount(int webtid) const {
+int TestInstallation::addIbaCount(int webtid, const QList<QPair<QString, int>>& birds) const {
     int id = 0;
     withDatabase([&](TVakDataModule& dm) {
         dm.LocalDatabase.exec(QStringLiteral("INSERT INTO IBATAELLING (dato, ibalok, webtid) VALUES ('2024-09-14', "
                                              "202001, :W)"),
                               {{QStringLiteral("W"), webtid}});
         id = int(dm.LocalDatabase.lastInsertRowId());
+        // Behaviour, age and plumage as the count window stores a bird without them.
+        for (const auto& [species, number] : birds)
+            dm.LocalDatabase.exec(
+                QStringLiteral("INSERT INTO IBAOBS (ibaturid, artnr, antal, adf, alder, dragt) "
+                               "VALUES (:ID, :A, :N, 1, 1, 1)"),
+                {{QStringLiteral("ID"), id}, {QStringLiteral("A"), species}, {QStringLiteral("N"), number}});
     });
     return id;
 }

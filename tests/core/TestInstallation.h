@@ -5,6 +5,9 @@
 #include "tests/support/KeyStrokes.h"
 #include "tests/support/TestSupport.h"
 
+#include <QList>
+#include <QPair>
+
 #include <functional>
 
 class TVakDataModule;
@@ -29,8 +32,9 @@ public:
     // Localities numbered 1 to count (the locality table file is left as it is).
     void addLocalities(int count) const;
     QString localityFile() const { return folder() + QStringLiteral("Data/_QLOK.MT"); }
-    // An IBA count with the server id webtid and no birds; its local id.
-    int addIbaCount(int webtid) const;
+    // An IBA count with the server id webtid (0: never uploaded) and the birds, species number and
+    // number each; its local id.
+    int addIbaCount(int webtid, const QList<QPair<QString, int>>& birds = {}) const;
     void addStoredNamedDatabase(const QString& name, const QString& description, int observations) const;
 
 private:

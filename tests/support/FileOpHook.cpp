@@ -23,6 +23,8 @@ int failure = 0;
 char fragment[256] = "";
 bool skipFlushes = false;
 std::vector<std::string> seenOperations;
+char renameFragment[256] = "";
+std::function<void()> beforeRename;
 
 extern "C" ssize_t readlink(const char* path, char* buffer, size_t size) noexcept;
 
@@ -101,6 +103,24 @@ std::vector<std::string> trace() {
     return seenOperations;
 }
 
+void beforeRenameOf(const char* name, std::function<void()> call) {
+    std::snprintf(renameFragment, sizeof renameFragment, "%s", name ? name : "");
+    beforeRename = std::move(call);
+}
+
+namespace {
+
+// Runs the call waiting for a rename of this file.
+void renaming(const char* from) {
+    if (beforeRename && from && std::strstr(from, renameFragment)) {
+        const std::function<void()> call = std::move(beforeRename);
+        beforeRename = nullptr;
+        call();
+    }
+}
+
+} // namespace
+
 } // namespace vaktest::fileops
 
 using vaktest::fileops::armed;
@@ -108,6 +128,7 @@ using vaktest::fileops::isFileOrFolder;
 using vaktest::fileops::named;
 using vaktest::fileops::real;
 using vaktest::fileops::refuse;
+using vaktest::fileops::renaming;
 using vaktest::fileops::skipFlushes;
 
 extern "C" {
@@ -149,6 +170,7 @@ int fdatasync(int fd) {
 
 int rename(const char* from, const char* to) {
     static const auto next = real<int (*)(const char*, const char*)>("rename");
+    renaming(from);
     if (armed && named(from) && refuse(false, "r"))
         return -1;
     return next(from, to);
@@ -156,6 +178,7 @@ int rename(const char* from, const char* to) {
 
 int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
     static const auto next = real<int (*)(int, const char*, int, const char*)>("renameat");
+    renaming(from);
     if (armed && named(from) && refuse(false, "r"))
         return -1;
     return next(fromFolder, from, toFolder, to);
@@ -163,6 +186,7 @@ int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
     static const auto next = real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+    renaming(from);
     if (armed && named(from) && refuse(false, "r"))
         return -1;
     return next(fromFolder, from, toFolder, to, flags);

@@ -5,6 +5,7 @@
 // on files and folders and, at the chosen one, ends the process as a kill would, before the
 // operation happens, or makes that operation and every later write fail with an error number (a
 // full disk stays full).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,8 @@ void skipDiskFlushes(bool skip);
 std::vector<std::string> trace();
 // The operations counted since arm().
 int count();
+// Runs `call` once, before the next rename of a file whose path holds `fragment` (armed or not); the
+// rename happens after it. For a test that acts while a write waits to be put in place.
+void beforeRenameOf(const char* fragment, std::function<void()> call);
 
 } // namespace vaktest::fileops

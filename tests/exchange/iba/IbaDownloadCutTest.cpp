@@ -1,7 +1,9 @@
 // A download of IBA counts killed before each of its operations on its staging folder (the lock, the
 // fetched snapshots written there, and their moves into place after the local commit). After the settle
 // the next start runs, the local database holds all the fetched counts with their birds or none of them,
-// each count held has its server snapshot, and nothing else is left in the snapshot folder.
+// each count held has its server snapshot, the count never uploaded that the download replaces (on the
+// user's word) is there with its snapshot or gone with it, and nothing else is left in the snapshot
+// folder.
 #include "core/IbaCountSnapshot.h"
 #include "core/IntList.h"
 #include "platform/db/MemTable.h"
@@ -44,9 +46,15 @@ TEST_F(IbaDownloadCutTest, AKilledDownloadIsSettledAtTheNextStart) {
         return QDir(snapshotFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     };
 
+    const QString fetched = QStringLiteral("SELECT webtid FROM IBATAELLING WHERE webtid <> 0 ORDER BY webtid");
+
     bool keptNone = false, keptAll = false;
     int n = 1;
     for (;; ++n) {
+        // Made here on the first count's day and never uploaded; the download replaces it.
+        const int local = addCount(site, QDate(2024, 9, 14));
+        const QString localFile = QStringLiteral("_%1.bin").arg(local);
+        ASSERT_TRUE(QFile::exists(localSnapshot(localFile)));
         const int exitCode = vaktest::fileops::runKilledAt(n, ".hent-", download);
         if (exitCode == 0)
             break;
@@ -54,16 +62,21 @@ TEST_F(IbaDownloadCutTest, AKilledDownloadIsSettledAtTheNextStart) {
         SCOPED_TRACE(n);
 
         IbaCountSnapshot::SettleAllPending(dm());
-        const QStringList counts = m_local.rows(QStringLiteral("SELECT webtid FROM IBATAELLING ORDER BY webtid"));
+        const QStringList counts = m_local.rows(fetched);
         keptNone |= counts.isEmpty();
         keptAll |= counts == all;
         EXPECT_TRUE(counts.isEmpty() || counts == all) << counts.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM IBAOBS")).toInt(), counts.size());
+        const bool localKept =
+            m_local.value(QStringLiteral("SELECT COUNT(*) FROM IBATAELLING WHERE webtid = 0")).toInt() == 1;
+        EXPECT_EQ(localKept, counts.isEmpty());
         QStringList snapshots;
         for (const QString& id : counts) {
             snapshots << id + QStringLiteral(".bin");
             EXPECT_EQ(readFile(localSnapshot(id + QStringLiteral(".bin"))), QStringLiteral("server snapshot ") + id);
         }
+        if (localKept)
+            snapshots << localFile;
         EXPECT_EQ(snapshotFolderEntries(), snapshots);
 
         db().exec(QStringLiteral("DELETE FROM IBAOBS"));

@@ -1,10 +1,16 @@
 // The settings file's profile rules, order keeping, encodings and write-through.
 #include "platform/settings/IniFile.h"
+#include "platform/util/FileLock.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using vak::IniFile;
 
@@ -296,6 +302,85 @@ TEST(IniFile, UnreadableFileIsNotReplacedByAWrite) {
                  vak::IniFileError);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(readBytes(path), QByteArray("[SYSTEM]\nDATABASE_NAME=Felt\n"));
+}
+
+// Two processes change one file at the same time, each its own keys: the changes are made one after
+// the other, so the file ends with every key of both and nothing else.
+TEST(IniFile, TwoProcessesChangingOneFileDoSoInTurn) {
+    vaktest::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("Vaktavle3.ini"));
+    writeBytes(path, "[SYSTEM]\nDATABASE_NAME=Data\n");
+    constexpr int Keys = 150;
+    auto writer = [&](const QString& section) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                for (int i = 0; i < Keys; ++i)
+                    IniFile(path).WriteInteger(section, QStringLiteral("KEY%1").arg(i), i);
+            } catch (const vak::IniFileError&) {
+                std::_Exit(1);
+            }
+            std::_Exit(0);
+        }
+        return child;
+    };
+    const pid_t writers[] = {writer(QStringLiteral("FIRST")), writer(QStringLiteral("SECOND"))};
+    for (const pid_t w : writers) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(w, &status, 0), w);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a change failed";
+    }
+
+    const QList<QByteArray> lines = readBytes(path).split('\n');
+    ASSERT_GE(lines.size(), 2 + 2 * (1 + Keys));
+    EXPECT_EQ(lines.mid(0, 2), (QList<QByteArray>{"[SYSTEM]", "DATABASE_NAME=Data"}));
+    const IniFile ini(path);
+    for (const char* section : {"FIRST", "SECOND"}) {
+        EXPECT_EQ(ini.ReadSection(QString::fromLatin1(section)).size(), Keys) << section;
+        for (int i = 0; i < Keys; ++i)
+            EXPECT_EQ(ini.ReadInteger(QString::fromLatin1(section), QStringLiteral("KEY%1").arg(i), -1), i);
+    }
+    QStringList sections = ini.ReadSections();
+    sections.sort();
+    EXPECT_EQ(sections, (QStringList{"FIRST", "SECOND", "SYSTEM"}));
+    EXPECT_EQ(lines.size(), 2 + 2 * (1 + Keys) + 1) << "no stray line";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Vaktavle3.ini")});
+}
+
+// A change that another process keeps waiting for longer than a few seconds gives up with a Danish
+// error that says so, and the file stays as it was.
+TEST(IniFile, AChangeKeptWaitingByAnotherProcessSaysTheFileIsInUse) {
+    vaktest::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("Vaktavle3.ini"));
+    writeBytes(path, "[SYSTEM]\nDEBUG=1\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        vak::FileLock lock(path);
+        const bool held = lock.tryLock(vak::FileLock::Open::ExistingOnly) == vak::FileLock::Result::Held;
+        if (::write(ready[1], held ? "1" : "0", 1) != 1)
+            std::_Exit(1);
+        ::pause();
+        std::_Exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, '1');
+    try {
+        IniFile(path).WriteString(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QStringLiteral("0"));
+        ADD_FAILURE() << "written while another process held the file";
+    } catch (const vak::IniFileError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Filen %1 kan ikke gemmes: Filen er i brug.").arg(path));
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(readBytes(path), QByteArray("[SYSTEM]\nDEBUG=1\n"));
+    // Its holder gone, the file is changed at once.
+    IniFile(path).WriteString(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QStringLiteral("0"));
+    EXPECT_EQ(readBytes(path), QByteArray("[SYSTEM]\nDEBUG=0\n"));
 }
 
 } // namespace

@@ -1,12 +1,18 @@
-// Files replaced whole or not at all through "<name>.new": what a replacement keeps of the old file,
-// what it leaves beside it, and the two-step replacement that waits for a database commit.
+// Files replaced whole or not at all through a new file of the writer's own: what a replacement keeps
+// of the old file, what it leaves beside it, the two-step replacement that waits for a database commit,
+// and two processes writing one file.
 #include "platform/util/SafeSaveFile.h"
+#include "platform/util/FileLock.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -78,11 +84,14 @@ TEST(SafeSaveFile, WhatIsNotCommittedLeavesNothingBehind) {
     EXPECT_EQ(contents(path), QByteArray("old"));
     EXPECT_EQ(files(dir.path()), QStringList{"table.kbm"});
 
-    // A new file left by a process that was killed goes with the next write.
-    put(SafeSaveFile::pendingName(path), "stale");
+    // New files left by processes that were killed (of this version and of an older one) go with the
+    // next write of the file; those of other files stay.
+    put(path + QStringLiteral(".Ab12Cd.new"), "stale");
+    put(path + QStringLiteral(".new"), "stale");
+    put(dir.file(QStringLiteral("other.kbm.Ab12Cd.new")), "other");
     SafeSaveFile::writeFile(path, "new");
     EXPECT_EQ(contents(path), QByteArray("new"));
-    EXPECT_EQ(files(dir.path()), QStringList{"table.kbm"});
+    EXPECT_EQ(files(dir.path()), (QStringList{"other.kbm.Ab12Cd.new", "table.kbm"}));
 }
 
 TEST(SafeSaveFile, ANewFileCanWaitBesideTheOldOneToBeFinishedOrDropped) {
@@ -90,47 +99,143 @@ TEST(SafeSaveFile, ANewFileCanWaitBesideTheOldOneToBeFinishedOrDropped) {
     const QString path = dir.file(QStringLiteral("_1.bin"));
     put(path, "old");
     for (const bool finish : {false, true}) {
-        {
-            SafeSaveFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("new");
-            ASSERT_TRUE(file.commitPending());
-        }
+        SafeSaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("new");
+        ASSERT_TRUE(file.commitPending());
         EXPECT_EQ(contents(path), QByteArray("old"));
-        EXPECT_EQ(contents(SafeSaveFile::pendingName(path)), QByteArray("new"));
+        EXPECT_EQ(SafeSaveFile::pendingFiles(path), QStringList{file.pendingFileName()});
+        EXPECT_EQ(contents(file.pendingFileName()), QByteArray("new"));
+        EXPECT_EQ(SafeSaveFile::targetOfPending(file.pendingFileName()), path);
+        // Held while it waits: no clean-up takes it for a leftover.
+        SafeSaveFile::discardAllPending(dir.path());
+        SafeSaveFile::discardAbandoned(path);
+        ASSERT_TRUE(QFile::exists(file.pendingFileName()));
         if (finish)
-            SafeSaveFile::finishPending(path);
+            EXPECT_TRUE(file.finishPending()) << file.errorString().toStdString();
         else
-            SafeSaveFile::discardPending(path);
+            file.cancelWriting();
         EXPECT_EQ(contents(path), QByteArray(finish ? "new" : "old"));
         EXPECT_EQ(files(dir.path()), QStringList{"_1.bin"});
     }
-    try {
-        SafeSaveFile::finishPending(path);
-        ADD_FAILURE() << "finished without a new file";
-    } catch (const vak::FileWriteError& e) {
-        EXPECT_EQ(e.errorNumber(), ENOENT);
-        EXPECT_EQ(e.message(), QStringLiteral("Filen %1 kan ikke gemmes: Mappen findes ikke.").arg(path));
-    }
+
+    // A new file that vanished before it was put in place is not told as a missing folder.
+    SafeSaveFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("newer");
+    ASSERT_TRUE(file.commitPending());
+    ASSERT_TRUE(QFile::remove(file.pendingFileName()));
+    EXPECT_FALSE(file.finishPending());
+    EXPECT_EQ(file.errorNumber(), ENOENT);
+    EXPECT_EQ(file.errorMessage(),
+              QStringLiteral("Filen %1 kan ikke gemmes: Den nye fil blev fjernet, før den kom på plads.").arg(path));
+    EXPECT_EQ(contents(path), QByteArray("new"));
 }
 
-// A folder's leftovers go at once; its files, its subfolders and what only looks alike stay.
-TEST(SafeSaveFile, AllNewFilesOfAFolderCanBeDropped) {
+// A folder's leftovers go at once; its files, its subfolders, what only looks alike and the new file
+// that a writer still holds stay.
+TEST(SafeSaveFile, AllNewFilesOfAFolderThatNoWriterHoldsCanBeDropped) {
     vaktest::ScratchDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Data")));
     put(dir.file(QStringLiteral("Vaktavle3.ini")), "[SETUP]\n");
-    for (const char* name : {"Vaktavle3.ini.new", "Vaktavle3.log.new", ".skjult.new", "Data/_QLOK.MT.new", "noter.NEW",
-                             "noter.newer", "mål.new.txt"})
+    for (const char* name : {"Vaktavle3.ini.new", "Vaktavle3.ini.Ab12Cd.new", "Vaktavle3.log.new", ".skjult.new",
+                             "Data/_QLOK.MT.new", "noter.NEW", "noter.newer", "mål.new.txt"})
         put(dir.file(QString::fromUtf8(name)), "x");
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("mappe.new")));
     ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("Vaktavle3.ini")), dir.file(QStringLiteral("link.new"))));
+    SafeSaveFile writing(dir.file(QStringLiteral("Vaktavle3.ini")));
+    ASSERT_TRUE(writing.open(QIODevice::WriteOnly));
+    writing.write("[SETUP]\nFORMRESTORE=1\n");
+    const QString held = QFileInfo(writing.pendingFileName()).fileName();
 
     SafeSaveFile::discardAllPending(dir.path());
-    EXPECT_EQ(files(dir.path()), (QStringList{"Vaktavle3.ini", "link.new", "mål.new.txt", "noter.NEW", "noter.newer"}));
+    EXPECT_EQ(files(dir.path()),
+              (QStringList{"Vaktavle3.ini", held, "link.new", "mål.new.txt", "noter.NEW", "noter.newer"}));
     EXPECT_EQ(contents(dir.file(QStringLiteral("Vaktavle3.ini"))), QByteArray("[SETUP]\n"));
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("mappe.new"))).isDir());
     EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("Data/_QLOK.MT.new"))));
     SafeSaveFile::discardAllPending(dir.file(QStringLiteral("Mangler")));
+
+    ASSERT_TRUE(writing.commit()) << writing.errorString().toStdString();
+    EXPECT_EQ(contents(dir.file(QStringLiteral("Vaktavle3.ini"))), QByteArray("[SETUP]\nFORMRESTORE=1\n"));
+}
+
+// Two processes replace one file over and over, each with a content of its own: every replacement
+// succeeds, the file always holds one of the two contents whole, and nothing is left beside it.
+TEST(SafeSaveFile, TwoProcessesWritingOneFileEachReplaceItWhole) {
+    vaktest::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("Vaktavle3.ini"));
+    constexpr int Writes = 300;
+    // Of different lengths, so that a mix of the two shows.
+    const QByteArray first = QByteArray("[A]\n") + QByteArray(3000, 'a') + '\n';
+    const QByteArray second = QByteArray("[B]\n") + QByteArray(100, 'b') + '\n';
+    SafeSaveFile::writeFile(path, first);
+
+    auto writer = [&](const QByteArray& content) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int failed = 0;
+            for (int i = 0; i < Writes; ++i) {
+                try {
+                    SafeSaveFile::writeFile(path, content);
+                } catch (const vak::FileWriteError&) {
+                    ++failed;
+                }
+            }
+            std::_Exit(failed == 0 ? 0 : 1);
+        }
+        return child;
+    };
+    const pid_t writers[] = {writer(first), writer(second)};
+    int status[] = {-1, -1};
+    // Meanwhile the file is read as a reader of the settings would.
+    while (status[0] == -1 || status[1] == -1) {
+        const QByteArray now = contents(path);
+        EXPECT_TRUE(now == first || now == second) << now.left(40).toStdString();
+        for (int i = 0; i < 2; ++i) {
+            int ended = 0;
+            const pid_t result = status[i] == -1 ? ::waitpid(writers[i], &ended, WNOHANG) : 0;
+            if (result != 0)
+                status[i] = result == writers[i] ? ended : 1 << 8;
+        }
+    }
+    for (const int s : status)
+        EXPECT_TRUE(WIFEXITED(s) && WEXITSTATUS(s) == 0) << "a replacement failed";
+    const QByteArray last = contents(path);
+    EXPECT_TRUE(last == first || last == second);
+    EXPECT_EQ(files(dir.path()), QStringList{"Vaktavle3.ini"});
+}
+
+// A lock lasts as long as its holder: a process that ends, also without letting go, leaves none.
+TEST(FileLock, IsHeldByOneHolderAtATimeAndGoesWithItsProcess) {
+    vaktest::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("Vaktavle3.lock"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        vak::FileLock lock(path);
+        const bool held = lock.tryLock(vak::FileLock::Open::CreateMissing) == vak::FileLock::Result::Held;
+        if (::write(ready[1], held ? "1" : "0", 1) != 1)
+            std::_Exit(1);
+        ::pause();
+        std::_Exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, '1');
+
+    vak::FileLock lock(path);
+    EXPECT_EQ(lock.tryLock(vak::FileLock::Open::CreateMissing, 50), vak::FileLock::Result::Busy);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(lock.tryLock(vak::FileLock::Open::CreateMissing), vak::FileLock::Result::Held);
+    EXPECT_FALSE(lock.created()) << "the killed holder's file is taken over";
+    lock.unlock(true);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(lock.tryLock(vak::FileLock::Open::ExistingOnly), vak::FileLock::Result::Replaced);
 }
 
 TEST(SafeSaveFile, AFileThatCannotBeMadeSaysWhyInDanish) {

@@ -16,6 +16,7 @@
 #include "surveys/iba/frmIBA_RastU.h"
 #include "surveys/iba/frmReport3PreviewU.h"
 #include "tests/entry/WindowDriver.h"
+#include "tests/support/FileOpHook.h"
 #include "tests/surveys/iba/IbaFixture.h"
 
 #include <QCalendarWidget>
@@ -26,6 +27,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 inline void PrintTo(const QStringList& texts, std::ostream* os) {
     *os << "\n    \"" << texts.join(QStringLiteral("\"\n    \"")).toStdString() << '"';
@@ -392,8 +395,13 @@ TEST_F(IbaCountWindowTest, AFailedSaveLeavesTheStoredCountAndItsSnapshotAsTheyWe
     w.reset();
     open(id);
     adjustTotal("04930", "", QStringLiteral("33"));
-    ASSERT_TRUE(QDir().mkpath(snapshot(id) + QStringLiteral(".new")));
+    // The disk is full when the new snapshot is written.
+    const QByteArray snapshotName = QFileInfo(snapshot(id)).fileName().toUtf8();
+    vaktest::fileops::onlyFilesNamed(snapshotName.constData());
+    vaktest::fileops::arm(1, vaktest::fileops::Action::Fail, ENOSPC);
     w->btnSave->click();
+    vaktest::fileops::disarm();
+    vaktest::fileops::onlyFilesNamed("");
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(fx.prompts.asked.last().type, vak::DialogType::Error);
     EXPECT_EQ(fx.rows(QStringLiteral("SELECT antal FROM IBAOBS WHERE artnr = '04930'"))
