@@ -46,3 +46,32 @@ void StoreAccountPassword(vak::IniFile& ini, vak::SecretStore& store, int kind, 
         return;
     ini.WriteString(sectionOf(kind), PasswordKey, store.protectAt(placeOf(ini, kind), plain));
 }
+
+QString StoredPasswordProblem(const vak::SecretStore& store, const QString& stored, const QString& what,
+                              const QString& where) {
+    QString reason;
+    switch (store.lookup(stored, &reason)) {
+    case vak::SecretLookup::Found:
+        return {};
+    case vak::SecretLookup::NotHeld:
+        return QStringLiteral("%1 er gemt i en anden brugers beskyttede lager, som denne bruger ikke kan læse. "
+                              "Skriv det igen %2.")
+            .arg(what, where);
+    case vak::SecretLookup::Unreadable:
+        break;
+    }
+    return QStringLiteral("%1 kan ikke læses: %2 Skriv det igen %3.").arg(what, reason, where);
+}
+
+QString AccountPasswordProblem(const vak::IniFile& ini, const vak::SecretStore& store, int kind) {
+    if (kind != akFtp && kind != akDatabase)
+        return {};
+    const QString section = sectionOf(kind);
+    return StoredPasswordProblem(
+        store, ini.ReadString(section, PasswordKey, QString()),
+        kind == akFtp ? QStringLiteral("Passwordet til programmets FTP-konto")
+                      : QStringLiteral("Passwordet til programmets databasekonto"),
+        QStringLiteral("som PASSWORD i afsnittet [%1] i Vaktavle3.ini; programmet flytter det til denne brugers "
+                       "beskyttede lager ved næste start")
+            .arg(section));
+}

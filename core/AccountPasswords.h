@@ -27,3 +27,12 @@ void ProtectAccountPasswords(vak::IniFile& ini, vak::SecretStore& store);
 // Puts the account's password into its entry of the store and its reference into the settings file
 // (an empty password empties both). Raises vak::SecretStoreError when the store cannot keep it.
 void StoreAccountPassword(vak::IniFile& ini, vak::SecretStore& store, int kind, const QString& plain);
+
+// What the user is told when a stored password cannot be read back by this user; empty when it can (or
+// is not kept in the store). `what` names the password ("Ejerens password"), `where` says where to
+// type it again ("i \"Brugerinformationer\"").
+QString StoredPasswordProblem(const vak::SecretStore& store, const QString& stored, const QString& what,
+                              const QString& where);
+
+// The same for the account password of the kind.
+QString AccountPasswordProblem(const vak::IniFile& ini, const vak::SecretStore& store, int kind);

@@ -84,17 +84,24 @@ QString CannotShowMessage(const QString& what) {
     return what + QStringLiteral(" kan ikke åbnes, da der ikke er noget program til at vise den.");
 }
 
+bool OpenOrTell(const QUrl& url) {
+    const auto tell = [url] {
+        const QString what = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+        vak::MessageDlg(CannotShowMessage(what), vak::DialogType::Information, vak::mbOK);
+    };
+    if (vak::Prompts::instance().openUrl(url, tell))
+        return true;
+    tell();
+    return false;
+}
+
 bool ShowHelp(QWidget* form, QWidget* control) {
     const int context = contextOf(form, control);
     QString page = HelpTopicFile(g_helpFile, context);
     if (page.isEmpty())
         page = startPage();
-    if (!page.isEmpty() && QFileInfo(page).isFile()) {
-        if (vak::Prompts::instance().openUrl(QUrl::fromLocalFile(page)))
-            return true;
-        vak::MessageDlg(CannotShowMessage(QDir::toNativeSeparators(page)), vak::DialogType::Information, vak::mbOK);
-        return false;
-    }
+    if (!page.isEmpty() && QFileInfo(page).isFile())
+        return OpenOrTell(QUrl::fromLocalFile(page));
     // The help folder is the program folder's "Help"; without it the help document stands beside it.
     const QFileInfo help(g_helpFile);
     const QString folder =

@@ -3,6 +3,7 @@
 // "helpContext". The program's help is either a folder of HTML topics, one file "<number>.htm" per
 // context with "index.htm" as the start page, or a single help document that is opened as a whole.
 #include <QString>
+#include <QUrl>
 
 class QWidget;
 
@@ -37,3 +38,7 @@ bool ShowHelp(QWidget* form, QWidget* control);
 
 // The message for a page that exists but that the desktop could not show.
 QString CannotShowMessage(const QString& what);
+
+// Opens a page or document with the desktop's handler. When nothing can show it, at once or once the
+// handler has given up, the user gets CannotShowMessage. False when it failed at once.
+bool OpenOrTell(const QUrl& url);

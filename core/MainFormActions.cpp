@@ -270,11 +270,5 @@ void TMainForm::Action2Execute() {
 }
 
 void TMainForm::OpenUrl(const QUrl& url) {
-    if (!vak::Prompts::instance().openUrl(url))
-        CannotOpen(url);
-}
-
-void TMainForm::CannotOpen(const QUrl& url) {
-    const QString what = url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
-    vak::MessageDlg(CannotShowMessage(what), vak::DialogType::Information, vak::mbOK);
+    OpenOrTell(url);
 }

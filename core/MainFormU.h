@@ -192,7 +192,6 @@ private:
     static bool LoadNews(QWidget* form, const QString& caption, const QString& file, const QString& key,
                          const QString& checkCaption);
     void OpenUrl(const QUrl& url);
-    void CannotOpen(const QUrl& url);
     void UpdateButtons();
     void XiButton5Click();
     void XiButton6Click();

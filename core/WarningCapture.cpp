@@ -48,6 +48,6 @@ QDateTime WarningCapture::now() {
     return m_previous.now();
 }
 
-bool WarningCapture::openUrl(const QUrl& url) {
-    return m_previous.openUrl(url);
+bool WarningCapture::openUrl(const QUrl& url, const std::function<void()>& failedLater) {
+    return m_previous.openUrl(url, failedLater);
 }

@@ -27,7 +27,7 @@ public:
     bool ctrlHeld() override;
     bool debuggerAttached() override;
     QDateTime now() override;
-    bool openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url, const std::function<void()>& failedLater = {}) override;
 
 private:
     vak::Prompts& m_previous;

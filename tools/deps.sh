@@ -42,6 +42,26 @@ else
   exit 1
 fi
 
-export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -qq
-"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# apt-get, waiting while another package installation holds the package system's lock (a fresh
+# machine often runs one at boot), for at most half an hour.
+apt_get() {
+  local log waited=0 rc
+  log=$(mktemp)
+  while true; do
+    rc=0
+    "${SUDO[@]}" env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@" >"$log" 2>&1 || rc=$?
+    if [ $rc -ne 0 ] && grep -Eq 'Could not get lock|Unable to lock|Unable to acquire the dpkg frontend lock' "$log" &&
+      [ $waited -lt 1800 ]; then
+      [ $waited -eq 0 ] && echo "Waiting for another package installation to finish (it holds the package lock)..."
+      sleep 10
+      waited=$((waited + 10))
+      continue
+    fi
+    cat "$log"
+    rm -f "$log"
+    return $rc
+  done
+}
+
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

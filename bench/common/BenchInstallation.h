@@ -27,7 +27,7 @@ public:
     bool ctrlHeld() override { return false; }
     bool debuggerAttached() override { return false; }
     QDateTime now() override { return QDateTime::currentDateTime(); }
-    bool openUrl(const QUrl&) override { return false; }
+    bool openUrl(const QUrl&, const std::function<void()>&) override { return false; }
 };
 
 class BenchInstallation {

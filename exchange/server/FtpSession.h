@@ -17,11 +17,13 @@ public:
 
     // False when the settings name no FTP host.
     bool HasHost() const { return m_hasHost; }
-    // Connects and logs in; throws vak::FtpError.
+    // Connects and logs in; throws vak::FtpError, whose text names the settings to check where the
+    // cause is known (TLS, an account password kept in another user's store).
     void Connect();
     vak::FtpClient& Client() { return m_ftp; }
 
 private:
+    TVakDataModule& m_dm;
     vak::FtpClient& m_ftp;
     vak::FtpLock m_lock;
     bool m_hasHost = false;

@@ -1,10 +1,11 @@
 #include "exchange/server/WebDatabase.h"
 
+#include "core/AccountPasswords.h"
 #include "core/VakError.h"
 #include "core/datamodule/DataModuleU.h"
 #include "exchange/server/OwnerLogin.h"
+#include "exchange/server/ServerFailureCauses.h"
 #include "platform/remote/CentralServerSettings.h"
-#include "platform/remote/RemoteError.h"
 #include "platform/remote/RemoteQuery.h"
 #include "platform/ui/Prompts.h"
 
@@ -13,40 +14,23 @@
 namespace {
 
 const char* const FeatureDigits = "123450";
-
-// What the user can check when the connection could not be made; empty where the error does not tell.
-QString connectionFailureCause(const std::exception& e) {
-    const auto* remote = dynamic_cast<const vak::RemoteError*>(&e);
-    if (!remote)
-        return QString();
-    switch (remote->cause()) {
-    case vak::RemoteError::Cause::LoginRefused:
-        return QStringLiteral("Serveren afviste programmets databasekonto: kontoens navn eller password er forkert "
-                              "eller mangler (ACCOUNT og PASSWORD i afsnittet [SERVER] i Vaktavle3.ini).");
-    case vak::RemoteError::Cause::UnknownHost:
-        return QStringLiteral("Serverens navn kan ikke findes. Kontrollér navnet (SERVERHOST i afsnittet [SYSTEM] i "
-                              "Vaktavle3.ini) og computerens internetforbindelse.");
-    case vak::RemoteError::Cause::ServerUnreachable:
-        return QStringLiteral("Serveren svarer ikke. Kontrollér computerens internetforbindelse og porten (PORT i "
-                              "afsnittet [SERVER] i Vaktavle3.ini); serveren kan også være lukket eller spærret af "
-                              "en firewall.");
-    case vak::RemoteError::Cause::Tls:
-        return QStringLiteral("Der kunne ikke oprettes en sikker forbindelse (TLS) til serveren: serveren tilbyder "
-                              "ikke TLS, eller dens certifikat kan ikke godkendes (TLS_REQUIRED og TLS_CA_FILE i "
-                              "afsnittet [SERVER] i Vaktavle3.ini).");
-    case vak::RemoteError::Cause::Other:
-        break;
-    }
-    return QString();
-}
+const QString ConnectionFailed = QStringLiteral("Tilslutning til internet-databasen mislykkedes! :: ::  ");
 
 // Errors of the connection and of the queries here reach the user in one wrapping; a known cause is
 // told in Danish before the original text, which stays for support.
 [[noreturn]] void raiseConnectionFailure(const std::exception& e) {
     const QString original = ExceptionMessage(e);
-    const QString cause = connectionFailureCause(e);
-    throw EVakError(QStringLiteral("Tilslutning til internet-databasen mislykkedes! :: ::  ") +
+    const QString cause = DatabaseFailureCause(e);
+    throw EVakError(ConnectionFailed +
                     (cause.isEmpty() ? original : cause + QStringLiteral("\r(") + original + QLatin1Char(')')));
+}
+
+// An account password this user's store cannot give back is not sent: the server would only refuse
+// the account for lack of it.
+void requireAccountPassword(TVakDataModule& dataModule) {
+    const QString problem = AccountPasswordProblem(dataModule.GetIniFile(), dataModule.OwnerSecrets(), akDatabase);
+    if (!problem.isEmpty())
+        throw EVakError(ConnectionFailed + problem);
 }
 
 template <typename Work> auto wrapConnectionErrors(Work work) {
@@ -91,10 +75,17 @@ bool versionAllows(vak::RemoteConnection& connection, const QString& version, qu
            row.value(0, QStringLiteral("allow")).toString().contains(QLatin1Char(FeatureDigits[feature]));
 }
 
-bool ownerMissing(const OwnerLogin& owner) {
+// A password kept in another user's store is told as such, with the account password when that one
+// is kept there too, so that both are typed again at once.
+bool ownerMissing(TVakDataModule& dataModule, const OwnerLogin& owner) {
     if (owner.isComplete())
         return false;
-    vak::ShowMessage(QStringLiteral("Brugernavn eller password er ikke udfyldt i \"Stamdata\""));
+    if (owner.userId.isNull() || owner.passwordProblem.isEmpty()) {
+        vak::ShowMessage(QStringLiteral("Brugernavn eller password er ikke udfyldt i \"Stamdata\""));
+        return true;
+    }
+    const QString account = AccountPasswordProblem(dataModule.GetIniFile(), dataModule.OwnerSecrets(), akDatabase);
+    vak::ShowMessage(account.isEmpty() ? owner.passwordProblem : owner.passwordProblem + QLatin1Char('\r') + account);
     return true;
 }
 
@@ -107,7 +98,7 @@ QString ServerHost(const TVakDataModule& dataModule) {
 bool ConnectWebDatabase(TVakDataModule& dataModule, bool CheckLogin, bool CheckVersion, quint8 FeatureCode,
                         bool RaiseIfRefused) {
     const OwnerLogin owner = OwnerLogin::read(dataModule);
-    if (CheckLogin && ownerMissing(owner))
+    if (CheckLogin && ownerMissing(dataModule, owner))
         return false;
 
     vak::RemoteDatabase& database = dataModule.mySQLDatabase1;
@@ -116,6 +107,8 @@ bool ConnectWebDatabase(TVakDataModule& dataModule, bool CheckLogin, bool CheckV
     QString errorText;
     bool result = wrapConnectionErrors([&] {
         const bool openedHere = !database.isConnected();
+        if (openedHere)
+            requireAccountPassword(dataModule);
         database.open();
         bool connected = database.isConnected();
         vak::RemoteConnection& connection = database.connection();
@@ -164,10 +157,12 @@ bool OwnerMayUse(TVakDataModule& dataModule, vak::RemoteConnection& connection, 
 }
 
 bool ConnectIbaDatabase(TVakDataModule& dataModule, bool CheckLogin) {
-    if (CheckLogin && ownerMissing(OwnerLogin::read(dataModule)))
+    if (CheckLogin && ownerMissing(dataModule, OwnerLogin::read(dataModule)))
         return false;
     vak::RemoteDatabase& database = dataModule.mySQLDatabase2;
     const bool connected = wrapConnectionErrors([&] {
+        if (!database.isConnected())
+            requireAccountPassword(dataModule);
         database.open();
         return database.isConnected();
     });

@@ -2,12 +2,17 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/VectorState.h"
+#include "platform/util/SafeSaveFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QList>
 #include <QPair>
 #include <QStringList>
 
+#include <cerrno>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace vak {
 
@@ -112,9 +117,8 @@ QString messageFor(int code, const QString& engineText) {
     }
 }
 
-// The files of the connection that fail SQLite's quick check (only asked when one is damaged, as the
-// check reads every page of a sound file).
-QStringList damagedFiles(sqlite3* db) {
+// The schemas of the connection that have a file, with their files, the main one first.
+QList<QPair<QString, QString>> schemaFiles(sqlite3* db) {
     QList<QPair<QString, QString>> schemas; // name, file
     sqlite3_stmt* list = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA database_list", -1, &list, nullptr) == SQLITE_OK)
@@ -125,8 +129,14 @@ QStringList damagedFiles(sqlite3* db) {
                                 QString::fromUtf8(file)});
         }
     sqlite3_finalize(list);
+    return schemas;
+}
+
+// The files of the connection that fail SQLite's quick check (only asked when one is damaged, as the
+// check reads every page of a sound file).
+QStringList damagedFiles(sqlite3* db) {
     QStringList damaged;
-    for (const auto& [schema, file] : schemas) {
+    for (const auto& [schema, file] : schemaFiles(db)) {
         const QByteArray sql = "PRAGMA \"" + schema.toUtf8() + "\".quick_check(1)";
         sqlite3_stmt* check = nullptr;
         bool sound = sqlite3_prepare_v2(db, sql.constData(), -1, &check, nullptr) == SQLITE_OK &&
@@ -137,6 +147,27 @@ QStringList damagedFiles(sqlite3* db) {
             damaged << file;
     }
     return damaged;
+}
+
+// The user's text of a full disk. SQLite does not tell which file's write failed, so it names one file
+// of the connection on each disk they lie on (the Data file where they share one).
+QString fullDiskMessage(sqlite3* db) {
+    QStringList files;
+    QList<dev_t> disks;
+    for (const auto& schema : schemaFiles(db)) {
+        const QString& file = schema.second;
+        struct stat info {};
+        if (::stat(QFile::encodeName(file).constData(), &info) != 0 || disks.contains(info.st_dev))
+            continue;
+        disks.append(info.st_dev);
+        files << QDir::toNativeSeparators(file);
+    }
+    const QString cause = SystemErrorText(ENOSPC);
+    if (files.isEmpty())
+        return QStringLiteral("Databasen kan ikke skrives: %1.").arg(cause);
+    return (files.size() == 1 ? QStringLiteral("Databasefilen %1 kan ikke skrives: %2.")
+                              : QStringLiteral("En af databasefilerne %1 kan ikke skrives: %2."))
+        .arg(files.join(QStringLiteral(", ")), cause);
 }
 
 } // namespace
@@ -158,6 +189,8 @@ void throwSqliteError(sqlite3* db, int rc, const QString& context) {
             code = DbErrorCode::Syntax;
     }
     QString message = messageFor(code, text);
+    if (db && (useCode & 0xff) == SQLITE_FULL)
+        message = fullDiskMessage(db);
     if (db && (code == DbErrorCode::Corrupt || code == DbErrorCode::NotOurFile)) {
         const QStringList damaged = damagedFiles(db);
         if (!damaged.isEmpty())

@@ -218,6 +218,12 @@ void FtpClient::perform(Transfer& t, const QString& what) {
     case CURLE_OPERATION_TIMEDOUT:
         throw FtpError(Kind::Unreachable, QStringLiteral("FTP-serveren svarede ikke i tide: %1").arg(what), code,
                        reply);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        throw FtpError(Kind::Tls, QStringLiteral("FTP-fejl under %1: %2").arg(what, detail), code, reply);
     case CURLE_REMOTE_FILE_NOT_FOUND:
     case CURLE_REMOTE_ACCESS_DENIED:
         throw FtpError(Kind::NotFound, QStringLiteral("Findes ikke på FTP-serveren: %1").arg(what), code, reply);

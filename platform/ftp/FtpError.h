@@ -12,6 +12,7 @@ public:
         Failed,       // any other failure
         LoginRefused, // wrong user name or password
         Unreachable,  // no connection to the server
+        Tls,          // no TLS connection: none offered where required, or a certificate that does not verify
         NotFound,     // file or folder missing on the server
         LocalFile,    // the local file could not be read or written
         Cancelled,    // abort() ended the transfer

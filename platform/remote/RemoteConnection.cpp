@@ -74,7 +74,7 @@ void RemoteConnection::connect(const QString& host, int port, const QString& use
     if (!mysql_real_connect(mysql, h.constData(), u.constData(), p.constData(),
                             database.isEmpty() ? nullptr : d.constData(), unsigned(port), nullptr, 0)) {
         const RemoteError error(int(mysql_errno(mysql)), QString::fromUtf8(mysql_error(mysql)),
-                                QString::fromLatin1(mysql_sqlstate(mysql)));
+                                QString::fromLatin1(mysql_sqlstate(mysql)), true);
         mysql_close(mysql);
         throw error;
     }

@@ -5,8 +5,9 @@
 
 namespace vak {
 
-RemoteError::RemoteError(int code, const QString& message, const QString& sqlState)
-    : std::runtime_error(message.toStdString()), m_code(code), m_message(message), m_sqlState(sqlState) {}
+RemoteError::RemoteError(int code, const QString& message, const QString& sqlState, bool atConnect)
+    : std::runtime_error(message.toStdString()), m_code(code), m_message(message), m_sqlState(sqlState),
+      m_atConnect(atConnect) {}
 
 bool RemoteError::isConnectionLost() const {
     // Over TLS a connection the server dropped shows as a TLS error.
@@ -30,6 +31,10 @@ RemoteError::Cause RemoteError::cause() const {
         return Cause::ServerUnreachable;
     case CR_SSL_CONNECTION_ERROR:
         return Cause::Tls;
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+        // Lost before the server's greeting or login answer arrived (within the connect timeout).
+        return m_atConnect ? Cause::NoHandshake : Cause::Other;
     default:
         return Cause::Other;
     }

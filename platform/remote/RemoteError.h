@@ -9,7 +9,8 @@ namespace vak {
 
 class RemoteError : public std::runtime_error {
 public:
-    RemoteError(int code, const QString& message, const QString& sqlState = QString());
+    // atConnect: raised while the connection was being made (the handshake and login).
+    RemoteError(int code, const QString& message, const QString& sqlState = QString(), bool atConnect = false);
 
     int code() const { return m_code; }
     QString message() const { return m_message; }
@@ -26,6 +27,7 @@ public:
         LoginRefused,      // the server refused the account or its password
         UnknownHost,       // the host name does not resolve
         ServerUnreachable, // nothing answers at the host and port
+        NoHandshake,       // the host and port take the connection but no database server answers on it
         Tls,               // no TLS connection: none offered, or a certificate that does not verify
     };
     Cause cause() const;
@@ -34,6 +36,7 @@ private:
     int m_code;
     QString m_message;
     QString m_sqlState;
+    bool m_atConnect;
 };
 
 } // namespace vak

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace vak {
 
 namespace {
@@ -130,12 +132,27 @@ QString SecretStore::unprotect(const QString& stored, QString* error) const {
         return stored;
     QString secret;
     QString reason;
-    if (!backendFor(ref.kind).lookup(ref.id, secret, reason)) {
+    if (backendFor(ref.kind).lookup(ref.id, secret, reason) != SecretLookup::Found) {
         if (error)
             *error = reason;
         return {};
     }
     return secret;
+}
+
+SecretLookup SecretStore::lookup(const QString& stored, QString* error) const {
+    if (error)
+        error->clear();
+    const Reference ref = parseReference(stored);
+    if (!ref.valid)
+        return SecretLookup::Found;
+    QString secret;
+    QString reason;
+    const SecretLookup found = backendFor(ref.kind).lookup(ref.id, secret, reason);
+    std::fill(secret.begin(), secret.end(), QChar());
+    if (error)
+        *error = reason;
+    return found;
 }
 
 void SecretStore::forget(const QString& stored) {

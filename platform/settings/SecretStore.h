@@ -22,6 +22,13 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// What a look-up in a store found.
+enum class SecretLookup {
+    Found,
+    NotHeld,    // the store holds no entry of the id: it was kept in another user's store (or one since emptied)
+    Unreadable, // the store cannot be read now, or its entry is damaged
+};
+
 // One place a protected password can be kept, addressed by the reference's id.
 class SecretBackend {
 public:
@@ -31,8 +38,8 @@ public:
     virtual bool available() = 0;
     // Raises SecretStoreError when the secret cannot be kept.
     virtual void store(const QString& id, const QString& secret) = 0;
-    // False with an error text when the secret cannot be read back.
-    virtual bool lookup(const QString& id, QString& secret, QString& error) = 0;
+    // Anything but Found comes with an error text.
+    virtual SecretLookup lookup(const QString& id, QString& secret, QString& error) = 0;
     virtual void remove(const QString& id) = 0;
 };
 
@@ -63,6 +70,10 @@ public:
     // The password for a stored text. A text that is not a reference is returned as it is. A reference
     // whose password cannot be read gives an empty text and, when asked for, a reason.
     QString unprotect(const QString& stored, QString* error = nullptr) const;
+    // Whether the password of a stored text can be read back here: Found for a plain text or a
+    // reference this store gives back; otherwise why not, with the reason in `error`. Each user's store
+    // is their own, so another user of the same settings file or owner row gets NotHeld.
+    SecretLookup lookup(const QString& stored, QString* error = nullptr) const;
 
     // Removes the entry a reference points to; other texts are left alone.
     void forget(const QString& stored);

@@ -205,25 +205,25 @@ void SecretStoreKeyFile::store(const QString& id, const QString& secret) {
     writeEntries(entries);
 }
 
-bool SecretStoreKeyFile::lookup(const QString& id, QString& secret, QString& error) {
+SecretLookup SecretStoreKeyFile::lookup(const QString& id, QString& secret, QString& error) {
     const QMap<QString, QByteArray> entries = readEntries();
     const auto it = entries.constFind(id);
     if (it == entries.cend()) {
         error = QStringLiteral("Det gemte password findes ikke i %1.").arg(secretsFileName());
-        return false;
+        return SecretLookup::NotHeld;
     }
     Wiped k{key(false, error)};
     if (k.bytes.isEmpty())
-        return false;
+        return SecretLookup::Unreadable;
     const auto decoded = QByteArray::fromBase64Encoding(it.value(), QByteArray::AbortOnBase64DecodingErrors);
     Wiped plain;
     if (!decoded || !decrypt(k.bytes, id, *decoded, plain.bytes)) {
         error = QStringLiteral("Det gemte password i %1 er beskadiget eller hører til en anden nøgle.")
                     .arg(secretsFileName());
-        return false;
+        return SecretLookup::Unreadable;
     }
     secret = QString::fromUtf8(plain.bytes);
-    return true;
+    return SecretLookup::Found;
 }
 
 void SecretStoreKeyFile::remove(const QString& id) {

@@ -20,7 +20,7 @@ public:
     QChar kind() const override { return QLatin1Char('f'); }
     bool available() override { return true; }
     void store(const QString& id, const QString& secret) override;
-    bool lookup(const QString& id, QString& secret, QString& error) override;
+    SecretLookup lookup(const QString& id, QString& secret, QString& error) override;
     void remove(const QString& id) override;
 
 private:

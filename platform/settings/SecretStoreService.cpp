@@ -75,23 +75,26 @@ void SecretStoreService::store(const QString& id, const QString& secret) {
         throw SecretStoreError(QStringLiteral("Passwordet kan ikke gemmes i nøgleringen: %1").arg(takeError(error)));
 }
 
-bool SecretStoreService::lookup(const QString& id, QString& secret, QString& error) {
+SecretLookup SecretStoreService::lookup(const QString& id, QString& secret, QString& error) {
     if (!haveSessionBus()) {
         error = kUnavailable;
-        return false;
+        return SecretLookup::Unreadable;
     }
     GError* gerror = nullptr;
     const QByteArray ref = id.toLatin1();
     gchar* found = secret_password_lookup_sync(schema(), nullptr, &gerror, "reference", ref.constData(), nullptr);
     if (!found) {
         const QString reason = takeError(gerror);
-        error = reason.isEmpty() ? QStringLiteral("Det gemte password findes ikke i nøgleringen.")
-                                 : kUnavailable + QLatin1Char(' ') + reason;
-        return false;
+        if (reason.isEmpty()) {
+            error = QStringLiteral("Det gemte password findes ikke i nøgleringen.");
+            return SecretLookup::NotHeld;
+        }
+        error = kUnavailable + QLatin1Char(' ') + reason;
+        return SecretLookup::Unreadable;
     }
     secret = QString::fromUtf8(found);
     secret_password_free(found);
-    return true;
+    return SecretLookup::Found;
 }
 
 void SecretStoreService::remove(const QString& id) {
@@ -113,9 +116,9 @@ void SecretStoreService::store(const QString&, const QString&) {
     throw SecretStoreError(kUnavailable);
 }
 
-bool SecretStoreService::lookup(const QString&, QString&, QString& error) {
+SecretLookup SecretStoreService::lookup(const QString&, QString&, QString& error) {
     error = kUnavailable;
-    return false;
+    return SecretLookup::Unreadable;
 }
 
 void SecretStoreService::remove(const QString&) {}

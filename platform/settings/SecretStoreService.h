@@ -10,7 +10,7 @@ public:
     QChar kind() const override { return QLatin1Char('s'); }
     bool available() override;
     void store(const QString& id, const QString& secret) override;
-    bool lookup(const QString& id, QString& secret, QString& error) override;
+    SecretLookup lookup(const QString& id, QString& secret, QString& error) override;
     void remove(const QString& id) override;
 };
 

@@ -1,9 +1,9 @@
 #include "platform/ui/Prompts.h"
 
+#include "platform/ui/DesktopOpener.h"
 #include "platform/ui/ScreenFit.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -192,8 +192,11 @@ QDateTime DesktopPrompts::now() {
     return QDateTime::currentDateTime();
 }
 
-bool DesktopPrompts::openUrl(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
+bool DesktopPrompts::openUrl(const QUrl& url, const std::function<void()>& failedLater) {
+    return OpenWithDesktop(url, [failedLater](bool shown) {
+        if (!shown && failedLater)
+            failedLater();
+    });
 }
 
 } // namespace vak

@@ -77,8 +77,9 @@ public:
     virtual bool debuggerAttached() = 0;
     // Local time now.
     virtual QDateTime now() = 0;
-    // Opens a web page or document with the desktop's handler; false when nothing could open it.
-    virtual bool openUrl(const QUrl& url) = 0;
+    // Opens a web page or document with the desktop's handler; false when nothing could open it. The
+    // handler may find that nothing can show it only after it started: then failedLater is called.
+    virtual bool openUrl(const QUrl& url, const std::function<void()>& failedLater = {}) = 0;
 };
 
 // Shorthands over Prompts::instance().
@@ -99,7 +100,7 @@ public:
     bool ctrlHeld() override;
     bool debuggerAttached() override;
     QDateTime now() override;
-    bool openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url, const std::function<void()>& failedLater = {}) override;
 };
 
 } // namespace vak

@@ -11,6 +11,7 @@
 #include "platform/ui/ShadowHint.h"
 #include "tests/core/StandInForms.h"
 #include "tests/core/TestInstallation.h"
+#include "tests/support/PlainDesktop.h"
 #include "tests/support/ScriptedPrompts.h"
 
 #include <QAction>
@@ -464,6 +465,42 @@ TEST_F(MainFormTest, ManualAndHelpSayWhenNothingCanShowThem) {
               QStringList({installation.folder() + QStringLiteral("Vaktavle3.pdf kan ikke åbnes, da der "
                                                                   "ikke er noget program til at vise den."),
                            installation.folder() + QStringLiteral("Help/index.htm kan ikke åbnes, da der "
+                                                                  "ikke er noget program til at vise den.")}));
+}
+
+// Without a browser or a viewer the desktop's opener starts and gives up seconds later: the same
+// message comes then.
+TEST_F(MainFormTest, ManualAndHelpSaySoWhenTheDesktopsOpenerGivesUp) {
+    QDir(installation.folder()).mkpath(QStringLiteral("Help"));
+    for (const QString& name : {QStringLiteral("Help/index.htm"), QStringLiteral("Vaktavle3.pdf")}) {
+        QFile file(installation.folder() + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    vaktest::PlainDesktop desktop;
+    prompts.desktopUrls = true;
+    installation.setOwner(12, QStringLiteral("ABC"));
+    showMain();
+    MainForm->ActManual->trigger();
+    MainForm->activateWindow();
+    (void)QTest::qWaitForWindowActive(MainForm, 2000);
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == MainForm ? focus : MainForm, Qt::Key_F1);
+    auto messages = [this] {
+        QStringList texts;
+        for (const auto& prompt : prompts.asked)
+            if (prompt.kind != QStringLiteral("url"))
+                texts << prompt.text;
+        texts.sort();
+        return texts;
+    };
+    // The opener started: nothing is known yet, and the program goes on.
+    EXPECT_EQ(messages(), QStringList());
+    EXPECT_EQ(prompts.openedUrls.size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return messages().size() >= 2; }, 60000));
+    EXPECT_EQ(messages(),
+              QStringList({installation.folder() + QStringLiteral("Help/index.htm kan ikke åbnes, da der "
+                                                                  "ikke er noget program til at vise den."),
+                           installation.folder() + QStringLiteral("Vaktavle3.pdf kan ikke åbnes, da der "
                                                                   "ikke er noget program til at vise den.")}));
 }
 

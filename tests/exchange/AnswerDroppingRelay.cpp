@@ -26,14 +26,14 @@ bool writeAll(int fd, const char* data, ssize_t size) {
 
 } // namespace
 
-AnswerDroppingRelay::AnswerDroppingRelay(const QString& serverHost, int serverPort)
+AnswerDroppingRelay::AnswerDroppingRelay(const QString& serverHost, int serverPort, const QString& listenAddress)
     : m_serverHost(serverHost), m_serverPort(serverPort) {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+    if (m_listener < 0 || ::inet_pton(AF_INET, listenAddress.toLatin1().constData(), &address.sin_addr) != 1 ||
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(m_listener, 8) != 0 ||
         ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::pipe(m_wake) != 0)
         return;

@@ -17,7 +17,10 @@ namespace exchangetest {
 
 class AnswerDroppingRelay {
 public:
-    AnswerDroppingRelay(const QString& serverHost, int serverPort);
+    // listenAddress: the loopback address clients connect to (another one than the server's makes the
+    // server's certificate name another host).
+    AnswerDroppingRelay(const QString& serverHost, int serverPort,
+                        const QString& listenAddress = QStringLiteral("127.0.0.1"));
     ~AnswerDroppingRelay();
     AnswerDroppingRelay(const AnswerDroppingRelay&) = delete;
     AnswerDroppingRelay& operator=(const AnswerDroppingRelay&) = delete;

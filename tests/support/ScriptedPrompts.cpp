@@ -71,10 +71,10 @@ QDateTime ScriptedPrompts::now() {
     return clock.isValid() ? clock : QDateTime::currentDateTime();
 }
 
-bool ScriptedPrompts::openUrl(const QUrl& url) {
+bool ScriptedPrompts::openUrl(const QUrl& url, const std::function<void()>& failedLater) {
     asked.append({QStringLiteral("url"), url.toString(), vak::DialogType::Custom, 0, 0});
     openedUrls.append(url);
-    return urlResult;
+    return desktopUrls ? vak::DesktopPrompts().openUrl(url, failedLater) : urlResult;
 }
 
 } // namespace vaktest

@@ -31,6 +31,8 @@ public:
     bool debugger = false;
     QDateTime clock; // invalid = real time
     bool urlResult = true;
+    // URLs go to the desktop's opener, as in the program (urlResult is then not used).
+    bool desktopUrls = false;
 
     QList<Asked> asked;
     QList<QUrl> openedUrls;
@@ -52,7 +54,7 @@ public:
     bool ctrlHeld() override { return ctrl; }
     bool debuggerAttached() override { return debugger; }
     QDateTime now() override;
-    bool openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url, const std::function<void()>& failedLater = {}) override;
 };
 
 } // namespace vaktest

@@ -51,6 +51,11 @@ protected:
         m_prompts.clock = QDateTime(QDate(2024, 6, 1), QTime(12, 0));
     }
 
+    // The local database's Data file, as messages name it.
+    QString dataFile() {
+        return QDir::toNativeSeparators(m_local.dm().LocalDatabase.dataFolder() + QLatin1Char('/') +
+                                        vak::Database::DataFileName);
+    }
     // A staged row: a trip of EJ at Ørestad Sø on 12-05-2024 from 630 to 915 with one bird of Species1,
     // changed by `values`.
     qint64 stage(const QVariantMap& values) {
@@ -505,8 +510,8 @@ TEST_F(Import22ConversionTest, ADatabaseThatCannotBeWrittenEndsTheConversionWith
         }
         vaktest::fileops::disarm();
         vaktest::fileops::onlyFilesNamed(nullptr);
-        EXPECT_EQ(message, QStringLiteral("Databasefilen kan ikke læses eller skrives (disken kan være fuld eller "
-                                          "skrivebeskyttet)."));
+        EXPECT_EQ(message, QStringLiteral("Databasefilen ") + dataFile() +
+                               QStringLiteral(" kan ikke skrives: Der er ikke mere plads på disken."));
         EXPECT_TRUE(questions().isEmpty());
         EXPECT_FALSE(m_local.dm().ConversionMode);
         // What was committed is whole trips with their rows marked; the rest is staged.

@@ -43,6 +43,11 @@ protected:
     QStringList staged(const QString& columns) {
         return m_local.rows(QStringLiteral("SELECT %1 FROM Import22 ORDER BY RECID").arg(columns));
     }
+    // The local database's Data file, as messages name it.
+    QString dataFile() {
+        return QDir::toNativeSeparators(m_local.dm().LocalDatabase.dataFolder() + QLatin1Char('/') +
+                                        vak::Database::DataFileName);
+    }
     // The message of the error that ends the read; empty when it ended without one.
     QString readError(const QString& path) {
         try {
@@ -320,8 +325,8 @@ TEST_F(Import22ReadTest, ADatabaseThatCannotBeWrittenEndsTheReadWithItsCauseAndS
     }
     vaktest::fileops::disarm();
     vaktest::fileops::onlyFilesNamed(nullptr);
-    EXPECT_EQ(message, QStringLiteral("Databasefilen kan ikke læses eller skrives (disken kan være fuld eller "
-                                      "skrivebeskyttet)."));
+    EXPECT_EQ(message, QStringLiteral("Databasefilen ") + dataFile() +
+                           QStringLiteral(" kan ikke skrives: Der er ikke mere plads på disken."));
     EXPECT_EQ(m_staging.RowCount(), 0);
     EXPECT_FALSE(m_local.dm().LocalDatabase.inTransaction());
 

@@ -1,10 +1,12 @@
 // Login, version gate, rights and caretaker localities against a central test database of its own.
 #include "exchange/server/WebDatabase.h"
+#include "core/AccountPasswords.h"
 #include "core/VakError.h"
 #include "exchange/server/FtpSession.h"
 #include "platform/ftp/FtpError.h"
 #include "platform/settings/IniFile.h"
 #include "platform/settings/SecretStore.h"
+#include "tests/exchange/AnswerDroppingRelay.h"
 #include "tests/exchange/CentralTestDatabase.h"
 #include "tests/exchange/LocalInstallation.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -42,6 +44,29 @@ int closedLoopbackPort() {
     ::close(fd);
     return bound ? ntohs(address.sin_port) : 1;
 }
+
+// A loopback port that takes connections and never answers on them: it listens and never accepts, so
+// the system completes each connection and nothing is ever sent.
+class SilentListener {
+public:
+    SilentListener() : m_fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_fd, 8) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(m_fd); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    int port() const { return m_port; }
+
+private:
+    int m_fd;
+    int m_port = 0;
+};
 
 class WebDatabaseTest : public ::testing::Test {
 protected:
@@ -191,6 +216,12 @@ TEST_F(WebDatabaseTest, InstallTypeNamesTheDatabases) {
 // failing query keeps its own text only.
 TEST_F(WebDatabaseTest, ServerFailuresAreWrapped) {
     const QString closedPort = QString::number(closedLoopbackPort());
+    const SilentListener silent;
+    ASSERT_NE(silent.port(), 0);
+    // The wait for an answer is the connect timeout; short here.
+    vak::RemoteConnectOptions options = m_local.dm().mySQLDatabase1.connection().options();
+    options.connectTimeoutSeconds = 2;
+    m_local.dm().mySQLDatabase1.connection().setOptions(options);
 
     const QString LoginRefused = QStringLiteral(
         "Serveren afviste programmets databasekonto: kontoens navn eller password er forkert eller mangler (ACCOUNT "
@@ -201,6 +232,10 @@ TEST_F(WebDatabaseTest, ServerFailuresAreWrapped) {
     const QString UnknownHost =
         QStringLiteral("Serverens navn kan ikke findes. Kontrollér navnet (SERVERHOST i afsnittet [SYSTEM] i "
                        "Vaktavle3.ini) og computerens internetforbindelse.");
+    const QString NoHandshake = QStringLiteral(
+        "Forbindelsen blev modtaget, men ingen databaseserver svarede på den. Kontrollér porten (PORT i afsnittet "
+        "[SERVER] i Vaktavle3.ini): den kan høre til en anden tjeneste end databaseserveren, eller en firewall kan "
+        "holde forbindelsen tilbage.");
     const QString NoTls = QStringLiteral(
         "Der kunne ikke oprettes en sikker forbindelse (TLS) til serveren: serveren tilbyder ikke TLS, eller dens "
         "certifikat kan ikke godkendes (TLS_REQUIRED og TLS_CA_FILE i afsnittet [SERVER] i Vaktavle3.ini).");
@@ -213,6 +248,10 @@ TEST_F(WebDatabaseTest, ServerFailuresAreWrapped) {
         {"wrong account password", {{"SERVER", "PASSWORD", "x"}}, LoginRefused, "Access denied"},
         {"no account password", {{"SERVER", "PASSWORD", ""}}, LoginRefused, "using password: NO"},
         {"closed port", {{"SERVER", "PORT", closedPort}}, NoAnswer, "Can't connect"},
+        {"a port that takes the connection and never answers",
+         {{"SERVER", "PORT", QString::number(silent.port())}},
+         NoHandshake,
+         "handshake"},
         {"unknown host", {{"SYSTEM", "SERVERHOST", "vaktavle-server.invalid"}}, UnknownHost, "vaktavle-server.invalid"},
         {"certificate of another authority",
          {{"SERVER", "TLS_REQUIRED", "1"},
@@ -371,6 +410,112 @@ TEST_F(WebDatabaseTest, AccountPasswordsInTheProtectedStoreAndTlsSettings) {
         }
         m_local.dm().mySQLDatabase1.close();
     }
+}
+
+// An FTP server whose certificate does not verify is told with the TLS settings to check, and the
+// client's own text after it.
+TEST_F(WebDatabaseTest, FtpTlsFailuresNameTheTlsSettings) {
+    const auto servers = vaktest::serverSettings();
+    auto server = [&](const char* key) { return servers.value(QString::fromLatin1(key)); };
+    const QString NoTls = QStringLiteral(
+        "Der kunne ikke oprettes en sikker forbindelse (TLS) til FTP-serveren: serveren tilbyder ikke TLS, eller dens "
+        "certifikat kan ikke godkendes (TLS_REQUIRED og TLS_CA_FILE i afsnittet [FTP] i Vaktavle3.ini).");
+    // The server reached at another loopback address than the one its certificate names.
+    const AnswerDroppingRelay otherAddress(server("FTP_HOST"), server("FTP_PORT").toInt(), QStringLiteral("127.0.0.2"));
+    ASSERT_NE(otherAddress.port(), 0);
+    const struct {
+        const char* name;
+        QList<std::array<QString, 3>> settings; // section, key, value
+        QString original;                       // a part of the client's own text
+    } cases[] = {
+        {"the system's authorities", {{"FTP", "TLS_CA_FILE", ""}}, "unable to get local issuer certificate"},
+        {"another host name than the certificate's",
+         {{"FTP", "TLS_CA_FILE", server("TLS_CA_FILE")},
+          {"SYSTEM", "SERVERHOST", "127.0.0.2"},
+          {"FTP", "PORT", QString::number(otherAddress.port())}},
+         "no alternative certificate subject name matches"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            vak::IniFile ini(m_local.iniFile());
+            m_server.writeSettings(m_local.iniFile());
+            ini.WriteString(QStringLiteral("FTP"), QStringLiteral("PORT"), server("FTP_PORT"));
+            ini.WriteString(QStringLiteral("FTP"), QStringLiteral("ACCOUNT"), server("FTP_USER"));
+            ini.WriteString(QStringLiteral("FTP"), QStringLiteral("PASSWORD"), server("FTP_PASSWORD"));
+            ini.WriteString(QStringLiteral("FTP"), QStringLiteral("TLS_REQUIRED"), QStringLiteral("1"));
+            for (const auto& [section, key, value] : c.settings)
+                ini.WriteString(section, key, value);
+        }
+        TFtpSession session(m_local.dm());
+        try {
+            session.Connect();
+            ADD_FAILURE() << "connected";
+        } catch (const vak::FtpError& e) {
+            EXPECT_EQ(e.kind(), vak::FtpError::Kind::Tls);
+            EXPECT_TRUE(e.message().startsWith(NoTls + QStringLiteral("\r(FTP-fejl under login: ")))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.original)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().endsWith(QLatin1Char(')'))) << e.message().toStdString();
+        }
+        EXPECT_FALSE(session.Client().isConnected());
+    }
+}
+
+// Another user of the same program folder reads the owner row and the settings file, but the passwords
+// they refer to live in the first user's store: this user is told so and where to type them again,
+// and nothing is sent without them. Typed again, they work.
+TEST_F(WebDatabaseTest, PasswordsInAnotherUsersStoreAreToldWhereToTypeThemAgain) {
+    const auto servers = vaktest::serverSettings();
+    auto server = [&](const char* key) { return servers.value(QString::fromLatin1(key)); };
+    auto writeAccountPasswords = [&] {
+        vak::IniFile ini(m_local.iniFile());
+        ini.WriteString(QStringLiteral("FTP"), QStringLiteral("PORT"), server("FTP_PORT"));
+        ini.WriteString(QStringLiteral("FTP"), QStringLiteral("ACCOUNT"), server("FTP_USER"));
+        ini.WriteString(QStringLiteral("FTP"), QStringLiteral("PASSWORD"), server("FTP_PASSWORD"));
+        ini.WriteString(QStringLiteral("SERVER"), QStringLiteral("PASSWORD"), server("MYSQL_PASSWORD"));
+        ProtectAccountPasswords(ini, m_local.dm().OwnerSecrets());
+    };
+    auto ftpConnect = [&] {
+        TFtpSession session(m_local.dm());
+        try {
+            session.Connect();
+            return QStringLiteral("true");
+        } catch (const vak::FtpError& e) {
+            return QStringLiteral("error: ") + e.message();
+        }
+    };
+    writeAccountPasswords(); // the first user's store holds them, and the owner's
+    ASSERT_EQ(connect(), QStringLiteral("true"));
+    m_local.dm().mySQLDatabase1.close();
+    const int loginsBefore = logins();
+
+    vaktest::ScratchDir otherUser;
+    m_local.dm().SetOwnerSecrets(std::make_shared<vak::SecretStore>(
+        vak::SecretStore::Backend::KeyFile, otherUser.file(QStringLiteral(".config/Vaktavlen"))));
+    const QString elsewhere = QStringLiteral(" er gemt i en anden brugers beskyttede lager, som denne bruger ikke kan "
+                                             "læse. Skriv det igen ");
+    const QString owner = QStringLiteral("Ejerens password") + elsewhere +
+                          QStringLiteral("i \"Brugerinformationer\" (Program > Stamdata) og gem det.");
+    auto account = [&](const char* what, const char* section) {
+        return QStringLiteral("Passwordet til programmets %1").arg(QString::fromLatin1(what)) + elsewhere +
+               QStringLiteral("som PASSWORD i afsnittet [%1] i Vaktavle3.ini; programmet flytter det til denne "
+                              "brugers beskyttede lager ved næste start.")
+                   .arg(QString::fromLatin1(section));
+    };
+    m_prompts.asked.clear();
+    EXPECT_EQ(connect(), QStringLiteral("false"));
+    EXPECT_EQ(m_prompts.texts(), QStringList{owner + QLatin1Char('\r') + account("databasekonto", "SERVER")});
+    EXPECT_EQ(connect(wfServerQueries, false, true),
+              QStringLiteral("error: ") + ConnectionFailed + account("databasekonto", "SERVER"));
+    EXPECT_FALSE(m_local.dm().mySQLDatabase1.isConnected());
+    EXPECT_EQ(ftpConnect(), QStringLiteral("error: ") + account("FTP-konto", "FTP"));
+    EXPECT_EQ(logins(), loginsBefore);
+
+    m_local.setOwner(OwnerId, QStringLiteral("hemmelig"));
+    writeAccountPasswords();
+    EXPECT_EQ(connect(), QStringLiteral("true"));
+    EXPECT_EQ(ftpConnect(), QStringLiteral("true"));
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 #include "platform/db/StorageValue.h"
 #include "tests/platform/db/EngineFixture.h"
 
+#include <QDir>
+
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -410,6 +414,57 @@ TEST(EngineDatabase, ColumnRulesAreEnforced) {
             EXPECT_EQ(e.code(), r.code) << r.sql << ": " << e.message().toStdString();
             EXPECT_TRUE(e.message().contains(QString::fromUtf8(r.named))) << e.message().toStdString();
         }
+    }
+}
+
+namespace {
+
+// limit_pages(): the Data file may not grow by one page from now on (SQLite never sets the limit below
+// the pages a file has); 0 when set.
+void limitPages(sqlite3_context* context, int, sqlite3_value**) {
+    sqlite3_result_int(context, sqlite3_exec(sqlite3_context_db_handle(context), "PRAGMA main.max_page_count = 1",
+                                             nullptr, nullptr, nullptr));
+}
+
+int registerLimitPages(sqlite3* db, char**, const sqlite3_api_routines*) {
+    return sqlite3_create_function_v2(db, "limit_pages", 0, SQLITE_UTF8, nullptr, limitPages, nullptr, nullptr,
+                                      nullptr);
+}
+
+} // namespace
+
+// A full disk is told with the database file, as the file writer names its file. SQLite's page limit
+// stands in for the disk: the file cannot grow by one page.
+TEST(EngineDatabase, AFullDiskNamesTheDatabaseFile) {
+    Folders f;
+    Database db;
+    const auto entry = reinterpret_cast<void (*)()>(registerLimitPages);
+    sqlite3_auto_extension(entry);
+    db.open(f.data, f.system);
+    sqlite3_cancel_auto_extension(entry);
+    enginetest::createObservationTables(db, QStringLiteral("Data"));
+    db.exec(trip(101001));
+    ASSERT_EQ(db.query(QStringLiteral("SELECT limit_pages() AS R")).value(0, QStringLiteral("R")).toInt(), SQLITE_OK);
+    const QString note(20000, QLatin1Char('n'));
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+        if (inTransaction)
+            db.startTransaction();
+        try {
+            db.exec(QStringLiteral("INSERT INTO TURDATA_Data (OBSER_KODE, DATO, LOKNR, OBSERID, NOTER) VALUES "
+                                   "('AB', '2024-05-02', 101002, 1, :NOTER)"),
+                    {{QStringLiteral("NOTER"), note}});
+            ADD_FAILURE() << "written";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.code(), DbErrorCode::Io);
+            EXPECT_EQ(e.message(), QStringLiteral("Databasefilen ") + QDir::toNativeSeparators(f.dataFile()) +
+                                       QStringLiteral(" kan ikke skrives: Der er ikke mere plads på disken."));
+        }
+        if (db.inTransaction())
+            db.rollback();
+        EXPECT_EQ(
+            db.query(QStringLiteral("SELECT COUNT(*) AS N FROM TURDATA_Data")).value(0, QStringLiteral("N")).toInt(),
+            1);
     }
 }
 

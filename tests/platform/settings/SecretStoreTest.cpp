@@ -66,6 +66,7 @@ TEST_F(SecretStoreTest, RoundTripThroughAReferenceThatFitsTheColumn) {
         QString error = QStringLiteral("unset");
         EXPECT_EQ(reader.unprotect(references[i], &error), passwords[i]);
         EXPECT_TRUE(error.isEmpty());
+        EXPECT_EQ(reader.lookup(references[i]), vak::SecretLookup::Found);
     }
 }
 
@@ -93,6 +94,7 @@ TEST_F(SecretStoreTest, PlainValuesFromOlderInstallationsReadAsThemselves) {
         EXPECT_FALSE(SecretStore::isProtected(value));
         EXPECT_EQ(s.unprotect(value, &error), value);
         EXPECT_TRUE(error.isEmpty());
+        EXPECT_EQ(s.lookup(value), vak::SecretLookup::Found);
     }
     EXPECT_FALSE(QFile::exists(folder())); // reading a plain value touches nothing
 }
@@ -104,29 +106,31 @@ TEST_F(SecretStoreTest, DamagedStoreGivesEmptyPasswordAndAReason) {
     const QByteArray goodKey = read(keyFile());
     const QByteArray goodSecrets = read(secretsFile());
 
+    using vak::SecretLookup;
     struct Case {
         const char* name;
         std::function<void()> damage;
         QString stored;
+        SecretLookup found; // an entry this store never held is another user's (or an emptied store's)
     };
     const Case cases[] = {
-        {"unknown reference", [] {}, QStringLiteral("{vakpw:f:00000000deadbeef}")},
+        {"unknown reference", [] {}, QStringLiteral("{vakpw:f:00000000deadbeef}"), SecretLookup::NotHeld},
         {"entry changed",
          [&] {
              QByteArray blob = QByteArray::fromBase64(goodSecrets.split(' ').value(1).trimmed());
              blob[blob.size() / 2] = char(blob[blob.size() / 2] ^ 1);
              write(secretsFile(), id.toLatin1() + ' ' + blob.toBase64() + '\n');
          },
-         stored},
-        {"entry not base64", [&] { write(secretsFile(), id.toLatin1() + " ***\n"); }, stored},
-        {"entry cut short", [&] { write(secretsFile(), id.toLatin1() + " AAAA\n"); }, stored},
+         stored, SecretLookup::Unreadable},
+        {"entry not base64", [&] { write(secretsFile(), id.toLatin1() + " ***\n"); }, stored, SecretLookup::Unreadable},
+        {"entry cut short", [&] { write(secretsFile(), id.toLatin1() + " AAAA\n"); }, stored, SecretLookup::Unreadable},
         {"entry moved to another id",
          [&] { write(secretsFile(), "00000000deadbeef " + goodSecrets.split(' ').value(1)); },
-         QStringLiteral("{vakpw:f:00000000deadbeef}")},
-        {"another key", [&] { write(keyFile(), QByteArray(32, 'k')); }, stored},
-        {"key cut short", [&] { write(keyFile(), goodKey.left(20)); }, stored},
-        {"key gone", [&] { QFile::remove(keyFile()); }, stored},
-        {"secrets file gone", [&] { QFile::remove(secretsFile()); }, stored},
+         QStringLiteral("{vakpw:f:00000000deadbeef}"), SecretLookup::Unreadable},
+        {"another key", [&] { write(keyFile(), QByteArray(32, 'k')); }, stored, SecretLookup::Unreadable},
+        {"key cut short", [&] { write(keyFile(), goodKey.left(20)); }, stored, SecretLookup::Unreadable},
+        {"key gone", [&] { QFile::remove(keyFile()); }, stored, SecretLookup::Unreadable},
+        {"secrets file gone", [&] { QFile::remove(secretsFile()); }, stored, SecretLookup::NotHeld},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +141,9 @@ TEST_F(SecretStoreTest, DamagedStoreGivesEmptyPasswordAndAReason) {
         EXPECT_EQ(s.unprotect(c.stored, &error), QString());
         EXPECT_FALSE(error.isEmpty());
         EXPECT_FALSE(error.contains(QStringLiteral("hemmelig")));
+        QString reason;
+        EXPECT_EQ(s.lookup(c.stored, &reason), c.found);
+        EXPECT_EQ(reason, error);
     }
 
     // A key that cannot be read is never replaced: the entries made with it would be lost.
