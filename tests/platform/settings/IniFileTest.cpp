@@ -1,6 +1,7 @@
 // The settings file's profile rules, order keeping, encodings and write-through.
 #include "platform/settings/IniFile.h"
 #include "platform/util/FileLock.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -353,30 +354,15 @@ TEST(IniFile, AChangeKeptWaitingByAnotherProcessSaysTheFileIsInUse) {
     vaktest::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("Vaktavle3.ini"));
     writeBytes(path, "[SYSTEM]\nDEBUG=1\n");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        vak::FileLock lock(path);
-        const bool held = lock.tryLock(vak::FileLock::Open::ExistingOnly) == vak::FileLock::Result::Held;
-        if (::write(ready[1], held ? "1" : "0", 1) != 1)
-            std::_Exit(1);
-        ::pause();
-        std::_Exit(0);
-    }
-    char answer = 0;
-    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-    ASSERT_EQ(answer, '1');
+    vaktest::LockHolder holder(path, vak::FileLock::Open::ExistingOnly);
+    ASSERT_TRUE(holder.holds());
     try {
         IniFile(path).WriteString(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QStringLiteral("0"));
         ADD_FAILURE() << "written while another process held the file";
     } catch (const vak::IniFileError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Filen %1 kan ikke gemmes: Filen er i brug.").arg(path));
     }
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    holder.kill();
     EXPECT_EQ(readBytes(path), QByteArray("[SYSTEM]\nDEBUG=1\n"));
     // Its holder gone, the file is changed at once.
     IniFile(path).WriteString(QStringLiteral("SYSTEM"), QStringLiteral("DEBUG"), QStringLiteral("0"));

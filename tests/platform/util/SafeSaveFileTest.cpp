@@ -3,6 +3,7 @@
 // and two processes writing one file.
 #include "platform/util/SafeSaveFile.h"
 #include "platform/util/FileLock.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -210,27 +211,12 @@ TEST(SafeSaveFile, TwoProcessesWritingOneFileEachReplaceItWhole) {
 TEST(FileLock, IsHeldByOneHolderAtATimeAndGoesWithItsProcess) {
     vaktest::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("Vaktavle3.lock"));
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        vak::FileLock lock(path);
-        const bool held = lock.tryLock(vak::FileLock::Open::CreateMissing) == vak::FileLock::Result::Held;
-        if (::write(ready[1], held ? "1" : "0", 1) != 1)
-            std::_Exit(1);
-        ::pause();
-        std::_Exit(0);
-    }
-    char answer = 0;
-    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-    ASSERT_EQ(answer, '1');
+    vaktest::LockHolder holder(path, vak::FileLock::Open::CreateMissing);
+    ASSERT_TRUE(holder.holds());
 
     vak::FileLock lock(path);
     EXPECT_EQ(lock.tryLock(vak::FileLock::Open::CreateMissing, 50), vak::FileLock::Result::Busy);
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    holder.kill();
     EXPECT_EQ(lock.tryLock(vak::FileLock::Open::CreateMissing), vak::FileLock::Result::Held);
     EXPECT_FALSE(lock.created()) << "the killed holder's file is taken over";
     lock.unlock(true);
