@@ -112,6 +112,8 @@ void AnswerDroppingRelay::run() {
                     p.holding = true;
                     p.held.append(buffer, size_t(n));
                     m_held = true;
+                    // The client sees its connection end at once; the rest of its request is still held.
+                    ::shutdown(p.client, SHUT_WR);
                 } else if (n <= 0 && p.holding) {
                     // The client gave up; the server's side waits for the held request.
                     ::close(p.client);

@@ -5,9 +5,10 @@
 // sees its connection lost, as when the network fails between the two. It relays bytes as they
 // come, so it works the same over TLS.
 //
-// It can also hold the next request a client sends: the server never sees it and its side of the
-// connection stays open when the client gives up, until releaseHeld() delivers the request late (a
-// COMMIT delayed in the network) and closes the connection.
+// It can also hold the next request a client sends: the client's side is closed at once, as when the
+// network fails after the request left, while the server never sees it and its side of the
+// connection stays open until releaseHeld() delivers the request late (a COMMIT delayed in the
+// network) and closes the connection.
 #include <QString>
 
 #include <atomic>

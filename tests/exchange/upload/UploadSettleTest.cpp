@@ -261,11 +261,6 @@ protected:
     // The upload cut with its COMMIT held back; ballast: rows of its own the transaction also inserts.
     void holdTheCommit(int ballast) {
         connectThroughRelay();
-        vak::RemoteConnection& connection = dm().mySQLDatabase1.connection();
-        const vak::RemoteConnectOptions options = connection.options();
-        vak::RemoteConnectOptions quick = options;
-        quick.readTimeoutSeconds = 2;
-        connection.setOptions(quick);
         cutAt(UploadTransaction::Step::ServerCommit, [this, ballast](vak::RemoteConnection& server) {
             if (ballast > 0)
                 server.exec(QStringLiteral("INSERT INTO ballast SELECT seq FROM seq_1_to_%1").arg(ballast));
@@ -278,7 +273,6 @@ protected:
             EXPECT_EQ(ExceptionMessage(e), UploadTransaction::lostCommitText());
         }
         UploadTransaction::setCommitHook({});
-        connection.setOptions(options);
         ASSERT_TRUE(m_relay->requestHeld());
         EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM FUGLEDATA")), 0);
     }
