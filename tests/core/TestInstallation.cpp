@@ -1,5 +1,6 @@
 #include "tests/core/TestInstallation.h"
 
+#include "core/AboutFormU.h"
 #include "core/MainFormU.h"
 #include "core/StartUp.h"
 #include "core/datamodule/DataModuleU.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,11 @@ void shutDownProgram() {
 void startProgram(const TestInstallation& installation) {
     StartUp(installation.programFile());
     settle();
+    // The splash's time is up now, not on its timer in the middle of a test (which would show the main
+    // window again after the test closed it).
+    VakAboutForm->Timer1->stop();
+    VakAboutForm->Timer2->stop();
+    VakAboutForm->Timer1Timer();
     MainForm->show();
     settle();
 }

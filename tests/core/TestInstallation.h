@@ -48,7 +48,7 @@ private:
 void shutDownProgram();
 
 // StartUp on the installation as the program runs it: the start-up's messages are handled while the
-// main window is still hidden (as behind the splash), then the main window is shown.
+// main window is still hidden (as behind the splash), then the splash ends and the main window shows.
 void startProgram(const TestInstallation& installation);
 
 } // namespace vaktest
