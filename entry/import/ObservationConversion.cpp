@@ -331,7 +331,6 @@ TConversionEnd TObservationConversion::ConvertObservations(const TConversionEven
                 if (events.ErrorListAdd)
                     events.ErrorListAdd(error + QStringLiteral(":") + QStringLiteral("   ") + row.text("SOURCELINE"));
                 batch.rowDone(row.value("RECID").toInt());
-                ++m_counts.Skipped;
                 break;
             }
             if (answer == Answer::Discard) {

@@ -38,8 +38,7 @@ enum class TConversionEnd {
 struct TConversionCounts {
     int ToConvert = 0;
     int Converted = 0;
-    int Skipped = 0; // failed, and skipped at the user's answer
-    int Left = 0;    // an unknown locality: still staged
+    int Left = 0; // an unknown locality: still staged
 };
 
 class TObservationConversion {
