@@ -5,6 +5,7 @@
 #include "core/LocalTransaction.h"
 #include "core/VakError.h"
 #include "core/datamodule/DataModuleU.h"
+#include "entry/import/ConversionMessages.h"
 #include "entry/import/Import22ErrorList.h"
 #include "entry/import/ImportErrorLog.h"
 #include "entry/import/ObservationConversion.h"
@@ -128,6 +129,7 @@ bool TImport22Form::ReadSourceFile(const QString& fileName) {
     }
     // A conversion with nothing left to convert or approve ends with the next file read.
     m_conversionInProgress = false;
+    m_partApproved = false;
     btnNext->setEnabled(true);
     resetReadBars(1);
     m_stagingSetUp = true;
@@ -283,14 +285,8 @@ void TImport22Form::btnNextClick() {
 
 TImportFileKind TImport22Form::fileKind() {
     // After a restart with rows still staged, the kind is that of the file read last.
-    if (!m_kindKnown) {
-        QFile file(m_dm.ReadIniString(IniSection, IniKey, QString()));
-        if (file.open(QIODevice::ReadOnly)) {
-            const QString first = TImport22Reader::LoadLines(file.read(4096)).value(0);
-            return first.mid(1, 3).toUpper() == QStringLiteral("VK3") ? TImportFileKind::Vk3
-                                                                      : TImportFileKind::OldExport;
-        }
-    }
+    if (!m_kindKnown)
+        m_kindKnown = m_reader.RestoreLayout(m_dm.ReadIniString(IniSection, IniKey, QString()));
     return m_reader.Kind();
 }
 
@@ -306,10 +302,10 @@ void TImport22Form::ConvertObservations() {
 
     TConversionEvents events;
     events.Status = [this](const QString& text) { StatusLine->setText(text); };
-    events.Progress = [this](int position, int maximum) {
+    events.Progress = [this](int position, int converted, int maximum) {
         pbConvert->setRange(0, std::max(maximum, 1));
         pbConvert->setValue(std::min(position, pbConvert->maximum()));
-        lblConvertCount->setText(QStringLiteral("%1/%2").arg(position).arg(maximum));
+        lblConvertCount->setText(QStringLiteral("%1/%2").arg(converted).arg(maximum));
     };
     events.ErrorListAdd = [this](const QString& text) { ErrorList->AddText(text); };
     events.ProcessMessages = [] { QCoreApplication::processEvents(); };
@@ -320,6 +316,7 @@ void TImport22Form::ConvertObservations() {
         vak::WaitCursor wait;
         try {
             if (conversion.ConvertObservations(events) == TConversionEnd::Discarded) {
+                m_partApproved = false;
                 StatusLine->clear();
                 pbConvert->setValue(0);
                 edtObservations->setText(QStringLiteral("0"));
@@ -351,6 +348,19 @@ void TImport22Form::FinishConversion() {
         return;
     }
     const bool approve = rbApprove->isChecked();
+    int unapproved = 0;
+    int unconverted = 0;
+    try {
+        unapproved = m_dm.CountUnapprovedConversion();
+        unconverted = m_staging.CountUnconverted();
+    } catch (const std::exception& e) {
+        showError(e);
+        return;
+    }
+    if (approve && unapproved == 0) {
+        vak::ShowMessage(NothingToApproveMessage(unconverted));
+        return;
+    }
     if (approve && !moveRemainingBreedingNumbers())
         return;
     try {
@@ -373,24 +383,38 @@ void TImport22Form::FinishConversion() {
         return;
     }
     // The conversion stays in progress for the rest of the run: rows it left staged (an unknown
-    // locality, a run that was cut short) stay for the next start to offer.
+    // locality, a run that was cut short) stay for this run's next conversion and the next start.
     m_backAllowed = true;
     m_breedingNumbersMoved = false;
     rbApprove->setAutoExclusive(false);
     rbApprove->setChecked(false);
     rbDiscard->setChecked(false);
     rbApprove->setAutoExclusive(true);
-    ErrorList->Clear();
     if (approve) {
+        m_partApproved = unconverted > 0;
+        listStagedUnknownLocalities();
         vak::ShowMessage(QStringLiteral("Observationerne er gemt!"));
         ShowPage(PageFile);
         Close();
         return;
     }
+    const bool partApproved = m_partApproved;
+    m_partApproved = false;
+    ErrorList->Clear();
     edtObservations->setText(QStringLiteral("0"));
     LoadObserversAndSpecies();
-    vak::ShowMessage(QStringLiteral("Observationerne er slettet!"));
+    vak::ShowMessage(DiscardedMessage(unapproved, unconverted, partApproved));
     ShowPage(PageFile);
+}
+
+void TImport22Form::listStagedUnknownLocalities() {
+    ErrorList->Clear();
+    try {
+        for (const TUnknownLocality& line : m_reader.StagedUnknownLocalities())
+            ErrorList->AddUnknownLocality(line.RecId, line.Line, line.NumberStart, line.NumberLength);
+    } catch (const std::exception& e) {
+        showError(e);
+    }
 }
 
 bool TImport22Form::moveRemainingBreedingNumbers() {
@@ -436,17 +460,25 @@ void TImport22Form::CheckPendingConversion() {
         vak::ShowMessage(opening + QString::number(unconverted) + QStringLiteral(" observationer, ") +
                          QStringLiteral("ikke er blevet konverteret. Denne skal afsluttes før andre data kan "
                                         "konverteres!"));
-        // The rows staged are those of the file read last: the box shows it as read.
+        m_backAllowed = true;
+        // Rows of the conversion were converted and none waits for approval: they were approved.
+        m_partApproved = m_staging.RowCount() > unconverted;
+    }
+    if (unconverted > 0) {
+        // The rows staged are those of the file read last: the box shows it as read, and its rows whose
+        // locality is unknown stand in the error list to be corrected.
         m_lastFile = m_dm.ReadIniString(IniSection, IniKey, QString());
         m_readSucceeded = true;
         edtFileName->setText(m_lastFile);
-        m_backAllowed = true;
+        m_kindKnown = m_reader.RestoreLayout(m_lastFile);
     }
     ShowPage(PageFinish);
     btnNext->setEnabled(true);
     m_stagingSetUp = true;
     m_staging.UpgradeImportTable();
     LoadObserversAndSpecies();
+    if (unconverted > 0)
+        listStagedUnknownLocalities();
 }
 
 // ---------------------------------------------------------------- error list

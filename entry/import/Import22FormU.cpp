@@ -244,6 +244,7 @@ void TImport22Form::buildControls() {
     connect(btnClose, &QPushButton::clicked, this, [this] { Close(); });
     connect(btnBack, &QPushButton::clicked, this, [this] { btnBackClick(); });
     connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
+    btnNext->installEventFilter(this);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(StatusLine, 1);
     bottom->addSpacing(8);
@@ -374,6 +375,10 @@ QWidget* TImport22Form::buildFinishPage() {
 }
 
 bool TImport22Form::eventFilter(QObject* watched, QEvent* event) {
+    // A double click on "Næste" is one step: its second press would act on the page the first one
+    // opened (on the last page, "Udfør" without a choice).
+    if (watched == btnNext && event->type() == QEvent::MouseButtonDblClick)
+        return true;
     if (watched == lvObservers && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {

@@ -129,6 +129,8 @@ private:
     // breeding step has not run on them in this run; false when that failed (the user was told).
     bool moveRemainingBreedingNumbers();
     TImportFileKind fileKind();
+    // The error list shows the staged rows not converted whose locality is unknown, to be corrected.
+    void listStagedUnknownLocalities();
 
     TVakDataModule& m_dm;
     TImport22Staging m_staging;
@@ -144,4 +146,6 @@ private:
     bool m_backAllowed = true;
     // The breeding step ran after this run's conversion.
     bool m_breedingNumbersMoved = false;
+    // Observations of the conversion pending were approved while some of its rows stayed staged.
+    bool m_partApproved = false;
 };

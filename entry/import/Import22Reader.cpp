@@ -82,10 +82,7 @@ void TImport22Reader::resolveColumns(const QStringList& dataColumns) {
 
 TImportReadResult TImport22Reader::ReadSourceFile(const QString& fileName, const QString& typedName,
                                                   const TImportReadEvents& events) {
-    m_fieldLine.clear();
-    m_columns.clear();
-    m_kind = TImportFileKind::OldExport;
-    m_separator = QLatin1Char(',');
+    resetLayout();
     m_staging.UpgradeImportTable();
     m_staging.EmptyImportTable();
 
@@ -96,19 +93,8 @@ TImportReadResult TImport22Reader::ReadSourceFile(const QString& fileName, const
     QStringList lines = LoadLines(file.readAll());
     file.close();
 
-    const QString first = lines.value(0);
-    int maximum = 0;
-    if (first.mid(1, 3).toUpper() != QStringLiteral("VK3")) {
-        maximum = int(lines.size()) - 1;
-    } else {
-        m_kind = TImportFileKind::Vk3;
-        m_separator = first.at(0);
-        if (lines.size() > 1 && lines.at(1).mid(1, 6).toUpper() == QStringLiteral("FELTER")) {
-            m_fieldLine = SplitFields(lines.at(1).mid(8), m_separator);
-            lines.removeAt(1);
-        }
-        maximum = int(lines.size()) - 2;
-    }
+    takeLayout(lines);
+    const int maximum = int(lines.size()) - (m_kind == TImportFileKind::Vk3 ? 2 : 1);
     resolveColumns(m_staging.DataColumns());
     if (events.Started)
         events.Started(std::max(maximum, 0));
@@ -130,6 +116,80 @@ TImportReadResult TImport22Reader::ReadSourceFile(const QString& fileName, const
     if (!result.Unknown.isEmpty())
         result.ErrorFile = saveUnknownLines(result.Unknown);
     return result;
+}
+
+void TImport22Reader::resetLayout() {
+    m_fieldLine.clear();
+    m_columns.clear();
+    m_kind = TImportFileKind::OldExport;
+    m_separator = QLatin1Char(',');
+}
+
+void TImport22Reader::takeLayout(QStringList& lines) {
+    resetLayout();
+    const QString first = lines.value(0);
+    if (first.mid(1, 3).toUpper() != QStringLiteral("VK3"))
+        return;
+    m_kind = TImportFileKind::Vk3;
+    m_separator = first.at(0);
+    if (lines.size() > 1 && lines.at(1).mid(1, 6).toUpper() == QStringLiteral("FELTER")) {
+        m_fieldLine = SplitFields(lines.at(1).mid(8), m_separator);
+        lines.removeAt(1);
+    }
+}
+
+bool TImport22Reader::RestoreLayout(const QString& fileName) {
+    resetLayout();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QStringList lines = LoadLines(file.readAll());
+    if (lines.isEmpty())
+        return false;
+    takeLayout(lines);
+    try {
+        resolveColumns(m_staging.DataColumns());
+    } catch (const EVakError&) {
+        m_columns.clear();
+        return false;
+    }
+    return true;
+}
+
+QList<TUnknownLocality> TImport22Reader::StagedUnknownLocalities() const {
+    QSet<qint64> localities;
+    for (const QVector<QVariant>& row :
+         m_dm.LocalDatabase.query(QStringLiteral("SELECT LOKNR FROM LOKALITETDATA")).rows)
+        localities.insert(row.value(0).toLongLong());
+    const int lokNrField = int(m_columns.lastIndexOf(QStringLiteral("LOKNR")));
+    QList<TUnknownLocality> unknown;
+    for (const QVector<QVariant>& row :
+         m_dm.LocalDatabase
+             .query(QStringLiteral("SELECT RECID, SOURCELINE, LOKNR FROM IMPORT22 WHERE TRANS = FALSE ORDER BY RECID"))
+             .rows) {
+        const QVariant lokNr = row.value(2);
+        if (!lokNr.isNull() && localities.contains(lokNr.toLongLong()))
+            continue;
+        TUnknownLocality line;
+        line.RecId = row.value(0).toLongLong();
+        line.Line = row.value(1).toString();
+        QList<QPair<int, int>> spans;
+        const QStringList fields = SplitFields(line.Line, m_separator, &spans);
+        // The number is marked where the line holds the staged value; a file changed since the read
+        // (or one that cannot be read) gives the line a mark of its own.
+        if (lokNrField >= 0 && lokNrField < fields.size()) {
+            const QString text = fields.at(lokNrField).trimmed();
+            bool number = false;
+            const qint64 written = text.toLongLong(&number);
+            const bool same = lokNr.isNull() ? text.isEmpty() : number && written == lokNr.toLongLong();
+            if (same) {
+                line.NumberStart = spans.at(lokNrField).first;
+                line.NumberLength = spans.at(lokNrField).second;
+            }
+        }
+        unknown << line;
+    }
+    return unknown;
 }
 
 void TImport22Reader::checkOldExportLines(QStringList& lines, const TImportReadEvents& events) {

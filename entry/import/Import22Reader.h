@@ -59,6 +59,13 @@ public:
     TImportReadResult ReadSourceFile(const QString& fileName, const QString& typedName,
                                      const TImportReadEvents& events = {});
 
+    // After a restart with rows still staged: takes the kind, separator and columns of the file they
+    // were read from, as a read does; false when the file cannot be read or its columns resolved.
+    bool RestoreLayout(const QString& fileName);
+    // The staged rows not converted yet whose locality number is missing or no locality, in the order
+    // read, each with the place of its number in the line as the file read last (or restored) gives it.
+    QList<TUnknownLocality> StagedUnknownLocalities() const;
+
     // The staging column of field `index` of a data line of the file read last; empty when the field
     // has no column.
     QString ColumnFieldName(int index) const;
@@ -80,6 +87,9 @@ public:
     static QDate ReadDate(const QString& text, QChar fileSeparator);
 
 private:
+    void resetLayout();
+    // The kind, separator and field line from the file's first lines; a field line is taken out.
+    void takeLayout(QStringList& lines);
     // Column of each field of a data line.
     void resolveColumns(const QStringList& dataColumns);
     void checkOldExportLines(QStringList& lines, const TImportReadEvents& events);

@@ -6,6 +6,7 @@
 #include "core/datamodule/DataModuleHelpers.h"
 #include "core/datamodule/DataModuleU.h"
 #include "entry/import/BreedingRecordConversion.h"
+#include "entry/import/ConversionMessages.h"
 #include "entry/import/Import22Staging.h"
 #include "entry/import/ImportErrorLog.h"
 #include "platform/db/DataSetError.h"
@@ -257,20 +258,29 @@ TConversionEnd TObservationConversion::ConvertObservations(const TConversionEven
     ConversionScope scope(m_dm);
     const vak::ResultSet rows =
         db.query(QStringLiteral("SELECT * FROM IMPORT22 ORDER BY DATO, LOKNR, OBSER, TID1, TID2, RECID"));
-    const int total = rows.rowCount();
-    if (events.Progress)
-        events.Progress(0, total);
     BatchTransaction batch(db, RowsPerCommit);
     QHash<const char*, int> columns;
-    const QList<int> order = tripOrder(rows, columns);
-    int converted = 0;
+    // Rows converted before (in an earlier run) are not this run's to count.
+    QList<int> order;
+    for (const int index : tripOrder(rows, columns))
+        if (!IsTrueValue(Row{rows, index, columns}.value("TRANS")))
+            order << index;
+    const int total = int(order.size());
+    m_counts = TConversionCounts();
+    m_counts.ToConvert = total;
+    m_ran = true;
+    if (events.Progress)
+        events.Progress(0, 0, total);
+    int passed = 0;
     for (int i = 0; i < total; ++i) {
         const Row row{rows, order.at(i), columns};
         if (events.Status)
             events.Status(row.text("DATO") + QStringLiteral(", ") + row.text("LOKNR") + QStringLiteral(", ") +
                           row.text("ARTNR") + QLatin1Char(' ') + row.text("ANTAL"));
         const QVariant lokNr = row.value("LOKNR");
-        const bool skip = IsTrueValue(row.value("TRANS")) || lokNr.isNull() || !localities.contains(lokNr.toLongLong());
+        const bool skip = lokNr.isNull() || !localities.contains(lokNr.toLongLong());
+        if (skip)
+            ++m_counts.Left;
         if (!skip && batch.full() && tripKey(row) != m_lastTrip)
             batch.commit();
         while (!skip) {
@@ -298,6 +308,7 @@ TConversionEnd TObservationConversion::ConvertObservations(const TConversionEven
             if (error.isEmpty()) {
                 db.releaseSavepoint(RowSavepoint);
                 batch.rowDone(row.value("RECID").toInt());
+                ++m_counts.Converted;
                 break;
             }
             cancelEdits();
@@ -329,10 +340,10 @@ TConversionEnd TObservationConversion::ConvertObservations(const TConversionEven
                 return TConversionEnd::Discarded;
             }
         }
-        if (++converted % RowsBetweenMessages == 0 && events.ProcessMessages)
+        if (++passed % RowsBetweenMessages == 0 && events.ProcessMessages)
             events.ProcessMessages();
         if (events.Progress)
-            events.Progress(i + 1, total);
+            events.Progress(i + 1, m_counts.Converted, total);
     }
     batch.commit();
     return TConversionEnd::Finished;
@@ -530,13 +541,25 @@ bool TObservationConversion::ConvertedRowsHoldBreedingNumbers() const {
     return !found.rows.isEmpty() && found.rows.first().value(0).toLongLong() > 0;
 }
 
+QString TObservationConversion::ConvertedMessage() const {
+    const QString file = QLatin1Char('"') + FileName + QLatin1Char('"');
+    QString text = !m_ran || m_counts.Converted > 0
+                       ? QStringLiteral("Filen ") + file + QStringLiteral(" er konverteret!")
+                       : QStringLiteral("Ingen observationer i filen ") + file + QStringLiteral(" er konverteret!");
+    if (m_counts.Left > 0)
+        text += CR + ObservationCount(m_counts.Left) +
+                QStringLiteral(" med ukendt lokalitetsnummer er ikke konverteret. Ret lokalitetsnumrene i "
+                               "fejl-listen og start konverteringen igen.");
+    return text;
+}
+
 QString TObservationConversion::TransferBreedingNumbers() {
     const QStringList problems = TransferBreedingPairs(m_dm, m_dm.ActiveDatabaseName);
     // Open entry tables hold their rows in memory: they read what the breeding step changed.
     for (vak::LocalTable* table : {m_dm.tblFugleData, m_dm.tblYngleData})
         if (table->isActive())
             table->refresh();
-    const QString converted = QStringLiteral("Filen \"") + FileName + QStringLiteral("\" er konverteret!");
+    const QString converted = ConvertedMessage();
     if (problems.isEmpty())
         return converted;
 

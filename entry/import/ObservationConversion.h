@@ -22,7 +22,8 @@ struct ResultSet;
 // What the conversion tells the wizard while it runs; every member may be empty.
 struct TConversionEvents {
     std::function<void(const QString& text)> Status;
-    std::function<void(int position, int maximum)> Progress;
+    // `position` of the `maximum` rows to convert passed, `converted` of them converted.
+    std::function<void(int position, int converted, int maximum)> Progress;
     // A staged row the user chose to skip after an error: the error and its source line.
     std::function<void(const QString& text)> ErrorListAdd;
     std::function<void()> ProcessMessages;
@@ -31,6 +32,13 @@ struct TConversionEvents {
 enum class TConversionEnd {
     Finished,  // every row converted or skipped
     Discarded, // the user cancelled the conversion: everything converted is gone, the staging table empty
+};
+
+// What one run did with the rows it found not converted.
+struct TConversionCounts {
+    int ToConvert = 0;
+    int Converted = 0;
+    int Left = 0; // an unknown locality: still staged
 };
 
 class TObservationConversion {
@@ -49,13 +57,19 @@ public:
     // commit costs a disk flush, a row only its savepoint.
     int RowsPerCommit = 250;
 
-    // Converts the staged rows not converted yet, in date order. Each row is written whole or not at
-    // all, together with its mark as converted, and a trip is committed whole; a row of a trip this
+    // Converts the staged rows not converted yet, in date order; rows of an unknown locality stay. Each row is written
+    // whole or not at all, together with its mark as converted, and a trip is committed whole; a row of a trip this
     // conversion made before joins that trip. A row that fails is skipped, tried again, or ends the
     // conversion with everything converted deleted, as the user answers. When the database itself
     // fails (a full disk) the rows not committed stay staged and the database's error is raised. The
     // conversion mode is on while it runs.
     TConversionEnd ConvertObservations(const TConversionEvents& events = {});
+
+    // What the last run of ConvertObservations did.
+    const TConversionCounts& Counts() const { return m_counts; }
+    // The message of a finished run: the file's name and what the run converted, and the rows it left
+    // for their localities. Without a run in this object, the message of a converted file.
+    QString ConvertedMessage() const;
 
     // After a finished conversion, or before the approval of one whose breeding step did not run: moves
     // the breeding numbers of the active database's observations into breeding records, saves the rows
@@ -106,4 +120,6 @@ private:
     QString m_lastTrip;
     QVariant m_tripId;
     bool m_rowPostedObservation = false;
+    TConversionCounts m_counts;
+    bool m_ran = false;
 };
