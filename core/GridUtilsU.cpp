@@ -6,8 +6,10 @@
 #include "platform/db/DataSetError.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/RefusalNotice.h"
 
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 
@@ -144,7 +146,15 @@ bool HandleGridKey(QObject* gridObject, int& key, Qt::KeyboardModifiers shift, b
     if (selected && selected->required() && showMessage) {
         const QString shown = selected->displayText().trimmed();
         if (shown.isEmpty() || shown == QStringLiteral("-")) {
-            showMessage(QStringLiteral("Feltet %1 skal udfyldes").arg(selected->fieldName()));
+            const QString message = QStringLiteral("Feltet %1 skal udfyldes").arg(selected->fieldName());
+            showMessage(message);
+            // The caller's status text may lie behind the window; the refusal shows where the user types,
+            // as a refused value does.
+            const QPointer<vak::DBGrid> refused(grid);
+            vak::showRefusalLater(grid, message, [refused] {
+                if (refused && refused->alwaysShowEditor())
+                    refused->openEditor();
+            });
             return true;
         }
     }

@@ -38,7 +38,8 @@ using TShowMessage = std::function<void(const QString& text)>;
 
 // The Tab key of an entry grid (a vak::DBGrid; any other object and any other key, Shift+Tab too,
 // pass untouched): commits the cell edit, refuses to leave a required field that is empty or "-"
-// when showMessage is given ("Feltet <name> skal udfyldes"), moves to the next tab-stop column,
+// when showMessage is given ("Feltet <name> skal udfyldes", handed to showMessage and shown as a
+// refusal in the grid's window), moves to the next tab-stop column,
 // and after the row's last tab stop appends a row (appendAtEnd) or moves to the next row, in the
 // first tab-stop column. Sets key to 0 and returns true when it took the key.
 bool HandleGridKey(QObject* grid, int& key, Qt::KeyboardModifiers shift, bool appendAtEnd,

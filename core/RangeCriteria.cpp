@@ -1,6 +1,7 @@
 #include "core/RangeCriteria.h"
 
 #include "core/VakError.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/GradientButton.h"
 
 #include <QDateEdit>
@@ -11,8 +12,7 @@
 RangeCriteria RangeCriteria::build(QWidget* parent, const QString& lastSpecies, const RangeLookupFunction& lookup) {
     RangeCriteria c;
     const auto dateEdit = [parent] {
-        auto* edit = new QDateEdit(parent);
-        edit->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        auto* edit = new vak::DateEdit(parent);
         edit->setCalendarPopup(true);
         return edit;
     };

@@ -12,6 +12,7 @@
 #include "platform/db/LocalQuery.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/DefaultButton.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/WaitCursor.h"
@@ -48,8 +49,7 @@ TExportDataForm::~TExportDataForm() = default;
 
 void TExportDataForm::buildControls() {
     const auto dateEdit = [this] {
-        auto* edit = new QDateEdit(this);
-        edit->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        auto* edit = new vak::DateEdit(this);
         edit->setCalendarPopup(true);
         return edit;
     };

@@ -2,6 +2,7 @@
 
 #include "core/datamodule/DataModuleHelpers.h"
 #include "platform/db/StorageValue.h"
+#include "platform/ui/DateEdit.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -113,8 +114,7 @@ QWidget* TQueryParamArea::CreateControl(const TStoredQueryParam& param, const QD
         break;
     }
     case pdtDate: {
-        auto* picker = new QDateEdit(m_box);
-        picker->setDisplayFormat(ShortDateFormat());
+        auto* picker = new vak::DateEdit(m_box);
         picker->setCalendarPopup(true);
         QDate start = today;
         if (hasDefault)

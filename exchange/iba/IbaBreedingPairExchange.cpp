@@ -157,6 +157,7 @@ bool UploadIbaBreedingPairs(TVakDataModule& dataModule, TIntlist ids, const TIba
     IbaConnection connection(dataModule);
     if (!connection.connected())
         return false;
+    const IbaTablesRefresh refresh(dataModule);
     Report(progress, QStringLiteral("Forbereder upload..."), ipkStatus);
     vak::WaitCursor wait;
     // An earlier upload whose outcome was unknown first: assessments it delivered are not sent again;
@@ -220,6 +221,7 @@ bool DownloadIbaBreedingPairs(TVakDataModule& dataModule, const TIntlist& ids, c
     IbaConnection connection(dataModule);
     if (!connection.connected())
         return false;
+    const IbaTablesRefresh refresh(dataModule);
     vak::WaitCursor wait;
     // Uploads with an unknown outcome first: an assessment the download replaces carries its web id.
     SettleBeforeDownload(dataModule, UploadKind::IbaAssessments);

@@ -186,6 +186,7 @@ bool DownloadIbaCounts(TVakDataModule& dataModule, const TIntlist& ids, vak::Dat
     IbaConnection connection(dataModule);
     if (!connection.connected())
         return false;
+    const IbaTablesRefresh refresh(dataModule);
     vak::WaitCursor wait;
     // Uploads with an unknown outcome first: a count the download replaces carries its web id.
     SettleBeforeDownload(dataModule, UploadKind::IbaCounts, [&dataModule](vak::RemoteConnection& server) {

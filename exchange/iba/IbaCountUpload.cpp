@@ -349,6 +349,7 @@ bool UploadIbaCounts(TVakDataModule& dataModule, const TIntlist& ids, const TIba
     IbaConnection connection(dataModule);
     if (!connection.connected())
         return false;
+    const IbaTablesRefresh refresh(dataModule);
     IbaCountUpload(dataModule, connection.observations(), progress).run(ids);
     return true;
 }

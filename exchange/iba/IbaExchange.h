@@ -81,3 +81,6 @@ void UpdateLocalField(TVakDataModule& dataModule, const QString& tableName, int 
 QString GetFirstFieldName(TVakDataModule& dataModule, const QString& tableName);
 // Deletes the local count and its birds (in one transaction).
 void DeleteLocalIbaCount(TVakDataModule& dataModule, int id);
+// The data module's IBA tables (counts, their birds, assessments) read their rows again where they
+// are open and not being edited, so that the lists show what an exchange wrote beneath them.
+void RefreshIbaTables(TVakDataModule& dataModule);

@@ -32,6 +32,19 @@ private:
     bool m_connected = false;
 };
 
+// Refreshes the data module's IBA tables when a routine that writes the local IBA tables ends, also
+// by an error: what it committed before stays.
+class IbaTablesRefresh {
+public:
+    explicit IbaTablesRefresh(TVakDataModule& dataModule) : m_dm(dataModule) {}
+    ~IbaTablesRefresh();
+    IbaTablesRefresh(const IbaTablesRefresh&) = delete;
+    IbaTablesRefresh& operator=(const IbaTablesRefresh&) = delete;
+
+private:
+    TVakDataModule& m_dm;
+};
+
 // The settlement of IBA count uploads with an unknown outcome: the snapshot files on the FTP server
 // and here follow the rows.
 std::unique_ptr<UploadSettlement> NewIbaCountSettlement(TVakDataModule& dataModule, vak::RemoteConnection& server);

@@ -2,6 +2,8 @@
 #include "core/LocalTransaction.h"
 #include "core/datamodule/DataModuleU.h"
 #include "exchange/iba/IbaExchange.h"
+#include "exchange/iba/IbaExchangeSupport.h"
+#include "platform/db/LocalTable.h"
 #include "platform/db/TableDef.h"
 
 void UpdateLocalField(TVakDataModule& dataModule, const QString& tableName, int id, const QVariant& value,
@@ -26,4 +28,19 @@ void DeleteLocalIbaCount(TVakDataModule& dataModule, int id) {
     dataModule.ExecLocalSQL(QStringLiteral("DELETE FROM IBATAELLING WHERE id = ") + QString::number(id));
     dataModule.ExecLocalSQL(QStringLiteral("DELETE FROM IBAOBS WHERE ibaturid = ") + QString::number(id));
     transaction.commit();
+}
+
+void RefreshIbaTables(TVakDataModule& dataModule) {
+    // The counts before their birds, which follow the current count.
+    for (vak::LocalTable* table : {dataModule.tblIBATaelling, dataModule.tblIBAObs, dataModule.tblIBAYnglePar})
+        if (table && table->isActive() && !table->isEditing())
+            table->refresh();
+}
+
+IbaTablesRefresh::~IbaTablesRefresh() {
+    try {
+        RefreshIbaTables(m_dm);
+    } catch (const std::exception&) {
+        // A table that cannot be read now reports it when it is next used.
+    }
 }

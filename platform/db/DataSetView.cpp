@@ -248,8 +248,9 @@ void DataSet::removeRecordsAt(const std::vector<size_t>& positions) {
 void DataSet::rebuildViewAt(const Bookmark& mark, int oldRow) {
     rebuildView();
     int row = findRow(mark);
+    // Rows read into a view that had none: the first becomes current.
     if (row < 0)
-        row = std::min(oldRow, int(m_view.size()) - 1);
+        row = m_view.empty() ? -1 : std::clamp(oldRow, 0, int(m_view.size()) - 1);
     m_cursor = row;
     m_bof = row <= 0;
     m_eof = m_view.empty();

@@ -16,9 +16,18 @@ namespace vak {
 namespace {
 Prompts* g_installed = nullptr;
 std::function<void(int)> g_helpHandler;
+QPointer<QWidget> g_owner;
 
 QWidget* dialogParent() {
-    return QApplication::activeWindow();
+    return PromptOwner::current();
+}
+
+// Whether the window is the modal window or one of its own windows, which the modal window leaves usable.
+bool usableBeside(const QWidget* window, const QWidget* modal) {
+    for (const QWidget* w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w == modal)
+            return true;
+    return false;
 }
 
 // The program's texts break lines with a carriage return alone; Qt breaks them on line feeds.
@@ -67,6 +76,25 @@ QMessageBox::Icon iconFor(DialogType type) {
     return QMessageBox::NoIcon;
 }
 } // namespace
+
+PromptOwner::PromptOwner(QWidget* owner) : m_previous(g_owner) {
+    if (owner)
+        g_owner = owner;
+}
+
+PromptOwner::~PromptOwner() {
+    g_owner = m_previous;
+}
+
+QWidget* PromptOwner::current() {
+    if (g_owner && g_owner->window()->isVisible())
+        return g_owner->window();
+    QWidget* active = QApplication::activeWindow();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (active && (!modal || usableBeside(active, modal)))
+        return active;
+    return modal;
+}
 
 Prompts& Prompts::instance() {
     static DesktopPrompts desktop;

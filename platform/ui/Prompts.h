@@ -2,6 +2,7 @@
 // The program's single way to ask the user something, read the Ctrl key, read the clock or hand a
 // document to the desktop. Windows call Prompts::instance(); tests install a scripted instance.
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -80,6 +81,25 @@ public:
     // Opens a web page or document with the desktop's handler; false when nothing could open it. The
     // handler may find that nothing can show it only after it started: then failedLater is called.
     virtual bool openUrl(const QUrl& url, const std::function<void()>& failedLater = {}) = 0;
+};
+
+// Which window the prompts open over. By default the active window, unless a modal window blocks it,
+// and then the topmost modal window; while a PromptOwner lives, the window that asks. The active window
+// alone is not enough: right after a window opens or a box closes, the window system may not have
+// activated the asking window yet, and a box without an owner is placed wherever the window system
+// likes rather than centred on its window.
+class PromptOwner {
+public:
+    explicit PromptOwner(QWidget* owner);
+    ~PromptOwner();
+    PromptOwner(const PromptOwner&) = delete;
+    PromptOwner& operator=(const PromptOwner&) = delete;
+
+    // The window a prompt asked now belongs to; none when no window shows.
+    static QWidget* current();
+
+private:
+    QPointer<QWidget> m_previous;
 };
 
 // Shorthands over Prompts::instance().

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <QWidget>
 
 namespace vak {
 
@@ -17,9 +18,11 @@ QString refusalMessage(const std::exception& error) {
 }
 
 void showRefusalLater(QObject* context, const QString& message, std::function<void()> after) {
-    QTimer::singleShot(0, context, [message, after = std::move(after)] {
-        if (!message.isEmpty())
+    QTimer::singleShot(0, context, [context, message, after = std::move(after)] {
+        if (!message.isEmpty()) {
+            const PromptOwner owner(qobject_cast<QWidget*>(context));
             Prompts::instance().messageDlg(message, DialogType::Error, mbOK);
+        }
         if (after)
             after();
     });

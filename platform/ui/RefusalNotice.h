@@ -16,8 +16,8 @@ namespace vak {
 // empty for a silent abort.
 QString refusalMessage(const std::exception& error);
 
-// Shows the message (nothing for an empty one) and then runs `after`, both later in the event
-// loop and only while `context` lives.
+// Shows the message (nothing for an empty one), over the window of `context` when it is a widget,
+// and then runs `after`, both later in the event loop and only while `context` lives.
 void showRefusalLater(QObject* context, const QString& message, std::function<void()> after = {});
 
 } // namespace vak

@@ -52,14 +52,17 @@ void TfrmVAK::FormClose(CloseAction& action) {
 }
 
 int TfrmVAK::ConfirmYesNo(const QString& message, int helpContext) {
+    const PromptOwner owner(this);
     return Prompts::instance().messageDlg(message, DialogType::Confirmation, mbYesNo, helpContext);
 }
 
 int TfrmVAK::ConfirmYesNoCancel(const QString& message, int helpContext) {
+    const PromptOwner owner(this);
     return Prompts::instance().messageDlg(message, DialogType::Confirmation, mbYesNoCancel, helpContext);
 }
 
 void TfrmVAK::ShowMessageBox(DialogType dialogType, const QString& message, int helpContext) {
+    const PromptOwner owner(this);
     Prompts::instance().messageDlg(message, dialogType, mbOK, helpContext);
 }
 

@@ -4,6 +4,7 @@
 #include "core/datamodule/DataModuleHelpers.h"
 #include "entry/dialogs/VakDateDialogU.h"
 #include "entry/lookup/OpslagFrm.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/EditMask.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/ListGrid.h"
@@ -174,8 +175,7 @@ vak::GradientButton* NewAssessmentLookupButton(QWidget* parent) {
 }
 
 QDateEdit* NewAssessmentWorkDateBox(QWidget* parent) {
-    auto* box = new QDateEdit(parent);
-    box->setDisplayFormat(ShortDateFormat());
+    auto* box = new vak::DateEdit(parent);
     box->setCalendarPopup(true);
     return box;
 }

@@ -5,6 +5,7 @@
 #include "core/datamodule/DataModuleU.h"
 #include "exchange/iba/IbaExchange.h"
 #include "platform/db/MemTable.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
 #include "platform/ui/Prompts.h"
@@ -78,12 +79,10 @@ QWidget* TfrmIBAWebProgress::buildRastSection() {
     pnlRastFilter = new QWidget(section);
     pnlRastFilter->setObjectName(QStringLiteral("pnlRastFilter"));
     const QDate today = vak::Prompts::instance().now().date();
-    dtFra = new QDateEdit(QDate(today.year(), 1, 1), pnlRastFilter);
-    dtTil = new QDateEdit(today, pnlRastFilter);
-    for (QDateEdit* date : {dtFra, dtTil}) {
-        date->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    dtFra = new vak::DateEdit(QDate(today.year(), 1, 1), pnlRastFilter);
+    dtTil = new vak::DateEdit(today, pnlRastFilter);
+    for (QDateEdit* date : {dtFra, dtTil})
         date->setCalendarPopup(true);
-    }
     auto* filter = new QHBoxLayout(pnlRastFilter);
     filter->setContentsMargins(0, 0, 0, 0);
     filter->addWidget(new QLabel(QStringLiteral("Hent tællinger fra perioden:"), pnlRastFilter));

@@ -8,6 +8,7 @@
 #include "platform/db/DataSetError.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/Prompts.h"
 
@@ -72,8 +73,7 @@ void TfrmPkt2Vaktavle::buildControls() {
         box->setMaximumWidth(120);
         return box;
     };
-    dtDato = new QDateEdit(panel);
-    dtDato->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    dtDato = new vak::DateEdit(panel);
     dtDato->setEnabled(false);
     eMedobser = line();
     eMedobser->setMinimumWidth(240);

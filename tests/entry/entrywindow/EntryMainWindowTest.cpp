@@ -1,5 +1,6 @@
 // The entry window in the running program: opened by the main window's "Observationer" action,
-// found by its guard, with status texts in the main window's status item and Enter as Tab.
+// found by its guard, with status texts in the main window's status item (and a refused Enter also
+// over the entry window) and Enter as Tab.
 #include "core/MainFormU.h"
 #include "core/StartUp.h"
 #include "core/datamodule/DataModuleU.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -97,6 +99,51 @@ TEST_F(EntryMainWindowTest, EnterMovesLikeTabInTheGrids) {
     settle();
     EXPECT_EQ(entry->GridTurData->selectedField()->fieldName(), QStringLiteral("DATO"));
     VakDataModule->tblTurData->cancel();
+    entry->close();
+    settle();
+}
+
+TEST_F(EntryMainWindowTest, ARefusedEnterShowsItsMessageInTheWindowInFront) {
+    MainForm->setGeometry(100, 80, 900, 600);
+    MainForm->ActDataEntrySchema->trigger();
+    settle();
+    auto* entry = qobject_cast<TIndtastFormMD*>(MainForm->FindForm(QStringLiteral("TIndtastFormMD")));
+    ASSERT_NE(entry, nullptr);
+    // The entry window covers the main window and its status item.
+    entry->setGeometry(60, 40, 1000, 680);
+    QApplication::setActiveWindow(entry);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(entry));
+    ASSERT_TRUE(entry->frameGeometry().contains(MainForm->frameGeometry()));
+    VakDataModule->tblTurData->fieldByName(QStringLiteral("OBSER_KODE"))->setRequired(true);
+    entry->GridTurData->setFocus();
+    QTest::keyClick(entry->GridTurData, Qt::Key_Insert);
+    settle();
+    ASSERT_EQ(entry->GridTurData->selectedField()->fieldName(), QStringLiteral("OBSER_KODE"));
+
+    // The desktop's own message box, to see where it opens.
+    vak::Prompts::setInstance(nullptr);
+    QString text, shownIn;
+    QPoint boxCentre;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    entrytest::whileModal([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        shownIn = box->parentWidget() ? box->parentWidget()->window()->objectName() : QString();
+        boxCentre = box->frameGeometry().center();
+        box->close();
+    });
+    settle();
+    vak::Prompts::setInstance(&prompts);
+
+    EXPECT_EQ(text, QStringLiteral("Feltet OBSER_KODE skal udfyldes"));
+    EXPECT_EQ(shownIn, entry->objectName());
+    EXPECT_EQ(boxCentre, entry->frameGeometry().center());
+    EXPECT_EQ(MainForm->mStatus->text(), QStringLiteral("        Feltet OBSER_KODE skal udfyldes        "))
+        << "the status item says it as well";
+    EXPECT_EQ(entry->GridTurData->selectedField()->fieldName(), QStringLiteral("OBSER_KODE")) << "the cursor stays";
+    VakDataModule->tblTurData->cancel();
+    VakDataModule->tblTurData->fieldByName(QStringLiteral("OBSER_KODE"))->setRequired(false);
     entry->close();
     settle();
 }

@@ -220,6 +220,24 @@ TEST_F(QueryFormTest, ParameterControlsFollowTheirRows) {
     EXPECT_EQ(control<QDateEdit>(QStringLiteral("TILDATO"))->date(), QDate(2024, 6, 15)) << "no trips: today";
 }
 
+TEST_F(QueryFormTest, AFromDateTypedWholeIsTaken) {
+    pick(QStringLiteral("Periode"));
+    auto* from = control<QDateEdit>(QStringLiteral("FRADATO"));
+    ASSERT_NE(from, nullptr);
+    QApplication::setActiveWindow(form);
+    from->setFocus();
+    key(from, Qt::Key_Home);
+    typeText(from, QStringLiteral("01-01-2024"));
+    EXPECT_EQ(from->date(), QDate(2024, 1, 1));
+    EXPECT_EQ(form->GetParamValue(QStringLiteral("FRADATO")), QStringLiteral("01-01-2024"));
+
+    key(from, Qt::Key_Home);
+    typeText(from, QStringLiteral("30022024"));
+    QApplication::processEvents();
+    EXPECT_EQ(from->date(), QDate(2024, 1, 1)) << "a date that does not exist is refused";
+    EXPECT_EQ(f.prompts.lastText(), QStringLiteral("30-02-2024 er ikke en gyldig dato. Skriv datoen som dd-mm-åååå."));
+}
+
 TEST_F(QueryFormTest, RunShowsTheResultInTheGridAndTheReport) {
     enterEditorMode();
     pick(QStringLiteral("Arter i navneorden"));

@@ -88,6 +88,16 @@ TEST_F(DownloadFormTest, DefaultsAtCreation) {
     EXPECT_EQ(f.property("helpContext").toInt(), 14001);
 }
 
+TEST_F(DownloadFormTest, AStartDateTypedWholeAfterSelectingAllIsTaken) {
+    TDownloadForm& f = *m_form;
+    QApplication::setActiveWindow(&f);
+    f.DateTimePicker1->setFocus();
+    QTest::keySequence(f.DateTimePicker1, QKeySequence::SelectAll);
+    QTest::keyClicks(f.DateTimePicker1, QStringLiteral("15032024"));
+    EXPECT_EQ(f.DateTimePicker1->date(), QDate(2024, 3, 15));
+    EXPECT_TRUE(m_prompts.asked.isEmpty());
+}
+
 TEST_F(DownloadFormTest, BoxesFollowEachOther) {
     TDownloadForm& f = *m_form;
     click(f.cbCaretaker);

@@ -294,6 +294,21 @@ TEST(LocalTable, ATableKeyedByTheRowIdOpensInRowIdOrderAndWritesThrough) {
     }
 }
 
+TEST(LocalTable, ReadingAgainRowsWrittenBeneathAnEmptyTableMakesTheFirstCurrent) {
+    LocalDb d;
+    d.db.exec(QStringLiteral("DELETE FROM FUGLEDATA_Test"));
+    auto obs = d.table(QStringLiteral("FUGLEDATA_Test"));
+    obs->open();
+    ASSERT_TRUE(obs->isEmpty());
+    d.db.insertRow(QStringLiteral("FUGLEDATA_Test"),
+                   {{QStringLiteral("TURID"), 2}, {QStringLiteral("ARTNR"), QStringLiteral("00300")}});
+    obs->refresh();
+    ASSERT_EQ(obs->recordCount(), 1);
+    EXPECT_EQ(obs->recNo(), 1);
+    EXPECT_EQ(obs->fieldByName(QStringLiteral("ARTNR"))->asString(), QStringLiteral("00300"));
+    EXPECT_FALSE(obs->eof());
+}
+
 TEST(LocalTable, ReadingAgainAfterALayoutChangeKeepsValuesInTheirFields) {
     LocalDb d;
     auto obs = d.table(QStringLiteral("FUGLEDATA_Test"));

@@ -1,12 +1,15 @@
 // The IBA exchange window against the private MariaDB and FTP servers: its two modes, the upload of
 // the ticked counts and assessments, the search and download of the server's, the tick boxes and
-// sections, the progress kinds, and a refused upload that keeps the window open.
+// sections, the progress kinds, a refused upload that keeps the window open, and lists opened after
+// an exchange showing what it wrote.
 #include "core/ContextHelp.h"
 #include "core/FormRegistry.h"
 #include "platform/db/MemTable.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientProgressBar.h"
 #include "surveys/SurveyForms.h"
+#include "surveys/assessments/frmIBA_YnglU.h"
 #include "surveys/iba/TickGrid.h"
 #include "surveys/iba/frmIBAWebProgressU.h"
 #include "surveys/iba/frmIBA_TaellingerU.h"
@@ -276,6 +279,54 @@ TEST_F(IbaExchangeFormTest, DownloadSearchesFirstAndThenFetchesTheTickedRows) {
     EXPECT_FALSE(QFile::exists(localSnapshot(QStringLiteral("%1.bin").arg(skipped))));
     EXPECT_EQ(m_local.rows(QStringLiteral("SELECT ypyear, noter, web_id FROM IBAYNGLEPAR")),
               QStringList{QStringLiteral("2024|Par *A*|%1").arg(assessment)});
+}
+
+TEST_F(IbaExchangeFormTest, ListsOpenedAgainAfterADownloadShowWhatItFetched) {
+    const int cared = addSite(QStringLiteral("Vejlerne"), true);
+    const qint64 count = serverCount(cared, QDate(2024, 9, 14));
+    {
+        QFile file(serverSnapshot(count));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("server snapshot");
+    }
+    const qint64 assessment = serverAssessment(cared, 2024, QStringLiteral("Hentet"));
+
+    // Both lists opened and closed again: their tables stay open in the data module.
+    QPointer<TfrmIBA_Taellinger> counts = new TfrmIBA_Taellinger(dm());
+    QPointer<TfrmIBA_Yngl> assessments = new TfrmIBA_Yngl(dm());
+    counts->show();
+    assessments->show();
+    EXPECT_EQ(counts->Grid->dataSet()->recordCount(), 0);
+    EXPECT_EQ(assessments->Grid->dataSet()->recordCount(), 0);
+    counts->Close();
+    assessments->Close();
+    entrytest::freeClosedWindows();
+    ASSERT_TRUE(counts.isNull() && assessments.isNull());
+    ASSERT_TRUE(dm().tblIBATaelling->isActive() && dm().tblIBAYnglePar->isActive());
+
+    TfrmIBAWebProgress& f = open(TfrmIBAWebProgress::DownloadMode);
+    f.dtFra->setDate(QDate(2024, 1, 1));
+    f.dtTil->setDate(QDate(2024, 12, 31));
+    f.seYear->setValue(2024);
+    press(f);
+    ASSERT_EQ(f.GridView1->rowCount(), 1);
+    ASSERT_EQ(f.GridView2->rowCount(), 1);
+    press(f);
+    ASSERT_TRUE(closed());
+
+    counts = new TfrmIBA_Taellinger(dm());
+    assessments = new TfrmIBA_Yngl(dm());
+    counts->show();
+    assessments->show();
+    vak::DataSet& countRows = *counts->Grid->dataSet();
+    ASSERT_EQ(countRows.recordCount(), 1) << "the fetched count is listed";
+    EXPECT_EQ(countRows.fieldByName(QStringLiteral("webtid"))->asLargeInt(), count);
+    EXPECT_EQ(countRows.fieldByName(QStringLiteral("ibaloknavn"))->asString(), QStringLiteral("Vejlerne"));
+    vak::DataSet& assessmentRows = *assessments->Grid->dataSet();
+    ASSERT_EQ(assessmentRows.recordCount(), 1) << "the fetched assessment is listed";
+    EXPECT_EQ(assessmentRows.fieldByName(QStringLiteral("web_id"))->asLargeInt(), assessment);
+    counts->Close();
+    assessments->Close();
 }
 
 TEST_F(IbaExchangeFormTest, ASearchThatFindsNothingSaysSoAndMaySearchAgain) {

@@ -1,5 +1,6 @@
 // The IBA windows in the running program: the count list and the assessment list open modeless from
-// the main window's "IBA-data" entries; a count is built, adjusted, totalled and saved from there.
+// the main window's "IBA-data" entries; a count is built, adjusted, totalled and saved from there, and
+// the count window's questions open centred on it.
 #include "core/IbaCountSnapshot.h"
 #include "core/MainFormU.h"
 #include "core/datamodule/DataModuleU.h"
@@ -21,6 +22,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QStringList& texts, std::ostream* os) {
@@ -128,6 +132,65 @@ TEST_F(IbaMainWindowTest, ACountIsBuiltFromTheMainWindowAndSaved) {
     EXPECT_EQ(table->recordCount(), 1);
     EXPECT_EQ(table->fieldByName(QStringLiteral("ibaloknavn"))->asString(), QStringLiteral("Vestfjorden"));
     EXPECT_FALSE(VakDataModule->tblTurData->filtered());
+}
+
+TEST_F(IbaMainWindowTest, TheCountWindowsQuestionOpensCentredOnIt) {
+    pressInMain(Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    auto* list = vak::FindForm<TfrmIBA_Taellinger>();
+    ASSERT_NE(list, nullptr);
+    // The desktop's own message boxes, to see where they open.
+    vak::Prompts::setInstance(nullptr);
+    struct Seen {
+        QString text;
+        QWidget* owner = nullptr;
+        QPoint centre;
+    };
+    QList<Seen> seen;
+    // Answers the box about to open with the button of that caption, noting where it opened.
+    auto answer = [&seen](const QString& caption) {
+        QTimer::singleShot(0, [&seen, caption] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen.append({box->text(), box->parentWidget(), box->frameGeometry().center()});
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == caption)
+                    button->click();
+            if (box->isVisible())
+                box->close();
+        });
+    };
+    QPoint countCentre;
+    QWidget* countWindow = nullptr;
+    entrytest::whileModal([&] {
+        auto* count = qobject_cast<TfrmIBA_Rast*>(QApplication::activeModalWidget());
+        ASSERT_NE(count, nullptr);
+        count->setGeometry(40, 30, 1000, 600);
+        countWindow = count;
+        countCentre = count->frameGeometry().center();
+        count->lvIBA->setCurrentRow(0);
+        count->btnAddAll->click();
+        // Asked while the list is still the active window.
+        answer(QStringLiteral("Annuller"));
+        count->btnClose->click();
+        // Asked again right after a box closed, before any window is active again.
+        QApplication::setActiveWindow(nullptr);
+        answer(QStringLiteral("&Nej"));
+        count->btnClose->click();
+    });
+    list->btnOpret->click();
+    settle();
+    vak::Prompts::setInstance(&prompts);
+
+    ASSERT_NE(list->frameGeometry().center(), countCentre);
+    ASSERT_EQ(seen.size(), 2);
+    for (const Seen& box : seen) {
+        EXPECT_EQ(box.text, QStringLiteral("Skal tællingen gemmes?"));
+        EXPECT_EQ(box.owner, countWindow);
+        EXPECT_EQ(box.centre, countCentre);
+    }
+    EXPECT_EQ(vak::FindForm<TfrmIBA_Rast>(), nullptr) << "No closed the count window";
+    list->Close();
 }
 
 TEST_F(IbaMainWindowTest, TheAssessmentListOpensModelessAfterTheTablesRepair) {
