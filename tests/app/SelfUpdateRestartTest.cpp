@@ -33,9 +33,8 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
 QString layOutProgramFolder(const QString& program) {
     QProcess layout;
     layout.setProcessChannelMode(QProcess::MergedChannels);
-    layout.start(QStringLiteral("bash"),
-                 {vaktest::sourceDir() + QStringLiteral("/tools/layout-program.sh"),
-                  QDir(vaktest::binDir() + QStringLiteral("/..")).absolutePath(), program});
+    layout.start(QStringLiteral("bash"), {vaktest::sourceDir() + QStringLiteral("/tools/layout-program.sh"),
+                                          QDir(vaktest::binDir() + QStringLiteral("/..")).absolutePath(), program});
     if (!layout.waitForFinished(300000) || layout.exitStatus() != QProcess::NormalExit || layout.exitCode() != 0)
         return QString::fromUtf8(layout.readAll());
     return {};
@@ -63,9 +62,8 @@ TEST(SelfUpdateRestart, TheNewProgramComesUpWhenTheOldOneKeepsItsFolderPastTheOl
     const vaktest::SigningKey key;
     vak::IniFile(program + QStringLiteral("/Vaktavle3.ini"))
         .WriteString(QStringLiteral("UPDATE"), QStringLiteral("PUBLISHERKEY"), key.publicKey());
-    const QByteArray manifestText =
-        vaktest::ManifestText({{QStringLiteral("program"), QStringLiteral("Vaktavle3.exe"), QStringLiteral("3.1.3.80"),
-                                newProgram}});
+    const QByteArray manifestText = vaktest::ManifestText(
+        {{QStringLiteral("program"), QStringLiteral("Vaktavle3.exe"), QStringLiteral("3.1.3.80"), newProgram}});
     const QString manifest = program + QStringLiteral("/Temp/Update.manifest");
     ASSERT_TRUE(writeFile(manifest, manifestText));
     ASSERT_TRUE(writeFile(manifest + QStringLiteral(".sig"), key.sign(manifestText)));
