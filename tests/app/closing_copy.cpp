@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <arpa/inet.h>
 #include <net/if.h>
