@@ -46,8 +46,8 @@ TEST(Shutdown, TheProgramEndsPromptlyWhileItsUpdateCheckWaitsForANameServerThatN
     resolv.close();
 
     QProcess copy;
-    copy.start(QStringLiteral("unshare"), {QStringLiteral("-rnm"), QStringLiteral(CLOSING_COPY),
-                                           installation.folder().chopped(1), resolvConf});
+    copy.start(QStringLiteral("unshare"),
+               {QStringLiteral("-rnm"), QStringLiteral(CLOSING_COPY), installation.folder().chopped(1), resolvConf});
     ASSERT_TRUE(waitForLine(copy, "ready", 300000)) << copy.readAllStandardError().toStdString();
 
     // Closed while the lookup has minutes to go: the program ends long before it would.
