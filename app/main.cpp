@@ -17,15 +17,11 @@ int main(int argc, char** argv) {
     RegisterExchangeForms();
     RegisterSurveyForms();
     InstallProgramUpdate();
-    if (!StartProgram(QCoreApplication::applicationFilePath())) {
-        ShutDown();
-        return 1;
-    }
+    if (!StartProgram(QCoreApplication::applicationFilePath()))
+        return EndProgram(1);
     // Uploads whose outcome was never known are settled once the main window shows, without holding it.
     QObject::connect(
         VakAboutForm, &TVakAboutForm::mainWindowDue, qApp, [] { SettleUploadsAtStart(*VakDataModule); },
         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    const int result = app.exec();
-    ShutDown();
-    return result;
+    return EndProgram(app.exec());
 }

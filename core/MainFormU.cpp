@@ -34,7 +34,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QShowEvent>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -484,14 +483,9 @@ qintptr TMainForm::windowMessage(int message, qintptr wParam, qintptr) {
     case WM_VAK_UPDATE_AVAILABLE:
         glLabel1->show();
         XiButton6->show();
-        if (wParam != 0) {
-            auto* thread = reinterpret_cast<QThread*>(wParam);
-            // The thread has done its work when it posts; ask it to end either way and wait for it.
-            thread->requestInterruption();
-            thread->quit();
-            thread->wait();
-            delete thread;
-        }
+        // The update check that posted has done its work; it goes.
+        if (wParam != 0)
+            delete reinterpret_cast<QObject*>(wParam);
         break;
     default:
         break;

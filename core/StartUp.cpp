@@ -14,6 +14,7 @@
 #include "platform/ui/QtTranslations.h"
 #include "platform/ui/ShadowHint.h"
 #include "platform/util/FileLock.h"
+#include "platform/util/ProgramFolderLock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,13 +34,14 @@ std::unique_ptr<vak::FileLock> programFolderLock;
 
 // Takes the program folder for this copy of the program; throws when another copy runs on it. A copy
 // that was killed holds nothing. A folder that cannot be locked at all (a file system without locks)
-// is not refused.
+// is not refused. A copy that the swap helper started gives the copy it replaced a while to let go.
 void LockProgramFolder(const QString& folder) {
-    const QString path = QDir(folder).filePath(QStringLiteral("Vaktavle3.lock"));
+    const QString path = vak::ProgramFolderLockFile(folder);
     if (programFolderLock && programFolderLock->isLocked() && programFolderLock->fileName() == path)
         return;
     auto lock = std::make_unique<vak::FileLock>(path);
-    if (lock->tryLock(vak::FileLock::Open::CreateMissing) == vak::FileLock::Result::Busy)
+    const int waitMs = vak::TakeStartedBySwapMark() ? SwapStartFolderWaitMs : 0;
+    if (lock->tryLock(vak::FileLock::Open::CreateMissing, waitMs) == vak::FileLock::Result::Busy)
         throw EVakError(QStringLiteral("Vaktavlen 3 kører allerede fra mappen %1.\rProgrammet kan kun køre én gang ad "
                                        "gangen fra samme mappe.")
                             .arg(QDir::toNativeSeparators(folder)));

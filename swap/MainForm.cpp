@@ -3,10 +3,13 @@
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
 #include "platform/ui/GradientProgressBar.h"
+#include "platform/util/FileLock.h"
 #include "platform/util/NameValueList.h"
+#include "platform/util/ProgramFolderLock.h"
 #include "swap/ProgramSwapper.h"
 #include "swap/SwapVerification.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -19,6 +22,9 @@ namespace {
 
 constexpr int kClientWidth = 314;
 constexpr int kClientHeight = 71;
+
+// Where the program folder cannot be locked, the old program is given this long to end.
+constexpr int kFixedWaitMs = 5000;
 
 // Positions as designed on the 314 x 71 client area; resizing keeps the anchored edges.
 constexpr QRect kProgressBar(8, 49, 299, 16); // anchored left, right and bottom
@@ -80,7 +86,12 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
         move(s->geometry().center() - QPoint(kClientWidth / 2, kClientHeight / 2));
 
     FormCreate();
+    m_waited.start();
     Timer1->start();
+}
+
+TForm1::~TForm1() {
+    releaseFolder();
 }
 
 void TForm1::FormCreate() {
@@ -98,12 +109,54 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     XiButton1->setGeometry(kButton.translated(grownX, 0));
 }
 
-void TForm1::Timer1Timer() {
-    ProgressBar1->stepIt();
-    if (ProgressBar1->value() >= ProgressBar1->maximum()) {
-        Timer1->stop();
-        SwapAndStart();
+TForm1::FolderState TForm1::pollFolder() {
+    const QString dest = vak::valueOfName(ArgList, QStringLiteral("DestFile"));
+    if (dest.isEmpty())
+        return FolderState::Free; // nothing to replace
+    if (!m_folderLock)
+        m_folderLock = std::make_unique<vak::FileLock>(vak::ProgramFolderLockFile(QFileInfo(dest).absolutePath()));
+    switch (m_folderLock->tryLock(vak::FileLock::Open::ExistingOnly)) {
+    case vak::FileLock::Result::Held:     // kept until the new program is started
+    case vak::FileLock::Result::Replaced: // no lock file: no program holds the folder
+        return FolderState::Free;
+    case vak::FileLock::Result::Busy:
+        return m_waited.elapsed() >= FolderWaitMs ? FolderState::GivenUp : FolderState::Waiting;
+    case vak::FileLock::Result::Unsupported:
+        break;
     }
+    m_lockable = false;
+    return m_waited.elapsed() >= kFixedWaitMs ? FolderState::Free : FolderState::Waiting;
+}
+
+void TForm1::releaseFolder() {
+    // The lock file goes with the lock, as when the program itself ends.
+    if (m_folderLock)
+        m_folderLock->unlock(true);
+}
+
+void TForm1::Timer1Timer() {
+    const FolderState state = pollFolder();
+    const int maximum = ProgressBar1->maximum();
+    if (state == FolderState::Waiting) {
+        const qint64 limit = qMax(1, m_lockable ? FolderWaitMs : kFixedWaitMs);
+        ProgressBar1->setValue(int(qMin<qint64>(maximum, m_waited.elapsed() * maximum / limit)));
+        return;
+    }
+    Timer1->stop();
+    ProgressBar1->setValue(maximum);
+    if (state == FolderState::GivenUp) {
+        // Nothing is replaced; the download stays where it is.
+        const QString folder = QFileInfo(vak::valueOfName(ArgList, QStringLiteral("DestFile"))).absolutePath();
+        if (ErrorHandler)
+            ErrorHandler(
+                QStringLiteral("Opdateringen er ikke gennemført, da Vaktavlen 3 i mappen %1 stadig kører efter "
+                               "%2 sekunder. Afslut Vaktavlen 3, og hent opdateringen igen.")
+                    .arg(QDir::toNativeSeparators(folder))
+                    .arg((FolderWaitMs + 999) / 1000));
+        close();
+        return;
+    }
+    SwapAndStart();
 }
 
 void TForm1::XiButton1Click() {
@@ -122,16 +175,20 @@ void TForm1::SwapAndStart() {
             !vak::VerifySwapSource(source, dest, vak::valueOfName(ArgList, QStringLiteral("Manifest")), reason)) {
             const QString outcome = QFile::remove(source) ? QStringLiteral("Den hentede fil er slettet.")
                                                           : QStringLiteral("Den hentede fil kunne ikke slettes.");
+            releaseFolder();
             if (ErrorHandler)
                 ErrorHandler(QStringLiteral("%1 kunne ikke verificeres (%2). ").arg(source, reason) + outcome);
             close();
             return;
         }
         vak::ProgramSwapper swapper(source, dest);
-        if (swapper.replace())
+        const bool replaced = swapper.replace();
+        releaseFolder(); // for the new program to take
+        if (replaced)
             swapper.start();
         else if (ErrorHandler)
             ErrorHandler(swapper.errorText());
     }
+    releaseFolder();
     close();
 }

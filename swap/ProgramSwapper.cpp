@@ -1,5 +1,6 @@
 #include "swap/ProgramSwapper.h"
 
+#include "platform/util/ProgramFolderLock.h"
 #include "platform/util/SafeSaveFile.h"
 
 #include <QFile>
@@ -60,8 +61,13 @@ bool ProgramSwapper::replace() {
 }
 
 bool ProgramSwapper::start() const {
+    QProcess process;
     // An absolute path, so that a bare name is never looked up on the search path.
-    return QProcess::startDetached(QFileInfo(m_dest).absoluteFilePath(), {});
+    process.setProgram(QFileInfo(m_dest).absoluteFilePath());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(StartedBySwapVariable), QStringLiteral("1"));
+    process.setProcessEnvironment(environment);
+    return process.startDetached();
 }
 
 } // namespace vak

@@ -17,7 +17,8 @@ public:
     // The error text of a failed replace: "Unable to move <source> to <destination>".
     QString errorText() const;
 
-    // Starts the destination as a program of its own, without arguments and without a shell.
+    // Starts the destination as a program of its own, without arguments and without a shell, marked in
+    // its environment as started by the swap helper (StartedBySwapVariable).
     bool start() const;
 
 private:

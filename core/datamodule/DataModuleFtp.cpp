@@ -4,14 +4,14 @@
 #include "core/datamodule/DataModuleU.h"
 #include "platform/settings/IniFile.h"
 
-bool TVakDataModule::ApplyFtpAccount() {
+bool TVakDataModule::ApplyFtpAccount(vak::FtpClient& client) {
     const TFtpAccountSettings settings = TFtpAccountSettings::read(GetIniFile(), OwnerSecrets());
-    IdFTP1.setHost(settings.host, settings.port);
-    IdFTP1.setAccount(settings.account, settings.password);
-    vak::FtpOptions options = IdFTP1.options();
+    client.setHost(settings.host, settings.port);
+    client.setAccount(settings.account, settings.password);
+    vak::FtpOptions options = client.options();
     options.tlsRequired = settings.tlsRequired;
     options.tlsCaFile = settings.tlsCaFile;
-    IdFTP1.setOptions(options);
+    client.setOptions(options);
     return !settings.host.isEmpty();
 }
 

@@ -107,7 +107,9 @@ public:
     vak::FtpClient IdFTP1;
     // Sets the FTP client's host, port and account from the settings (keys: core/FtpAccountSettings.h);
     // false when no host is set. Call while holding the client's lock.
-    bool ApplyFtpAccount();
+    bool ApplyFtpAccount() { return ApplyFtpAccount(IdFTP1); }
+    // The same for another FTP client (one of the update check's own).
+    bool ApplyFtpAccount(vak::FtpClient& client);
 
     // Every shared table of the data module (for closing them all).
     QList<vak::DataSet*> SharedTables() const;

@@ -1,7 +1,8 @@
 #pragma once
-// Keeping the program current from the update server's FTP tree: the update check (silent for the
-// background thread, interactive for the update button and the synchronisation) with the download of
-// a newer program, and the download of the news page.
+// Keeping the program current from the update server's FTP tree: the update check (interactive for the
+// update button and the synchronisation, or silent) with the download of a newer program, and the
+// download of the news page. The background thread runs a silent check of its own that touches nothing
+// of the program (BackgroundUpdateCheck.h), so that the program never waits for it to end.
 //
 // Every file taken from the server (the new program, the installer, the swap helper, the help file,
 // the manual, the point-count notice and the news pages) must be the one the publisher's signed

@@ -1,10 +1,14 @@
 #include "exchange/update/ProgramUpdateSetup.h"
 
 #include "core/MainFormU.h"
+#include "core/StartUp.h"
 #include "core/VakError.h"
 #include "core/datamodule/DataModuleU.h"
 #include "exchange/update/ProgramUpdate.h"
 #include "exchange/update/VAKAppSyncronizerU.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 void InstallProgramUpdate() {
     TMainForm::SetUpdateCheckStarter([](TMainForm& form) {
@@ -26,4 +30,13 @@ void InstallProgramUpdate() {
             ShowDefaultErrorDialog();
         }
     });
+}
+
+int EndProgram(int result) {
+    ShutDown();
+    if (TVAKAppSyncronizer::CheckLeftRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
+    return result;
 }

@@ -1,5 +1,6 @@
 #include "exchange/update/UpdateDescription.h"
 
+#include "platform/settings/IniDocument.h"
 #include "platform/settings/IniFile.h"
 #include "platform/util/VersionOrder.h"
 
@@ -14,6 +15,20 @@ int compare(const QString& a, const QString& b) {
     return *order;
 }
 
+// Reads through read(section, key, default).
+template <typename Reader> TUpdateDescription readDescription(const Reader& read, bool testChannel) {
+    const QString section = testChannel ? QStringLiteral("TESTEXEFILE") : QStringLiteral("EXEFILE");
+    TUpdateDescription d;
+    d.testChannel = testChannel;
+    d.version = read(section, QStringLiteral("VERSION"), QStringLiteral("0.0.0.0"));
+    d.date = read(section, QStringLiteral("DATE"), QStringLiteral("0001.01.01"));
+    d.description = read(section, QStringLiteral("DESCRIPTION"), QStringLiteral("<ingen beskrivelse>"));
+    d.requiredVersion = read(QStringLiteral("DOWNLOAD"),
+                             testChannel ? QStringLiteral("REQ_TESTEXEFILE") : QStringLiteral("REQ_EXEFILE"),
+                             QStringLiteral("9.99.99.99"));
+    return d;
+}
+
 } // namespace
 
 bool TUpdateDescription::UsesTestChannel(const QString& programVersion, bool allowTestVersions) {
@@ -22,16 +37,15 @@ bool TUpdateDescription::UsesTestChannel(const QString& programVersion, bool all
 }
 
 TUpdateDescription TUpdateDescription::Read(const vak::IniFile& ini, bool testChannel) {
-    const QString section = testChannel ? QStringLiteral("TESTEXEFILE") : QStringLiteral("EXEFILE");
-    TUpdateDescription d;
-    d.testChannel = testChannel;
-    d.version = ini.ReadString(section, QStringLiteral("VERSION"), QStringLiteral("0.0.0.0"));
-    d.date = ini.ReadString(section, QStringLiteral("DATE"), QStringLiteral("0001.01.01"));
-    d.description = ini.ReadString(section, QStringLiteral("DESCRIPTION"), QStringLiteral("<ingen beskrivelse>"));
-    d.requiredVersion = ini.ReadString(QStringLiteral("DOWNLOAD"),
-                                       testChannel ? QStringLiteral("REQ_TESTEXEFILE") : QStringLiteral("REQ_EXEFILE"),
-                                       QStringLiteral("9.99.99.99"));
-    return d;
+    return readDescription([&](const QString& section, const QString& key,
+                               const QString& defaultValue) { return ini.ReadString(section, key, defaultValue); },
+                           testChannel);
+}
+
+TUpdateDescription TUpdateDescription::Read(const vak::IniDocument& text, bool testChannel) {
+    return readDescription([&](const QString& section, const QString& key,
+                               const QString& defaultValue) { return text.value(section, key).value_or(defaultValue); },
+                           testChannel);
 }
 
 QString TUpdateDescription::VersionDigits(const QString& version) {

@@ -4,8 +4,9 @@
 #include <QString>
 
 namespace vak {
+class IniDocument;
 class IniFile;
-}
+} // namespace vak
 
 struct TUpdateDescription {
     bool testChannel = false;
@@ -19,6 +20,8 @@ struct TUpdateDescription {
     static bool UsesTestChannel(const QString& programVersion, bool allowTestVersions);
     // Reads the channel's section (EXEFILE or TESTEXEFILE) and its required version (DOWNLOAD).
     static TUpdateDescription Read(const vak::IniFile& ini, bool testChannel);
+    // The same from the description's text.
+    static TUpdateDescription Read(const vak::IniDocument& text, bool testChannel);
 
     // The version's digits with the last part at least two digits long ("3.1.3.7" -> "31307").
     // Throws std::invalid_argument for a part that is not a number.

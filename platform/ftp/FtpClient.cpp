@@ -2,6 +2,7 @@
 
 #include "platform/util/SafeSaveFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QUrl>
 
@@ -90,7 +91,7 @@ struct FtpCallbacks {
 
     static int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         auto* t = static_cast<FtpClient::Transfer*>(user);
-        if (t->client->m_abortRequested)
+        if (t->client->m_abortRequested || t->client->m_cancelled)
             return 1;
         try {
             t->report();
@@ -169,6 +170,10 @@ void FtpClient::perform(Transfer& t, const QString& what) {
     CURL* curl = static_cast<CURL*>(m_curl);
     t.client = this;
     m_abortRequested = false;
+    if (m_cancelled) {
+        curl_easy_reset(curl);
+        throw FtpError(FtpError::Kind::Cancelled, QStringLiteral("FTP-overførslen blev afbrudt: %1").arg(what));
+    }
     // Options come back to their defaults for each request; the logged-in connection stays.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
@@ -179,6 +184,12 @@ void FtpClient::perform(Transfer& t, const QString& what) {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(m_options.stallTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    // A request cut short leaves a name lookup in flight to end on its own instead of waiting for it:
+    // the system's resolver cannot be interrupted, and a name server that never answers holds it for
+    // minutes.
+    curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
+#endif
     curl_easy_setopt(curl, CURLOPT_USE_SSL, long(m_tls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, m_options.tlsRequired ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, m_options.tlsRequired ? 2L : 0L);
@@ -360,6 +371,21 @@ void FtpClient::get(const QString& name, const QString& localPath) {
     if (!file.commit())
         throw FtpError(FtpError::Kind::LocalFile,
                        QStringLiteral("%1 kan ikke skrives: %2").arg(localPath, file.errorString()));
+}
+
+QByteArray FtpClient::getData(const QString& name, qint64 maxBytes) {
+    requireConnected();
+    checkName(name);
+    const qint64 expected = size(name);
+    if (expected < 0)
+        throw FtpError(FtpError::Kind::NotFound, QStringLiteral("Findes ikke på FTP-serveren: %1").arg(name));
+    if (expected > maxBytes)
+        throw FtpError(FtpError::Kind::Failed,
+                       QStringLiteral("%1 på FTP-serveren er for stor (%2 byte)").arg(name).arg(expected));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    transfer(FtpDirection::Download, buffer, expected, name);
+    return buffer.data();
 }
 
 void FtpClient::put(const QString& localPath, const QString& name) {

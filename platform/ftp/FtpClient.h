@@ -84,6 +84,9 @@ public:
     qint64 size(const QString& name);
     // Gets a file of the current folder into localPath (replacing it).
     void get(const QString& name, const QString& localPath);
+    // Gets a file of the current folder into memory; a file larger than maxBytes is not fetched
+    // (FtpError Failed).
+    QByteArray getData(const QString& name, qint64 maxBytes);
     // Puts a local file into the current folder under name (replacing a file there).
     void put(const QString& localPath, const QString& name);
     // Deletes a file of the current folder; false when there is no such file.
@@ -94,6 +97,9 @@ public:
     void setWorkEvents(WorkBeginEvent begin, WorkEvent work);
     // Ends the running transfer with FtpError (Cancelled); may be called from any thread.
     void abort() { m_abortRequested = true; }
+    // Ends the running request as abort() does and refuses every later one with FtpError (Cancelled):
+    // for a user that is being left, from any thread. A name lookup in flight is not waited for.
+    void cancel() { m_cancelled = true; }
 
 private:
     struct Transfer;
@@ -119,6 +125,7 @@ private:
     WorkBeginEvent m_onWorkBegin;
     WorkEvent m_onWork;
     std::atomic<bool> m_abortRequested{false};
+    std::atomic<bool> m_cancelled{false};
 
     std::recursive_timed_mutex m_mutex;
     std::atomic<std::thread::id> m_owner{};

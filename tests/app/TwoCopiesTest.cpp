@@ -11,8 +11,10 @@
 #include "entry/import/ObserverMapping.h"
 #include "platform/db/Database.h"
 #include "platform/settings/IniFile.h"
+#include "platform/util/ProgramFolderLock.h"
 #include "platform/util/SafeSaveFile.h"
 #include "tests/core/TestInstallation.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/surveys/iba/IbaFixture.h"
 
@@ -23,6 +25,9 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -170,5 +175,41 @@ INSTANTIATE_TEST_SUITE_P(Program, TwoCopies,
                          [](const ::testing::TestParamInfo<CopyAtWork>& info) {
                              return std::string(info.param.label);
                          });
+
+// A copy started by the swap helper gives the copy it replaced a while to end: it starts once that copy
+// lets go of the folder within the wait, and is told as any second start when it does not.
+TEST(StartedBySwap, WaitsAWhileForTheCopyItReplaced) {
+    vaktest::TestInstallation installation;
+    const QString folder = installation.folder().chopped(1);
+    const QString lockFile = vak::ProgramFolderLockFile(folder);
+    {
+        vaktest::LockHolder replaced(lockFile, vak::FileLock::Open::CreateMissing);
+        ASSERT_TRUE(replaced.holds());
+        qputenv(vak::StartedBySwapVariable, "1");
+        // Well within the wait, however busy the machine.
+        std::thread ending([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            replaced.kill();
+        });
+        vaktest::ScriptedPrompts prompts;
+        const bool started = StartProgram(installation.programFile());
+        ending.join();
+        EXPECT_TRUE(started) << prompts.lastText().toStdString();
+        EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.lastText().toStdString();
+        EXPECT_FALSE(qEnvironmentVariableIsSet(vak::StartedBySwapVariable)) << "the programs it starts get the mark";
+        vaktest::shutDownProgram();
+    }
+
+    vaktest::LockHolder keeping(lockFile, vak::FileLock::Open::CreateMissing);
+    ASSERT_TRUE(keeping.holds());
+    qputenv(vak::StartedBySwapVariable, "1");
+    vaktest::ScriptedPrompts prompts;
+    EXPECT_FALSE(StartProgram(installation.programFile()));
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Vaktavlen 3 kører allerede fra mappen %1.\r"
+                                                          "Programmet kan kun køre én gang ad gangen fra samme mappe.")
+                                               .arg(QDir::toNativeSeparators(folder))});
+    EXPECT_EQ(VakDataModule, nullptr);
+    ShutDown();
+}
 
 } // namespace

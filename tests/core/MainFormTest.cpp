@@ -23,8 +23,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -550,10 +550,11 @@ TEST_F(MainFormTest, UpdateCheckIsStartedAndItsNoticeShown) {
     EXPECT_EQ(starts, 1);
     EXPECT_TRUE(MainForm->glLabel1->isHidden());
 
-    auto* thread = new QThread;
-    thread->start();
-    vak::PostMessage(MainForm, WM_VAK_UPDATE_AVAILABLE, reinterpret_cast<qintptr>(thread));
+    // The check that posts goes with its message.
+    const QPointer<QObject> check = new QObject(MainForm);
+    vak::PostMessage(MainForm, WM_VAK_UPDATE_AVAILABLE, reinterpret_cast<qintptr>(check.data()));
     QCoreApplication::processEvents();
+    EXPECT_TRUE(check.isNull());
     EXPECT_FALSE(MainForm->glLabel1->isHidden());
     EXPECT_FALSE(MainForm->XiButton6->isHidden());
     EXPECT_EQ(MainForm->glLabel1->text(), QStringLiteral("Opdatering findes"));

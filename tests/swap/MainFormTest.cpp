@@ -2,6 +2,8 @@
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
 #include "platform/ui/GradientProgressBar.h"
+#include "platform/util/ProgramFolderLock.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/TestSupport.h"
 #include "tests/swap/SwapFixtures.h"
 
@@ -139,6 +141,9 @@ TEST_F(MainFormTest, SwapsAfterTheWaitWithNamesInAnyCase) {
 }
 
 TEST_F(MainFormTest, CancelTouchesNothing) {
+    // The program to replace still runs.
+    vaktest::LockHolder running(vak::ProgramFolderLockFile(dir.path()), vak::FileLock::Open::CreateMissing);
+    ASSERT_TRUE(running.holds());
     TForm1 form({QStringLiteral("Sourcefile=") + source, QStringLiteral("DestFile=") + dest});
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -147,6 +152,53 @@ TEST_F(MainFormTest, CancelTouchesNothing) {
     EXPECT_FALSE(form.isVisible());
     EXPECT_LT(form.ProgressBar1->value(), 100);
     expectUntouched();
+}
+
+// The swap waits for the program to replace to let go of its folder, however long it takes within the
+// wait, and then replaces it at once.
+TEST_F(MainFormTest, SwapsOnceTheProgramHasLetGoOfItsFolder) {
+    const QString lockFile = vak::ProgramFolderLockFile(dir.path());
+    vaktest::LockHolder running(lockFile, vak::FileLock::Open::CreateMissing);
+    ASSERT_TRUE(running.holds());
+    TForm1 form({QStringLiteral("Sourcefile=") + source, QStringLiteral("DestFile=") + dest,
+                 QStringLiteral("Manifest=") + manifest});
+    QStringList errors;
+    form.ErrorHandler = [&](const QString& text) { errors.append(text); };
+    form.Timer1->setInterval(1);
+    form.show();
+    // Many looks at the folder while the program runs: nothing is replaced.
+    QTest::qWait(500);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.Timer1->isActive());
+    EXPECT_LT(form.ProgressBar1->value(), 100);
+    EXPECT_EQ(readFile(dest), programText(QStringLiteral("old"), marker));
+
+    // The program ends as a killed one does: its lock file stays behind, held by nobody.
+    running.kill();
+    ASSERT_TRUE(waitUntilClosed(form));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(form.ProgressBar1->value(), 100);
+    EXPECT_EQ(readFile(dest), programText(QStringLiteral("new"), marker));
+    EXPECT_EQ(waitForFile(marker), QByteArray("new"));
+    EXPECT_FALSE(QFile::exists(lockFile));
+}
+
+// A program that keeps its folder past the wait: the user is told, nothing is replaced or started, and
+// the download stays.
+TEST_F(MainFormTest, GivesUpWhenTheProgramKeepsItsFolderPastTheWait) {
+    const QString lockFile = vak::ProgramFolderLockFile(dir.path());
+    vaktest::LockHolder running(lockFile, vak::FileLock::Open::CreateMissing);
+    ASSERT_TRUE(running.holds());
+    TForm1 form({QStringLiteral("Sourcefile=") + source, QStringLiteral("DestFile=") + dest,
+                 QStringLiteral("Manifest=") + manifest});
+    EXPECT_EQ(form.FolderWaitMs, 60000);
+    form.FolderWaitMs = 1500;
+    EXPECT_EQ(runToEnd(form), QStringList{QStringLiteral("Opdateringen er ikke gennemført, da Vaktavlen 3 i mappen "
+                                                         "%1 stadig kører efter 2 sekunder. Afslut Vaktavlen 3, og "
+                                                         "hent opdateringen igen.")
+                                              .arg(QDir::toNativeSeparators(dir.path()))});
+    expectUntouched();
+    EXPECT_TRUE(QFile::exists(lockFile));
 }
 
 TEST_F(MainFormTest, MissingArgumentsOnlyCloseTheWindow) {

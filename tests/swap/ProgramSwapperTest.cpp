@@ -1,4 +1,5 @@
 #include "swap/ProgramSwapper.h"
+#include "platform/util/ProgramFolderLock.h"
 #include "tests/support/TestSupport.h"
 #include "tests/swap/SwapFixtures.h"
 
@@ -102,12 +103,16 @@ TEST(ProgramSwapper, MovesAcrossFileSystems) {
     EXPECT_EQ(QDir(inst.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Vaktavle3")});
 }
 
-TEST(ProgramSwapper, StartsTheProgramWithoutAShell) {
+// The program learns from its environment that the swap helper started it.
+TEST(ProgramSwapper, StartsTheProgramWithoutAShellMarkedAsStartedBySwap) {
     vaktest::ScratchDir dir;
     QDir().mkpath(dir.file(QStringLiteral("Vak 3 $(x)")));
     const QString program = dir.file(QStringLiteral("Vak 3 $(x)/Vaktavle3"));
     const QString marker = dir.file(QStringLiteral("marker"));
-    writeFile(program, programText(QStringLiteral("started"), marker), kReadWrite | P::ExeOwner);
+    writeFile(program,
+              "#!/bin/sh\nprintf '%s' \"started $" + QByteArray(vak::StartedBySwapVariable) + "\" > '" +
+                  QFile::encodeName(marker) + "'\n",
+              kReadWrite | P::ExeOwner);
     EXPECT_TRUE(vak::ProgramSwapper(QString(), program).start());
-    EXPECT_EQ(waitForFile(marker), QByteArray("started"));
+    EXPECT_EQ(waitForFile(marker), QByteArray("started 1"));
 }

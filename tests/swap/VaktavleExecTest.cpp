@@ -1,3 +1,5 @@
+#include "platform/util/ProgramFolderLock.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/TestSupport.h"
 #include "tests/swap/SwapFixtures.h"
 
@@ -10,8 +12,9 @@
 
 using namespace swaptest;
 
-// The real program, as the main program starts it after downloading an update.
-TEST(VaktavleExec, ReplacesAndStartsTheProgramAfterTheWait) {
+// The real program, as the main program starts it after downloading an update: it replaces and starts
+// the program once the old one has let go of its folder.
+TEST(VaktavleExec, ReplacesAndStartsTheProgramOnceTheOldOneHasEnded) {
     vaktest::ScratchDir dir;
     const QString folder = dir.file(QStringLiteral("Vaktavlen 3"));
     QDir().mkpath(folder + QStringLiteral("/Temp"));
@@ -24,6 +27,9 @@ TEST(VaktavleExec, ReplacesAndStartsTheProgramAfterTheWait) {
     writePublisherKey(folder, key);
     const QString manifest = writeManifest(folder + QStringLiteral("/Temp"), key, source);
 
+    vaktest::LockHolder oldProgram(vak::ProgramFolderLockFile(folder), vak::FileLock::Open::CreateMissing);
+    ASSERT_TRUE(oldProgram.holds());
+
     QProcess exec;
     exec.setProcessChannelMode(QProcess::ForwardedChannels);
     exec.start(vaktest::binDir() + QStringLiteral("/VaktavleExec"),
@@ -31,10 +37,11 @@ TEST(VaktavleExec, ReplacesAndStartsTheProgramAfterTheWait) {
                 QStringLiteral("Manifest=") + manifest});
     ASSERT_TRUE(exec.waitForStarted());
 
-    // Still waiting: nothing swapped yet.
+    // Still waiting while the old program runs: nothing swapped yet.
     QTest::qWait(1000);
     EXPECT_EQ(exec.state(), QProcess::Running);
     EXPECT_EQ(readFile(dest), programText(QStringLiteral("old"), marker));
+    oldProgram.kill();
 
     ASSERT_TRUE(exec.waitForFinished(30000));
     EXPECT_EQ(exec.exitStatus(), QProcess::NormalExit);

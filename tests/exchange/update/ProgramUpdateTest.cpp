@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QRandomGenerator>
@@ -25,7 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +70,55 @@ public:
         return 0;
     }
     bool event(QEvent* e) override { return vak::DispatchWindowMessage(this, e) || QObject::event(e); }
+};
+
+// An FTP server on loopback that takes one connection and then holds it: greeting or not, it answers
+// nothing. It notes when the client has sent something and when the client has gone.
+class SilentFtpServer {
+public:
+    explicit SilentFtpServer(bool greets) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 1) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, greets] {
+            const int peer = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (peer < 0)
+                return;
+            connected = true;
+            if (greets && ::write(peer, "220 ready\r\n", 11) != 11)
+                return;
+            char buffer[512];
+            while (::read(peer, buffer, sizeof buffer) > 0)
+                asked = true;
+            gone = true;
+            ::close(peer);
+        });
+    }
+    ~SilentFtpServer() {
+        ::shutdown(m_listener, SHUT_RDWR); // ends a wait for a connection that never came
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    SilentFtpServer(const SilentFtpServer&) = delete;
+    SilentFtpServer& operator=(const SilentFtpServer&) = delete;
+
+    int port() const { return m_port; }
+    std::atomic<bool> connected{false};
+    std::atomic<bool> asked{false}; // the client sent something
+    std::atomic<bool> gone{false};  // the client closed the connection
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_thread;
 };
 
 const QString Question = QStringLiteral("Der findes en nyere version af Vaktavlen. Din nuværende version er ");
@@ -291,7 +348,7 @@ TEST_F(ProgramUpdateTest, BackgroundThreadPostsOnlyWhenANewerProgramExists) {
         if (c.posted) {
             ASSERT_EQ(mainWindow.messages.size(), 1);
             EXPECT_EQ(mainWindow.messages[0].message, WM_VAK_UPDATE_AVAILABLE);
-            EXPECT_EQ(mainWindow.messages[0].wParam, reinterpret_cast<qintptr>(static_cast<QThread*>(thread)));
+            EXPECT_EQ(mainWindow.messages[0].wParam, reinterpret_cast<qintptr>(static_cast<QObject*>(thread)));
         } else {
             EXPECT_TRUE(mainWindow.messages.isEmpty());
         }
@@ -305,6 +362,41 @@ TEST_F(ProgramUpdateTest, BackgroundThreadPostsOnlyWhenANewerProgramExists) {
     ASSERT_TRUE(thread.wait(60000));
     QCoreApplication::sendPostedEvents(&mainWindow);
     EXPECT_TRUE(mainWindow.messages.isEmpty());
+}
+
+// A server that holds the background check on the network: freeing the check (as the main window does
+// when the program ends) cuts it short instead of waiting for the network, and the check posts nothing
+// and writes nothing.
+TEST_F(ProgramUpdateTest, FreeingTheBackgroundCheckNeverWaitsForTheNetwork) {
+    struct Case {
+        const char* name;
+        bool greets; // the server greets, then answers nothing
+    };
+    for (const Case& c : {Case{"accepts and never greets", false}, Case{"greets and never answers", true}}) {
+        SCOPED_TRACE(c.name);
+        SilentFtpServer server(c.greets);
+        ASSERT_GT(server.port(), 0);
+        vak::IniFile ini(iniFile());
+        ini.WriteString(QStringLiteral("SYSTEM"), QStringLiteral("SERVERHOST"), QStringLiteral("127.0.0.1"));
+        ini.WriteString(QStringLiteral("FTP"), QStringLiteral("PORT"), QString::number(server.port()));
+        versionInf(QStringLiteral("[EXEFILE]\nVERSION=3.1.3.99"));
+
+        MessageSink mainWindow;
+        auto* check = new TVAKAppSyncronizer(dm(), &mainWindow, &mainWindow);
+        check->start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.greets ? server.asked.load() : server.connected.load(); }, 60000));
+        // The server would hold it for the connect time-out (20 s) or the reply time-out (60 s).
+        QElapsedTimer freeing;
+        freeing.start();
+        delete check;
+        EXPECT_LT(freeing.elapsed(), 10000);
+        // The connection is dropped; nothing was posted or written.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.gone.load(); }, 60000));
+        QCoreApplication::sendPostedEvents(&mainWindow);
+        EXPECT_TRUE(mainWindow.messages.isEmpty());
+        EXPECT_TRUE(filesBelow(folder.file(QStringLiteral("Temp"))).isEmpty());
+    }
+    EXPECT_FALSE(TVAKAppSyncronizer::CheckLeftRunning());
 }
 
 TEST_F(ProgramUpdateTest, CheckHoldsTheFtpClientFromConnectToDisconnect) {

@@ -200,6 +200,46 @@ TEST_F(FtpClientTest, CancelledDownloadLeavesNoFile) {
     EXPECT_EQ(readFile(target).size(), content.size());
 }
 
+// A small file comes into memory; a file above the limit is not fetched.
+TEST_F(FtpClientTest, GetDataReadsASmallFileIntoMemory) {
+    writeFile(setting("FTP_ROOT") + QStringLiteral("/web/download/") + m_name, "[EXEFILE]\nVERSION=3.1.3.7\n");
+    FtpLock lock(m_client);
+    m_client.connect();
+    m_client.changeDir(QStringLiteral("web/download"));
+    EXPECT_EQ(m_client.getData(m_name, 1024), QByteArray("[EXEFILE]\nVERSION=3.1.3.7\n"));
+    EXPECT_THROW(m_client.getData(m_name, 10), FtpError);
+    try {
+        m_client.getData(QStringLiteral("missing-") + m_name, 1024);
+        FAIL() << "a missing file was read";
+    } catch (const FtpError& e) {
+        EXPECT_EQ(e.kind(), FtpError::Kind::NotFound);
+    }
+    EXPECT_TRUE(QDir(m_scratch.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A client that is cancelled ends its transfer and makes no further request.
+TEST_F(FtpClientTest, CancelEndsTheTransferAndRefusesEveryLaterRequest) {
+    const QByteArray content = randomBytes(16 * 1024 * 1024);
+    writeFile(setting("FTP_ROOT") + QStringLiteral("/web/download/") + m_name, content);
+    m_client.setWorkEvents({}, [&](FtpDirection, qint64 done, qint64) {
+        if (done > 0)
+            m_client.cancel();
+    });
+    FtpLock lock(m_client);
+    m_client.connect();
+    m_client.changeDir(QStringLiteral("web/download"));
+    for (int request = 0; request < 2; ++request) {
+        try {
+            m_client.getData(m_name, content.size());
+            FAIL() << "request " << request << " was not cancelled";
+        } catch (const FtpError& e) {
+            EXPECT_TRUE(e.cancelled()) << e.what();
+        }
+    }
+    EXPECT_THROW(m_client.changeDir(QStringLiteral("..")), FtpError);
+    m_client.disconnect();
+}
+
 TEST_F(FtpClientTest, WrongPasswordGivesAClearError) {
     const QString password = QStringLiteral("not-the-password");
     m_client.setAccount(setting("FTP_USER"), password);
