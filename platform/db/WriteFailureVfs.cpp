@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <mutex>
-#include <utility>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vak {
 
@@ -32,8 +32,8 @@ sqlite3_file* real(sqlite3_file* file) {
 // The folder SQLite's Unix layer puts its temporary files in: the first of these that is a folder it
 // may write in.
 QString temporaryFolder() {
-    const char* candidates[] = {sqlite3_temp_directory, std::getenv("SQLITE_TMPDIR"), std::getenv("TMPDIR"),
-                                "/var/tmp", "/usr/tmp", "/tmp"};
+    const char* candidates[] = {
+        sqlite3_temp_directory, std::getenv("SQLITE_TMPDIR"), std::getenv("TMPDIR"), "/var/tmp", "/usr/tmp", "/tmp"};
     for (const char* folder : candidates) {
         struct stat info {};
         if (folder && ::stat(folder, &info) == 0 && S_ISDIR(info.st_mode) && ::access(folder, W_OK | X_OK) == 0)
@@ -121,9 +121,25 @@ int fileUnfetch(sqlite3_file* file, sqlite3_int64 offset, void* page) {
 }
 
 const sqlite3_io_methods fileMethods = {
-    3,           fileClose,        fileRead,  fileWrite,  fileTruncate, fileSync,       fileSize,
-    fileLock,    fileUnlock,       fileCheckReservedLock, fileControl,  fileSectorSize, fileDeviceCharacteristics,
-    fileShmMap,  fileShmLock,      fileShmBarrier,        fileShmUnmap, fileFetch,      fileUnfetch,
+    .iVersion = 3,
+    .xClose = fileClose,
+    .xRead = fileRead,
+    .xWrite = fileWrite,
+    .xTruncate = fileTruncate,
+    .xSync = fileSync,
+    .xFileSize = fileSize,
+    .xLock = fileLock,
+    .xUnlock = fileUnlock,
+    .xCheckReservedLock = fileCheckReservedLock,
+    .xFileControl = fileControl,
+    .xSectorSize = fileSectorSize,
+    .xDeviceCharacteristics = fileDeviceCharacteristics,
+    .xShmMap = fileShmMap,
+    .xShmLock = fileShmLock,
+    .xShmBarrier = fileShmBarrier,
+    .xShmUnmap = fileShmUnmap,
+    .xFetch = fileFetch,
+    .xUnfetch = fileUnfetch,
 };
 
 // The database file a file of SQLite belongs to; null for a temporary file, which has no name.

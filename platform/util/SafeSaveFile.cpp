@@ -244,9 +244,11 @@ bool SafeSaveFile::commitPending() {
 int SafeSaveFile::placePending(bool replace) {
     const QByteArray from = nativeName(m_pending);
     const QByteArray to = nativeName(m_target);
-    const int error = !replace                                          ? renameNoReplace(from, to)
-                      : ::rename(from.constData(), to.constData()) == 0 ? 0
-                                                                        : errno;
+    int error = 0;
+    if (!replace)
+        error = renameNoReplace(from, to);
+    else if (::rename(from.constData(), to.constData()) != 0)
+        error = errno;
     if (error)
         return error;
     syncFolderOf(m_target);

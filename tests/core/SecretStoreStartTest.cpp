@@ -58,8 +58,8 @@ protected:
         vak::IniFile ini(installation.iniFile());
         vak::SecretStore store;
         for (const char* section : {"FTP", "SERVER"})
-            EXPECT_TRUE(vak::SecretStore::isProtected(ini.ReadString(QString::fromLatin1(section),
-                                                                     QStringLiteral("PASSWORD"), QString())))
+            EXPECT_TRUE(vak::SecretStore::isProtected(
+                ini.ReadString(QString::fromLatin1(section), QStringLiteral("PASSWORD"), QString())))
                 << section;
         EXPECT_EQ(BuildAccountPassword(ini, store, akFtp), FtpPassword);
         EXPECT_EQ(BuildAccountPassword(ini, store, akDatabase), DatabasePassword);
