@@ -3,6 +3,7 @@
 #include "platform/settings/IniFile.h"
 #include "platform/settings/SecretStore.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -28,17 +29,25 @@ QString BuildAccountPassword(const vak::IniFile& ini, vak::SecretStore& store, i
     return vak::SecretStore::isProtected(stored) ? store.unprotect(stored) : stored;
 }
 
-void ProtectAccountPasswords(vak::IniFile& ini, vak::SecretStore& store) {
+QString ProtectAccountPasswords(vak::IniFile& ini, vak::SecretStore& store) {
+    QString reason;
     for (const int kind : {akFtp, akDatabase}) {
         const QString stored = ini.ReadString(sectionOf(kind), PasswordKey, QString());
         if (stored.isEmpty() || vak::SecretStore::isProtected(stored))
             continue;
         try {
             StoreAccountPassword(ini, store, kind, stored);
-        } catch (const vak::SecretStoreError&) {
+        } catch (const vak::SecretStoreError& e) {
             // No store to keep it in: it stays as configured until there is one.
+            if (reason.isEmpty())
+                reason = e.message();
         }
     }
+    if (reason.isEmpty())
+        return {};
+    return QStringLiteral("Passwordene til programmets konti kan ikke gemmes i denne brugers beskyttede lager: %1\r"
+                          "De står derfor fortsat i klartekst i %2. Programmet prøver igen ved næste start.")
+        .arg(reason, QDir::toNativeSeparators(ini.FileName()));
 }
 
 void StoreAccountPassword(vak::IniFile& ini, vak::SecretStore& store, int kind, const QString& plain) {

@@ -21,8 +21,9 @@ QString BuildAccountPassword(const vak::IniFile& ini, vak::SecretStore& store, i
 
 // Replaces plain account passwords in the settings file by references to the store; a password the
 // store cannot keep stays as it is. Each account of a settings file has one entry in the store, which
-// every such move replaces.
-void ProtectAccountPasswords(vak::IniFile& ini, vak::SecretStore& store);
+// every such move replaces. Returns what the user is told when the store could not keep them (empty
+// when nothing was left in the clear).
+QString ProtectAccountPasswords(vak::IniFile& ini, vak::SecretStore& store);
 
 // Puts the account's password into its entry of the store and its reference into the settings file
 // (an empty password empties both). Raises vak::SecretStoreError when the store cannot keep it.

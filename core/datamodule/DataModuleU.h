@@ -274,7 +274,8 @@ private:
     TMemQuery* memResult(int slot);
     void ConnectOwnerEvents();
     std::shared_ptr<vak::SecretStore> m_ownerSecrets;
-    QString m_replacedOwnerSecret; // the protected password a post or delete of the owner row gives up
+    QString m_replacedOwnerSecret;         // the protected password a post or delete of the owner row gives up
+    bool m_secretStoreProblemTold = false; // the user has heard that the account passwords stay in the clear
     TMemQuery* m_memResults[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace {
 
 QString quoted(const QString& name) {
@@ -65,8 +67,11 @@ QString TVakDataModule::DataTablePath(const QString& table) const {
 
 void TVakDataModule::OpenLocalDatabase() {
     vak::IniFile ini(ProgramFolder + QStringLiteral("Vaktavle3.ini"));
-    // Account passwords configured in the clear go into the protected store now.
-    ProtectAccountPasswords(ini, OwnerSecrets());
+    // Account passwords configured in the clear go into the protected store now; when they cannot, the
+    // user hears it once in a run.
+    const QString storeProblem = ProtectAccountPasswords(ini, OwnerSecrets());
+    if (!storeProblem.isEmpty() && !std::exchange(m_secretStoreProblemTold, true))
+        vak::MessageDlg(storeProblem, vak::DialogType::Warning, vak::mbOK);
     if (tblSystem->isActive())
         return;
 

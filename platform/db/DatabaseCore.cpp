@@ -6,6 +6,7 @@
 #include "platform/db/StorageValue.h"
 #include "platform/db/TableDefCodec.h"
 #include "platform/db/VectorState.h"
+#include "platform/db/WriteFailureVfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -291,8 +292,10 @@ void DatabaseCore::openFile(const QString& path, const QString& schema) {
     const bool isNew = !QFile::exists(path) || QFileInfo(path).size() == 0;
     if (schema == QLatin1String("main")) {
         // One thread at a time uses a connection: SQLite need not lock it on every call.
-        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        // The file layer notes which file a write found the disk full on.
+        const int rc =
+            sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, WriteFailureVfsName());
         if (rc != SQLITE_OK) {
             const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
             sqlite3_close(m_db);

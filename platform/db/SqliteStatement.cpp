@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/VectorState.h"
+#include "platform/db/WriteFailureVfs.h"
 #include "platform/util/SafeSaveFile.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 
 #include <cerrno>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace vak {
 
@@ -149,20 +149,21 @@ QStringList damagedFiles(sqlite3* db) {
     return damaged;
 }
 
-// The user's text of a full disk. SQLite does not tell which file's write failed, so it names one file
-// of the connection on each disk they lie on (the Data file where they share one).
+// The user's text of a full disk: the file whose write found it full (the folder of a temporary file,
+// which has no name). When SQLite's own page limit stood in for the disk, no write failed and no file is
+// known: every file of the connection is named.
 QString fullDiskMessage(sqlite3* db) {
-    QStringList files;
-    QList<dev_t> disks;
-    for (const auto& schema : schemaFiles(db)) {
-        const QString& file = schema.second;
-        struct stat info {};
-        if (::stat(QFile::encodeName(file).constData(), &info) != 0 || disks.contains(info.st_dev))
-            continue;
-        disks.append(info.st_dev);
-        files << QDir::toNativeSeparators(file);
-    }
     const QString cause = SystemErrorText(ENOSPC);
+    if (const std::optional<FullDiskFailure> failure = TakeFullDiskFailure()) {
+        if (!failure->file.isEmpty())
+            return QStringLiteral("Databasefilen %1 kan ikke skrives: %2.")
+                .arg(QDir::toNativeSeparators(failure->file), cause);
+        return QStringLiteral("Databasens midlertidige fil i mappen %1 kan ikke skrives: %2.")
+            .arg(QDir::toNativeSeparators(failure->folder), cause);
+    }
+    QStringList files;
+    for (const auto& schema : schemaFiles(db))
+        files << QDir::toNativeSeparators(schema.second);
     if (files.isEmpty())
         return QStringLiteral("Databasen kan ikke skrives: %1.").arg(cause);
     return (files.size() == 1 ? QStringLiteral("Databasefilen %1 kan ikke skrives: %2.")

@@ -1,10 +1,10 @@
 #include "platform/settings/SecretStoreKeyFile.h"
 
+#include "platform/util/FileLock.h"
 #include "platform/util/SafeSaveFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -25,6 +25,8 @@ namespace {
 constexpr int kKeySize = 32;
 constexpr int kNonceSize = 12;
 constexpr int kTagSize = 16;
+// How long a writer waits for another one, which holds the lock for a few small writes.
+constexpr int kLockWaitMs = 10000;
 
 const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -114,6 +116,21 @@ bool readExactly(const QString& fileName, int size, QByteArray& data, int& openE
     return total == size;
 }
 
+// The store's lock for one change: taken before it, let go of and removed after it, also when the change
+// fails. A holder that is killed leaves the file, held by no one.
+class StoreLock {
+public:
+    explicit StoreLock(const QString& fileName) : m_lock(fileName) {}
+    ~StoreLock() { m_lock.unlock(true); }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    // False when another writer holds it too long. A file system without locks is not refused.
+    bool take() { return m_lock.tryLock(FileLock::Open::CreateMissing, kLockWaitMs) != FileLock::Result::Busy; }
+
+private:
+    FileLock m_lock;
+};
+
 } // namespace
 
 SecretStoreKeyFile::SecretStoreKeyFile(const QString& folder) : m_folder(folder) {}
@@ -126,45 +143,66 @@ QString SecretStoreKeyFile::secretsFileName() const {
     return m_folder + QStringLiteral("/secrets.dat");
 }
 
+QString SecretStoreKeyFile::lockFileName() const {
+    return m_folder + QStringLiteral("/secrets.lock");
+}
+
 QByteArray SecretStoreKeyFile::key(bool create, QString& error) const {
     const QString name = keyFileName();
     QByteArray data;
     int openErrno = 0;
     if (readExactly(name, kKeySize, data, openErrno))
         return data;
-    if (openErrno != ENOENT || !create) {
-        OPENSSL_cleanse(data.data(), size_t(data.size()));
+    OPENSSL_cleanse(data.data(), size_t(data.size()));
+    // A file that holds no key (one written in place and cut short) is made anew while no stored
+    // password depends on it; one that may hold the key of stored passwords is never replaced.
+    const bool remake = create && (openErrno == ENOENT || (openErrno == 0 && !holdsKey(name) && !holdsEntries()));
+    if (!remake) {
         error = openErrno == ENOENT
                     ? QStringLiteral("Nøglefilen %1 findes ikke, så det gemte password kan ikke læses.").arg(name)
                     : QStringLiteral("Nøglefilen %1 kan ikke læses eller er beskadiget.").arg(name);
         return {};
     }
+    if (openErrno == 0 && ::unlink(QFile::encodeName(name).constData()) != 0 && errno != ENOENT)
+        throw SecretStoreError(QStringLiteral("Nøglefilen %1 er beskadiget og kan ikke fjernes.").arg(name));
 
-    if (!QDir(m_folder).exists()) {
-        if (!QDir().mkpath(m_folder))
-            throw SecretStoreError(QStringLiteral("Mappen %1 kan ikke oprettes.").arg(m_folder));
-        QFile::setPermissions(m_folder, kOwnerOnly | QFileDevice::ExeOwner);
-    }
+    // Written whole beside its place, the user's alone from the first byte, and put in place only where
+    // no other writer has put a key meanwhile.
     data.resize(kKeySize);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(data.data()), kKeySize) != 1)
         throw SecretStoreError(QStringLiteral("Der kunne ikke dannes en nøgle."));
-    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0 && errno == EEXIST) {
-        // Made by another process a moment ago.
-        OPENSSL_cleanse(data.data(), size_t(data.size()));
-        return key(false, error);
-    }
-    bool written = fd >= 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
-                   ::write(fd, data.constData(), kKeySize) == kKeySize && ::fsync(fd) == 0;
-    if (fd >= 0)
-        written = ::close(fd) == 0 && written;
+    SafeSaveFile file(name, SafeSaveFile::Access::OwnerOnly);
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(data) == kKeySize && file.commitNew();
     if (!written) {
         OPENSSL_cleanse(data.data(), size_t(data.size()));
-        ::unlink(QFile::encodeName(name).constData());
-        throw SecretStoreError(QStringLiteral("Nøglefilen %1 kan ikke skrives.").arg(name));
+        if (file.errorNumber() == EEXIST)
+            return key(false, error);
+        throw SecretStoreError(
+            QStringLiteral("Nøglefilen %1 kan ikke skrives: %2.").arg(name, FileErrorText(name, file.errorNumber())));
     }
     return data;
+}
+
+bool SecretStoreKeyFile::holdsKey(const QString& name) {
+    // Anything but a plain file (a folder, a link) is left to the user.
+    struct stat info {};
+    return ::lstat(QFile::encodeName(name).constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+           info.st_size == kKeySize;
+}
+
+bool SecretStoreKeyFile::holdsEntries() const {
+    QFile file(secretsFileName());
+    if (!file.exists())
+        return false;
+    return !file.open(QIODevice::ReadOnly) || !readEntries().isEmpty();
+}
+
+void SecretStoreKeyFile::makeFolder() const {
+    if (QDir(m_folder).exists())
+        return;
+    if (!QDir().mkpath(m_folder))
+        throw SecretStoreError(QStringLiteral("Mappen %1 kan ikke oprettes.").arg(m_folder));
+    QFile::setPermissions(m_folder, kOwnerOnly | QFileDevice::ExeOwner);
 }
 
 QMap<QString, QByteArray> SecretStoreKeyFile::readEntries() const {
@@ -181,8 +219,8 @@ QMap<QString, QByteArray> SecretStoreKeyFile::readEntries() const {
 }
 
 void SecretStoreKeyFile::writeEntries(const QMap<QString, QByteArray>& entries) const {
-    SafeSaveFile file(secretsFileName());
-    bool ok = file.open(QIODevice::WriteOnly) && file.setPermissions(kOwnerOnly);
+    SafeSaveFile file(secretsFileName(), SafeSaveFile::Access::OwnerOnly);
+    bool ok = file.open(QIODevice::WriteOnly);
     for (auto it = entries.cbegin(); ok && it != entries.cend(); ++it)
         ok = file.write(it.key().toLatin1() + ' ' + it.value() + '\n') >= 0;
     if (!ok || !file.commit())
@@ -190,6 +228,11 @@ void SecretStoreKeyFile::writeEntries(const QMap<QString, QByteArray>& entries) 
 }
 
 void SecretStoreKeyFile::store(const QString& id, const QString& secret) {
+    makeFolder();
+    // The key is made and the entries are changed by one writer at a time.
+    StoreLock lock(lockFileName());
+    if (!lock.take())
+        throw SecretStoreError(QStringLiteral("Filen %1 er låst.").arg(secretsFileName()));
     QString error;
     Wiped k{key(true, error)};
     if (k.bytes.isEmpty())
@@ -197,9 +240,6 @@ void SecretStoreKeyFile::store(const QString& id, const QString& secret) {
     Wiped plain{secret.toUtf8()};
     const QByteArray blob = encrypt(k.bytes, id, plain.bytes).toBase64();
 
-    QLockFile lock(m_folder + QStringLiteral("/secrets.lock"));
-    if (!lock.lock())
-        throw SecretStoreError(QStringLiteral("Filen %1 er låst.").arg(secretsFileName()));
     QMap<QString, QByteArray> entries = readEntries();
     entries.insert(id, blob);
     writeEntries(entries);
@@ -227,8 +267,10 @@ SecretLookup SecretStoreKeyFile::lookup(const QString& id, QString& secret, QStr
 }
 
 void SecretStoreKeyFile::remove(const QString& id) {
-    QLockFile lock(m_folder + QStringLiteral("/secrets.lock"));
-    if (!lock.lock())
+    if (!QFile::exists(secretsFileName()))
+        return;
+    StoreLock lock(lockFileName());
+    if (!lock.take())
         return;
     QMap<QString, QByteArray> entries = readEntries();
     if (entries.remove(id) == 0)

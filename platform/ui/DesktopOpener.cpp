@@ -6,7 +6,20 @@
 
 namespace vak {
 
-bool OpenWithDesktop(const QUrl& url, std::function<void(bool shown)> finished) {
+OpenerEnd OpenerEndOf(int exitCode, bool crashed) {
+    if (crashed)
+        return OpenerEnd::Failed;
+    switch (exitCode) {
+    case 0:
+        return OpenerEnd::Shown;
+    case 3:
+        return OpenerEnd::NothingToShowIt;
+    default:
+        return OpenerEnd::Failed;
+    }
+}
+
+bool OpenWithDesktop(const QUrl& url, std::function<void(OpenerEnd)> finished) {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
         return QDesktopServices::openUrl(url);
@@ -20,7 +33,7 @@ bool OpenWithDesktop(const QUrl& url, std::function<void(bool shown)> finished) 
     QObject::connect(process, &QProcess::finished, process,
                      [process, finished = std::move(finished)](int exitCode, QProcess::ExitStatus status) {
                          if (finished)
-                             finished(status == QProcess::NormalExit && exitCode == 0);
+                             finished(OpenerEndOf(exitCode, status != QProcess::NormalExit));
                          process->deleteLater();
                      });
     process->start();

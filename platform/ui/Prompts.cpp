@@ -221,8 +221,9 @@ QDateTime DesktopPrompts::now() {
 }
 
 bool DesktopPrompts::openUrl(const QUrl& url, const std::function<void()>& failedLater) {
-    return OpenWithDesktop(url, [failedLater](bool shown) {
-        if (!shown && failedLater)
+    // Only an opener that found nothing to show the page is told; a viewer that ran and failed is not that.
+    return OpenWithDesktop(url, [failedLater](OpenerEnd end) {
+        if (end == OpenerEnd::NothingToShowIt && failedLater)
             failedLater();
     });
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +54,19 @@ void syncFolderOf(const QString& path) {
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// Renames `from` to `to` where no file `to` exists; the error number, 0 when done.
+int renameNoReplace(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    // A file system without that rename: a second name is only made where none is.
+    if (::link(from.constData(), to.constData()) != 0)
+        return errno;
+    ::unlink(from.constData());
+    return 0;
 }
 
 // The file a name stands for: a symbolic link is replaced through its target, not by a plain file.
@@ -109,7 +123,7 @@ QString FileErrorText(const QString& fileName, int errorNumber) {
     return SystemErrorText(errorNumber);
 }
 
-SafeSaveFile::SafeSaveFile(const QString& fileName) : m_target(targetOf(fileName)) {}
+SafeSaveFile::SafeSaveFile(const QString& fileName, Access access) : m_target(targetOf(fileName)), m_access(access) {}
 
 SafeSaveFile::~SafeSaveFile() {
     cancelWriting();
@@ -134,7 +148,8 @@ bool SafeSaveFile::makePending() {
     for (int attempt = 0; attempt < Attempts; ++attempt) {
         const QString pending = m_target + QLatin1Char('.') + uniqueWord() + PendingSuffix;
         const QByteArray name = nativeName(pending);
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              m_access == Access::OwnerOnly ? 0600 : 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
@@ -160,9 +175,16 @@ bool SafeSaveFile::open(OpenMode mode) {
     const bool replacing = ::stat(nativeName(m_target).constData(), &old) == 0;
     if (!makePending())
         return false;
-    // The new file keeps the old one's permissions.
-    if (replacing && S_ISREG(old.st_mode))
+    // The new file keeps the old one's permissions, or is the owner's alone.
+    if (m_access == Access::OwnerOnly) {
+        if (::fchmod(m_fd, S_IRUSR | S_IWUSR) != 0) {
+            const int error = errno;
+            cancelWriting();
+            return fail(error);
+        }
+    } else if (replacing && S_ISREG(old.st_mode)) {
         ::fchmod(m_fd, old.st_mode & 07777);
+    }
     return QIODevice::open(WriteOnly | Unbuffered);
 }
 
@@ -219,9 +241,16 @@ bool SafeSaveFile::commitPending() {
     return true;
 }
 
-int SafeSaveFile::placePending() {
-    if (::rename(nativeName(m_pending).constData(), nativeName(m_target).constData()) != 0)
-        return errno;
+int SafeSaveFile::placePending(bool replace) {
+    const QByteArray from = nativeName(m_pending);
+    const QByteArray to = nativeName(m_target);
+    int error = 0;
+    if (!replace)
+        error = renameNoReplace(from, to);
+    else if (::rename(from.constData(), to.constData()) != 0)
+        error = errno;
+    if (error)
+        return error;
     syncFolderOf(m_target);
     ::close(m_fd);
     m_fd = -1;
@@ -235,6 +264,16 @@ bool SafeSaveFile::commit() {
     if (!commitPending())
         return false;
     if (const int error = placePending()) {
+        cancelWriting();
+        return fail(error);
+    }
+    return true;
+}
+
+bool SafeSaveFile::commitNew() {
+    if (!commitPending())
+        return false;
+    if (const int error = placePending(false)) {
         cancelWriting();
         return fail(error);
     }

@@ -41,7 +41,11 @@ QString FileErrorText(const QString& fileName, int errorNumber);
 
 class SafeSaveFile : public QIODevice {
 public:
-    explicit SafeSaveFile(const QString& fileName);
+    // Who may read the new file: the old file's permissions (or the usual ones for a file that is not
+    // there yet), or its owner alone from the new file's creation on, whatever the old file allows.
+    enum class Access { LikeOldFile, OwnerOnly };
+
+    explicit SafeSaveFile(const QString& fileName, Access access = Access::LikeOldFile);
     ~SafeSaveFile() override;
     SafeSaveFile(const SafeSaveFile&) = delete;
     SafeSaveFile& operator=(const SafeSaveFile&) = delete;
@@ -59,6 +63,9 @@ public:
     // The new content takes the old one's place; false with errorString() when anything failed,
     // and the old file is then untouched.
     bool commit();
+    // As commit(), but only where no file of the name exists: false with errorNumber() EEXIST when
+    // one does, which then stays as it is while the new file goes.
+    bool commitNew();
     // The new content flushed to the disk beside the old file, left to finishPending() or
     // cancelWriting(); false as commit(), and the new file is gone then.
     bool commitPending();
@@ -101,11 +108,13 @@ protected:
 private:
     bool fail(int errorNumber);
     bool makePending();
-    // Renames the flushed new file over the old one and lets it go; the error number, 0 when done.
-    int placePending();
+    // Renames the flushed new file over the old one (or, without `replace`, only where there is none)
+    // and lets it go; the error number, 0 when done.
+    int placePending(bool replace = true);
     void release();
 
     QString m_target;
+    Access m_access;
     QString m_pending; // the new file, while this object holds it
     int m_fd = -1;     // the new file's, open until it is renamed or dropped
     int m_errorNumber = 0;

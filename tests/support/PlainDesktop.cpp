@@ -39,6 +39,19 @@ void PlainDesktop::setBrowser(const QByteArray& script) {
     qputenv("BROWSER", QFile::encodeName(path));
 }
 
+void PlainDesktop::setDesktop(const QByteArray& desktop, const QString& tool, const QByteArray& script) {
+    const QString folder = m_dir.file(QStringLiteral("bin"));
+    QDir().mkpath(folder);
+    QFile file(folder + QLatin1Char('/') + tool);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write("#!/bin/sh\n" + script + '\n');
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    set("PATH", QFile::encodeName(folder) + ':' + qgetenv("PATH"));
+    set("XDG_CURRENT_DESKTOP", desktop);
+}
+
 void PlainDesktop::save(const char* name) {
     m_saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt});
 }

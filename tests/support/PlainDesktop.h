@@ -21,6 +21,9 @@ public:
 
     // The browser becomes a shell script with this body, run with the page as its argument ($1).
     void setBrowser(const QByteArray& script);
+    // A desktop (XDG_CURRENT_DESKTOP) whose own opening program `tool` is a shell script with this body,
+    // found first on the path.
+    void setDesktop(const QByteArray& desktop, const QString& tool, const QByteArray& script);
     QString file(const QString& name) const { return m_dir.file(name); }
 
 private:

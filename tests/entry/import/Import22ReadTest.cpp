@@ -43,10 +43,10 @@ protected:
     QStringList staged(const QString& columns) {
         return m_local.rows(QStringLiteral("SELECT %1 FROM Import22 ORDER BY RECID").arg(columns));
     }
-    // The local database's Data file, as messages name it.
-    QString dataFile() {
-        return QDir::toNativeSeparators(m_local.dm().LocalDatabase.dataFolder() + QLatin1Char('/') +
-                                        vak::Database::DataFileName);
+    // The local database's System file (where the staging table is), as messages name it.
+    QString systemFile() {
+        return QDir::toNativeSeparators(m_local.dm().LocalDatabase.systemFolder() + QLatin1Char('/') +
+                                        vak::Database::SystemFileName);
     }
     // The message of the error that ends the read; empty when it ended without one.
     QString readError(const QString& path) {
@@ -325,7 +325,7 @@ TEST_F(Import22ReadTest, ADatabaseThatCannotBeWrittenEndsTheReadWithItsCauseAndS
     }
     vaktest::fileops::disarm();
     vaktest::fileops::onlyFilesNamed(nullptr);
-    EXPECT_EQ(message, QStringLiteral("Databasefilen ") + dataFile() +
+    EXPECT_EQ(message, QStringLiteral("Databasefilen ") + systemFile() +
                            QStringLiteral(" kan ikke skrives: Der er ikke mere plads på disken."));
     EXPECT_EQ(m_staging.RowCount(), 0);
     EXPECT_FALSE(m_local.dm().LocalDatabase.inTransaction());

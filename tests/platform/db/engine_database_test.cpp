@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/StorageValue.h"
 #include "tests/platform/db/EngineFixture.h"
+#include "tests/support/FileOpHook.h"
 
 #include <QDir>
 
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -433,9 +436,101 @@ int registerLimitPages(sqlite3* db, char**, const sqlite3_api_routines*) {
 
 } // namespace
 
-// A full disk is told with the database file, as the file writer names its file. SQLite's page limit
-// stands in for the disk: the file cannot grow by one page.
-TEST(EngineDatabase, AFullDiskNamesTheDatabaseFile) {
+// A full disk is told with the file whose write found it full, as the file writer names its file: the
+// Data or the System file (also when it is their journal that is written), or the folder of SQLite's
+// temporary files, whose files have no name. Every write to the file from a chosen one on fails: the
+// statement's first write and the first one to another file (a journal's, then the database file's).
+TEST(EngineDatabase, AFullDiskNamesTheFileWritten) {
+    Folders f;
+    vaktest::ScratchDir temporary;
+    sqlite3_temp_directory = sqlite3_mprintf("%s", QFile::encodeName(temporary.path()).constData());
+    Database db;
+    db.open(f.data, f.system);
+    enginetest::createObservationTables(db, QStringLiteral("Data"));
+    db.exec(QStringLiteral("CREATE TABLE SYSTEM (USERID INTEGER, PASSWRD MEMO)"));
+    db.exec(QStringLiteral("INSERT INTO SYSTEM (USERID, PASSWRD) VALUES (1, 'xx')"));
+    // Rows enough that sorting them spills to a temporary file.
+    const QString note(10000, QLatin1Char('n'));
+    db.startTransaction();
+    for (int i = 1; i <= 300; ++i)
+        db.exec(QStringLiteral("INSERT INTO TURDATA_Data (OBSER_KODE, DATO, LOKNR, OBSERID, NOTER) VALUES "
+                               "('AB', '2024-05-02', :LOKNR, 1, :NOTER)"),
+                {{QStringLiteral("LOKNR"), i}, {QStringLiteral("NOTER"), note + QString::number(i)}});
+    db.commit();
+    // Each write replaces a short value by another of the same size, so that every try writes the same
+    // pages in the same order.
+    int round = 0;
+    auto nextValue = [&] { return QString(2, QLatin1Char(char('A' + ++round % 20))); };
+    auto values = [&] {
+        return db.query(QStringLiteral("SELECT OBSER_KODE FROM TURDATA_Data WHERE LOKNR = 1"))
+                   .value(0, QStringLiteral("OBSER_KODE"))
+                   .toString() +
+               db.query(QStringLiteral("SELECT PASSWRD FROM SYSTEM")).value(0, QStringLiteral("PASSWRD")).toString();
+    };
+    auto message = [](const QString& what, const QString& where) {
+        return what.arg(QDir::toNativeSeparators(where)) +
+               QStringLiteral(" kan ikke skrives: Der er ikke mere plads på disken.");
+    };
+    const QString databaseFile = QStringLiteral("Databasefilen %1");
+    const struct {
+        const char* what;
+        const char* file; // the writes that fail: of files whose path holds this
+        std::function<void()> write;
+        QString message;
+    } cases[] = {
+        {"Data file", "vaktavle.db",
+         [&] {
+             db.exec(QStringLiteral("UPDATE TURDATA_Data SET OBSER_KODE = :K WHERE LOKNR = 1"),
+                     {{QStringLiteral("K"), nextValue()}});
+         },
+         message(databaseFile, f.dataFile())},
+        {"System file", "system.db",
+         [&] {
+             db.exec(QStringLiteral("UPDATE SYSTEM SET PASSWRD = :P WHERE USERID = 1"),
+                     {{QStringLiteral("P"), nextValue()}});
+         },
+         message(databaseFile, f.systemFile())},
+        {"temporary file", "etilqs",
+         [&] { db.query(QStringLiteral("SELECT LOKNR FROM TURDATA_Data ORDER BY NOTER DESC, LOKNR")); },
+         message(QStringLiteral("Databasens midlertidige fil i mappen %1"), temporary.path())},
+    };
+    for (const auto& c : cases) {
+        vaktest::fileops::onlyFilesNamed(c.file);
+        vaktest::fileops::arm(1 << 30, vaktest::fileops::Action::Fail, ENOSPC);
+        c.write();
+        const std::vector<std::string> operations = vaktest::fileops::trace();
+        vaktest::fileops::disarm();
+        QList<int> writes; // positions counted from 1
+        for (size_t i = 0; i < operations.size(); ++i)
+            if (operations[i][0] == 'w' && (writes.isEmpty() || operations[i] != operations[size_t(writes[0] - 1)])) {
+                writes << int(i) + 1;
+                if (writes.size() == 2)
+                    break;
+            }
+        ASSERT_FALSE(writes.isEmpty()) << c.what;
+        const QString before = values();
+        for (const int at : writes) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(at));
+            vaktest::fileops::arm(at, vaktest::fileops::Action::Fail, ENOSPC);
+            try {
+                c.write();
+                ADD_FAILURE() << "written";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.code(), DbErrorCode::Io);
+                EXPECT_EQ(e.message(), c.message) << e.detail().toStdString();
+            }
+            vaktest::fileops::disarm();
+            EXPECT_EQ(values(), before);
+        }
+    }
+    vaktest::fileops::onlyFilesNamed(nullptr);
+    sqlite3_free(sqlite3_temp_directory);
+    sqlite3_temp_directory = nullptr;
+}
+
+// SQLite's own page limit stands in for a full disk without any write failing: which file was full is
+// not known, so every file of the connection is named.
+TEST(EngineDatabase, AFullFileThatNoWriteTellsNamesEveryFile) {
     Folders f;
     Database db;
     const auto entry = reinterpret_cast<void (*)()>(registerLimitPages);
@@ -445,27 +540,19 @@ TEST(EngineDatabase, AFullDiskNamesTheDatabaseFile) {
     enginetest::createObservationTables(db, QStringLiteral("Data"));
     db.exec(trip(101001));
     ASSERT_EQ(db.query(QStringLiteral("SELECT limit_pages() AS R")).value(0, QStringLiteral("R")).toInt(), SQLITE_OK);
-    const QString note(20000, QLatin1Char('n'));
-    for (const bool inTransaction : {false, true}) {
-        SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
-        if (inTransaction)
-            db.startTransaction();
-        try {
-            db.exec(QStringLiteral("INSERT INTO TURDATA_Data (OBSER_KODE, DATO, LOKNR, OBSERID, NOTER) VALUES "
-                                   "('AB', '2024-05-02', 101002, 1, :NOTER)"),
-                    {{QStringLiteral("NOTER"), note}});
-            ADD_FAILURE() << "written";
-        } catch (const DbError& e) {
-            EXPECT_EQ(e.code(), DbErrorCode::Io);
-            EXPECT_EQ(e.message(), QStringLiteral("Databasefilen ") + QDir::toNativeSeparators(f.dataFile()) +
-                                       QStringLiteral(" kan ikke skrives: Der er ikke mere plads på disken."));
-        }
-        if (db.inTransaction())
-            db.rollback();
-        EXPECT_EQ(
-            db.query(QStringLiteral("SELECT COUNT(*) AS N FROM TURDATA_Data")).value(0, QStringLiteral("N")).toInt(),
-            1);
+    try {
+        db.exec(QStringLiteral("INSERT INTO TURDATA_Data (OBSER_KODE, DATO, LOKNR, OBSERID, NOTER) VALUES "
+                               "('AB', '2024-05-02', 101002, 1, :NOTER)"),
+                {{QStringLiteral("NOTER"), QString(20000, QLatin1Char('n'))}});
+        ADD_FAILURE() << "written";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.code(), DbErrorCode::Io);
+        EXPECT_EQ(e.message(), QStringLiteral("En af databasefilerne ") + QDir::toNativeSeparators(f.dataFile()) +
+                                   QStringLiteral(", ") + QDir::toNativeSeparators(f.systemFile()) +
+                                   QStringLiteral(" kan ikke skrives: Der er ikke mere plads på disken."));
     }
+    EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) AS N FROM TURDATA_Data")).value(0, QStringLiteral("N")).toInt(),
+              1);
 }
 
 TEST(EngineDatabase, RefusesFilesThatAreDamagedOrNotOurs) {

@@ -4,8 +4,11 @@
 #include "platform/settings/SecretStoreService.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -147,9 +150,56 @@ TEST_F(SecretStoreTest, DamagedStoreGivesEmptyPasswordAndAReason) {
     }
 
     // A key that cannot be read is never replaced: the entries made with it would be lost.
+    write(secretsFile(), goodSecrets);
     write(keyFile(), goodKey.left(20));
     EXPECT_THROW(s.protect(QStringLiteral("nyt")), vak::SecretStoreError);
     EXPECT_EQ(read(keyFile()), goodKey.left(20));
+}
+
+// A key file that holds no key (one an older version wrote in place and was cut short in) is made anew
+// while no stored password depends on it; one that may hold the key of stored passwords stays.
+TEST_F(SecretStoreTest, AKeyFileThatHoldsNoKeyIsMadeAnewWhileNoEntryDependsOnIt) {
+    const QByteArray entry = "0123456789abcdef AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n";
+    const struct {
+        const char* name;
+        QByteArray key;
+        std::optional<QByteArray> secrets; // none: no secrets file
+        bool madeAnew;
+    } cases[] = {
+        {"empty", "", std::nullopt, true},
+        {"empty, with an empty secrets file", "", QByteArray(), true},
+        {"cut short", QByteArray(20, 'k'), std::nullopt, true},
+        {"too long", QByteArray(40, 'k'), std::nullopt, true},
+        {"empty, with an entry", "", entry, false},
+        {"cut short, with an entry", QByteArray(20, 'k'), entry, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(folder()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        write(keyFile(), c.key);
+        if (c.secrets)
+            write(secretsFile(), *c.secrets);
+        SecretStore s = store();
+        if (!c.madeAnew) {
+            EXPECT_THROW(s.protect(QStringLiteral("hemmelig")), vak::SecretStoreError);
+            EXPECT_EQ(read(keyFile()), c.key);
+            EXPECT_EQ(read(secretsFile()), c.secrets.value_or(QByteArray()));
+            continue;
+        }
+        const QString stored = s.protect(QStringLiteral("hemmelig"));
+        EXPECT_EQ(store().unprotect(stored), QStringLiteral("hemmelig"));
+        EXPECT_EQ(QFile(keyFile()).size(), 32);
+        EXPECT_EQ(mode(keyFile()), 0600u);
+        EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{"secret.key", "secrets.dat"}));
+    }
+
+    // Anything but a plain file is the user's to sort out.
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(keyFile()));
+    EXPECT_THROW(store().protect(QStringLiteral("hemmelig")), vak::SecretStoreError);
+    EXPECT_TRUE(QFileInfo(keyFile()).isDir());
 }
 
 TEST_F(SecretStoreTest, SavingAgainKeepsTheReferenceAndForgetRemovesTheEntry) {

@@ -66,6 +66,43 @@ TEST(SafeSaveFile, ALinkKeepsPointingAtTheReplacedFile) {
     EXPECT_EQ(contents(target), QByteArray("new"));
 }
 
+// A file for the owner's eyes only is theirs from the new file's creation on, whatever the old one
+// allowed; a file put in place only where none is leaves one that is there as it is.
+TEST(SafeSaveFile, ANewFileCanBeTheOwnersAloneAndPutOnlyWhereNoneIs) {
+    vaktest::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("secret.key"));
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    auto permissions = [](const QString& file) { return QFile::permissions(file) & 0x7077; };
+    for (const bool oldFile : {false, true}) {
+        SCOPED_TRACE(oldFile ? "replacing a file others may read" : "a new file");
+        QFile::remove(path);
+        if (oldFile) {
+            put(path, "old");
+            ASSERT_TRUE(QFile::setPermissions(path, ownerOnly | QFile::ReadGroup | QFile::ReadOther));
+        }
+        SafeSaveFile file(path, SafeSaveFile::Access::OwnerOnly);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(permissions(file.pendingFileName()), ownerOnly) << "before the first byte";
+        file.write("key");
+        ASSERT_TRUE(file.commit());
+        EXPECT_EQ(permissions(path), ownerOnly);
+        EXPECT_EQ(contents(path), QByteArray("key"));
+    }
+
+    const QString fresh = dir.file(QStringLiteral("fresh.key"));
+    SafeSaveFile first(fresh);
+    ASSERT_TRUE(first.open(QIODevice::WriteOnly));
+    first.write("first");
+    SafeSaveFile second(fresh);
+    ASSERT_TRUE(second.open(QIODevice::WriteOnly));
+    second.write("second");
+    EXPECT_TRUE(second.commitNew()) << second.errorString().toStdString();
+    EXPECT_FALSE(first.commitNew());
+    EXPECT_EQ(first.errorNumber(), EEXIST);
+    EXPECT_EQ(contents(fresh), QByteArray("second"));
+    EXPECT_EQ(files(dir.path()), (QStringList{"fresh.key", "secret.key"}));
+}
+
 TEST(SafeSaveFile, WhatIsNotCommittedLeavesNothingBehind) {
     vaktest::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("table.kbm"));
