@@ -1,5 +1,4 @@
 // Vaktavle3: the main program.
-#include "core/AboutFormU.h"
 #include "core/StartUp.h"
 #include "core/datamodule/DataModuleU.h"
 #include "entry/EntryForms.h"
@@ -21,10 +20,8 @@ int main(int argc, char** argv) {
         ShutDown();
         return 1;
     }
-    // Uploads whose outcome was never known are settled once the main window shows, without holding it.
-    QObject::connect(
-        VakAboutForm, &TVakAboutForm::mainWindowDue, qApp, [] { SettleUploadsAtStart(*VakDataModule); },
-        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // Only what the local files tell; the servers are left to the uploads and downloads.
+    SettleUploadsAtStart(*VakDataModule);
     const int result = app.exec();
     ShutDown();
     return result;

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 
 class TVakDataModule;
@@ -46,3 +47,8 @@ QStringList GetCaretakerLocalities(TVakDataModule& dataModule);
 
 // The central server's host name (the ServerHost setting).
 QString ServerHost(const TVakDataModule& dataModule);
+
+// An error of a connection to a central database, or of a query on it, as the connect routines
+// report it: EVakError whose text tells a known cause in Danish before the original text, which
+// stays for support.
+[[noreturn]] void RaiseConnectionFailure(const std::exception& e);
