@@ -147,13 +147,6 @@ bool ConnectWebDatabase(TVakDataModule& dataModule, bool CheckLogin, bool CheckV
     return result;
 }
 
-bool OwnerMayUse(TVakDataModule& dataModule, vak::RemoteConnection& connection, quint8 FeatureCode) {
-    const OwnerLogin owner = OwnerLogin::read(dataModule);
-    QString errorText;
-    return owner.isComplete() && passwordMatches(connection, owner) &&
-           versionAllows(connection, dataModule.ProgramVersion, FeatureCode, errorText);
-}
-
 bool ConnectIbaDatabase(TVakDataModule& dataModule, bool CheckLogin) {
     if (CheckLogin && ownerMissing(dataModule, OwnerLogin::read(dataModule)))
         return false;

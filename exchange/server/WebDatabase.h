@@ -11,9 +11,6 @@
 #include <memory>
 
 class TVakDataModule;
-namespace vak {
-class RemoteConnection;
-}
 
 // Feature codes of the version gate: the server's SYS_PRG_VER.allow text must hold the digit.
 enum TWebFeature : quint8 {
@@ -30,10 +27,6 @@ enum TWebFeature : quint8 {
 // answers false.
 bool ConnectWebDatabase(TVakDataModule& dataModule, bool CheckLogin, bool CheckVersion, quint8 FeatureCode,
                         bool RaiseIfRefused);
-
-// Whether the owner's login and the version gate for the feature pass on an open connection of the
-// observation database; asks and shows nothing and writes no login record.
-bool OwnerMayUse(TVakDataModule& dataModule, vak::RemoteConnection& connection, quint8 FeatureCode);
 
 // True when the IBA database is connected (with CheckLogin: and the observation database passed
 // ConnectWebDatabase(true, true, 0, true)).

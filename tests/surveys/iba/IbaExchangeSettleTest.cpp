@@ -69,8 +69,7 @@ TEST_P(IbaWindowSettleTest, TheUploadSettlesBeforeItListsTheRowsToSend) {
     if (GetParam() == Engine::IbaCounts)
         expectSnapshotsNamedByTheServerId();
     expectNothingLeft();
-    EXPECT_TRUE(m_prompts.asked.isEmpty() ||
-                m_prompts.lastText().endsWith(QStringLiteral("er nu uploadet")))
+    EXPECT_TRUE(m_prompts.asked.isEmpty() || m_prompts.lastText().endsWith(QStringLiteral("er nu uploadet")))
         << m_prompts.texts().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -107,7 +106,6 @@ TEST_F(IbaSearchSettleTest, ACountDeletedHereIsGoneBeforeTheSearchListsTheServer
     expectNothingLeft();
     delete window.data();
 }
-
 
 // The program's own start on the fixture's installation, as its main routine runs it.
 class ProgramStartTest : public UploadCutFixture {
