@@ -1,5 +1,4 @@
 // Vaktavle3: the main program.
-#include "core/AboutFormU.h"
 #include "core/StartUp.h"
 #include "core/datamodule/DataModuleU.h"
 #include "entry/EntryForms.h"
@@ -19,9 +18,7 @@ int main(int argc, char** argv) {
     InstallProgramUpdate();
     if (!StartProgram(QCoreApplication::applicationFilePath()))
         return EndProgram(1);
-    // Uploads whose outcome was never known are settled once the main window shows, without holding it.
-    QObject::connect(
-        VakAboutForm, &TVakAboutForm::mainWindowDue, qApp, [] { SettleUploadsAtStart(*VakDataModule); },
-        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    // Only what the local files tell; the servers are left to the uploads and downloads.
+    SettleUploadsAtStart(*VakDataModule);
     return EndProgram(app.exec());
 }

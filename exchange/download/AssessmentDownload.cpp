@@ -112,6 +112,8 @@ int CountDownloadBreedingPairs(TVakDataModule& dataModule, int Lok1, int Lok2, c
     const std::unique_ptr<TUserLevels> levels = StartDownload(dataModule);
     if (!levels)
         return 0;
+    // What uploads left is settled before the download counts, lists or merges anything.
+    SettleBeforeDownload(dataModule, UploadKind::Assessments);
     QString fragment = BuildDownloadCriteria(dataModule, *levels, Criteria, false);
     fragment.replace(QStringLiteral("Y.hemmelig"), QStringLiteral("T.hemmelig"));
     if (const qsizetype at = fragment.indexOf(QStringLiteral("T.obserid")); at >= 0)

@@ -54,6 +54,8 @@ int CountDownloadObservations(TVakDataModule& dataModule, int Lok1, int Lok2, co
     const std::unique_ptr<TUserLevels> levels = StartDownload(dataModule);
     if (!levels)
         return 0;
+    // What uploads left is settled before the download counts, lists or merges anything.
+    SettleBeforeDownload(dataModule, UploadKind::Trips);
     const QString sql = QStringLiteral("SELECT COUNT(*) AS CNT") + Joins +
                         fragmentAnd(BuildDownloadCriteria(dataModule, *levels, Criteria, true)) +
                         QStringLiteral("(T.turid = F.turid) AND ") + QStringLiteral("(F.artnr = A.artnr) AND ") +

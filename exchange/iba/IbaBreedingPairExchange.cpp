@@ -205,6 +205,8 @@ bool ListIbaBreedingPairs(TVakDataModule& dataModule, int year, vak::MemTable* r
     IbaConnection connection(dataModule);
     if (!connection.connected())
         return false;
+    // Uploads with an unknown outcome first: the list holds no assessment their settle removes.
+    SettleBeforeDownload(dataModule, UploadKind::IbaAssessments);
     const std::unique_ptr<vak::RemoteQuery> query(dataModule.NewRemoteQuery());
     query->setSql(ListSql);
     query->setParam(QStringLiteral("userid"), dataModule.GetUserId());

@@ -162,12 +162,19 @@ void IbaCountDownload::storeObservations(const vak::RemoteResult& observations, 
     }
 }
 
+void settleCounts(TVakDataModule& dm) {
+    SettleBeforeDownload(dm, UploadKind::IbaCounts,
+                         [&dm](vak::RemoteConnection& server) { return NewIbaCountSettlement(dm, server); });
+}
+
 } // namespace
 
 bool ListIbaCounts(TVakDataModule& dataModule, vak::MemTable* result, const QDate& first, const QDate& last) {
     IbaConnection connection(dataModule);
     if (!connection.connected())
         return false;
+    // Uploads with an unknown outcome first: the list holds no count their settle removes.
+    settleCounts(dataModule);
     const std::unique_ptr<vak::RemoteQuery> query(dataModule.NewRemoteQuery());
     query->setSql(ListSql);
     query->setParam(QStringLiteral("userid"), dataModule.GetUserId());
@@ -189,9 +196,7 @@ bool DownloadIbaCounts(TVakDataModule& dataModule, const TIntlist& ids, vak::Dat
     const IbaTablesRefresh refresh(dataModule);
     vak::WaitCursor wait;
     // Uploads with an unknown outcome first: a count the download replaces carries its web id.
-    SettleBeforeDownload(dataModule, UploadKind::IbaCounts, [&dataModule](vak::RemoteConnection& server) {
-        return NewIbaCountSettlement(dataModule, server);
-    });
+    settleCounts(dataModule);
     IbaCountDownload(dataModule, progress).run(connection.observations(), ids, list);
     return true;
 }

@@ -358,10 +358,14 @@ std::unique_ptr<UploadSettlement> NewIbaCountSettlement(TVakDataModule& dataModu
     return std::make_unique<IbaCountSettlement>(dataModule, server);
 }
 
-void SettleIbaCountUploads(TVakDataModule& dataModule) {
-    SettleLeftUploads(dataModule, UploadKind::IbaCounts, [&dataModule](vak::RemoteConnection& server) {
+bool SettleIbaCountUploads(TVakDataModule& dataModule) {
+    return SettleLeftUploads(dataModule, UploadKind::IbaCounts, [&dataModule](vak::RemoteConnection& server) {
         return NewIbaCountSettlement(dataModule, server);
     });
+}
+
+bool SettleIbaUploads(TVakDataModule& dataModule) {
+    return SettleIbaCountUploads(dataModule) && SettleLeftUploads(dataModule, UploadKind::IbaAssessments);
 }
 
 bool SettleIbaSnapshotNames(TVakDataModule& dataModule) {

@@ -44,7 +44,9 @@ enum TIbaProgressKind : int {
 bool UploadIbaCounts(TVakDataModule& dataModule, const TIntlist& ids, const TIbaProgressEvent& progress);
 
 // The server's counts at the owner's caretaker sites dated first..last, with the site's name
-// ("navn"), copied with their structure into result when one is given.
+// ("navn"), copied with their structure into result when one is given. What count uploads with an
+// unknown outcome left is settled first; one whose connection is still at work stops the search
+// (EVakError with DownloadWaitsText()).
 bool ListIbaCounts(TVakDataModule& dataModule, vak::MemTable* result, const QDate& first, const QDate& last);
 
 // The server counts of the ids among the rows of list (as ListIbaCounts filled it), with their birds
@@ -58,7 +60,8 @@ bool DownloadIbaCounts(TVakDataModule& dataModule, const TIntlist& ids, vak::Dat
 bool UploadIbaBreedingPairs(TVakDataModule& dataModule, TIntlist ids, const TIbaProgressEvent& progress);
 
 // The server's assessments of the year at the owner's caretaker sites, with the site's name
-// ("IbaLok") and the species name ("artnavn"), into result when one is given.
+// ("IbaLok") and the species name ("artnavn"), into result when one is given; settles first as
+// ListIbaCounts does.
 bool ListIbaBreedingPairs(TVakDataModule& dataModule, int year, vak::MemTable* result);
 
 // The server assessments of the ids. A local copy of the same server row, or an uploaded local
@@ -67,8 +70,12 @@ bool ListIbaBreedingPairs(TVakDataModule& dataModule, int year, vak::MemTable* r
 bool DownloadIbaBreedingPairs(TVakDataModule& dataModule, const TIntlist& ids, const TIbaProgressEvent& progress);
 
 // What IBA count uploads with an unknown outcome left, settled as at the start of an upload when
-// anything is left (connecting with the owner's login).
-void SettleIbaCountUploads(TVakDataModule& dataModule);
+// anything is left (connecting with the owner's login); false when the connection was refused
+// without an error.
+bool SettleIbaCountUploads(TVakDataModule& dataModule);
+// What uploads of IBA counts and of IBA assessments left, settled before the exchange window lists
+// the local rows to send; false when the connection was refused without an error.
+bool SettleIbaUploads(TVakDataModule& dataModule);
 // Counts whose snapshot took its new name in an upload whose local commit never came get that
 // upload's web id: the file is renamed only once the server has committed. Works locally only; true
 // when a count got its web id.

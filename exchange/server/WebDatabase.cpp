@@ -16,15 +16,6 @@ namespace {
 const char* const FeatureDigits = "123450";
 const QString ConnectionFailed = QStringLiteral("Tilslutning til internet-databasen mislykkedes! :: ::  ");
 
-// Errors of the connection and of the queries here reach the user in one wrapping; a known cause is
-// told in Danish before the original text, which stays for support.
-[[noreturn]] void raiseConnectionFailure(const std::exception& e) {
-    const QString original = ExceptionMessage(e);
-    const QString cause = DatabaseFailureCause(e);
-    throw EVakError(ConnectionFailed +
-                    (cause.isEmpty() ? original : cause + QStringLiteral("\r(") + original + QLatin1Char(')')));
-}
-
 // An account password this user's store cannot give back is not sent: the server would only refuse
 // the account for lack of it.
 void requireAccountPassword(TVakDataModule& dataModule) {
@@ -39,7 +30,7 @@ template <typename Work> auto wrapConnectionErrors(Work work) {
     } catch (const EVakError&) {
         throw;
     } catch (const std::exception& e) {
-        raiseConnectionFailure(e);
+        RaiseConnectionFailure(e);
     }
 }
 
@@ -90,6 +81,13 @@ bool ownerMissing(TVakDataModule& dataModule, const OwnerLogin& owner) {
 }
 
 } // namespace
+
+void RaiseConnectionFailure(const std::exception& e) {
+    const QString original = ExceptionMessage(e);
+    const QString cause = DatabaseFailureCause(e);
+    throw EVakError(ConnectionFailed +
+                    (cause.isEmpty() ? original : cause + QStringLiteral("\r(") + original + QLatin1Char(')')));
+}
 
 QString ServerHost(const TVakDataModule& dataModule) {
     return vak::CentralServerSettings::read(dataModule.GetIniFile()).host;
@@ -147,13 +145,6 @@ bool ConnectWebDatabase(TVakDataModule& dataModule, bool CheckLogin, bool CheckV
                         errorText + QLatin1Char(')'));
     }
     return result;
-}
-
-bool OwnerMayUse(TVakDataModule& dataModule, vak::RemoteConnection& connection, quint8 FeatureCode) {
-    const OwnerLogin owner = OwnerLogin::read(dataModule);
-    QString errorText;
-    return owner.isComplete() && passwordMatches(connection, owner) &&
-           versionAllows(connection, dataModule.ProgramVersion, FeatureCode, errorText);
 }
 
 bool ConnectIbaDatabase(TVakDataModule& dataModule, bool CheckLogin) {

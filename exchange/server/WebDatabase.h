@@ -7,12 +7,10 @@
 
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 
 class TVakDataModule;
-namespace vak {
-class RemoteConnection;
-}
 
 // Feature codes of the version gate: the server's SYS_PRG_VER.allow text must hold the digit.
 enum TWebFeature : quint8 {
@@ -30,10 +28,6 @@ enum TWebFeature : quint8 {
 bool ConnectWebDatabase(TVakDataModule& dataModule, bool CheckLogin, bool CheckVersion, quint8 FeatureCode,
                         bool RaiseIfRefused);
 
-// Whether the owner's login and the version gate for the feature pass on an open connection of the
-// observation database; asks and shows nothing and writes no login record.
-bool OwnerMayUse(TVakDataModule& dataModule, vak::RemoteConnection& connection, quint8 FeatureCode);
-
 // True when the IBA database is connected (with CheckLogin: and the observation database passed
 // ConnectWebDatabase(true, true, 0, true)).
 bool ConnectIbaDatabase(TVakDataModule& dataModule, bool CheckLogin);
@@ -46,3 +40,8 @@ QStringList GetCaretakerLocalities(TVakDataModule& dataModule);
 
 // The central server's host name (the ServerHost setting).
 QString ServerHost(const TVakDataModule& dataModule);
+
+// An error of a connection to a central database, or of a query on it, as the connect routines
+// report it: EVakError whose text tells a known cause in Danish before the original text, which
+// stays for support.
+[[noreturn]] void RaiseConnectionFailure(const std::exception& e);

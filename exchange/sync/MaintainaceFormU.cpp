@@ -9,6 +9,7 @@
 #include "exchange/sync/MasterDataSync.h"
 #include "exchange/sync/StoredQueryExchange.h"
 #include "exchange/update/ProgramUpdate.h"
+#include "platform/db/DataSetError.h"
 #include "platform/ui/GradientButton.h"
 #include "platform/ui/GradientPanel.h"
 #include "platform/ui/GradientProgressBar.h"
@@ -262,9 +263,22 @@ void TMaintainaceForm::RunStep(QCheckBox* box, const std::function<void()>& step
         return;
     setStepLook(box, true);
     letWindowRepaint(true);
-    step();
+    RunLogged(box->text(), step);
     setStepLook(box, false);
     box->setEnabled(false);
+}
+
+void TMaintainaceForm::RunLogged(const QString& stepName, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const vak::SilentAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The log keeps what failed after the error box has gone.
+        PlusMemo1->appendPlainText(
+            QStringLiteral("Fejl under \"%1\": %2").arg(stepName, ExceptionMessage(e).simplified()));
+        throw;
+    }
 }
 
 QList<QAbstractButton*> TMaintainaceForm::stepControls() const {
@@ -287,7 +301,7 @@ void TMaintainaceForm::RunSteps() {
     });
     RunStep(CheckBox5, [&] { UpdateQueries(m_dm, progress); });
     RunStep(cbLokGrp, [&] { UpdateLocalityGroups(m_dm, progress); });
-    DownloadNews(m_dm, progress);
+    RunLogged(QStringLiteral("Nyheder"), [&] { DownloadNews(m_dm, progress); });
 }
 
 void TMaintainaceForm::BitBtn1Click() {

@@ -97,6 +97,8 @@ private:
     // Runs one step when its box is checked, its caption bold and blue meanwhile; the box is disabled
     // afterwards.
     void RunStep(QCheckBox* box, const std::function<void()>& step);
+    // Runs a step; one that fails leaves a line naming it and its error in the log.
+    void RunLogged(const QString& stepName, const std::function<void()>& step);
     void setStepLook(QCheckBox* box, bool running);
     void letWindowRepaint(bool now);
 

@@ -1,5 +1,6 @@
 #include "exchange/upload/LeftUploads.h"
 
+#include "core/VakError.h"
 #include "core/datamodule/DataModuleU.h"
 #include "exchange/server/WebDatabase.h"
 #include "exchange/upload/UploadPending.h"
@@ -22,12 +23,19 @@ std::unique_ptr<UploadSettlement> settlementOf(TVakDataModule& dataModule, Uploa
 
 } // namespace
 
-void SettleLeftUploads(TVakDataModule& dataModule, UploadKind kind, const UploadSettlementFactory& settlement) {
+QString DownloadWaitsText() {
+    return QStringLiteral(
+        "Den centrale database er endnu ikke færdig med at gemme en tidligere upload, hvis resultat ikke kendes. "
+        "Intet er hentet. Vent et øjeblik, og prøv så igen: programmet gør den tidligere upload færdig først, så "
+        "intet bliver hentet eller sendt to gange.");
+}
+
+bool SettleLeftUploads(TVakDataModule& dataModule, UploadKind kind, const UploadSettlementFactory& settlement) {
     if (!UploadsLeft(dataModule.LocalDatabase, kind))
-        return;
+        return true;
     const bool openedHere = !dataModule.mySQLDatabase1.isConnected();
     if (!ConnectWebDatabase(dataModule, true, true, wfUpload, true))
-        return;
+        return false;
     try {
         settlementOf(dataModule, kind, settlement, dataModule.mySQLDatabase1.connection())->run();
     } catch (...) {
@@ -37,11 +45,16 @@ void SettleLeftUploads(TVakDataModule& dataModule, UploadKind kind, const Upload
     }
     if (openedHere)
         dataModule.mySQLDatabase1.close();
+    return true;
 }
 
 void SettleBeforeDownload(TVakDataModule& dataModule, UploadKind kind, const UploadSettlementFactory& settlement) {
     if (!UploadsLeft(dataModule.LocalDatabase, kind) || !dataModule.mySQLDatabase1.isConnected())
         return;
-    settlementOf(dataModule, kind, settlement, dataModule.mySQLDatabase1.connection())
-        ->run(UploadSettlement::Busy::Leave);
+    const std::unique_ptr<UploadSettlement> settling =
+        settlementOf(dataModule, kind, settlement, dataModule.mySQLDatabase1.connection());
+    settling->run(UploadSettlement::Busy::Leave);
+    // Merged now, the rows that record names would be doubled once it is settled.
+    if (settling->leftUnsettled())
+        throw EVakError(DownloadWaitsText());
 }

@@ -6,6 +6,8 @@
 #include "core/UploadSelection.h"
 #include "core/VakError.h"
 #include "core/datamodule/DataModuleU.h"
+#include "exchange/server/WebDatabase.h"
+#include "exchange/upload/LeftUploads.h"
 #include "exchange/upload/UploadStatusFormU.h"
 #include "platform/db/LocalQuery.h"
 #include "platform/ui/GradientButton.h"
@@ -150,7 +152,14 @@ void TUploadForm::setAllChecked(bool checked) {
 }
 
 bool TUploadForm::acceptClosedLocalities(const TIntlist& localities, const QString& question) {
-    const QStringList closed = ClosedLocalities(m_dm, localities);
+    QStringList closed;
+    try {
+        closed = ClosedLocalities(m_dm, localities);
+    } catch (const EVakError&) {
+        throw;
+    } catch (const std::exception& e) {
+        RaiseConnectionFailure(e);
+    }
     if (closed.isEmpty())
         return true;
     if (vak::MessageDlg(question.arg(closed.join(QLatin1Char(','))), vak::DialogType::Confirmation, vak::mbOKCancel) ==
@@ -183,6 +192,11 @@ void TUploadForm::btnSearchClick() {
             return;
         }
         vak::WaitCursor hourGlass;
+        // What earlier uploads with an unknown outcome left is settled before rows are selected.
+        if ((CheckBox4->isChecked() || CheckBox5->isChecked()) && !SettleLeftUploads(m_dm, UploadKind::Trips))
+            return;
+        if (CheckBox6->isChecked() && !SettleLeftUploads(m_dm, UploadKind::Assessments))
+            return;
         const QStringList lines = SelectUploadData(
             m_dm, RangeNumber(eLok1), RangeNumber(eLok2), DateTimePicker1->date(), DateTimePicker2->date(),
             eArt1->text(), eArt2->text(), &observers, CheckBox2->isChecked(), CheckBox3->isChecked(),

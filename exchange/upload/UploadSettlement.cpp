@@ -53,6 +53,7 @@ void UploadSettlement::run(Busy busy) {
         if (!connectionGone(record.server(), busy)) {
             if (busy == Busy::Raise)
                 throw EVakError(stillCommittingText());
+            m_leftUnsettled = true;
             hold(record);
             continue;
         }

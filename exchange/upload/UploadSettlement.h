@@ -58,6 +58,8 @@ public:
     // or that wait to be sent to another server: not to be sent until those are settled.
     const UploadRows& held() const { return m_held; }
     const UploadServerState& server() const { return m_state; }
+    // Whether run() left a record for later because its connection was still at work (Busy::Leave).
+    bool leftUnsettled() const { return m_leftUnsettled; }
 
     static QString stillCommittingText();
     // How long run() waits for an ended connection to go.
@@ -97,4 +99,5 @@ private:
     UploadRows m_recovered;
     UploadRows m_held;
     UploadPending m_pending;
+    bool m_leftUnsettled = false;
 };

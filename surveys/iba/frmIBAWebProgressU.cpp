@@ -171,6 +171,12 @@ void TfrmIBAWebProgress::SetMode(int mode) {
         setCaption(QStringLiteral("Upload IBA-tællinger"));
         ActStart->setText(QStringLiteral("Start"));
         SetHelpContext(this, HelpContext);
+        // What earlier uploads left is settled before the rows to send are listed; a server out of
+        // reach leaves it to the upload, which tries again.
+        RunShowingErrors([this] {
+            vak::WaitCursor wait;
+            SettleIbaUploads(m_dm);
+        });
         listLocalRows();
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The IBA exchange window: in upload mode it lists the local IBA counts and assessments to send, in
-// download mode it searches the server's counts and assessments of the owner's caretaker sites and
-// fetches the ticked ones; it shows the exchange's progress. The exchange runs inside the button's
+// The IBA exchange window: in upload mode it settles what earlier uploads with an unknown outcome
+// left and then lists the local IBA counts and assessments to send, in download mode it searches the
+// server's counts and assessments of the owner's caretaker sites (settling first) and fetches the
+// ticked ones; it shows the exchange's progress. The exchange runs inside the button's
 // press; a finished run's closing message is shown at once, and the window closes once both sections
 // have run. Modal; frees itself when closed.
 #include "platform/ui/frmVAK.h"

@@ -327,6 +327,11 @@ TEST_F(MaintainaceFormTest, AFailedRunReturnsToTheReadyStateAndStillResetsTheSyn
     EXPECT_EQ(m_prompts.asked.first().type, vak::DialogType::Error);
     EXPECT_TRUE(m_prompts.asked.first().text.contains(QStringLiteral("LOKTYPE"), Qt::CaseInsensitive))
         << m_prompts.asked.first().text.toStdString();
+    // The log names the failed step with its error, which stays there once the box is gone.
+    const QStringList log = form.PlusMemo1->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("Fejl under \"Lokaliteter\": "))) << log.last().toStdString();
+    EXPECT_TRUE(log.last().contains(QStringLiteral("LOKTYPE"), Qt::CaseInsensitive)) << log.last().toStdString();
     // The remaining steps were left out; the connection stays open.
     EXPECT_FALSE(form.PlusMemo1->toPlainText().contains(QStringLiteral("Tilslutter FTP")));
     EXPECT_FALSE(form.PlusMemo1->toPlainText().contains(QStringLiteral("observatører")));

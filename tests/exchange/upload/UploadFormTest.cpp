@@ -17,6 +17,11 @@
 #include <QPointer>
 #include <QTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace exchangetest;
 
 namespace {
@@ -248,14 +253,48 @@ TEST_F(UploadFormTest, ALostAnswerToTheCommitIsExplainedAndTheNextUploadSendsNot
     EXPECT_EQ(serverCounts(), QStringLiteral("1/2/0"));
     EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM fugledata_Data WHERE FUGLWEB_ID >= 0")), 0);
 
-    // The same selection once more: what arrived gets its web ids and is not sent again.
+    // The same search once more settles first: what arrived gets its web ids and is not listed again.
     m_prompts.asked.clear();
     click(m_form->btnSearch);
+    EXPECT_TRUE(m_prompts.texts().isEmpty()) << m_prompts.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM fugledata_Data WHERE FUGLWEB_ID >= 0")), 2);
+    EXPECT_EQ(items(m_form->CheckListBox2),
+              QStringList({"     <<<<<<<< YNGLEPAR >>>>>>>>",
+                           "09-07-2024 101002-Kalvebod Fælled EJ 01020-Gråstrubet Lappedykker 1-2 ..."}));
     click(m_form->btnUpload);
     EXPECT_EQ(m_prompts.texts(), QStringList{QStringLiteral("De ønskede data er uploadet")});
     EXPECT_EQ(serverCounts(), QStringLiteral("2/2/1"));
     EXPECT_EQ(m_server.value(QStringLiteral("SELECT COUNT(*) FROM YNGLEPAR")).toInt(), 1);
     EXPECT_EQ(m_local.value(QStringLiteral("SELECT COUNT(*) FROM fugledata_Data WHERE FUGLWEB_ID >= 0")), 2);
+}
+
+// The closed-locality check is the search's first contact with the server; out of reach, it says why
+// in Danish, as the other connections do.
+TEST_F(UploadFormTest, ASearchWithTheServerOutOfReachSaysWhyInDanish) {
+    // A loopback port nothing listens on.
+    int port = 0;
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(probe);
+    ASSERT_GT(port, 0);
+    vak::IniFile(m_local.iniFile())
+        .WriteString(QStringLiteral("SERVER"), QStringLiteral("PORT"), QString::number(port));
+    m_local.dm().mySQLDatabase1.close();
+    click(m_form->btnSearch);
+    ASSERT_EQ(m_prompts.asked.size(), 1);
+    EXPECT_EQ(m_prompts.asked.first().type, vak::DialogType::Error);
+    EXPECT_TRUE(m_prompts.lastText().startsWith(
+        QStringLiteral("Tilslutning til internet-databasen mislykkedes! :: ::  Serveren svarer ikke. Kontrollér "
+                       "computerens internetforbindelse og porten (PORT i afsnittet [SERVER] i Vaktavle3.ini)")))
+        << m_prompts.lastText().toStdString();
+    EXPECT_EQ(m_form->CheckListBox2->count(), 0);
+    EXPECT_FALSE(m_form->btnUpload->isEnabled());
 }
 
 TEST_F(UploadFormTest, CaretakerRefusalIsNotReportedAsUploaded) {
