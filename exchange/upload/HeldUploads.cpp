@@ -1,0 +1,95 @@
+#include "exchange/upload/HeldUploads.h"
+
+#include "exchange/upload/UploadRecord.h"
+
+namespace {
+
+QString nounText(HeldUploads::Noun noun, int count) {
+    const bool one = count == 1;
+    switch (noun) {
+    case HeldUploads::Noun::Observation:
+        return one ? QStringLiteral("observation") : QStringLiteral("observationer");
+    case HeldUploads::Noun::BreedingRecord:
+        return QStringLiteral("ynglepar");
+    case HeldUploads::Noun::Assessment:
+        return one ? QStringLiteral("bestandsvurdering") : QStringLiteral("bestandsvurderinger");
+    case HeldUploads::Noun::Route:
+        return one ? QStringLiteral("rute") : QStringLiteral("ruter");
+    case HeldUploads::Noun::Count:
+        return one ? QStringLiteral("tælling") : QStringLiteral("tællinger");
+    }
+    return {};
+}
+
+// "a, b og c".
+QString listed(const QStringList& parts) {
+    if (parts.size() < 2)
+        return parts.join(QString());
+    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" og ") + parts.last();
+}
+
+} // namespace
+
+void HeldUploads::add(const QString& server, Noun noun, int rows) {
+    if (rows <= 0)
+        return;
+    for (Rows& r : m_rows)
+        if (r.server == server && r.noun == noun) {
+            r.count += rows;
+            return;
+        }
+    m_rows.append({server, noun, rows});
+}
+
+void HeldUploads::add(const HeldUploads& other) {
+    for (const Rows& r : other.m_rows)
+        add(r.server, r.noun, r.count);
+}
+
+int HeldUploads::count() const {
+    int total = 0;
+    for (const Rows& r : m_rows)
+        total += r.count;
+    return total;
+}
+
+QStringList HeldUploads::servers() const {
+    QStringList servers;
+    for (const Rows& r : m_rows)
+        if (!servers.contains(r.server))
+            servers << r.server;
+    return servers;
+}
+
+QString HeldUploads::rowsFor(const QString& server) const {
+    QStringList parts;
+    for (const Rows& r : m_rows)
+        if (r.server == server)
+            parts << QString::number(r.count) + QLatin1Char(' ') + nounText(r.noun, r.count);
+    return listed(parts);
+}
+
+QString HeldUploads::closingText(const QString& done) const {
+    if (isEmpty())
+        return done;
+    QStringList waiting;
+    const QStringList all = servers();
+    for (const QString& server : all)
+        waiting << rowsFor(server) + QStringLiteral(", der venter på ") + UploadServerState::describe(server);
+    const bool oneServer = all.size() == 1;
+    return done + QStringLiteral(", bortset fra ") + listed(waiting) + QStringLiteral(".\r\n\r\n") +
+           (oneServer ? QStringLiteral("En tidligere upload dertil er ikke afsluttet. ")
+                      : QStringLiteral("Tidligere uploads dertil er ikke afsluttet. ")) +
+           (count() == 1 ? QStringLiteral("Den") : QStringLiteral("De")) +
+           QStringLiteral(" bliver ikke uploadet, før der igen uploades til ") +
+           (oneServer ? QStringLiteral("den server og database.") : QStringLiteral("de servere og databaser."));
+}
+
+QStringList HeldUploads::logLines() const {
+    QStringList lines;
+    for (const QString& server : servers())
+        lines << QStringLiteral("-") + rowsFor(server) + QStringLiteral(" venter på ") +
+                     UploadServerState::describe(server) +
+                     QStringLiteral(" (en tidligere upload dertil er ikke afsluttet)");
+    return lines;
+}
