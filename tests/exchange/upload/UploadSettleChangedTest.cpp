@@ -328,6 +328,9 @@ TEST_P(HeldForAnotherServerTest, TheMessageSaysHowManyRowsWaitAndWhere) {
     if (engine == Engine::BreedingRecords)
         m_local.addBreedingRecord(m_local.value(QStringLiteral("SELECT TURID FROM turdata_Data")).toLongLong(),
                                   Species1, 5, 6, 3);
+    // The window lists the observers of the trips: a trip of the owner's without rows.
+    if (engine == Engine::Assessments)
+        m_local.addTrip({});
     const ServerIds lost = unnamedServerIds();
 
     EXPECT_EQ(uploadAndTell(),
