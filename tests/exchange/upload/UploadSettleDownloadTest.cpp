@@ -77,7 +77,7 @@ QList<EditCase> editCases() {
         for (const Engine engine : {Engine::IbaCounts, Engine::IbaAssessments})
             for (const Way way : {Way::Yes, Way::No})
                 cases.append({engine, cut, way});
-        for (const Engine engine : {Engine::Assessments, Engine::PointCountCount})
+        for (const Engine engine : {Engine::Assessments, Engine::PointCountRoute, Engine::PointCountCount})
             cases.append({engine, cut, Way::Plain});
     }
     return cases;
