@@ -21,29 +21,35 @@ QString nounText(HeldUploads::Noun noun, int count) {
     return {};
 }
 
-// "a, b og c".
-QString listed(const QStringList& parts) {
+// "a, b og c"; clauses that end in a place are kept apart by a comma before "og" too.
+QString listed(const QStringList& parts, bool clauses = false) {
     if (parts.size() < 2)
         return parts.join(QString());
-    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" og ") + parts.last();
+    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) +
+           (clauses ? QStringLiteral(", og ") : QStringLiteral(" og ")) + parts.last();
 }
 
 } // namespace
 
 void HeldUploads::add(const QString& server, Noun noun, int rows) {
-    if (rows <= 0)
-        return;
-    for (Rows& r : m_rows)
-        if (r.server == server && r.noun == noun) {
-            r.count += rows;
-            return;
-        }
-    m_rows.append({server, noun, rows});
+    // As the user is told of it: a record of an earlier version names the account too.
+    addAt(UploadServerState::describe(server), noun, rows);
 }
 
 void HeldUploads::add(const HeldUploads& other) {
     for (const Rows& r : other.m_rows)
-        add(r.server, r.noun, r.count);
+        addAt(r.server, r.noun, r.count);
+}
+
+void HeldUploads::addAt(const QString& where, Noun noun, int rows) {
+    if (rows <= 0)
+        return;
+    for (Rows& r : m_rows)
+        if (r.server == where && r.noun == noun) {
+            r.count += rows;
+            return;
+        }
+    m_rows.append({where, noun, rows});
 }
 
 int HeldUploads::count() const {
@@ -75,9 +81,9 @@ QString HeldUploads::closingText(const QString& done) const {
     QStringList waiting;
     const QStringList all = servers();
     for (const QString& server : all)
-        waiting << rowsFor(server) + QStringLiteral(", der venter på ") + UploadServerState::describe(server);
+        waiting << rowsFor(server) + QStringLiteral(", der venter på ") + server;
     const bool oneServer = all.size() == 1;
-    return done + QStringLiteral(", bortset fra ") + listed(waiting) + QStringLiteral(".\r\n\r\n") +
+    return done + QStringLiteral(", bortset fra ") + listed(waiting, true) + QStringLiteral(".\r\n\r\n") +
            (oneServer ? QStringLiteral("En tidligere upload dertil er ikke afsluttet. ")
                       : QStringLiteral("Tidligere uploads dertil er ikke afsluttet. ")) +
            (count() == 1 ? QStringLiteral("Den") : QStringLiteral("De")) +
@@ -88,8 +94,7 @@ QString HeldUploads::closingText(const QString& done) const {
 QStringList HeldUploads::logLines() const {
     QStringList lines;
     for (const QString& server : servers())
-        lines << QStringLiteral("-") + rowsFor(server) + QStringLiteral(" venter på ") +
-                     UploadServerState::describe(server) +
+        lines << QStringLiteral("-") + rowsFor(server) + QStringLiteral(" venter på ") + server +
                      QStringLiteral(" (en tidligere upload dertil er ikke afsluttet)");
     return lines;
 }

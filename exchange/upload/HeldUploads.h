@@ -24,10 +24,11 @@ public:
 
 private:
     struct Rows {
-        QString server;
+        QString server; // as the user is told of it
         Noun noun;
         int count = 0;
     };
+    void addAt(const QString& where, Noun noun, int rows);
     QStringList servers() const;
     // "2 observationer og 1 bestandsvurdering".
     QString rowsFor(const QString& server) const;

@@ -2,6 +2,7 @@
 // written to the local rows as the local commit would have written it, never over a web id given
 // since.
 #include "exchange/upload/UploadRecord.h"
+#include "exchange/upload/HeldUploads.h"
 #include "tests/exchange/LocalInstallation.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,35 @@ TEST(UploadRecord, ApplyLeavesAWebIdGivenSince) {
     EXPECT_EQ(local.rows(QStringLiteral("SELECT OBSNR, FUGLWEB_ID FROM fugledata_Data ORDER BY OBSNR")),
               (QStringList{QStringLiteral("%1|32").arg(kept), QStringLiteral("%1|77").arg(given)}));
     EXPECT_EQ(local.rows(QStringLiteral("SELECT ypweb_id FROM ynglepar_Data")), QStringList{QStringLiteral("-41")});
+}
+
+// What waits for other servers, told by server and database: a record of an earlier version, which
+// names the account too, counts with the others of its server and database.
+TEST(HeldUploads, TheClosingMessageSaysHowManyRowsWaitAndWhere) {
+    HeldUploads held;
+    EXPECT_EQ(held.closingText(QStringLiteral("De ønskede data er uploadet")),
+              QStringLiteral("De ønskede data er uploadet"));
+    held.add(QStringLiteral("db7:3306/vaktavlen_dk001"), HeldUploads::Noun::Observation, 2);
+    held.add(QStringLiteral("db7:3306/vaktavlen_dk001/vak@%"), HeldUploads::Noun::Observation);
+    HeldUploads assessments;
+    assessments.add(QStringLiteral("db7:3306/vaktavlen_dk001"), HeldUploads::Noun::Assessment);
+    held.add(assessments);
+    EXPECT_EQ(held.closingText(QStringLiteral("De ønskede data er uploadet")),
+              QStringLiteral("De ønskede data er uploadet, bortset fra 3 observationer og 1 bestandsvurdering, der "
+                             "venter på serveren db7:3306, database vaktavlen_dk001.\r\n\r\nEn tidligere upload "
+                             "dertil er ikke afsluttet. De bliver ikke uploadet, før der igen uploades til den server "
+                             "og database."));
+    held.add(QStringLiteral("db8:3307/vaktavlen_dk002"), HeldUploads::Noun::Count);
+    EXPECT_EQ(held.closingText(QStringLiteral("Tællingerne er nu uploadet")),
+              QStringLiteral("Tællingerne er nu uploadet, bortset fra 3 observationer og 1 bestandsvurdering, der "
+                             "venter på serveren db7:3306, database vaktavlen_dk001, og 1 tælling, der venter på "
+                             "serveren db8:3307, database vaktavlen_dk002.\r\n\r\nTidligere uploads dertil er ikke "
+                             "afsluttet. De bliver ikke uploadet, før der igen uploades til de servere og databaser."));
+    EXPECT_EQ(held.logLines(),
+              (QStringList{QStringLiteral("-3 observationer og 1 bestandsvurdering venter på serveren db7:3306, "
+                                          "database vaktavlen_dk001 (en tidligere upload dertil er ikke afsluttet)"),
+                           QStringLiteral("-1 tælling venter på serveren db8:3307, database vaktavlen_dk002 (en "
+                                          "tidligere upload dertil er ikke afsluttet)")}));
 }
 
 // An observation changed since gets the mark "UPL" with its web id; the uploaded observations of a trip
