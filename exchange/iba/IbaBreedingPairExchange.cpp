@@ -4,6 +4,7 @@
 #include "core/datamodule/DataModuleU.h"
 #include "exchange/iba/IbaExchange.h"
 #include "exchange/iba/IbaExchangeSupport.h"
+#include "exchange/upload/HeldUploads.h"
 #include "exchange/upload/LeftUploads.h"
 #include "exchange/upload/UploadSettlement.h"
 #include "exchange/upload/UploadTransaction.h"
@@ -40,17 +41,15 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return x.compare(y, Qt::CaseInsensitive) == 0;
 }
 
-// pendingId: the server row an upload with an unknown outcome made of this assessment, which this one
-// replaces (0: none).
-void uploadAssessment(TVakDataModule& dm, vak::RemoteConnection& server, vak::DataSet& rows, qint64 pendingId) {
+// An assessment sent again replaces its server row.
+void uploadAssessment(TVakDataModule& dm, vak::RemoteConnection& server, vak::DataSet& rows) {
     auto field = [&rows](const char* name) { return rows.fieldByName(QString::fromLatin1(name)); };
     const int id = field("id")->asInteger();
     const qint64 webId = field("web_id")->isNull() ? 0 : field("web_id")->asLargeInt();
     UploadRecord record(UploadKind::IbaAssessments, dm.DatabaseSettings.Name());
     UploadTransaction transaction(server, dm.LocalDatabase, record);
-    for (const qint64 replaced : {qAbs(webId), pendingId})
-        if (replaced > 0)
-            server.exec(QStringLiteral("DELETE FROM IBAYNGL WHERE id = :tid"), {{QStringLiteral("tid"), replaced}});
+    if (webId != 0)
+        server.exec(QStringLiteral("DELETE FROM IBAYNGL WHERE id = :tid"), {{QStringLiteral("tid"), qAbs(webId)}});
     if (webId < 0) {
         record.deleteLocal(UploadTarget::IbaAssessment, id, -webId);
     } else {
@@ -160,16 +159,13 @@ bool UploadIbaBreedingPairs(TVakDataModule& dataModule, TIntlist ids, const TIba
     const IbaTablesRefresh refresh(dataModule);
     Report(progress, QStringLiteral("Forbereder upload..."), ipkStatus);
     vak::WaitCursor wait;
-    // An earlier upload whose outcome was unknown first: assessments it delivered are not sent again;
-    // those changed since go now, ticked or not, replacing the rows it made.
+    // An earlier upload whose outcome was unknown first: assessments it delivered are not sent again,
+    // unless they changed since and are ticked: they replace the rows it made.
     UploadSettlement settlement(dataModule.LocalDatabase, connection.observations(), UploadKind::IbaAssessments,
                                 dataModule.DatabaseSettings.Name());
     settlement.run();
     const UploadRows& recovered = settlement.recovered();
-    const UploadPending& pending = settlement.pending();
     const UploadRows& held = settlement.held();
-    for (const qint64 id : pending.localKeys(UploadTarget::IbaAssessment))
-        ids.Add(int(id), true);
     if (ids.Count() == 0)
         return true;
     const std::unique_ptr<vak::LocalQuery> rows(dataModule.NewLocalQuery());
@@ -186,18 +182,21 @@ bool UploadIbaBreedingPairs(TVakDataModule& dataModule, TIntlist ids, const TIba
             return true;
         }
     }
+    HeldUploads waiting;
     for (rows->first(); !rows->eof(); rows->next()) {
         const qint64 id = rows->fieldByName(QStringLiteral("id"))->asLargeInt();
-        // Delivered by an earlier upload, unless marked for deletion since; or named by a record that
-        // waits for its own server, and sent once that is settled.
+        // Delivered by an earlier upload as it stands, unless marked for deletion since; or named by a
+        // record that waits for its own server, and sent once that is settled.
         const bool delivered = rows->fieldByName(QStringLiteral("web_id"))->asLargeInt() >= 0 &&
-                               recovered.contains(UploadTarget::IbaAssessment, id);
-        if (!delivered && !held.contains(UploadTarget::IbaAssessment, id))
-            uploadAssessment(dataModule, connection.observations(), *rows,
-                             pending.serverId(UploadTarget::IbaAssessment, id));
+                               recovered.contains(UploadTarget::IbaAssessment, id) &&
+                               !recovered.isChanged(UploadTarget::IbaAssessment, id);
+        if (held.contains(UploadTarget::IbaAssessment, id))
+            waiting.add(held.server(UploadTarget::IbaAssessment, id), HeldUploads::Noun::Assessment);
+        else if (!delivered)
+            uploadAssessment(dataModule, connection.observations(), *rows);
         Report(progress, rows->fieldByName(QStringLiteral("artnr"))->asString(), ipkItemDone);
     }
-    Report(progress, QStringLiteral("Bestandsvurderingerne er nu uploadet"), ipkFinished);
+    Report(progress, waiting.closingText(QStringLiteral("Bestandsvurderingerne er nu uploadet")), ipkFinished);
     return true;
 }
 

@@ -1,14 +1,15 @@
 // Upload of IBA counts: each count with its birds replaces its server rows in one server transaction,
 // its snapshot file goes to the FTP server under the new server id before that commits, and the
 // local snapshot takes the new name between the server's commit and the local one (which writes the
-// new web id). A count whose outcome was unknown is settled by the next upload (whatever it is to
-// send) and by a download of counts (see UploadSettlement): its snapshot is renamed then; the file
-// put on the FTP server for a count the server never kept is removed (unless another count has that
-// id now); a count deleted locally since goes from the server with its file, unless a local count
-// carries its server id now (a download's copy); a count changed since is sent again, replacing the
-// count that upload made, whose file goes once the server has committed (also when that answer is
-// lost: the record notes the replaced count). A snapshot that took its new name before the program
-// stopped tells that the server had committed: the count gets its web id at start and when it opens.
+// new web id). A count sent again replaces its server copy, whose file goes once the server has
+// committed (also when that answer is lost: the record notes the replaced count). A count whose
+// outcome was unknown is settled by the next upload (whatever it is to send) and by a download of
+// counts (see UploadSettlement): its snapshot is renamed then, also when the count changed since (it
+// is then an uploaded count changed locally, sent again when the user ticks it); the file put on the
+// FTP server for a count the server never kept is removed (unless another count has that id now); a
+// count deleted locally since goes from the server with its file, unless a local count carries its
+// server id now (a download's copy). A snapshot that took its new name before the program stopped
+// tells that the server had committed: the count gets its web id at start and when it opens.
 #include "core/IbaCountSnapshot.h"
 #include "core/IntList.h"
 #include "core/LocalTransaction.h"
@@ -18,6 +19,7 @@
 #include "exchange/iba/IbaExchange.h"
 #include "exchange/iba/IbaExchangeSupport.h"
 #include "exchange/server/FtpFileTransfer.h"
+#include "exchange/upload/HeldUploads.h"
 #include "exchange/upload/LeftUploads.h"
 #include "exchange/upload/UploadSettlement.h"
 #include "exchange/upload/UploadTransaction.h"
@@ -101,8 +103,8 @@ public:
         : UploadSettlement(dm.LocalDatabase, server, UploadKind::IbaCounts, dm.DatabaseSettings.Name()), m_dm(dm) {}
 
 protected:
-    void serverRowsDeleted(const QList<UploadPending::Row>& rows) override {
-        for (const UploadPending::Row& row : rows)
+    void serverRowsDeleted(const QList<ServerRow>& rows) override {
+        for (const ServerRow& row : rows)
             if (row.target == UploadTarget::IbaCount)
                 FtpDeleteFile(m_dm, ServerFolder, IbaCountSnapshot::FileName(0, int(row.serverId)));
     }
@@ -148,6 +150,10 @@ public:
 
 private:
     int webIdOf(const vak::DataSet& counts) const;
+    // Delivered by an upload whose answer was lost, as it stands now (one changed since is sent again).
+    bool delivered(int id) const {
+        return m_recovered.contains(UploadTarget::IbaCount, id) && !m_recovered.isChanged(UploadTarget::IbaCount, id);
+    }
     QString siteName(const vak::DataSet& counts) const;
     QString dateText(const vak::DataSet& counts) const;
     bool caretakerCheck(vak::DataSet& counts);
@@ -160,8 +166,8 @@ private:
     vak::RemoteConnection& m_server;
     const TIbaProgressEvent& m_progress;
     UploadRows m_recovered;
-    UploadPending m_pending;
     UploadRows m_held;
+    HeldUploads m_heldRows;
 };
 
 int IbaCountUpload::webIdOf(const vak::DataSet& counts) const {
@@ -184,11 +190,7 @@ bool IbaCountUpload::run(TIntlist ids) {
     IbaCountSettlement settlement(m_dm, m_server);
     settlement.run();
     m_recovered = settlement.recovered();
-    m_pending = settlement.pending();
     m_held = settlement.held();
-    // Counts changed after an upload with an unknown outcome go now, ticked or not.
-    for (const qint64 id : m_pending.localKeys(UploadTarget::IbaCount))
-        ids.Add(int(id), true);
     if (ids.Count() == 0)
         return true;
     // A count whose site has no local group keeps its place in the upload (named by its number).
@@ -208,12 +210,15 @@ bool IbaCountUpload::run(TIntlist ids) {
         return false;
     checkSnapshots(*counts);
     for (counts->first(); !counts->eof(); counts->next()) {
+        const int id = counts->fieldByName(QStringLiteral("id"))->asInteger();
         // Named by a record that waits for its own server: sent once that record is settled.
-        if (!m_held.contains(UploadTarget::IbaCount, counts->fieldByName(QStringLiteral("id"))->asInteger()))
+        if (m_held.contains(UploadTarget::IbaCount, id))
+            m_heldRows.add(m_held.server(UploadTarget::IbaCount, id), HeldUploads::Noun::Count);
+        else
             uploadCount(*counts, *observations);
         Report(m_progress, dateText(*counts), ipkItemDone);
     }
-    Report(m_progress, QStringLiteral("Tællingerne er nu uploadet"), ipkFinished);
+    Report(m_progress, m_heldRows.closingText(QStringLiteral("Tællingerne er nu uploadet")), ipkFinished);
     return true;
 }
 
@@ -234,8 +239,7 @@ void IbaCountUpload::checkSnapshots(vak::DataSet& counts) {
     for (counts.first(); !counts.eof(); counts.next()) {
         const int webId = webIdOf(counts);
         const int id = counts.fieldByName(QStringLiteral("id"))->asInteger();
-        if (webId < 0 || m_recovered.contains(UploadTarget::IbaCount, id) ||
-            m_held.contains(UploadTarget::IbaCount, id))
+        if (webId < 0 || delivered(id) || m_held.contains(UploadTarget::IbaCount, id))
             continue;
         const QString file = IbaCountSnapshot::FilePath(m_dm.ProgramFolder,
                                                         counts.fieldByName(QStringLiteral("id"))->asInteger(), webId);
@@ -250,15 +254,12 @@ void IbaCountUpload::uploadCount(vak::DataSet& counts, vak::DataSet& observation
     const int id = counts.fieldByName(QStringLiteral("id"))->asInteger();
     const int webId = webIdOf(counts);
     // On the server since an upload whose answer was lost (and not marked for deletion since).
-    if (webId >= 0 && m_recovered.contains(UploadTarget::IbaCount, id))
+    if (webId >= 0 && delivered(id))
         return;
     UploadRecord record(UploadKind::IbaCounts, m_dm.DatabaseSettings.Name());
     UploadTransaction transaction(m_server, m_dm.LocalDatabase, record);
-    // The count an upload with an unknown outcome made goes too: this one replaces it.
-    const qint64 pendingId = m_pending.serverId(UploadTarget::IbaCount, id);
-    for (const qint64 replaced : {qint64(qAbs(webId)), pendingId}) {
-        if (replaced <= 0)
-            continue;
+    const qint64 replaced = qAbs(webId);
+    if (replaced > 0) {
         const vak::RemoteParams old{{QStringLiteral("tid"), replaced}};
         m_server.exec(QStringLiteral("DELETE FROM IBATAELLING WHERE id = :tid"), old);
         m_server.exec(QStringLiteral("DELETE FROM IBAOBS WHERE ibaturid = :tid"), old);
@@ -269,9 +270,9 @@ void IbaCountUpload::uploadCount(vak::DataSet& counts, vak::DataSet& observation
         return;
     }
     // Its file goes once the server has committed: noted, so that a settle removes it when the
-    // answer to this commit is lost as well.
-    if (pendingId > 0)
-        record.dropServerRow(UploadTarget::IbaCount, id, pendingId);
+    // answer to this commit is lost.
+    if (replaced > 0)
+        record.dropServerRow(UploadTarget::IbaCount, id, replaced);
 
     const qint64 newId = insertCount(counts);
     for (observations.first(); !observations.eof(); observations.next()) {
@@ -293,10 +294,10 @@ void IbaCountUpload::uploadCount(vak::DataSet& counts, vak::DataSet& observation
     SnapshotRename rename(snapshot.filePath(), snapshot.path() + QLatin1Char('/') + newName);
     transaction.commitLocal();
     rename.keep();
-    // The file that upload put goes with its count; one left behind only takes room.
-    if (pendingId > 0) {
+    // The file of the count this one replaced goes with it; one left behind only takes room.
+    if (replaced > 0) {
         try {
-            FtpDeleteFile(m_dm, ServerFolder, IbaCountSnapshot::FileName(id, int(pendingId)));
+            FtpDeleteFile(m_dm, ServerFolder, IbaCountSnapshot::FileName(id, int(replaced)));
         } catch (const std::exception&) {
         }
     }

@@ -36,23 +36,6 @@ const QString HabitatInsertSql = QStringLiteral(
     ":habkode2, :habkode3, :habkode4, :andet)");
 const QString ObservationInsertSql =
     QStringLiteral("INSERT INTO PKTOBS (tid,pid,artnr,antal) VALUES (:tid, :pid, :artnr, :antal)");
-// Rows an earlier upload delivered before they were changed locally: updates of the rows it made.
-const QString RouteUpdateSql = QStringLiteral(
-    "UPDATE PKTRUTE SET navn = :navn, season = :season, komment = :komment, map = :map, northing = :northing, "
-    "easting = :easting, oid = :oid, firstdate = :firstdate, firsttime = :firsttime, firstdate_vak = :firstdate_vak, "
-    "firsttime_vak = :firsttime_vak, amt = :amt, kommune = :kommune, pkt = :pkt WHERE rid = :rid");
-const QString PointUpdateSql = QStringLiteral(
-    "UPDATE PKTPUNKT SET rid = :rid, pktnr = :pktnr, northing = :northing, easting = :easting, loknr = :loknr WHERE "
-    "pid = :pid");
-const QString CountUpdateSql = QStringLiteral(
-    "UPDATE PKTTAELLING SET rid = :rid, tdate = :tdate, tyear = :tyear, time1 = :time1, time2 = :time2, skydaekke = "
-    ":skydaekke, rain = :rain, snow = :snow, wind = :wind, sigt = :sigt, kommentar = :kommentar, transferred = "
-    ":transferred WHERE tid = :tid");
-const QString HabitatUpdateSql = QStringLiteral(
-    "UPDATE PKTHABITAT SET tid = :tid, pid = :pid, habkode1 = :habkode1, habkode2 = :habkode2, habkode3 = :habkode3, "
-    "habkode4 = :habkode4, andet = :andet WHERE hid = :hid");
-const QString ObservationUpdateSql =
-    QStringLiteral("UPDATE PKTOBS SET tid = :tid, pid = :pid, artnr = :artnr, antal = :antal WHERE obsid = :obsid");
 const QString MaxYearSql = QStringLiteral("SELECT MAX(tyear) as maxyear FROM PKTTAELLING where rid = :rid");
 const QString LastYearSql = QStringLiteral("UPDATE PKTRUTE SET lastyear = :maxyear where rid = :rid");
 
@@ -135,12 +118,10 @@ bool PointCountUpload::run() {
             m_server = &m_dm.mySQLDatabase1.connection();
             checkRights();
             // An earlier upload whose outcome was unknown first: the rows it delivered get their web
-            // ids, and the run below sends only what still has none; rows changed since go as updates
-            // of the server rows it made.
+            // ids, and the run below sends only what still has none.
             UploadSettlement settlement(m_dm.LocalDatabase, *m_server, UploadKind::PointCounts,
                                         m_dm.DatabaseSettings.Name());
             settlement.run();
-            m_pending = settlement.pending();
             m_held = settlement.held();
             uploadAll();
         } catch (...) {
@@ -171,15 +152,19 @@ void PointCountUpload::skip(const QString& what, const std::exception& error) {
 
 void PointCountUpload::uploadAll() {
     const vak::ResultSet routes = m_dm.LocalDatabase.query(QStringLiteral("SELECT * FROM PKTRUTE ORDER BY RuteID"));
-    const QString changedCounts = countsWithChangedRows();
     m_stop = false;
+    m_heldRows = {};
     if (m_init)
         m_init(QString(), routes.rowCount(), -1, -1, -1, -1, m_stop);
     for (int row = 0; row < routes.rowCount() && !m_stop; ++row) {
         const QString routeName =
             QStringLiteral("Rute \"") + routes.value(row, QStringLiteral("RuteNavn")).toString() + QLatin1Char('"');
+        const QVariant routeId = routes.value(row, QStringLiteral("RuteID"));
         // Named by a record that waits for its own server: sent, with its counts, once that is settled.
-        if (m_held.contains(UploadTarget::Route, routes.value(row, QStringLiteral("RuteID")).toLongLong())) {
+        if (m_held.contains(UploadTarget::Route, routeId.toLongLong())) {
+            const QString server = m_held.server(UploadTarget::Route, routeId.toLongLong());
+            m_heldRows.add(server, HeldUploads::Noun::Route);
+            m_heldRows.add(server, HeldUploads::Noun::Count, countsToSend(routeId).rowCount());
             step(0);
             continue;
         }
@@ -199,27 +184,21 @@ void PointCountUpload::uploadAll() {
             ++m_routes;
         step(0);
 
-        // Counts not sent yet, and counts sent whose habitats or observations an earlier upload
-        // delivered before they were changed.
-        const vak::ResultSet counts = m_dm.LocalDatabase.query(
-            QStringLiteral("SELECT * FROM PKTTAELLING WHERE (RuteID = :R) AND ((WebID IS NULL) OR (WebID < 1)") +
-                (changedCounts.isEmpty()
-                     ? QString()
-                     : QStringLiteral(" OR (TaellingID IN (") + changedCounts + QStringLiteral("))")) +
-                QStringLiteral(") ORDER BY TaellingID"),
-            {{QStringLiteral("R"), routes.value(row, QStringLiteral("RuteID"))}});
+        const vak::ResultSet counts = countsToSend(routeId);
         for (int c = 0; c < counts.rowCount() && !stopRequested(); ++c) {
-            if (m_held.contains(UploadTarget::PointCount, counts.value(c, QStringLiteral("TaellingID")).toLongLong()))
+            const qint64 countId = counts.value(c, QStringLiteral("TaellingID")).toLongLong();
+            if (m_held.contains(UploadTarget::PointCount, countId)) {
+                m_heldRows.add(m_held.server(UploadTarget::PointCount, countId), HeldUploads::Noun::Count);
                 continue;
+            }
             const int observationsBefore = m_observations;
             try {
                 UploadRecord record(UploadKind::PointCounts, m_dm.DatabaseSettings.Name());
                 m_record = &record;
                 UploadTransaction transaction(*m_server, m_dm.LocalDatabase, record);
-                const bool countSent = uploadCount(counts, c, route);
+                uploadCount(counts, c, route);
                 transaction.commit();
-                if (countSent)
-                    ++m_counts;
+                ++m_counts;
             } catch (const std::exception& e) {
                 m_observations = observationsBefore;
                 skip(routeName + QStringLiteral(", tælling ") +
@@ -238,24 +217,11 @@ void PointCountUpload::uploadAll() {
     }
 }
 
-QString PointCountUpload::countsWithChangedRows() const {
-    QStringList habitats, observations;
-    for (const qint64 key : m_pending.localKeys(UploadTarget::Habitat))
-        habitats << QString::number(key);
-    for (const qint64 key : m_pending.localKeys(UploadTarget::PointObservation))
-        observations << QString::number(key);
-    if (habitats.isEmpty() && observations.isEmpty())
-        return {};
-    // Only integers go into the lists.
-    const vak::ResultSet counts = m_dm.LocalDatabase.query(
-        QStringLiteral("SELECT TaellingID FROM PKTHABITAT WHERE HabitatID IN (") +
-        (habitats.isEmpty() ? QStringLiteral("0") : habitats.join(QLatin1Char(','))) +
-        QStringLiteral(") UNION SELECT TaellingID FROM PKTOBS WHERE ObsID IN (") +
-        (observations.isEmpty() ? QStringLiteral("0") : observations.join(QLatin1Char(','))) + QLatin1Char(')'));
-    QStringList ids;
-    for (const QVector<QVariant>& row : counts.rows)
-        ids << QString::number(row.value(0).toLongLong());
-    return ids.join(QLatin1Char(','));
+vak::ResultSet PointCountUpload::countsToSend(const QVariant& routeId) {
+    return m_dm.LocalDatabase.query(
+        QStringLiteral("SELECT * FROM PKTTAELLING WHERE (RuteID = :R) AND ((WebID IS NULL) OR (WebID < 1)) ORDER BY "
+                       "TaellingID"),
+        {{QStringLiteral("R"), routeId}});
 }
 
 bool PointCountUpload::stopRequested() {
@@ -296,18 +262,11 @@ PointCountUpload::Route PointCountUpload::uploadRoute(const vak::ResultSet& rout
                                  {QStringLiteral("amt"), route("Amt")},
                                  {QStringLiteral("kommune"), route("Kommune")},
                                  {QStringLiteral("pkt"), route("AntalPunkter")}};
-        const qint64 pendingRoute = m_pending.serverId(UploadTarget::Route, routeId.toLongLong());
-        if (pendingRoute > 0) {
-            result.webId = pendingRoute;
-            values.set(QStringLiteral("rid"), pendingRoute);
-            m_server->exec(RouteUpdateSql, serverValues(values));
-        } else {
-            result.webId = findUnlinked(RouteByKeySql,
-                                        {{QStringLiteral("oid"), route("ObserID")},
-                                         {QStringLiteral("navn"), route("RuteNavn")},
-                                         {QStringLiteral("season"), route("Season")}},
-                                        UploadTarget::Route);
-        }
+        result.webId = findUnlinked(RouteByKeySql,
+                                    {{QStringLiteral("oid"), route("ObserID")},
+                                     {QStringLiteral("navn"), route("RuteNavn")},
+                                     {QStringLiteral("season"), route("Season")}},
+                                    UploadTarget::Route);
         result.sentBefore = result.webId > 0;
         if (!result.sentBefore)
             result.webId = insertAndReadId(RouteInsertSql, values);
@@ -327,15 +286,10 @@ PointCountUpload::Route PointCountUpload::uploadRoute(const vak::ResultSet& rout
                                       {QStringLiteral("easting"), point(p, "Easting")},
                                       {QStringLiteral("loknr"), point(p, "LokNr")}};
         if (pid > 0) {
-            // A route sent before has its points' locality numbers sent again; the points of one
-            // delivered by an upload whose answer was lost keep what the server holds.
+            // A route sent before has its points' locality numbers sent again.
             if (routeSent)
                 m_server->exec(PointLocalitySql,
                                {{QStringLiteral("loknr"), point(p, "LokNr")}, {QStringLiteral("pid"), pid}});
-        } else if ((pid = m_pending.serverId(UploadTarget::Point, key)) > 0) {
-            pointValues.set(QStringLiteral("pid"), pid);
-            m_server->exec(PointUpdateSql, serverValues(pointValues));
-            m_record->setWebId(UploadTarget::Point, key, pid, false);
         } else if (!routeSent) {
             if (result.sentBefore) {
                 pid =
@@ -356,64 +310,42 @@ PointCountUpload::Route PointCountUpload::uploadRoute(const vak::ResultSet& rout
     return result;
 }
 
-bool PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const Route& route) {
+void PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const Route& route) {
     auto count = [&](const char* column) { return counts.value(row, QString::fromLatin1(column)); };
     const QVariant countId = count("TaellingID");
     const QDate date = count("Dato").toDate();
     const QString time1 = countTime(count("StartTid"));
     const QString time2 = countTime(count("SlutTid"));
 
-    // A count sent before comes only for its rows an earlier upload delivered before they changed.
-    const qint64 countWebId = webIdOf(count("WebID"));
-    const bool countSentBefore = countWebId >= 1;
-    qint64 tid = countWebId;
-    bool countOnServer = countSentBefore;
-    if (!countSentBefore) {
-        vak::RemoteParams countValues{{QStringLiteral("rid"), route.webId},
-                                      {QStringLiteral("tdate"), count("Dato")},
-                                      {QStringLiteral("tyear"), date.isValid() ? QVariant(date.year()) : QVariant()},
-                                      {QStringLiteral("time1"), time1},
-                                      {QStringLiteral("time2"), time2},
-                                      {QStringLiteral("skydaekke"), count("Skydaekke")},
-                                      {QStringLiteral("rain"), count("Nedboer")},
-                                      {QStringLiteral("snow"), count("Sneforhold")},
-                                      {QStringLiteral("wind"), count("Vindstyrke")},
-                                      {QStringLiteral("sigt"), count("Sigt")},
-                                      {QStringLiteral("kommentar"), count("Kommentar")},
-                                      {QStringLiteral("transferred"), count("Transfered").toBool() ? 1 : 0}};
-        // Rows the server may hold already are looked for only under a count that was there before.
-        tid = m_pending.serverId(UploadTarget::PointCount, countId.toLongLong());
-        if (tid > 0) {
-            countValues.set(QStringLiteral("tid"), tid);
-            m_server->exec(CountUpdateSql, serverValues(countValues));
-        } else if (route.sentBefore) {
-            tid = findUnlinked(CountByKeySql,
-                               {{QStringLiteral("rid"), route.webId},
-                                {QStringLiteral("tdate"), count("Dato")},
-                                {QStringLiteral("time1"), time1},
-                                {QStringLiteral("time2"), time2}},
-                               UploadTarget::PointCount);
-        }
-        countOnServer = tid > 0;
-        if (!countOnServer)
-            tid = insertAndReadId(CountInsertSql, countValues);
-        m_record->setWebId(UploadTarget::PointCount, countId.toLongLong(), tid, !countOnServer);
-    }
+    vak::RemoteParams countValues{{QStringLiteral("rid"), route.webId},
+                                  {QStringLiteral("tdate"), count("Dato")},
+                                  {QStringLiteral("tyear"), date.isValid() ? QVariant(date.year()) : QVariant()},
+                                  {QStringLiteral("time1"), time1},
+                                  {QStringLiteral("time2"), time2},
+                                  {QStringLiteral("skydaekke"), count("Skydaekke")},
+                                  {QStringLiteral("rain"), count("Nedboer")},
+                                  {QStringLiteral("snow"), count("Sneforhold")},
+                                  {QStringLiteral("wind"), count("Vindstyrke")},
+                                  {QStringLiteral("sigt"), count("Sigt")},
+                                  {QStringLiteral("kommentar"), count("Kommentar")},
+                                  {QStringLiteral("transferred"), count("Transfered").toBool() ? 1 : 0}};
+    // Rows the server may hold already are looked for only under a route that was there before.
+    qint64 tid = 0;
+    if (route.sentBefore)
+        tid = findUnlinked(CountByKeySql,
+                           {{QStringLiteral("rid"), route.webId},
+                            {QStringLiteral("tdate"), count("Dato")},
+                            {QStringLiteral("time1"), time1},
+                            {QStringLiteral("time2"), time2}},
+                           UploadTarget::PointCount);
+    const bool countOnServer = tid > 0;
+    if (!countOnServer)
+        tid = insertAndReadId(CountInsertSql, countValues);
+    m_record->setWebId(UploadTarget::PointCount, countId.toLongLong(), tid, !countOnServer);
 
     // The web id of a habitat's or observation's point; 0 when the point is not one of the route's.
     auto pointWebId = [&](const QVariant& punktId) {
         return punktId.isNull() ? 0 : route.points.value(punktId.toLongLong());
-    };
-    // The server id a habitat or observation is sent as: its row an earlier upload delivered
-    // before it changed, or one found under a count that was there before; 0: insert it; -1: not
-    // sent (delivered already, or new under a count sent before).
-    auto serverRowOf = [&](UploadTarget target, const QVariant& key, const QVariant& webId) -> qint64 {
-        if (webIdOf(webId) >= 1)
-            return -1;
-        const qint64 pending = m_pending.serverId(target, key.toLongLong());
-        if (pending > 0)
-            return pending;
-        return countSentBefore ? -1 : 0;
     };
     int problem = 0;
     const vak::ResultSet habitats =
@@ -421,28 +353,24 @@ bool PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
                                  {{QStringLiteral("T"), countId}});
     for (int h = 0; h < habitats.rowCount(); ++h) {
         auto habitat = [&](const char* column) { return habitats.value(h, QString::fromLatin1(column)); };
-        qint64 hid = serverRowOf(UploadTarget::Habitat, habitat("HabitatID"), habitat("WebID"));
-        if (hid < 0)
+        if (webIdOf(habitat("WebID")) >= 1)
             continue;
         const qint64 pid = pointWebId(habitat("PunktID"));
         if (pid < 1) {
             problem = 2;
             continue;
         }
-        vak::RemoteParams habitatValues{{QStringLiteral("tid"), tid},
-                                        {QStringLiteral("pid"), pid},
-                                        {QStringLiteral("habkode1"), habitat("HabitatKode1")},
-                                        {QStringLiteral("habkode2"), habitat("HabitatKode2")},
-                                        {QStringLiteral("habkode3"), habitat("HabitatKode3")},
-                                        {QStringLiteral("habkode4"), habitat("HabitatKode4")},
-                                        {QStringLiteral("andet"), habitat("Andet")}};
-        if (hid > 0) {
-            habitatValues.set(QStringLiteral("hid"), hid);
-            m_server->exec(HabitatUpdateSql, serverValues(habitatValues));
-        } else if (countOnServer) {
+        const vak::RemoteParams habitatValues{{QStringLiteral("tid"), tid},
+                                              {QStringLiteral("pid"), pid},
+                                              {QStringLiteral("habkode1"), habitat("HabitatKode1")},
+                                              {QStringLiteral("habkode2"), habitat("HabitatKode2")},
+                                              {QStringLiteral("habkode3"), habitat("HabitatKode3")},
+                                              {QStringLiteral("habkode4"), habitat("HabitatKode4")},
+                                              {QStringLiteral("andet"), habitat("Andet")}};
+        qint64 hid = 0;
+        if (countOnServer)
             hid = findUnlinked(HabitatByKeySql, {{QStringLiteral("tid"), tid}, {QStringLiteral("pid"), pid}},
                                UploadTarget::Habitat);
-        }
         const bool inserted = hid < 1;
         if (inserted)
             hid = insertAndReadId(HabitatInsertSql, habitatValues);
@@ -452,25 +380,20 @@ bool PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
         QStringLiteral("SELECT * FROM PKTOBS WHERE TaellingID = :T ORDER BY ObsID"), {{QStringLiteral("T"), countId}});
     for (int o = 0; o < observations.rowCount(); ++o) {
         auto observation = [&](const char* column) { return observations.value(o, QString::fromLatin1(column)); };
-        qint64 obsid = serverRowOf(UploadTarget::PointObservation, observation("ObsID"), observation("WebID"));
-        if (obsid < 0)
+        if (webIdOf(observation("WebID")) >= 1)
             continue;
         const qint64 pid = pointWebId(observation("PunktID"));
         if (pid < 1) {
             problem = 4;
             continue;
         }
-        vak::RemoteParams values{{QStringLiteral("tid"), tid},
-                                 {QStringLiteral("pid"), pid},
-                                 {QStringLiteral("artnr"), observation("ArtNr")},
-                                 {QStringLiteral("antal"), observation("Antal")}};
-        if (obsid > 0) {
-            vak::RemoteParams update = values;
-            update.set(QStringLiteral("obsid"), obsid);
-            m_server->exec(ObservationUpdateSql, serverValues(update));
-        } else if (countOnServer) {
+        const vak::RemoteParams values{{QStringLiteral("tid"), tid},
+                                       {QStringLiteral("pid"), pid},
+                                       {QStringLiteral("artnr"), observation("ArtNr")},
+                                       {QStringLiteral("antal"), observation("Antal")}};
+        qint64 obsid = 0;
+        if (countOnServer)
             obsid = findUnlinked(ObservationByKeySql, values, UploadTarget::PointObservation);
-        }
         const bool inserted = obsid < 1;
         if (inserted)
             obsid = insertAndReadId(ObservationInsertSql, values);
@@ -480,7 +403,6 @@ bool PointCountUpload::uploadCount(const vak::ResultSet& counts, int row, const 
     if (problem != 0)
         throw EVakError(QStringLiteral("Errorcode P") + QString::number(problem) +
                         (problem == 2 ? HabitatProblem : ObservationProblem));
-    return !countSentBefore;
 }
 
 void PointCountUpload::updateLastYear(qint64 routeWebId) {
@@ -494,8 +416,8 @@ qint64 PointCountUpload::findUnlinked(const QString& sql, const vak::RemoteParam
     const vak::RemoteResult found = m_server->query(sql, serverValues(key));
     for (int row = 0; row < found.rowCount(); ++row) {
         const qint64 id = found.value(row, 0).toLongLong();
-        // Taken by a row of this transaction already, or waiting to be sent as an update of it.
-        if (m_record->claims(target, id) || m_pending.serverIds(target).contains(id))
+        // Taken by a row of this transaction already.
+        if (m_record->claims(target, id))
             continue;
         // The table name is one of this file's constants.
         if (m_dm.LocalDatabase

@@ -8,15 +8,15 @@
 // UploadTransaction of its own, the server's committed first. A count that fails is rolled back on
 // both sides, reported with its route and date, and skipped; the others are sent. A run first
 // settles what an earlier run with an unknown outcome left (see UploadSettlement): rows it delivered
-// get their web ids, rows changed since are sent as updates of the server rows it made (also under a
-// route or count sent before), rows a record of another server names wait for it. Besides, a row
+// get their web ids (a change made since stays local, as after any later edit); rows a record of
+// another server names wait for it, with the counts of a route it names (held()). Besides, a row
 // without a web id is first looked up on the server by its natural key among the rows no local row
 // carries yet.
 //
 // Between routes and before each count the init callback is called with every value -1 to read the
 // stop flag: once it answers stop, the upload ends there and keeps what was sent.
 #include "exchange/pointcount/PointCountEvents.h"
-#include "exchange/upload/UploadPending.h"
+#include "exchange/upload/HeldUploads.h"
 #include "exchange/upload/UploadRecord.h"
 #include "platform/remote/RemoteParams.h"
 
@@ -43,6 +43,8 @@ public:
     int observationsSent() const { return m_observations; }
     // One line per route or count that was not sent: the route's name, the count's date and the error.
     const QStringList& failures() const { return m_failures; }
+    // Routes and counts that wait for another server.
+    const HeldUploads& held() const { return m_heldRows; }
 
 private:
     struct Route {
@@ -54,10 +56,9 @@ private:
     void checkRights();
     void uploadAll();
     Route uploadRoute(const vak::ResultSet& routes, int row);
-    // True when the count itself was sent (not only rows of a count sent before).
-    bool uploadCount(const vak::ResultSet& counts, int row, const Route& route);
-    // The local ids, comma-separated, of counts whose habitats or observations wait to be sent as updates.
-    QString countsWithChangedRows() const;
+    void uploadCount(const vak::ResultSet& counts, int row, const Route& route);
+    // The route's counts not sent yet.
+    vak::ResultSet countsToSend(const QVariant& routeId);
     void updateLastYear(qint64 routeWebId);
     // The first server row the lookup finds that no local row of the target carries (or is about to
     // carry) as its WebID; 0 when none.
@@ -74,8 +75,8 @@ private:
     TPktInitEvent m_init;
     vak::RemoteConnection* m_server = nullptr;
     UploadRecord* m_record = nullptr; // the running transaction's
-    UploadPending m_pending;
-    UploadRows m_held; // rows records of another server name
+    UploadRows m_held;                // rows records of another server name
+    HeldUploads m_heldRows;
     bool m_stop = false;
     int m_routes = 0;
     int m_counts = 0;

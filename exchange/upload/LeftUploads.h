@@ -15,7 +15,7 @@ class Database;
 class RemoteConnection;
 } // namespace vak
 
-// Whether uploads of the kind left a record or rows waiting to be sent again.
+// Whether uploads of the kind left a record, or rows an earlier version kept waiting (UploadPending).
 bool UploadsLeft(vak::Database& local, UploadKind kind);
 
 // The settlement of a kind on a connection, where it is more than the plain one (IBA counts carry files).

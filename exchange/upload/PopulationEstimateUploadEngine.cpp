@@ -58,8 +58,8 @@ PopulationEstimateUploadEngine::PopulationEstimateUploadEngine(TVakDataModule& d
 PopulationEstimateUploadEngine::Outcome PopulationEstimateUploadEngine::run(vak::DataSet& rows) {
     m_claimed.clear();
     m_recovered = {};
-    m_pending = {};
     m_held = {};
+    m_heldRows = {};
     if (!rows.isActive() || rows.isEmpty()) {
         // Nothing to send; what an earlier upload left is settled all the same.
         SettleLeftUploads(m_dm, UploadKind::Assessments);
@@ -77,16 +77,13 @@ PopulationEstimateUploadEngine::Outcome PopulationEstimateUploadEngine::run(vak:
         try {
             m_server = &m_dm.mySQLDatabase1.connection();
             // An earlier upload whose outcome was unknown first: rows it delivered are not sent again,
-            // rows changed since go as updates of the server rows it made.
+            // unless they changed since: those of this selection go as updates of the rows it made.
             UploadSettlement settlement(m_dm.LocalDatabase, *m_server, UploadKind::Assessments,
                                         m_dm.DatabaseSettings.Name());
             settlement.run();
             m_recovered = settlement.recovered();
-            m_pending = settlement.pending();
             m_held = settlement.held();
             for (const qint64 id : m_recovered.serverIds(UploadTarget::Assessment))
-                m_claimed.insert(id);
-            for (const qint64 id : m_pending.serverIds(UploadTarget::Assessment))
                 m_claimed.insert(id);
             UploadRecord record(UploadKind::Assessments, m_dm.DatabaseSettings.Name());
             UploadTransaction transaction(*m_server, m_dm.LocalDatabase, record);
@@ -105,6 +102,8 @@ PopulationEstimateUploadEngine::Outcome PopulationEstimateUploadEngine::run(vak:
         if (m_dm.tblYnglepar->isActive())
             m_dm.tblYnglepar->refresh();
     }
+    for (const QString& line : m_heldRows.logLines())
+        m_progress.addLog(line);
     m_progress.animate(false);
     m_progress.setStatus(QString::number(total) + QStringLiteral(" bestandsvurderinger uploadet"));
     m_progress.finish();
@@ -123,23 +122,25 @@ bool PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows, UploadRecord&
     auto field = [&](const char* name) { return rows.fieldByName(QString::fromLatin1(name)); };
     const qint64 localId = field("id")->asLargeInt();
     // Named by a record that waits for its own server: sent once that record is settled.
-    if (m_held.contains(UploadTarget::Assessment, localId))
+    if (m_held.contains(UploadTarget::Assessment, localId)) {
+        m_heldRows.add(m_held.server(UploadTarget::Assessment, localId), HeldUploads::Noun::Assessment);
         return false;
-    const qint64 localWebId = field("ypweb_id")->isNull() ? 0 : field("ypweb_id")->asLargeInt();
-    // Delivered by an earlier upload before it was changed: an update of the row that upload made.
-    const qint64 pendingId = m_pending.serverId(UploadTarget::Assessment, localId);
-    const qint64 webId = localWebId == 0 && pendingId > 0 ? pendingId : localWebId;
+    }
+    qint64 webId = field("ypweb_id")->isNull() ? 0 : field("ypweb_id")->asLargeInt();
+    if (m_recovered.contains(UploadTarget::Assessment, localId)) {
+        // Delivered by an earlier upload whose answer was lost; changed since: an update of its row.
+        if (!m_recovered.isChanged(UploadTarget::Assessment, localId))
+            return true;
+        webId = m_recovered.serverId(UploadTarget::Assessment, localId);
+        m_claimed.remove(webId);
+    }
+    const qint64 localWebId = webId;
 
     if (webId < 0) {
         m_server->exec(DeleteSql, {{QStringLiteral("ID"), -webId}});
-        if (pendingId > 0)
-            m_server->exec(DeleteSql, {{QStringLiteral("ID"), pendingId}});
         record.deleteLocal(UploadTarget::Assessment, localId, -webId);
         return false;
     }
-    if (m_recovered.contains(UploadTarget::Assessment, localId))
-        return true;
-    m_claimed.remove(pendingId);
 
     const vak::RemoteResult found =
         webId > 0 ? m_server->query(ByIdSql, {{QStringLiteral("ID"), webId}})

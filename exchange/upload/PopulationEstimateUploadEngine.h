@@ -6,9 +6,9 @@
 // others still go. Within one run a server row is matched to at most one local row, and a natural key
 // never matches a row the run itself inserted. A run first settles what an earlier run with an unknown
 // outcome left (see UploadSettlement): rows that reached the server then get their web ids and are not
-// sent again, rows changed since go as updates of the server rows that run made; rows a record of
-// another server names wait for it.
-#include "exchange/upload/UploadPending.h"
+// sent again, unless they changed since and are part of this selection: they go as updates of the
+// server rows that run made. Rows a record of another server names wait for it (held()).
+#include "exchange/upload/HeldUploads.h"
 #include "exchange/upload/UploadProgress.h"
 #include "exchange/upload/UploadRecord.h"
 #include "platform/remote/RemoteParams.h"
@@ -31,6 +31,8 @@ public:
     // The rows: every column of the active database's assessment table. Raises on failure, with both
     // transactions rolled back.
     Outcome run(vak::DataSet& rows);
+    // Rows of the last run that wait for another server.
+    const HeldUploads& held() const { return m_heldRows; }
 
 private:
     // True when the row was sent (or was already on the server); false for a deletion and for a row a
@@ -44,6 +46,6 @@ private:
     vak::RemoteConnection* m_server = nullptr;
     QSet<qint64> m_claimed;
     UploadRows m_recovered;
-    UploadPending m_pending;
     UploadRows m_held;
+    HeldUploads m_heldRows;
 };

@@ -162,7 +162,7 @@ TripUploadEngine::Outcome TripUploadEngine::run(vak::DataSet& rows) {
     m_uploaded = 0;
     m_claimedTrips.clear();
     m_claimedRecords.clear();
-    m_tripsSent.clear();
+    m_heldRows = {};
     const bool anyRows = rows.isActive() && !rows.isEmpty();
     // With nothing to send, what an earlier upload left is settled all the same.
     if (!anyRows && !UploadsLeft(m_dm.LocalDatabase, UploadKind::Trips))
@@ -185,17 +185,14 @@ TripUploadEngine::Outcome TripUploadEngine::run(vak::DataSet& rows) {
         try {
             m_server = &m_dm.mySQLDatabase1.connection();
             // An earlier upload whose outcome was unknown first: rows it delivered are not sent again,
-            // rows changed since go as updates of the server rows it made.
+            // unless they changed since: those of this selection go as updates of the rows it made.
             UploadSettlement settlement(m_dm.LocalDatabase, *m_server, UploadKind::Trips, m_dm.DatabaseSettings.Name());
             settlement.run();
             m_recovered->add(settlement.recovered());
-            m_pending = settlement.pending();
             m_held = settlement.held();
             for (const UploadTarget target : {UploadTarget::Trip, m_sql.localTarget}) {
                 QSet<qint64>& claimed = target == UploadTarget::Trip ? m_claimedTrips : m_claimedRecords;
                 for (const qint64 id : m_recovered->serverIds(target))
-                    claimed.insert(id);
-                for (const qint64 id : m_pending.serverIds(target))
                     claimed.insert(id);
             }
             UploadRecord record(UploadKind::Trips, m_dm.DatabaseSettings.Name());
@@ -203,7 +200,6 @@ TripUploadEngine::Outcome TripUploadEngine::run(vak::DataSet& rows) {
             UploadTransaction transaction(*m_server, m_dm.LocalDatabase, record);
             if (anyRows)
                 uploadRows(rows, *columns);
-            uploadChangedTrips();
             transaction.commit();
         } catch (...) {
             m_record = nullptr;
@@ -218,6 +214,8 @@ TripUploadEngine::Outcome TripUploadEngine::run(vak::DataSet& rows) {
             if (table->isActive())
                 table->refresh();
     }
+    for (const QString& line : m_heldRows.logLines())
+        m_progress.addLog(line);
     m_progress.animate(false);
     m_progress.finish();
     m_dm.mySQLDatabase1.close();
@@ -255,8 +253,14 @@ void TripUploadEngine::uploadRows(vak::DataSet& rows, const Columns& c) {
     bool tripInserted = false;
     for (rows.first(); !rows.eof(); rows.next()) {
         const qint64 trip = c.turId->asLargeInt();
-        // Named by a record that waits for its own server: sent once that record is settled.
-        if (m_held.contains(UploadTarget::Trip, trip) || m_held.contains(m_sql.localTarget, c.localId->asLargeInt())) {
+        const qint64 localId = c.localId->asLargeInt();
+        // Named by a record that waits for its own server, or under a trip that one names (added
+        // since, say): sent once that record is settled.
+        const bool tripHeld = m_held.contains(UploadTarget::Trip, trip);
+        if (tripHeld || m_held.contains(m_sql.localTarget, localId)) {
+            m_heldRows.add(
+                tripHeld ? m_held.server(UploadTarget::Trip, trip) : m_held.server(m_sql.localTarget, localId),
+                m_kind == Kind::Observations ? HeldUploads::Noun::Observation : HeldUploads::Noun::BreedingRecord);
             m_progress.stepIt();
             continue;
         }
@@ -270,28 +274,6 @@ void TripUploadEngine::uploadRows(vak::DataSet& rows, const Columns& c) {
         if (uploadRecord(c, tripWebId, tripInserted))
             m_progress.setStatus(QString::number(++m_uploaded) + m_sql.countStatus);
         m_progress.stepIt();
-    }
-}
-
-void TripUploadEngine::uploadChangedTrips() {
-    QStringList keys;
-    for (const qint64 trip : m_pending.localKeys(UploadTarget::Trip))
-        if (!m_tripsSent.contains(trip) && !m_held.contains(UploadTarget::Trip, trip))
-            keys << QString::number(trip);
-    if (keys.isEmpty())
-        return;
-    // Only integers go into the list.
-    vak::LocalQuery trips(&m_dm.LocalDatabase);
-    trips.setSql(QStringLiteral("SELECT TURID, DATO, LOKNR, TIDFRA, TIDTIL, OBSERID, MEDOBSER, METODE, NOTER AS "
-                                "TURNOTER, fulllist, IFACE, vindretning, vindstyrke, skydaekke, temperatur, "
-                                "nedboertype, nedboer, sigtbarhed FROM ") +
-                 m_dm.QuotedTableName(tkTurData) + QStringLiteral(" WHERE TURID IN (") + keys.join(QLatin1Char(',')) +
-                 QStringLiteral(") ORDER BY TURID"));
-    trips.open();
-    const TripColumns c(trips);
-    for (trips.first(); !trips.eof(); trips.next()) {
-        bool inserted = false;
-        uploadTrip(c, inserted);
     }
 }
 
@@ -313,7 +295,6 @@ qint64 TripUploadEngine::insertAndReadId(const QString& sql, const vak::RemotePa
 
 qint64 TripUploadEngine::uploadTrip(const TripColumns& c, bool& inserted) {
     const qint64 trip = c.turId->asLargeInt();
-    m_tripsSent.insert(trip);
     const QString turData = m_dm.QuotedTableName(tkTurData);
     // The local table holds the trip's web id as an earlier engine of this upload may have set it.
     const vak::ResultSet local = m_dm.LocalDatabase.query(QStringLiteral("SELECT TURWEB_ID FROM ") + turData +
@@ -322,25 +303,22 @@ qint64 TripUploadEngine::uploadTrip(const TripColumns& c, bool& inserted) {
     if (local.rows.isEmpty())
         throw EVakError(QStringLiteral("Turen med TURID %1 findes ikke længere i databasen").arg(trip));
     const QVariant storedWebId = local.rows.first().value(0);
-    qint64 webId = storedWebId.isNull() ? -1 : storedWebId.toLongLong();
-    // Delivered by an upload whose answer was lost: its server row keeps what it holds now.
-    if (webId >= 0 && m_recovered->contains(UploadTarget::Trip, trip)) {
+    const qint64 webId = storedWebId.isNull() ? -1 : storedWebId.toLongLong();
+    // Delivered by an upload whose answer was lost: its server row keeps what it holds now, unless
+    // the trip changed since; then it goes as an update of that row.
+    const bool recovered = webId >= 0 && m_recovered->contains(UploadTarget::Trip, trip);
+    if (recovered && !m_recovered->isChanged(UploadTarget::Trip, trip)) {
         m_claimedTrips.insert(webId);
         inserted = false;
         return webId;
     }
-    // A trip an earlier upload delivered before it was changed goes to the server row it made.
-    const qint64 pendingId = webId < 0 ? m_pending.serverId(UploadTarget::Trip, trip) : 0;
-    if (pendingId > 0)
-        webId = pendingId;
-
-    // A trip delivered before it was changed is claimed for itself alone.
-    if (pendingId > 0)
+    if (recovered)
         m_claimedTrips.remove(webId);
+
     Match match;
     if (webId >= 0)
         match = lookup(TripByIdSql, {{QStringLiteral("ID"), webId}}, m_claimedTrips);
-    const bool foundByWebId = match.found() && pendingId <= 0;
+    const bool foundByWebId = match.found();
     if (!match.found())
         match = lookup(TripByKeySql,
                        {{QStringLiteral("D"), UploadValue(*c.dato)},
@@ -388,19 +366,17 @@ bool TripUploadEngine::uploadRecord(const Columns& c, qint64 tripWebId, bool tri
     const qint64 localId = c.localId->asLargeInt();
     const QString date = dateText(c.dato);
     const QString species = c.artNavn->asString();
-    if (m_recovered->contains(m_sql.localTarget, localId)) {
-        // Delivered by an upload whose answer was lost; its web id is written now.
-        m_progress.addLog(m_sql.logPrefix + date + QLatin1Char(' ') + species);
-        return true;
-    }
     qint64 webId = c.webId->isNull() ? -1 : c.webId->asLargeInt();
-    if (webId < 0) {
-        // Delivered by an earlier upload before it was changed: an update of the row it made.
-        const qint64 pendingId = m_pending.serverId(m_sql.localTarget, localId);
-        if (pendingId > 0) {
-            webId = pendingId;
-            m_claimedRecords.remove(webId);
+    if (m_recovered->contains(m_sql.localTarget, localId)) {
+        // Delivered by an upload whose answer was lost; its web id is written now. Changed since (or
+        // its trip): an update of the row it made.
+        if (!m_recovered->isChanged(m_sql.localTarget, localId) &&
+            !m_recovered->isChanged(UploadTarget::Trip, c.turId->asLargeInt())) {
+            m_progress.addLog(m_sql.logPrefix + date + QLatin1Char(' ') + species);
+            return true;
         }
+        webId = m_recovered->serverId(m_sql.localTarget, localId);
+        m_claimedRecords.remove(webId);
     }
 
     Match match;

@@ -7,9 +7,10 @@
 // Within one run a server row is matched to at most one local row, and a natural key never matches a
 // row the run itself inserted: two new local rows with the same key become two server rows. A run
 // first settles what an earlier run with an unknown outcome left (see UploadSettlement): rows that
-// reached the server then get their web ids and are not sent again; rows changed since go as updates,
-// a trip also when none of its rows is selected. Rows a record of another server names wait for it.
-#include "exchange/upload/UploadPending.h"
+// reached the server then get their web ids and are not sent again, unless they changed since and are
+// part of this selection: they go as updates of the rows that run made. Rows a record of another
+// server names (or whose trip it names) wait for it: logged and counted (held()).
+#include "exchange/upload/HeldUploads.h"
 #include "exchange/upload/UploadProgress.h"
 #include "exchange/upload/UploadRecord.h"
 #include "platform/remote/RemoteParams.h"
@@ -46,6 +47,8 @@ public:
 
     // Rows sent in the last run (not those skipped as someone else's).
     int uploadedCount() const { return m_uploaded; }
+    // Rows of the last run that wait for another server.
+    const HeldUploads& held() const { return m_heldRows; }
 
     // The server row a lookup found: its id and its userid column.
     struct Match {
@@ -63,8 +66,6 @@ private:
     bool caretakerCheckPasses(vak::DataSet& rows, const Columns& c);
     void uploadRows(vak::DataSet& rows, const Columns& c);
     qint64 uploadTrip(const TripColumns& c, bool& inserted);
-    // Trips an earlier upload delivered before they were changed, not sent with a selected row.
-    void uploadChangedTrips();
     bool uploadRecord(const Columns& c, qint64 tripWebId, bool tripInserted);
     // The first row of a lookup that this run has not claimed yet.
     Match lookup(const QString& sql, const vak::RemoteParams& key, const QSet<qint64>& claimed);
@@ -81,8 +82,7 @@ private:
     QSet<qint64> m_claimedRecords;
     UploadRows m_ownRecovered;
     UploadRows* m_recovered;
-    UploadPending m_pending;          // rows to send as updates of the server rows an earlier upload made
     UploadRows m_held;                // rows records of another server name
-    QSet<qint64> m_tripsSent;         // local trip ids sent in this run
+    HeldUploads m_heldRows;           // the selection's rows left for them
     UploadRecord* m_record = nullptr; // the running transaction's
 };

@@ -305,10 +305,12 @@ void TUploadForm::ActUploadExecute() {
                           PopulationEstimateUploadEngine::Outcome::Uploaded &&
                       allSent;
         }
+        const HeldUploads held = status->held();
         status->Close();
-        // An engine that refused (caretaker check, no owner) has said so; nothing was sent by it.
+        // An engine that refused (caretaker check, no owner) has said so; nothing was sent by it. Rows
+        // left for another server are not told as uploaded.
         if (allSent)
-            vak::ShowMessage(QStringLiteral("De ønskede data er uploadet"));
+            vak::ShowMessage(held.closingText(QStringLiteral("De ønskede data er uploadet")));
     } catch (const std::exception& e) {
         showError(e);
     }

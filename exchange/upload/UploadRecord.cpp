@@ -17,10 +17,10 @@ const QString RecordTable = QStringLiteral("UPLOADRECORD");
 const QString CreateRecordTableSql = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS \"UPLOADRECORD\" (\"ID\" AUTOINC, \"KIND\" VARCHAR(20), \"DBNAME\" MEMO, "
     "\"ENTRIES\" MEMO, \"SERVER\" MEMO, \"CONNID\" LARGEINT, \"STARTED\" LARGEINT, \"DIGESTS\" MEMO, "
-    "PRIMARY KEY (\"ID\"))");
+    "\"FORM\" INTEGER, PRIMARY KEY (\"ID\"))");
 // Columns a record saved by an earlier version lacks.
 const char* const LaterColumns[][2] = {
-    {"SERVER", "MEMO"}, {"CONNID", "LARGEINT"}, {"STARTED", "LARGEINT"}, {"DIGESTS", "MEMO"}};
+    {"SERVER", "MEMO"}, {"CONNID", "LARGEINT"}, {"STARTED", "LARGEINT"}, {"DIGESTS", "MEMO"}, {"FORM", "INTEGER"}};
 constexpr qint64 MaxRowsPerRun = 10000000; // more than an upload sends; a damaged record reads no further
 
 char flagOf(const UploadRecord::Entry& e) {
@@ -112,17 +112,33 @@ QString UploadKindName(UploadKind kind) {
 
 UploadServerState UploadServerState::read(vak::RemoteConnection& server) {
     const vak::RemoteResult result = server.query(QStringLiteral(
-        "SELECT CONNECTION_ID(), @@hostname, @@port, DATABASE(), CURRENT_USER(), UNIX_TIMESTAMP() - "
+        "SELECT CONNECTION_ID(), @@hostname, @@port, DATABASE(), UNIX_TIMESTAMP() - "
         "CAST(VARIABLE_VALUE AS SIGNED) FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME'"));
     UploadServerState state;
     if (result.rowCount() == 0)
         return state;
     state.connectionId = result.value(0, 0).toLongLong();
     state.identity = result.value(0, 1).toString() + QLatin1Char(':') + result.value(0, 2).toString() +
-                     QLatin1Char('/') + result.value(0, 3).toString() + QLatin1Char('/') +
-                     result.value(0, 4).toString();
-    state.started = result.value(0, 5).toLongLong();
+                     QLatin1Char('/') + result.value(0, 3).toString();
+    state.started = result.value(0, 4).toLongLong();
     return state;
+}
+
+bool UploadServerState::sameServer(const QString& recorded, const QString& current) {
+    if (recorded == current)
+        return true;
+    // "<host>:<port>/<database>/<user>@<host>": the account an earlier version added.
+    return recorded.startsWith(current + QLatin1Char('/')) &&
+           recorded.mid(current.size() + 1).contains(QLatin1Char('@'));
+}
+
+QString UploadServerState::describe(const QString& identity) {
+    // The server's own name and port, then the database; an earlier version's account is left out.
+    const QString server = identity.section(QLatin1Char('/'), 0, 0);
+    const QString database = identity.section(QLatin1Char('/'), 1, 1);
+    if (database.isEmpty())
+        return QStringLiteral("serveren ") + server;
+    return QStringLiteral("serveren ") + server + QStringLiteral(", database ") + database;
 }
 
 UploadRecord::UploadRecord(UploadKind kind, const QString& databaseName) : m_kind(kind), m_databaseName(databaseName) {}
@@ -185,15 +201,16 @@ void UploadRecord::save(vak::Database& local) {
     encode(m_entries, runs, digests);
     LocalTransaction transaction(local);
     ensureRecordTable(local);
-    local.exec(QStringLiteral("INSERT INTO UPLOADRECORD (KIND, DBNAME, ENTRIES, SERVER, CONNID, STARTED, DIGESTS) "
-                              "VALUES (:K, :D, :E, :S, :C, :T, :G)"),
+    local.exec(QStringLiteral("INSERT INTO UPLOADRECORD (KIND, DBNAME, ENTRIES, SERVER, CONNID, STARTED, DIGESTS, "
+                              "FORM) VALUES (:K, :D, :E, :S, :C, :T, :G, :F)"),
                {{QStringLiteral("K"), UploadKindName(m_kind)},
                 {QStringLiteral("D"), m_databaseName},
                 {QStringLiteral("E"), runs},
                 {QStringLiteral("S"), m_server.identity},
                 {QStringLiteral("C"), m_server.connectionId},
                 {QStringLiteral("T"), m_server.started},
-                {QStringLiteral("G"), digests}});
+                {QStringLiteral("G"), digests},
+                {QStringLiteral("F"), CurrentForm}});
     const qint64 id = local.lastInsertRowId();
     transaction.commit();
     m_savedId = id;
@@ -274,6 +291,16 @@ void UploadRecord::apply(vak::Database& local, bool keepSaved) const {
                        QStringLiteral(" = :W WHERE (") + key + QStringLiteral(" = :K) AND (") + webId + markedNow,
                    marked);
     }
+    // Marked once every web id is written: an observation's web id comes with an empty mark.
+    for (const Entry& e : m_entries) {
+        const UploadTargetTables* t = UploadTablesOf(e.target);
+        if (!t || !e.apply || !e.changed || e.deletion || e.dropped || !t->changedMark)
+            continue;
+        const QString table = UploadLocalTable(local, UploadTarget(t->changedTarget), m_databaseName);
+        if (!table.isEmpty())
+            local.exec(QString::fromLatin1(t->changedMark).arg(table),
+                       {{QStringLiteral("K"), e.localKey}, {QStringLiteral("W"), e.serverId}});
+    }
     UploadPending::remove(local, m_kind, m_databaseName, written);
     if (!keepSaved)
         dropSaved(local);
@@ -291,6 +318,8 @@ QList<UploadRecord> UploadRecord::loadSaved(vak::Database& local, UploadKind kin
         record.m_server.identity = saved.value(row, QStringLiteral("SERVER")).toString();
         record.m_server.connectionId = saved.value(row, QStringLiteral("CONNID")).toLongLong();
         record.m_server.started = saved.value(row, QStringLiteral("STARTED")).toLongLong();
+        const int formColumn = saved.columnIndex(QStringLiteral("FORM"));
+        record.m_form = formColumn < 0 ? 0 : saved.rows[row][formColumn].toInt();
         const QString entries = saved.value(row, QStringLiteral("ENTRIES")).toString();
         const QString digestText = saved.value(row, QStringLiteral("DIGESTS")).toString();
         const QList<QStringView> digests = lines(digestText);
@@ -346,8 +375,8 @@ void UploadRecord::dropSaved(vak::Database& local) const {
         local.exec(QStringLiteral("DELETE FROM UPLOADRECORD WHERE ID = :ID"), {{QStringLiteral("ID"), m_savedId}});
 }
 
-void UploadRows::add(UploadTarget target, qint64 localKey, qint64 serverId) {
-    m_rows[int(target)].insert(localKey, serverId);
+void UploadRows::add(UploadTarget target, qint64 localKey, qint64 serverId, bool changed, const QString& server) {
+    m_rows[int(target)].insert(localKey, {serverId, changed, server});
 }
 
 void UploadRows::add(const UploadRows& other) {
@@ -360,6 +389,21 @@ bool UploadRows::contains(UploadTarget target, qint64 localKey) const {
     return m_rows.value(int(target)).contains(localKey);
 }
 
+bool UploadRows::isChanged(UploadTarget target, qint64 localKey) const {
+    return m_rows.value(int(target)).value(localKey).changed;
+}
+
+qint64 UploadRows::serverId(UploadTarget target, qint64 localKey) const {
+    return m_rows.value(int(target)).value(localKey).serverId;
+}
+
+QString UploadRows::server(UploadTarget target, qint64 localKey) const {
+    return m_rows.value(int(target)).value(localKey).server;
+}
+
 QList<qint64> UploadRows::serverIds(UploadTarget target) const {
-    return m_rows.value(int(target)).values();
+    QList<qint64> ids;
+    for (const Row& row : m_rows.value(int(target)))
+        ids << row.serverId;
+    return ids;
 }

@@ -8,8 +8,8 @@
 //
 // A saved record also holds what identifies each row as the one this upload sent: the server's
 // digest of its owner and parent columns and the local row's digest and web id at that moment (see
-// UploadTargets), the server, database and account it was made against, and the server connection
-// that was to commit. A record still there when a later upload starts belongs to an upload whose
+// UploadTargets), the server and database it was made against, and the server connection that was to
+// commit. A record still there when a later upload starts belongs to an upload whose
 // outcome was never known; UploadSettlement settles it by what the server holds. A record is only
 // saved when the transaction inserted something: updates and deletes do no harm when they are sent
 // again.
@@ -35,11 +35,16 @@ QString UploadKindName(UploadKind kind);
 
 // The server a connection reaches, as the server names itself, and the connection's place on it.
 struct UploadServerState {
-    QString identity;        // "<host>:<port>/<database>/<account>"
+    QString identity;        // "<host>:<port>/<database>": the rows are the same whatever account reads them
     qint64 connectionId = 0; // the server's id of the connection
     qint64 started = 0;      // when the server started, in seconds since the epoch
 
     static UploadServerState read(vak::RemoteConnection& server);
+    // Whether a recorded identity names the server and database of the current one; an earlier
+    // version recorded "<host>:<port>/<database>/<account>".
+    static bool sameServer(const QString& recorded, const QString& current);
+    // "serveren <host>:<port>, database <database>", for the user.
+    static QString describe(const QString& identity);
 };
 
 class UploadRecord {
@@ -52,6 +57,7 @@ public:
         bool deletion = false;  // the local row goes
         bool dropped = false;   // the server row serverId went in this transaction; the local row stays
         bool apply = true;      // written to the local row by apply()
+        bool changed = false;   // the local row changed since: apply() marks it as a row changed after its upload
         QString serverDigest{}; // the server row's values, in a record saved by an earlier version
         QString ownerDigest{};  // the server row's owner and parent columns; empty in an earlier record
         QString localDigest{};
@@ -82,10 +88,13 @@ public:
     void noteDigests(vak::Database& local, vak::RemoteConnection& server);
     // Saves the record in a local transaction of its own; remembers the saved row.
     void save(vak::Database& local);
-    // Writes the entries marked apply to the local rows, ends what other uploads left to send of
-    // those rows, and removes the saved copy (unless keepSaved), inside the caller's transaction. A
-    // row whose web id is no longer the one it had when the record was made keeps it.
+    // Writes the entries marked apply to the local rows, marks those changed as the kind marks a row
+    // changed after its upload (see UploadTargets), ends what an earlier version left waiting of those
+    // rows, and removes the saved copy (unless keepSaved), inside the caller's transaction. A row whose
+    // web id is no longer the one it had when the record was made keeps it.
     void apply(vak::Database& local, bool keepSaved = false) const;
+    // The owner digests were taken over the owner columns of an earlier version (see UploadTargets).
+    bool earlierOwnerDigests() const { return m_form < CurrentForm; }
     // Whether the transaction deleted server rows whose local rows stay.
     bool dropsServerRows() const;
 
@@ -97,8 +106,11 @@ public:
     void dropSaved(vak::Database& local) const;
 
 private:
+    static constexpr int CurrentForm = 2; // the owner digests cover the current owner columns
+
     UploadKind m_kind;
     QString m_databaseName;
+    int m_form = CurrentForm;
     QList<Entry> m_entries;
     QHash<int, QSet<qint64>> m_claimed; // server ids by target
     UploadServerState m_server;
@@ -106,16 +118,27 @@ private:
 };
 
 // Local rows by target, each with a server id: the rows the records of an earlier upload gave their
-// server ids, or the rows waiting records name.
+// server ids (and whether each changed locally since), or the rows waiting records name (and the
+// server each waits for).
 class UploadRows {
 public:
-    void add(UploadTarget target, qint64 localKey, qint64 serverId);
+    void add(UploadTarget target, qint64 localKey, qint64 serverId, bool changed = false, const QString& server = {});
     void add(const UploadRows& other);
     bool contains(UploadTarget target, qint64 localKey) const;
+    bool isChanged(UploadTarget target, qint64 localKey) const;
+    // 0 when the row is not one of them.
+    qint64 serverId(UploadTarget target, qint64 localKey) const;
+    // The identity of the server a waiting row waits for.
+    QString server(UploadTarget target, qint64 localKey) const;
     // The server ids of the target's rows.
     QList<qint64> serverIds(UploadTarget target) const;
     bool isEmpty() const { return m_rows.isEmpty(); }
 
 private:
-    QHash<int, QHash<qint64, qint64>> m_rows;
+    struct Row {
+        qint64 serverId = 0;
+        bool changed = false;
+        QString server;
+    };
+    QHash<int, QHash<qint64, Row>> m_rows;
 };

@@ -2,6 +2,7 @@
 
 #include "core/LocalTransaction.h"
 #include "core/VakError.h"
+#include "exchange/upload/UploadPending.h"
 #include "platform/db/Database.h"
 #include "platform/remote/RemoteConnection.h"
 #include "platform/remote/RemoteError.h"
@@ -25,6 +26,32 @@ bool sameWebId(const QVariant& now, const QVariant& before, bool signedWebId) {
     return now.toLongLong() == id || (signedWebId && id > 0 && now.toLongLong() == -id);
 }
 
+// Whether a row an earlier version left waiting takes its server id now: it carries none, or (where a
+// negative id marks a row for deletion) one of the server row it replaced there.
+bool takesWaitingId(UploadTarget target, const QVariant& webId, qint64 serverId) {
+    if (webId.isNull())
+        return true;
+    const qint64 id = webId.toLongLong();
+    switch (target) {
+    case UploadTarget::Trip:
+    case UploadTarget::Observation:
+    case UploadTarget::BreedingRecord:
+        return id < 0;
+    case UploadTarget::PointCount:
+        return id < 1;
+    case UploadTarget::Route:
+    case UploadTarget::Point:
+    case UploadTarget::Habitat:
+    case UploadTarget::PointObservation:
+        return false;
+    case UploadTarget::Assessment:
+    case UploadTarget::IbaCount:
+    case UploadTarget::IbaAssessment:
+        break;
+    }
+    return qAbs(id) != serverId;
+}
+
 } // namespace
 
 UploadSettlement::UploadSettlement(vak::Database& local, vak::RemoteConnection& server, UploadKind kind,
@@ -46,24 +73,25 @@ void UploadSettlement::run(Busy busy) {
     m_state = UploadServerState::read(m_server);
     for (UploadRecord& record : UploadRecord::loadSaved(m_local, m_kind)) {
         // A record of an earlier version names no server: it was made against the one in use.
-        if (!record.server().identity.isEmpty() && record.server().identity != m_state.identity) {
-            hold(record);
+        const QString& server = record.server().identity;
+        if (!server.isEmpty() && !UploadServerState::sameServer(server, m_state.identity)) {
+            for (const UploadRecord::Entry& e : record.entries())
+                if (!e.dropped)
+                    hold(e.target, record.databaseName(), e.localKey, e.serverId, server);
             continue;
         }
         if (!connectionGone(record.server(), busy)) {
             if (busy == Busy::Raise)
                 throw EVakError(stillCommittingText());
             m_leftUnsettled = true;
-            hold(record);
+            for (const UploadRecord::Entry& e : record.entries())
+                if (!e.dropped)
+                    hold(e.target, record.databaseName(), e.localKey, e.serverId, m_state.identity);
             continue;
         }
         settle(record);
     }
-    settleDeletedPending();
-    m_pending = UploadPending::load(m_local, m_kind, m_state.identity, m_databaseName);
-    const UploadPending elsewhere = UploadPending::loadElsewhere(m_local, m_kind, m_state.identity, m_databaseName);
-    for (const UploadPending::Row& row : elsewhere.rows())
-        m_held.add(row.target, row.localKey, row.serverId);
+    resolveEarlierRows();
 }
 
 bool UploadSettlement::connectionGone(const UploadServerState& recorded, Busy busy) {
@@ -98,10 +126,11 @@ bool UploadSettlement::connectionGone(const UploadServerState& recorded, Busy bu
     return true;
 }
 
-void UploadSettlement::hold(const UploadRecord& record) {
-    for (const UploadRecord::Entry& e : record.entries())
-        if (!e.dropped && (UploadTablesOf(e.target)->databaseKind == 0 || record.databaseName() == m_databaseName))
-            m_held.add(e.target, e.localKey, e.serverId);
+void UploadSettlement::hold(UploadTarget target, const QString& databaseName, qint64 localKey, qint64 serverId,
+                            const QString& server) {
+    const UploadTargetTables* t = UploadTablesOf(target);
+    if (t && (t->databaseKind == 0 || databaseName == m_databaseName))
+        m_held.add(target, localKey, serverId, false, server);
 }
 
 bool UploadSettlement::committed(const UploadRecord& record, QHash<int, QSet<qint64>>& present) {
@@ -113,8 +142,10 @@ bool UploadSettlement::committed(const UploadRecord& record, QHash<int, QSet<qin
         ids[int(e.target)] << e.serverId;
         byOwner = byOwner || !e.ownerDigest.isEmpty();
     }
-    // A record of an earlier version knows the values it sent, not the owner and parent columns.
-    const ServerDigest covering = byOwner ? ServerDigest::Owner : ServerDigest::Values;
+    // A record of the first versions knows the values it sent, not the owner and parent columns.
+    const ServerDigest covering = !byOwner                       ? ServerDigest::Values
+                                  : record.earlierOwnerDigests() ? ServerDigest::EarlierOwner
+                                                                 : ServerDigest::Owner;
     bool ours = false, others = false;
     for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
         const QHash<qint64, QString> found = ServerDigests(m_server, UploadTarget(it.key()), it.value(), covering);
@@ -154,10 +185,11 @@ void UploadSettlement::settle(UploadRecord& record) {
         for (auto it = keys.cbegin(); it != keys.cend(); ++it)
             locally.insert(it.key(), LocalStates(m_local, UploadTarget(it.key()), record.databaseName(), it.value()));
     }
-    QList<UploadPending::Row> goneRows, droppedRows, changedRows;
+    QList<ServerRow> goneRows, droppedRows;
     for (UploadRecord::Entry& e : entries) {
-        const UploadPending::Row row{e.target, e.localKey, e.serverId, e.inserted, record.databaseName()};
+        const ServerRow row{e.target, e.localKey, e.serverId};
         e.apply = false;
+        e.changed = false;
         if (!done) {
             if (e.inserted)
                 notDelivered(e, present.value(int(e.target)).contains(e.serverId));
@@ -181,11 +213,8 @@ void UploadSettlement::settle(UploadRecord& record) {
         // A web id given since (by a download, say) stays.
         if (e.previousWebId && !sameWebId(state->webId, *e.previousWebId, UploadTablesOf(e.target)->signedWebId))
             continue;
-        if (!e.localDigest.isEmpty() && state->digest != e.localDigest) {
-            changedRows << row;
-            continue;
-        }
         e.apply = true;
+        e.changed = !e.localDigest.isEmpty() && state->digest != e.localDigest;
     }
 
     if (!goneRows.isEmpty()) {
@@ -194,55 +223,83 @@ void UploadSettlement::settle(UploadRecord& record) {
     }
     if (!droppedRows.isEmpty())
         serverRowsDeleted(droppedRows);
+    write(record);
+}
 
+void UploadSettlement::write(UploadRecord& record, const QList<qint64>& earlierRowsDone) {
     LocalTransaction transaction(m_local);
-    for (const UploadPending::Row& row : std::as_const(changedRows))
-        UploadPending::add(m_local, m_kind, m_state.identity, record.databaseName(), row);
     applying(record);
     record.apply(m_local);
+    UploadPending::remove(m_local, earlierRowsDone);
     transaction.commit();
     applied(record);
 
-    for (const UploadRecord::Entry& e : std::as_const(entries))
+    for (const UploadRecord::Entry& e : std::as_const(record.entries()))
         if (e.apply && !e.deletion &&
             (UploadTablesOf(e.target)->databaseKind == 0 || record.databaseName() == m_databaseName))
-            m_recovered.add(e.target, e.localKey, e.serverId);
+            m_recovered.add(e.target, e.localKey, e.serverId, e.changed);
 }
 
-void UploadSettlement::settleDeletedPending() {
-    const UploadPending all = UploadPending::load(m_local, m_kind, m_state.identity);
-    if (all.isEmpty())
+void UploadSettlement::resolveEarlierRows() {
+    const QList<UploadPending::Row> rows = UploadPending::load(m_local, m_kind);
+    if (rows.isEmpty())
         return;
-    QHash<QPair<QString, int>, QList<qint64>> keys;
-    for (const UploadPending::Row& row : all.rows())
-        keys[{row.databaseName, int(row.target)}] << row.localKey;
-    QHash<QPair<QString, int>, QHash<qint64, LocalRowState>> present;
-    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
-        present.insert(it.key(), LocalStates(m_local, UploadTarget(it.key().second), it.key().first, it.value()));
-    QList<UploadPending::Row> gone, deleted;
-    for (const UploadPending::Row& row : all.rows()) {
-        if (present.value({row.databaseName, int(row.target)}).contains(row.localKey))
-            continue;
-        gone << row;
-        if (row.inserted && deletesOnServer(row.target, row.databaseName, row.serverId))
-            deleted << row;
+    // This server's rows, by named database and target; the others wait for their own server.
+    QHash<QString, QHash<int, QList<const UploadPending::Row*>>> ours;
+    QList<qint64> done;
+    for (const UploadPending::Row& row : rows) {
+        if (!IsUploadTarget(int(row.target)))
+            done << row.id;
+        else if (!UploadServerState::sameServer(row.server, m_state.identity))
+            hold(row.target, row.databaseName, row.localKey, row.serverId, row.server);
+        else
+            ours[row.databaseName][int(row.target)] << &row;
     }
-    if (gone.isEmpty())
-        return;
-    if (!deleted.isEmpty()) {
-        deleteOnServer(deleted);
-        serverRowsDeleted(deleted);
+    for (auto database = ours.cbegin(); database != ours.cend(); ++database) {
+        UploadRecord record(m_kind, database.key());
+        QList<ServerRow> gone;
+        for (auto target = database.value().cbegin(); target != database.value().cend(); ++target) {
+            const UploadTarget t = UploadTarget(target.key());
+            const bool signedWebId = UploadTablesOf(t)->signedWebId;
+            QList<qint64> keys;
+            for (const UploadPending::Row* row : target.value())
+                keys << row->localKey;
+            const QHash<qint64, LocalRowState> states = LocalStates(m_local, t, database.key(), keys);
+            for (const UploadPending::Row* row : target.value()) {
+                done << row->id;
+                const auto state = states.constFind(row->localKey);
+                if (state == states.cend()) {
+                    if (row->inserted && deletesOnServer(t, database.key(), row->serverId))
+                        gone << ServerRow{t, row->localKey, row->serverId};
+                    continue;
+                }
+                if (!takesWaitingId(t, state->webId, row->serverId))
+                    continue;
+                record.setWebId(t, row->localKey, row->serverId, false);
+                UploadRecord::Entry& e = record.entries().last();
+                e.previousWebId =
+                    signedWebId && !state->webId.isNull() ? QVariant(qAbs(state->webId.toLongLong())) : state->webId;
+                e.changed = true;
+            }
+        }
+        if (!gone.isEmpty()) {
+            deleteOnServer(gone);
+            serverRowsDeleted(gone);
+        }
+        write(record, done);
+        done.clear();
     }
-    LocalTransaction transaction(m_local);
-    for (const UploadPending::Row& row : std::as_const(gone))
-        UploadPending::remove(m_local, m_kind, row.databaseName, {{row.target, row.localKey}});
-    transaction.commit();
+    if (!done.isEmpty()) {
+        LocalTransaction transaction(m_local);
+        UploadPending::remove(m_local, done);
+        transaction.commit();
+    }
 }
 
-void UploadSettlement::deleteOnServer(const QList<UploadPending::Row>& rows) {
+void UploadSettlement::deleteOnServer(const QList<ServerRow>& rows) {
     m_server.startTransaction();
     try {
-        for (const UploadPending::Row& row : rows) {
+        for (const ServerRow& row : rows) {
             const UploadTargetTables* t = UploadTablesOf(row.target);
             // Names are the table's constants; the id is bound.
             m_server.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t->serverTable) +

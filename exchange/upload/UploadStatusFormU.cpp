@@ -88,18 +88,29 @@ template <typename Work> auto TUploadStatusForm::running(Work work) {
 
 TripUploadEngine::Outcome TUploadStatusForm::UploadObservations(vak::DataSet& rows) {
     return running([&] {
-        return TripUploadEngine(m_dm, TripUploadEngine::Kind::Observations, progress(), &m_recovered).run(rows);
+        TripUploadEngine engine(m_dm, TripUploadEngine::Kind::Observations, progress(), &m_recovered);
+        const TripUploadEngine::Outcome outcome = engine.run(rows);
+        m_held.add(engine.held());
+        return outcome;
     });
 }
 
 TripUploadEngine::Outcome TUploadStatusForm::UploadBreedingObservations(vak::DataSet& rows) {
     return running([&] {
-        return TripUploadEngine(m_dm, TripUploadEngine::Kind::BreedingRecords, progress(), &m_recovered).run(rows);
+        TripUploadEngine engine(m_dm, TripUploadEngine::Kind::BreedingRecords, progress(), &m_recovered);
+        const TripUploadEngine::Outcome outcome = engine.run(rows);
+        m_held.add(engine.held());
+        return outcome;
     });
 }
 
 PopulationEstimateUploadEngine::Outcome TUploadStatusForm::UploadPopulationEstimates(vak::DataSet& rows) {
-    return running([&] { return PopulationEstimateUploadEngine(m_dm, progress()).run(rows); });
+    return running([&] {
+        PopulationEstimateUploadEngine engine(m_dm, progress());
+        const PopulationEstimateUploadEngine::Outcome outcome = engine.run(rows);
+        m_held.add(engine.held());
+        return outcome;
+    });
 }
 
 void TUploadStatusForm::FormCloseQuery(bool& canClose) {

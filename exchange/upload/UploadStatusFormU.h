@@ -25,6 +25,8 @@ public:
     PopulationEstimateUploadEngine::Outcome UploadPopulationEstimates(vak::DataSet& rows);
 
     bool isRunning() const { return m_running; }
+    // Rows of the engines run so far that wait for another server.
+    const HeldUploads& held() const { return m_held; }
 
     QLineEdit* Edit1;
     vak::GradientProgressBar* ProgressBar1;
@@ -43,4 +45,5 @@ private:
     TVakDataModule& m_dm;
     bool m_running = false;
     UploadRows m_recovered; // of this upload's engines (see TripUploadEngine)
+    HeldUploads m_held;
 };

@@ -19,37 +19,43 @@ namespace {
 constexpr int RunsPerQuery = 500; // runs of consecutive ids in one statement
 constexpr int DigestLength = 16;
 
+// An observation changed after its upload carries the mark "UPL", which also takes its trip along.
+const char* const ObservationMark = "UPDATE %1 SET MARKERING = 'UPL' WHERE (OBSNR = :K) AND (FUGLWEB_ID = :W)";
+const char* const TripMark = "UPDATE %1 SET MARKERING = 'UPL' WHERE (TURID = :K) AND (FUGLWEB_ID >= 0)";
+
 const UploadTargetTables Tables[] = {
     {tkTurData, nullptr, "TURID", "TURWEB_ID", "", false, nullptr, nullptr, "TURDATA", "turid",
      "dato,loknr,tidfra,tidtil,obserid,medobser,metode,vindretning,vindstyrke,skydaekke,temperatur,nedboertype,"
      "nedboer,sigtbarhed,turnoter,fullist",
-     "", "obserid", false},
+     "", "obserid", false, nullptr, int(UploadTarget::Observation), TripMark},
     {tkFugleData, nullptr, "OBSNR", "FUGLWEB_ID", ", MARKERING = ''", false, nullptr, nullptr, "FUGLEDATA", "obsid",
      "artnr,antal,tid,tid2,sex,alder,dragt,ynglemin,ynglemax,adf,hemmelig,fuglnoter,userid", "MARKERING",
-     "turid,userid", false},
+     "turid,userid", false, nullptr, int(UploadTarget::Observation), ObservationMark},
     {tkYngleData, nullptr, "id", "YNGLEWEB_ID", "", false, nullptr, nullptr, "YNGLEDATA", "id",
-     "artnr,ypmin,ypmax,adf,ynglnoter,metode,userid,hemmelig", "", "turid,userid", false},
+     "artnr,ypmin,ypmax,adf,ynglnoter,metode,userid,hemmelig", "", "turid,userid", false, nullptr, 0, nullptr},
     {tkYnglePar, nullptr, "ID", "ypweb_id", "", true, nullptr, nullptr, "YNGLEPAR", "id",
-     "ypyear,userid,visits,hemmelig,markering,bearbdato,ypmin,ypmax,noter,edittime", "",
-     "userid,artnr,loknr,datofra,datotil", true},
+     "ypyear,userid,visits,hemmelig,markering,bearbdato,ypmin,ypmax,noter,edittime", "", "userid", true,
+     "userid,artnr,loknr,datofra,datotil", 0, nullptr},
     {0, "PKTRUTE", "RuteID", "WebID", "", false, nullptr, nullptr, "PKTRUTE", "rid",
-     "navn,season,komment,map,northing,easting,oid,firstdate,firsttime,amt,kommune,pkt", "", "oid", false},
+     "navn,season,komment,map,northing,easting,oid,firstdate,firsttime,amt,kommune,pkt", "", "oid", false, nullptr, 0,
+     nullptr},
     {0, "PKTPUNKT", "PunktID", "WebID", "", false, nullptr, nullptr, "PKTPUNKT", "pid",
-     "rid,pktnr,northing,easting,loknr", "", "rid", false},
+     "rid,pktnr,northing,easting,loknr", "", "rid", false, nullptr, 0, nullptr},
     {0, "PKTTAELLING", "TaellingID", "WebID", ", Uploadet = :U", false, nullptr, nullptr, "PKTTAELLING", "tid",
-     "rid,tdate,tyear,time1,time2,skydaekke,rain,snow,wind,sigt,kommentar,transferred", "Uploadet", "rid", false},
+     "rid,tdate,tyear,time1,time2,skydaekke,rain,snow,wind,sigt,kommentar,transferred", "Uploadet", "rid", false,
+     nullptr, 0, nullptr},
     {0, "PKTHABITAT", "HabitatID", "WebID", "", false, nullptr, nullptr, "PKTHABITAT", "hid",
-     "tid,pid,habkode1,habkode2,habkode3,habkode4,andet", "", "tid,pid", false},
+     "tid,pid,habkode1,habkode2,habkode3,habkode4,andet", "", "tid,pid", false, nullptr, 0, nullptr},
     {0, "PKTOBS", "ObsID", "WebID", "", false, nullptr, nullptr, "PKTOBS", "obsid", "tid,pid,artnr,antal", "",
-     "tid,pid", false},
+     "tid,pid", false, nullptr, 0, nullptr},
     {0, "IBATAELLING", "id", "webtid", "", true, "IBAOBS", "ibaturid", "IBATAELLING", "id",
      "dato,tidfra,tidtil,ibalok,obserid,metode,vindretning,vindstyrke,skydaekke,temperatur,nedboertype,nedboer,"
      "sigtbarhed,noter,createtime,edittime",
-     "", "obserid,ibalok", true},
+     "", "obserid", true, "obserid,ibalok", 0, nullptr},
     {0, "IBAYNGLEPAR", "id", "web_id", "", true, nullptr, nullptr, "IBAYNGL", "id",
      "datofra,datotil,ypyear,ibaid,obserid,metodeid,visits,hemmelig,markering,bearbdato,artnr,ypmin,ypmax,noter,"
      "createtime,edittime",
-     "", "obserid,ibaid,artnr,datofra,datotil", true},
+     "", "obserid", true, "obserid,ibaid,artnr,datofra,datotil", 0, nullptr},
 };
 
 using IdRuns = QList<QPair<qint64, qint64>>;
@@ -189,7 +195,9 @@ QHash<qint64, QString> ServerDigests(vak::RemoteConnection& server, UploadTarget
     if (!t || ids.isEmpty())
         return digests;
     QStringList quoted;
-    const char* columns = covering == ServerDigest::Owner ? t->ownerColumns : t->serverColumns;
+    const char* columns = covering == ServerDigest::Values                                   ? t->serverColumns
+                          : covering == ServerDigest::EarlierOwner && t->earlierOwnerColumns ? t->earlierOwnerColumns
+                                                                                             : t->ownerColumns;
     for (const QString& column : QString::fromLatin1(columns).split(QLatin1Char(',')))
         quoted << QStringLiteral("QUOTE(") + column + QLatin1Char(')');
     const QString id = QString::fromLatin1(t->serverId);

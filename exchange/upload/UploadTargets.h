@@ -2,9 +2,10 @@
 // Where the rows an upload speaks of live, here and on the server, and the digests an upload record
 // keeps of them: the server's digest of the columns that tie a row to its owner and its parent rows
 // (read back from the server, so both readings compare the server's own text of the values), which
-// tells an upload's own row from another client's under the same id; and the local digest of the
-// local row (its detail rows included) without the columns the upload itself writes, which tells
-// whether the user changed it. Each digest is 16 hexadecimal digits; a row that is not there has none.
+// tells an upload's own row from another client's under the same id, whatever a coordinator corrects
+// in its other values; and the local digest of the local row (its detail rows included) without the
+// columns the upload itself writes, which tells whether the user changed it. Each digest is 16
+// hexadecimal digits; a row that is not there has none.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -45,12 +46,20 @@ struct UploadTargetTables {
     const char* localWritten;  // local columns an upload writes, besides the web id
     const char* ownerColumns;  // server columns that tie a row to its owner and its parent rows
     bool deletedOnServer;      // a row deleted locally is deleted on the server (the negated web id)
+    // The owner columns of records an earlier version saved; null: the same as ownerColumns.
+    const char* earlierOwnerColumns;
+    // How a row changed after its upload is marked to be sent again: an UPDATE of the local table of
+    // the target numbered changedTarget, "%1" its name, :K the row's key and :W its web id; null: the
+    // kind has no such mark and keeps the change locally until the user sends it again.
+    int changedTarget;
+    const char* changedMark;
 };
 
 // What a server digest covers.
 enum class ServerDigest {
-    Values, // the columns an upload sets (records of an earlier version hold this one)
-    Owner,  // the owner and parent columns
+    Values,       // the columns an upload sets (records of the first versions hold this one)
+    Owner,        // the owner and parent columns
+    EarlierOwner, // the owner columns of records an earlier version saved
 };
 
 // A local row as a record compares it: its digest and its web id.

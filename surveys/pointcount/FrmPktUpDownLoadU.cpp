@@ -241,6 +241,8 @@ void TFrmPktUpDownLoad::BtnUploadClick() {
                     outcome.complete = upload.failures().isEmpty();
                     outcome.summary =
                         PointCountSummary(upload.routesSent(), upload.countsSent(), upload.observationsSent());
+                    // Rows left for another server are not told as sent.
+                    outcome.doneText = upload.held().closingText(QStringLiteral("Alle data er nu overført"));
                     return outcome;
                 });
 }
@@ -298,7 +300,9 @@ void TFrmPktUpDownLoad::runExchange(vak::GradientButton* button, const QString& 
     }
     if (!outcome.connected || (!outcome.complete && !cancelled))
         return;
-    vak::ShowMessage(cancelled ? cancelledText + outcome.summary : doneText);
+    vak::ShowMessage(cancelled                    ? cancelledText + outcome.summary
+                     : outcome.doneText.isEmpty() ? doneText
+                                                  : outcome.doneText);
     Close();
 }
 

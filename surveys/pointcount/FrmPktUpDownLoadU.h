@@ -68,6 +68,7 @@ private:
         bool connected = false; // false: the connection was refused (the login told the user)
         bool complete = true;   // false: some rows failed on their own (the exchange listed them)
         QString summary;        // what was handled, "Ruter: %d, Tællinger: %d, Observationer: %d"
+        QString doneText;       // in place of the window's own text when it ends complete (empty: that one)
     };
     using Exchange = std::function<Outcome()>;
 

@@ -3,12 +3,16 @@
 #include "core/IbaCountSnapshot.h"
 #include "core/IntList.h"
 #include "core/VakError.h"
+#include "exchange/download/AssessmentDownload.h"
+#include "exchange/download/ObservationDownload.h"
+#include "exchange/pointcount/PointCountDownload.h"
 #include "exchange/pointcount/PointCountUpload.h"
 #include "exchange/upload/PopulationEstimateUploadEngine.h"
 #include "exchange/upload/UploadPending.h"
 #include "exchange/upload/UploadSettlement.h"
 #include "exchange/upload/UploadTargets.h"
 #include "platform/db/Catalogue.h"
+#include "platform/db/MemTable.h"
 #include "platform/settings/IniFile.h"
 #include "tests/support/TestSupport.h"
 
@@ -93,8 +97,10 @@ const QList<EngineCase>& EngineCases() {
          "UPDATE ynglepar_Data SET ypmax = 17 WHERE id = (SELECT MIN(id) FROM ynglepar_Data)",
          "DELETE FROM ynglepar_Data WHERE id = (SELECT MAX(id) FROM ynglepar_Data)",
          true,
-         "UPDATE YNGLEPAR SET noter = 'Rettet' ORDER BY id LIMIT 1",
-         "SELECT COUNT(*) FROM YNGLEPAR WHERE noter = 'Rettet'"},
+         // A coordinator's correction of the species, locality and dates too.
+         "UPDATE YNGLEPAR SET noter = 'Rettet', artnr = '05120', loknr = 101002, datofra = '2024-04-03', datotil = "
+         "'2024-07-01' ORDER BY id LIMIT 1",
+         "SELECT COUNT(*) FROM YNGLEPAR WHERE (noter = 'Rettet') AND (loknr = 101002)"},
         {Engine::PointCountRoute, "PointCountRoute", 0, "SELECT COUNT(*) FROM PKTRUTE", PointCountLinks,
          "UPDATE PKTRUTE SET RuteNavn = 'Ruten omdøbt'",
          "UPDATE PKTPUNKT SET LokNr = 101002 WHERE PunktID = (SELECT MIN(PunktID) FROM PKTPUNKT)",
@@ -105,7 +111,8 @@ const QList<EngineCase>& EngineCases() {
          "UPDATE PKTTAELLING SET StartTid = '05:15'",
          "UPDATE PKTOBS SET Antal = 17 WHERE ObsID = (SELECT MIN(ObsID) FROM PKTOBS)",
          "DELETE FROM PKTOBS WHERE ObsID = (SELECT MAX(ObsID) FROM PKTOBS)", false,
-         "UPDATE PKTTAELLING SET kommentar = 'Rettet'", "SELECT COUNT(*) FROM PKTTAELLING WHERE kommentar = 'Rettet'"},
+         "UPDATE PKTTAELLING SET kommentar = 'Rettet'", "SELECT COUNT(*) FROM PKTTAELLING WHERE kommentar = 'Rettet'",
+         true},
         {Engine::IbaCounts,
          "IbaCounts",
          0,
@@ -115,7 +122,8 @@ const QList<EngineCase>& EngineCases() {
          "UPDATE IBATAELLING SET noter = 'Rettet'",
          "DELETE FROM IBAOBS; DELETE FROM IBATAELLING",
          true,
-         "UPDATE IBATAELLING SET temperatur = 15",
+         // A coordinator's correction of the site too.
+         "UPDATE IBATAELLING SET temperatur = 15, ibalok = ibalok + 1",
          "SELECT COUNT(*) FROM IBATAELLING WHERE temperatur = 15"},
         {Engine::IbaAssessments,
          "IbaAssessments",
@@ -126,8 +134,10 @@ const QList<EngineCase>& EngineCases() {
          "UPDATE IBAYNGLEPAR SET ypmax = 17 WHERE id = (SELECT MIN(id) FROM IBAYNGLEPAR)",
          "DELETE FROM IBAYNGLEPAR WHERE id = (SELECT MAX(id) FROM IBAYNGLEPAR)",
          true,
-         "UPDATE IBAYNGL SET noter = 'Rettet' ORDER BY id LIMIT 1",
-         "SELECT COUNT(*) FROM IBAYNGL WHERE noter = 'Rettet'"},
+         // A coordinator's correction of the site, species and dates too.
+         "UPDATE IBAYNGL SET noter = 'Rettet', ibaid = ibaid + 1, artnr = '05120', datofra = '2024-04-03', datotil = "
+         "'2024-07-01' ORDER BY id LIMIT 1",
+         "SELECT COUNT(*) FROM IBAYNGL WHERE (noter = 'Rettet') AND (artnr = '05120')"},
     };
     return cases;
 }
@@ -291,6 +301,73 @@ void UploadCutFixture::runEngine(const QList<int>& ibaIds) {
     }
 }
 
+void UploadCutFixture::addDownloadGroups() {
+    vak::RemoteConnection& sql = m_server.sql();
+    sql.exec(QStringLiteral("INSERT INTO LOKALITETER (loknr, loknavn, VIS) VALUES (:A, 'Ørestad Sø', 0), (:B, "
+                            "'Kalvebod Fælled', 0)"),
+             {{QStringLiteral("A"), Locality1}, {QStringLiteral("B"), Locality2}});
+    for (const int type : {7, 2}) {
+        sql.exec(QStringLiteral("INSERT INTO LOKGRP (navn, grptype) VALUES ('Amt', :T)"),
+                 {{QStringLiteral("T"), type}});
+        const qint64 group = qint64(sql.lastInsertId());
+        for (const int locality : {Locality1, Locality2})
+            sql.exec(QStringLiteral("INSERT INTO LOKGRPLINK (grpid, loknr) VALUES (:G, :L)"),
+                     {{QStringLiteral("G"), group}, {QStringLiteral("L"), locality}});
+    }
+}
+
+void UploadCutFixture::downloadOwnData(bool overwrite, int ibaAnswer) {
+    const QDate first(2000, 1, 1), last(2030, 12, 31);
+    const QString firstSpecies = QStringLiteral("00000"), lastSpecies = QStringLiteral("ååååå");
+    auto idsOf = [](vak::MemTable& list) {
+        TIntlist ids;
+        for (list.first(); !list.eof(); list.next())
+            ids.Add(list.fieldByName(QStringLiteral("id"))->asInteger());
+        EXPECT_GT(ids.Count(), 0);
+        return ids;
+    };
+    switch (engineCase().engine) {
+    case Engine::Observations:
+    case Engine::BreedingRecords: {
+        TDownloadCriteria criteria;
+        criteria.OwnObservations = true;
+        criteria.OverWrite = overwrite;
+        DownloadObservations(dm(), 0, 999999, first, last, firstSpecies, lastSpecies, criteria,
+                             [](const QString&, int) {});
+        dm().mySQLDatabase1.close();
+        break;
+    }
+    case Engine::Assessments: {
+        TDownloadCriteria criteria;
+        criteria.OwnAssessments = true;
+        criteria.OverWrite = overwrite;
+        EXPECT_GT(CountDownloadBreedingPairs(dm(), 0, 999999, criteria, firstSpecies, lastSpecies, first, last), 0);
+        DownloadBreedingPairs(
+            dm(), 0, 999999, [](const QString&, int) {}, criteria, firstSpecies, lastSpecies, first, last);
+        dm().mySQLDatabase1.close();
+        break;
+    }
+    case Engine::PointCountRoute:
+    case Engine::PointCountCount:
+        DownloadPointCounts(dm(), false, {}, {});
+        break;
+    case Engine::IbaCounts: {
+        m_prompts.messageAnswers.enqueue(ibaAnswer);
+        vak::MemTable list;
+        ASSERT_TRUE(ListIbaCounts(dm(), &list, QDate(2024, 1, 1), QDate(2024, 12, 31)));
+        ASSERT_TRUE(DownloadIbaCounts(dm(), idsOf(list), list, {}));
+        break;
+    }
+    case Engine::IbaAssessments: {
+        m_prompts.messageAnswers.enqueue(ibaAnswer);
+        vak::MemTable list;
+        ASSERT_TRUE(ListIbaBreedingPairs(dm(), 2024, &list));
+        ASSERT_TRUE(DownloadIbaBreedingPairs(dm(), idsOf(list), {}));
+        break;
+    }
+    }
+}
+
 void UploadCutFixture::cutAt(UploadTransaction::Step at, std::function<void(vak::RemoteConnection&)> action) {
     auto remaining = std::make_shared<int>(engineCase().commitsBefore);
     UploadTransaction::setCommitHook([=](UploadTransaction::Step step, vak::RemoteConnection& server, vak::Database&) {
@@ -384,7 +461,7 @@ void UploadCutFixture::restartServer() {
     m_server.reconnect();
 }
 
-void UploadCutFixture::expectEachRowOnceAndNamed(const ServerIds& otherIds) {
+void UploadCutFixture::expectEachRowOnceAndNamed(const ServerIds& otherIds, bool idsOnly) {
     for (const Link& link : engineCase().links) {
         SCOPED_TRACE(link.local);
         QStringList local = m_local.rows(QString::fromLatin1(link.local));
@@ -393,7 +470,10 @@ void UploadCutFixture::expectEachRowOnceAndNamed(const ServerIds& otherIds) {
         const QSet<qint64> others = otherIds.value(sql.section(QLatin1Char(' '), -1).toUpper());
         for (const QString& row : serverRows(sql))
             if (!others.contains(row.section(QLatin1Char('|'), 0, 0).toLongLong()))
-                server << row;
+                server << (idsOnly ? row.section(QLatin1Char('|'), 0, 0) : row);
+        if (idsOnly)
+            for (QString& row : local)
+                row = row.section(QLatin1Char('|'), 0, 0);
         local.sort();
         server.sort();
         EXPECT_EQ(local, server);

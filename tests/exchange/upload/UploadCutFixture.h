@@ -49,6 +49,9 @@ struct EngineCase {
     bool deletedOnServer;       // whether the server row of that row goes
     const char* serverEdit;     // a coordinator's change of one row the cut transaction sent, on the server
     const char* serverEditKept; // the server rows that show the change: one
+    // A change made before the settle, of a kind that has no mark for a row changed after its upload:
+    // the retry does not send it, it stays local (the last link's value of that row).
+    bool valueEditStaysLocal = false;
 };
 
 const QList<EngineCase>& EngineCases();
@@ -76,13 +79,22 @@ protected:
     // The observation database reached through a relay that can lose an answer (m_relay).
     void connectThroughRelay();
 
+    // The server's localities in a county group and an assessment group: the downloads find rows
+    // only there.
+    void addDownloadGroups();
+    // The owner's own data of the engine's kind downloaded as its window fetches it over what is there
+    // locally: trips with or without "Overskriv"; every IBA count or assessment of the sites, with
+    // ibaAnswer to a question whether to replace a local one never uploaded.
+    void downloadOwnData(bool overwrite, int ibaAnswer = vak::mrYes);
+
     // The database server killed and started again; the fixture's own connection follows.
     void crashServer();
     void restartServer();
 
     // Each server row once with its value, named by exactly one local row; server rows of the ids
-    // left out are another client's, or kept when their local rows were deleted.
-    void expectEachRowOnceAndNamed(const ServerIds& otherIds = {});
+    // left out are another client's, or kept when their local rows were deleted. idsOnly: the links'
+    // values are not compared, only which rows are named.
+    void expectEachRowOnceAndNamed(const ServerIds& otherIds = {}, bool idsOnly = false);
     // The ids of the server tables the links read.
     ServerIds serverIds();
     // The ids of those server rows that no local row names.

@@ -2,6 +2,7 @@
 // written to the local rows as the local commit would have written it, never over a web id given
 // since.
 #include "exchange/upload/UploadRecord.h"
+#include "exchange/upload/HeldUploads.h"
 #include "tests/exchange/LocalInstallation.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,32 @@ TEST(UploadRecord, ARecordOfTheEarlierVersionReadsBackWithItsValueDigests) {
               (QStringList{QStringLiteral("1 7 30 I s7  l7 ?"), QStringLiteral("1 8 31 I    ?")}));
 }
 
+// A record saved now took its owner digests over the owner columns of now; one an earlier version
+// saved (in a table without the column that says so) over those of then.
+TEST(UploadRecord, ARecordKnowsWhichOwnerColumnsItsDigestsCover) {
+    LocalInstallation local;
+    vak::Database& db = local.dm().LocalDatabase;
+    UploadRecord(UploadKind::Assessments, QStringLiteral("Data")).save(db);
+    EXPECT_FALSE(UploadRecord::loadSaved(db, UploadKind::Assessments).first().earlierOwnerDigests());
+    db.exec(QStringLiteral("UPDATE UPLOADRECORD SET FORM = NULL"));
+    EXPECT_TRUE(UploadRecord::loadSaved(db, UploadKind::Assessments).first().earlierOwnerDigests());
+}
+
+// A record names the server and database, not the account; one an earlier version saved names the
+// account after them and means the same server and database.
+TEST(UploadServerState, TheServerAndDatabaseWhateverAccount) {
+    const QString current = QStringLiteral("db7:3306/vaktavlen_dk001");
+    EXPECT_TRUE(UploadServerState::sameServer(current, current));
+    EXPECT_TRUE(UploadServerState::sameServer(current + QStringLiteral("/vak@%"), current));
+    EXPECT_TRUE(UploadServerState::sameServer(current + QStringLiteral("/anden@localhost"), current));
+    EXPECT_FALSE(UploadServerState::sameServer(QStringLiteral("db7:3306/vaktavlen_dk002"), current));
+    EXPECT_FALSE(UploadServerState::sameServer(QStringLiteral("db7:3306/vaktavlen_dk001_test/vak@%"), current));
+    EXPECT_FALSE(UploadServerState::sameServer(QStringLiteral("db8:3306/vaktavlen_dk001/vak@%"), current));
+    EXPECT_EQ(UploadServerState::describe(current), QStringLiteral("serveren db7:3306, database vaktavlen_dk001"));
+    EXPECT_EQ(UploadServerState::describe(current + QStringLiteral("/vak@%")),
+              QStringLiteral("serveren db7:3306, database vaktavlen_dk001"));
+}
+
 TEST(UploadRecord, ApplyWritesTheWebIdsAsTheLocalCommitWould) {
     LocalInstallation local;
     vak::Database& db = local.dm().LocalDatabase;
@@ -142,6 +169,67 @@ TEST(UploadRecord, ApplyLeavesAWebIdGivenSince) {
     EXPECT_EQ(local.rows(QStringLiteral("SELECT OBSNR, FUGLWEB_ID FROM fugledata_Data ORDER BY OBSNR")),
               (QStringList{QStringLiteral("%1|32").arg(kept), QStringLiteral("%1|77").arg(given)}));
     EXPECT_EQ(local.rows(QStringLiteral("SELECT ypweb_id FROM ynglepar_Data")), QStringList{QStringLiteral("-41")});
+}
+
+// What waits for other servers, told by server and database: a record of an earlier version, which
+// names the account too, counts with the others of its server and database.
+TEST(HeldUploads, TheClosingMessageSaysHowManyRowsWaitAndWhere) {
+    HeldUploads held;
+    EXPECT_EQ(held.closingText(QStringLiteral("De ønskede data er uploadet")),
+              QStringLiteral("De ønskede data er uploadet"));
+    held.add(QStringLiteral("db7:3306/vaktavlen_dk001"), HeldUploads::Noun::Observation, 2);
+    held.add(QStringLiteral("db7:3306/vaktavlen_dk001/vak@%"), HeldUploads::Noun::Observation);
+    HeldUploads assessments;
+    assessments.add(QStringLiteral("db7:3306/vaktavlen_dk001"), HeldUploads::Noun::Assessment);
+    held.add(assessments);
+    EXPECT_EQ(held.closingText(QStringLiteral("De ønskede data er uploadet")),
+              QStringLiteral("De ønskede data er uploadet, bortset fra 3 observationer og 1 bestandsvurdering, der "
+                             "venter på serveren db7:3306, database vaktavlen_dk001.\r\n\r\nEn tidligere upload "
+                             "dertil er ikke afsluttet. De bliver ikke uploadet, før der igen uploades til den server "
+                             "og database."));
+    held.add(QStringLiteral("db8:3307/vaktavlen_dk002"), HeldUploads::Noun::Count);
+    EXPECT_EQ(held.closingText(QStringLiteral("Tællingerne er nu uploadet")),
+              QStringLiteral("Tællingerne er nu uploadet, bortset fra 3 observationer og 1 bestandsvurdering, der "
+                             "venter på serveren db7:3306, database vaktavlen_dk001, og 1 tælling, der venter på "
+                             "serveren db8:3307, database vaktavlen_dk002.\r\n\r\nTidligere uploads dertil er ikke "
+                             "afsluttet. De bliver ikke uploadet, før der igen uploades til de servere og databaser."));
+    EXPECT_EQ(held.logLines(),
+              (QStringList{QStringLiteral("-3 observationer og 1 bestandsvurdering venter på serveren db7:3306, "
+                                          "database vaktavlen_dk001 (en tidligere upload dertil er ikke afsluttet)"),
+                           QStringLiteral("-1 tælling venter på serveren db8:3307, database vaktavlen_dk002 (en "
+                                          "tidligere upload dertil er ikke afsluttet)")}));
+}
+
+// An observation changed since gets the mark "UPL" with its web id; the uploaded observations of a trip
+// changed since get it too. A breeding record changed since gets its web id alone.
+TEST(UploadRecord, ApplyMarksRowsChangedSince) {
+    LocalInstallation local;
+    vak::Database& db = local.dm().LocalDatabase;
+    LocalInstallation::Trip later;
+    later.dato = QDate(2024, 5, 18);
+    const qint64 trip = local.addTrip({}), changedTrip = local.addTrip(later);
+    const qint64 changed = local.addObservation(trip, {});
+    const qint64 plain = local.addObservation(trip, {.artNr = Species2});
+    const qint64 first = local.addObservation(changedTrip, {});
+    const qint64 second = local.addObservation(changedTrip, {.artNr = Species2});
+    const qint64 record = local.addBreedingRecord(trip, Species1, 1, 2);
+
+    UploadRecord uploaded(UploadKind::Trips, QStringLiteral("Data"));
+    uploaded.setWebId(UploadTarget::Observation, changed, 31, true);
+    uploaded.setWebId(UploadTarget::Observation, plain, 32, true);
+    uploaded.setWebId(UploadTarget::Observation, first, 33, true);
+    uploaded.setWebId(UploadTarget::Observation, second, 34, true);
+    uploaded.setWebId(UploadTarget::Trip, changedTrip, 35, true);
+    uploaded.setWebId(UploadTarget::BreedingRecord, record, 36, true);
+    for (UploadRecord::Entry& e : uploaded.entries())
+        e.changed = e.localKey == changed || e.target == UploadTarget::Trip || e.target == UploadTarget::BreedingRecord;
+    db.startTransaction();
+    uploaded.apply(db);
+    db.commit();
+    EXPECT_EQ(local.rows(QStringLiteral("SELECT FUGLWEB_ID, MARKERING FROM fugledata_Data ORDER BY OBSNR")),
+              (QStringList{QStringLiteral("31|UPL"), QStringLiteral("32|"), QStringLiteral("33|UPL"),
+                           QStringLiteral("34|UPL")}));
+    EXPECT_EQ(local.rows(QStringLiteral("SELECT YNGLEWEB_ID FROM yngledata_Data")), QStringList{QStringLiteral("36")});
 }
 
 } // namespace

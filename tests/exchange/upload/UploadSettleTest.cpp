@@ -1,11 +1,13 @@
 // What the next upload makes of an upload whose outcome was unknown, when the world moved on before
 // it: the server crashed before COMMIT and, started again, gave the lost transaction's ids to another
 // client's rows that hold the same values as ours (but for their owner); a coordinator changed one of
-// the delivered rows on the server; the user changed a value or deleted a row before the retry; an
-// IBA re-upload was cut (once or twice) and the retry ticks nothing; the COMMIT was still in flight
-// when the retry began, or held past the retry's wait; the database account was switched and back.
-// After the retry and one more, every local row's values are on the server once, no other client's
-// row changed, what the coordinator changed stays, and nothing is left to settle.
+// the delivered rows on the server, also values an earlier version took for the owner's (species,
+// locality, dates, site); the user changed a value or deleted a row before the retry; an IBA
+// re-upload was cut (once or twice) and the retry ticks nothing; the COMMIT was still in flight when
+// the retry began, or held past the retry's wait; the database account was switched. After the retry
+// and one more, every local row's values are on the server once (but a change the kind keeps locally
+// until the user sends it again), no other client's row changed, what the coordinator changed stays,
+// and nothing is left to settle.
 #include "core/VakError.h"
 #include "exchange/upload/UploadRecord.h"
 #include "exchange/upload/UploadSettlement.h"
@@ -167,7 +169,18 @@ TEST_P(UploadSettleTest, TheRetrySendsWhatTheServerLacksOnceAndLeavesOtherRowsAl
         EXPECT_EQ(kept, 1);
         othersBefore = rowsOf(others);
     }
-    expectEachRowOnceAndNamed(others);
+    // A change of a kind without a mark for it stays local: the retry's selection is made after the
+    // settle and takes only rows not uploaded.
+    const bool keptLocally = change() == Change::ValueEdited && engineCase().valueEditStaysLocal;
+    expectEachRowOnceAndNamed(others, keptLocally);
+    if (keptLocally) {
+        const Link& edited = engineCase().links.last();
+        const QStringList server = serverRows(QString::fromLatin1(edited.server));
+        const QStringList local = m_local.rows(QString::fromLatin1(edited.local));
+        EXPECT_EQ(QSet<QString>(local.cbegin(), local.cend()) - QSet<QString>(server.cbegin(), server.cend()),
+                  QSet<QString>{
+                      m_local.rows(QString::fromLatin1(edited.local) + QStringLiteral(" WHERE Antal = 17")).value(0)});
+    }
     expectIbaFiles(others);
     EXPECT_EQ(rowsOf(others), othersBefore);
     if (change() == Change::ServerEdited) {
@@ -180,7 +193,7 @@ TEST_P(UploadSettleTest, TheRetrySendsWhatTheServerLacksOnceAndLeavesOtherRowsAl
         runEngine({});
     else
         runEngine();
-    expectEachRowOnceAndNamed(others);
+    expectEachRowOnceAndNamed(others, keptLocally);
     expectIbaFiles(others);
     EXPECT_EQ(rowsOf(others), othersBefore);
     if (change() == Change::ServerEdited) {
@@ -326,9 +339,10 @@ TEST_F(CommitInFlightTest, ACommitHeldPastTheWaitStopsTheRetryWithItsReason) {
     expectNothingLeft();
 }
 
-// The database account switched after a lost answer (same server and database): the record made
-// under the first account waits, and the rows it names are not sent again meanwhile; switched back,
-// the record is settled. Every row is on the server once.
+// The database account switched after a lost answer (same server and database): any account reads
+// the same rows, so the upload under the other account settles the record at once, also one an
+// earlier version saved, which named its account after the database and took the owner digests over
+// the owner columns of then. Every row is on the server once.
 class AccountSwitchTest : public UploadCutFixture, public ::testing::WithParamInterface<int> {
 protected:
     const EngineCase& engineCase() const override { return EngineCases().at(GetParam()); }
@@ -348,12 +362,31 @@ protected:
     QString m_account;
 };
 
-TEST_P(AccountSwitchTest, RowsOfARecordMadeUnderAnotherAccountWaitForIt) {
+TEST_P(AccountSwitchTest, ARecordOfAnEarlierVersionIsSettledWhateverAccountMadeIt) {
     addRows();
     runCut(Cut::LostCommitAnswer);
-    const ServerIds lost = unnamedServerIds();
-
+    const QString server = m_local.value(QStringLiteral("SELECT SERVER FROM UPLOADRECORD")).toString();
+    ASSERT_EQ(server.count(QLatin1Char('/')), 1) << server.toStdString();
     const auto servers = vaktest::serverSettings();
+    // The owner digests of the inserted rows as that version took them.
+    const UploadRecord saved = UploadRecord::loadSaved(db(), KindOf(engineCase().engine)).first();
+    QStringList digests =
+        m_local.value(QStringLiteral("SELECT DIGESTS FROM UPLOADRECORD")).toString().split(QLatin1Char('\n'));
+    ASSERT_GE(digests.size(), saved.entries().size());
+    for (qsizetype i = 0; i < saved.entries().size(); ++i) {
+        const UploadRecord::Entry& e = saved.entries()[i];
+        if (!e.inserted)
+            continue;
+        const QString earlier =
+            ServerDigests(m_server.sql(), e.target, {e.serverId}, ServerDigest::EarlierOwner).value(e.serverId);
+        ASSERT_FALSE(earlier.isEmpty());
+        digests[i] = earlier + QLatin1Char(' ') + digests[i].section(QLatin1Char(' '), 1);
+    }
+    db().exec(QStringLiteral("UPDATE UPLOADRECORD SET SERVER = :S, DIGESTS = :G, FORM = NULL"),
+              {{QStringLiteral("S"), server + QStringLiteral("/") + servers.value(QStringLiteral("MYSQL_USER")) +
+                                         QStringLiteral("@localhost")},
+               {QStringLiteral("G"), digests.join(QLatin1Char('\n'))}});
+
     m_account = QStringLiteral("vak_anden_%1").arg(QRandomGenerator::global()->bounded(1000000));
     m_server.root(QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'andet'; GRANT ALL PRIVILEGES ON "
                                  "`vaktavlen\\_%`.* TO '%1'@'%';")
@@ -362,13 +395,6 @@ TEST_P(AccountSwitchTest, RowsOfARecordMadeUnderAnotherAccountWaitForIt) {
     m_prompts.asked.clear();
     runEngine();
     EXPECT_TRUE(m_prompts.asked.isEmpty()) << m_prompts.texts().join(QLatin1Char('\n')).toStdString();
-    // What the lost transaction made is there once, named by nothing yet; rows it did not name
-    // (an IBA assessment the cut upload never reached) went meanwhile.
-    EXPECT_EQ(unnamedServerIds(), lost);
-    EXPECT_TRUE(UploadRecord::anySaved(db(), KindOf(engineCase().engine)));
-
-    useAccount(servers.value(QStringLiteral("MYSQL_USER")), servers.value(QStringLiteral("MYSQL_PASSWORD")));
-    runEngine();
     expectEachRowOnceAndNamed();
     if (engineCase().engine == Engine::IbaCounts)
         expectSnapshotsNamedByTheServerId();

@@ -214,7 +214,11 @@ TEST_F(AssessmentEditUploadTest, AChangeTheServersUniqueKeyRefusesStaysChangedAn
             {{QStringLiteral("L"), Locality2}, {QStringLiteral("U"), OwnerId}, {QStringLiteral("A"), Species1}});
         m_othersRow = m_server.value(QStringLiteral("SELECT MAX(id) FROM YNGLEPAR")).toLongLong();
         const QStringList before = server();
-        const qint64 secondWebId = webId(second);
+        // The server row the first upload made of the second (whose answer may have been lost).
+        const qint64 secondServerId =
+            m_server
+                .value(QStringLiteral("SELECT id FROM YNGLEPAR WHERE artnr = :A"), {{QStringLiteral("A"), Species2}})
+                .toLongLong();
 
         // The second moves onto the other copy's key; the first changes too, and still goes.
         edit(second, [](TAssessmentEntry& e) {
@@ -235,9 +239,10 @@ TEST_F(AssessmentEditUploadTest, AChangeTheServersUniqueKeyRefusesStaysChangedAn
                       .toInt(),
                   1);
         EXPECT_EQ(server().size(), before.size());
-        // Not marked as delivered: an uploaded row keeps its id, a row of the lost answer still waits.
-        EXPECT_EQ(webId(second), secondWebId);
-        EXPECT_EQ(UploadsLeft(m_local.dm().LocalDatabase, UploadKind::Assessments), afterLostAnswer);
+        // It keeps the id of its server row, which the settle of the lost answer gave it, and nothing
+        // waits: the refused change stays local.
+        EXPECT_EQ(webId(second), secondServerId);
+        EXPECT_FALSE(UploadsLeft(m_local.dm().LocalDatabase, UploadKind::Assessments));
 
         // Put right, it goes to its own server row.
         edit(second, [](TAssessmentEntry& e) { e.speciesNumber = Species2; });
