@@ -1,9 +1,9 @@
 #pragma once
 // Stands between a test program and the C library's file operations (write, pwrite, fsync,
-// fdatasync, rename, unlink), for the program itself, Qt and SQLite alike. Compiled into a test
-// program (not linked from a library), it does nothing until armed; armed, it counts the operations
-// on files and folders and, at the chosen one, ends the process as a kill would, before the
-// operation happens, or makes that operation and every later write fail with an error number (a
+// fdatasync, rename, unlink), for the program itself, Qt and SQLite alike. In a test program that
+// links the object library vak_file_op_hook, it does nothing until armed; armed, it counts the
+// operations on files and folders and, at the chosen one, ends the process as a kill would, before
+// the operation happens, or makes that operation and every later write fail with an error number (a
 // full disk stays full).
 #include <functional>
 #include <string>

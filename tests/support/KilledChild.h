@@ -1,6 +1,6 @@
 #pragma once
 // A job run in a child process that FileOpHook ends as a kill would, before a chosen file operation; for
-// test programs that compile FileOpHook.cpp in. The child shares what the test has open (its database
+// test programs that link vak_file_op_hook. The child shares what the test has open (its database
 // connection included), so what the job wrote before the kill is there for the test to look at.
 #include "tests/support/FileOpHook.h"
 
