@@ -24,16 +24,6 @@ void requireAccountPassword(TVakDataModule& dataModule) {
         throw EVakError(ConnectionFailed + problem);
 }
 
-template <typename Work> auto wrapConnectionErrors(Work work) {
-    try {
-        return work();
-    } catch (const EVakError&) {
-        throw;
-    } catch (const std::exception& e) {
-        RaiseConnectionFailure(e);
-    }
-}
-
 // Blanks (not other white space) at both ends removed, as the server's TRIM does.
 QString trimBlanks(const QString& text) {
     qsizetype begin = 0, end = text.size();
@@ -103,7 +93,7 @@ bool ConnectWebDatabase(TVakDataModule& dataModule, bool CheckLogin, bool CheckV
     bool loginRefused = false;
     bool versionRefused = false;
     QString errorText;
-    bool result = wrapConnectionErrors([&] {
+    bool result = WrapConnectionErrors([&] {
         const bool openedHere = !database.isConnected();
         if (openedHere)
             requireAccountPassword(dataModule);
@@ -151,7 +141,7 @@ bool ConnectIbaDatabase(TVakDataModule& dataModule, bool CheckLogin) {
     if (CheckLogin && ownerMissing(dataModule, OwnerLogin::read(dataModule)))
         return false;
     vak::RemoteDatabase& database = dataModule.mySQLDatabase2;
-    const bool connected = wrapConnectionErrors([&] {
+    const bool connected = WrapConnectionErrors([&] {
         if (!database.isConnected())
             requireAccountPassword(dataModule);
         database.open();
@@ -181,7 +171,7 @@ std::unique_ptr<TUserLevels> GetUserLevels(TVakDataModule& dataModule) {
 }
 
 QStringList GetCaretakerLocalities(TVakDataModule& dataModule) {
-    return wrapConnectionErrors([&] {
+    return WrapConnectionErrors([&] {
         const std::unique_ptr<vak::RemoteQuery> query(dataModule.NewRemoteQuery(nullptr, &dataModule.mySQLDatabase2));
         query->setSql(QStringLiteral("SELECT GL.loknr FROM LOK_CAR C, vaktavlen_dk001.LOKGRPLINK GL, "
                                      "vaktavlen_dk001.LOKGRP G \n"

@@ -3,6 +3,7 @@
 // owner's login check, the login record and the version gate for one feature, the IBA database,
 // and what the owner's rights on the server are. The connections stay open on success; callers
 // close the observation database when their work ends.
+#include "core/VakError.h"
 #include "exchange/server/UserLevels.h"
 
 #include <QStringList>
@@ -45,3 +46,14 @@ QString ServerHost(const TVakDataModule& dataModule);
 // report it: EVakError whose text tells a known cause in Danish before the original text, which
 // stays for support.
 [[noreturn]] void RaiseConnectionFailure(const std::exception& e);
+
+// Runs work with its errors reported as RaiseConnectionFailure does; an EVakError passes as it is.
+template <typename Work> auto WrapConnectionErrors(Work work) {
+    try {
+        return work();
+    } catch (const EVakError&) {
+        throw;
+    } catch (const std::exception& e) {
+        RaiseConnectionFailure(e);
+    }
+}

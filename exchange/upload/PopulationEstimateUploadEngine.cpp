@@ -134,7 +134,6 @@ bool PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows, UploadRecord&
         webId = m_recovered.serverId(UploadTarget::Assessment, localId);
         m_claimed.remove(webId);
     }
-    const qint64 localWebId = webId;
 
     if (webId < 0) {
         m_server->exec(DeleteSql, {{QStringLiteral("ID"), -webId}});
@@ -198,7 +197,7 @@ bool PopulationEstimateUploadEngine::uploadRow(vak::DataSet& rows, UploadRecord&
         m_claimed.insert(serverId);
     }
     // A row matched by its natural key keeps the server's id too, so later uploads find it by id.
-    if (serverId > 0 && serverId != localWebId)
+    if (serverId > 0 && serverId != webId)
         record.setWebId(UploadTarget::Assessment, localId, serverId, inserted);
     return true;
 }

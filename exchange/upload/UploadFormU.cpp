@@ -152,14 +152,7 @@ void TUploadForm::setAllChecked(bool checked) {
 }
 
 bool TUploadForm::acceptClosedLocalities(const TIntlist& localities, const QString& question) {
-    QStringList closed;
-    try {
-        closed = ClosedLocalities(m_dm, localities);
-    } catch (const EVakError&) {
-        throw;
-    } catch (const std::exception& e) {
-        RaiseConnectionFailure(e);
-    }
+    const QStringList closed = WrapConnectionErrors([&] { return ClosedLocalities(m_dm, localities); });
     if (closed.isEmpty())
         return true;
     if (vak::MessageDlg(question.arg(closed.join(QLatin1Char(','))), vak::DialogType::Confirmation, vak::mbOKCancel) ==

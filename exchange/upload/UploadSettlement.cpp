@@ -75,18 +75,14 @@ void UploadSettlement::run(Busy busy) {
         // A record of an earlier version names no server: it was made against the one in use.
         const QString& server = record.server().identity;
         if (!server.isEmpty() && !UploadServerState::sameServer(server, m_state.identity)) {
-            for (const UploadRecord::Entry& e : record.entries())
-                if (!e.dropped)
-                    hold(e.target, record.databaseName(), e.localKey, e.serverId, server);
+            hold(record, server);
             continue;
         }
         if (!connectionGone(record.server(), busy)) {
             if (busy == Busy::Raise)
                 throw EVakError(stillCommittingText());
             m_leftUnsettled = true;
-            for (const UploadRecord::Entry& e : record.entries())
-                if (!e.dropped)
-                    hold(e.target, record.databaseName(), e.localKey, e.serverId, m_state.identity);
+            hold(record, m_state.identity);
             continue;
         }
         settle(record);
@@ -124,6 +120,12 @@ bool UploadSettlement::connectionGone(const UploadServerState& recorded, Busy bu
         QThread::msleep(100);
     }
     return true;
+}
+
+void UploadSettlement::hold(const UploadRecord& record, const QString& server) {
+    for (const UploadRecord::Entry& e : record.entries())
+        if (!e.dropped)
+            hold(e.target, record.databaseName(), e.localKey, e.serverId, server);
 }
 
 void UploadSettlement::hold(UploadTarget target, const QString& databaseName, qint64 localKey, qint64 serverId,

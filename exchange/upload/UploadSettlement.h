@@ -101,6 +101,9 @@ private:
     // A server row of a row deleted locally goes only where the local deletion reaches the server
     // and nothing local names the row now.
     bool deletesOnServer(UploadTarget target, const QString& databaseName, qint64 serverId);
+    // The rows of the record (or one row) wait for the server named, where they are of the active
+    // named database or the shared tables.
+    void hold(const UploadRecord& record, const QString& server);
     void hold(UploadTarget target, const QString& databaseName, qint64 localKey, qint64 serverId,
               const QString& server);
     // Writes the record's rows in one local transaction, ending the earlier version's waiting rows

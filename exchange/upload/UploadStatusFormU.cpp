@@ -72,7 +72,7 @@ UploadProgress TUploadStatusForm::progress() {
     return p;
 }
 
-template <typename Work> auto TUploadStatusForm::running(Work work) {
+template <typename Engine> auto TUploadStatusForm::running(Engine&& engine, vak::DataSet& rows) {
     m_running = true;
     XiButton1->setText(QStringLiteral("&Afbryd"));
     XiButton1->setEnabled(false);
@@ -83,34 +83,21 @@ template <typename Work> auto TUploadStatusForm::running(Work work) {
             form->XiButton1->setEnabled(true);
         }
     } done{this};
-    return work();
+    const auto outcome = engine.run(rows);
+    m_held.add(engine.held());
+    return outcome;
 }
 
 TripUploadEngine::Outcome TUploadStatusForm::UploadObservations(vak::DataSet& rows) {
-    return running([&] {
-        TripUploadEngine engine(m_dm, TripUploadEngine::Kind::Observations, progress(), &m_recovered);
-        const TripUploadEngine::Outcome outcome = engine.run(rows);
-        m_held.add(engine.held());
-        return outcome;
-    });
+    return running(TripUploadEngine(m_dm, TripUploadEngine::Kind::Observations, progress(), &m_recovered), rows);
 }
 
 TripUploadEngine::Outcome TUploadStatusForm::UploadBreedingObservations(vak::DataSet& rows) {
-    return running([&] {
-        TripUploadEngine engine(m_dm, TripUploadEngine::Kind::BreedingRecords, progress(), &m_recovered);
-        const TripUploadEngine::Outcome outcome = engine.run(rows);
-        m_held.add(engine.held());
-        return outcome;
-    });
+    return running(TripUploadEngine(m_dm, TripUploadEngine::Kind::BreedingRecords, progress(), &m_recovered), rows);
 }
 
 PopulationEstimateUploadEngine::Outcome TUploadStatusForm::UploadPopulationEstimates(vak::DataSet& rows) {
-    return running([&] {
-        PopulationEstimateUploadEngine engine(m_dm, progress());
-        const PopulationEstimateUploadEngine::Outcome outcome = engine.run(rows);
-        m_held.add(engine.held());
-        return outcome;
-    });
+    return running(PopulationEstimateUploadEngine(m_dm, progress()), rows);
 }
 
 void TUploadStatusForm::FormCloseQuery(bool& canClose) {

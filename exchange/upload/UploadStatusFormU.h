@@ -40,7 +40,9 @@ protected:
 
 private:
     UploadProgress progress();
-    template <typename Work> auto running(Work work);
+    // Runs the engine on the rows with the window's button held, and notes the rows it left for
+    // another server.
+    template <typename Engine> auto running(Engine&& engine, vak::DataSet& rows);
 
     TVakDataModule& m_dm;
     bool m_running = false;

@@ -11,14 +11,6 @@
 
 namespace vak {
 
-namespace {
-
-QString shownDate(const QDate& date) {
-    return dayMonthYearText(date);
-}
-
-} // namespace
-
 DateEdit::DateEdit(QWidget* parent) : DateEdit(QDate(2000, 1, 1), parent) {}
 
 DateEdit::DateEdit(const QDate& date, QWidget* parent) : QDateEdit(date, parent) {
@@ -126,13 +118,13 @@ bool DateEdit::finishTyping() {
     const std::unique_ptr<DateTyping> typing = std::move(m_typing);
     const QDate typed = typing->date(Prompts::instance().now().date().year());
     m_finishing = true;
-    lineEdit()->setText(shownDate(date()));
+    lineEdit()->setText(dayMonthYearText(date()));
     QString refusal;
     if (!typed.isValid())
         refusal = QStringLiteral("%1 er ikke en gyldig dato. Skriv datoen som dd-mm-åååå.").arg(typing->text());
     else if (typed < minimumDate() || typed > maximumDate())
         refusal = QStringLiteral("Datoen skal ligge mellem %1 og %2.")
-                      .arg(shownDate(minimumDate()), shownDate(maximumDate()));
+                      .arg(dayMonthYearText(minimumDate()), dayMonthYearText(maximumDate()));
     else
         setDate(typed);
     m_finishing = false;
@@ -147,7 +139,7 @@ bool DateEdit::finishTyping() {
 
 void DateEdit::cancelTyping() {
     m_typing.reset();
-    lineEdit()->setText(shownDate(date()));
+    lineEdit()->setText(dayMonthYearText(date()));
     setSelectedSection(QDateTimeEdit::DaySection);
 }
 

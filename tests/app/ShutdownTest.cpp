@@ -3,6 +3,7 @@
 // closing_copy.cpp), so the update check that starts with the program is held in a name lookup that
 // lasts minutes (five tries of 30 seconds) when the window is closed.
 #include "tests/core/TestInstallation.h"
+#include "tests/support/TestSupport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -16,16 +17,6 @@ bool namespacesAvailable() {
     QProcess probe;
     probe.start(QStringLiteral("unshare"), {QStringLiteral("-rnm"), QStringLiteral("true")});
     return probe.waitForFinished(60000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
-}
-
-bool waitForLine(QProcess& process, const QByteArray& line, int timeoutMs) {
-    QByteArray output;
-    while (!output.contains(line + '\n')) {
-        if (!process.waitForReadyRead(timeoutMs))
-            return false;
-        output += process.readAllStandardOutput();
-    }
-    return true;
 }
 
 } // namespace
@@ -48,7 +39,7 @@ TEST(Shutdown, TheProgramEndsPromptlyWhileItsUpdateCheckWaitsForANameServerThatN
     QProcess copy;
     copy.start(QStringLiteral("unshare"),
                {QStringLiteral("-rnm"), QStringLiteral(CLOSING_COPY), installation.folder().chopped(1), resolvConf});
-    ASSERT_TRUE(waitForLine(copy, "ready", 300000)) << copy.readAllStandardError().toStdString();
+    ASSERT_TRUE(vaktest::waitForOutputLine(copy, "ready", 300000)) << copy.readAllStandardError().toStdString();
 
     // Closed while the lookup has minutes to go: the program ends long before it would.
     copy.write("close\n");

@@ -16,6 +16,7 @@
 #include "tests/core/TestInstallation.h"
 #include "tests/support/LockHolder.h"
 #include "tests/support/ScriptedPrompts.h"
+#include "tests/support/TestSupport.h"
 #include "tests/surveys/iba/IbaFixture.h"
 
 #include <QDateTime>
@@ -86,16 +87,6 @@ void seed(const vaktest::TestInstallation& installation) {
                                                                {"SOURCELINE", note}}));
 }
 
-bool waitForPause(QProcess& copy) {
-    QByteArray output;
-    while (!output.contains("paused\n")) {
-        if (!copy.waitForReadyRead(120000))
-            return false;
-        output += copy.readAllStandardOutput();
-    }
-    return true;
-}
-
 class TwoCopies : public ::testing::TestWithParam<CopyAtWork> {};
 
 TEST_P(TwoCopies, ASecondStartIsToldAndTouchesNothingAndTheFirstCopyLosesNothing) {
@@ -113,7 +104,7 @@ TEST_P(TwoCopies, ASecondStartIsToldAndTouchesNothingAndTheFirstCopyLosesNothing
 
     QProcess first;
     first.start(QStringLiteral(RUNNING_COPY), {QString::fromLatin1(c.job), folder.chopped(1)});
-    ASSERT_TRUE(waitForPause(first)) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(vaktest::waitForOutputLine(first, "paused", 120000)) << first.readAllStandardError().toStdString();
     const QStringList pending = SafeSaveFile::pendingFiles(file);
     ASSERT_EQ(pending.size(), 1);
     const QStringList state = folderState(folder);

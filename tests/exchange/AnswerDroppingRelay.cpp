@@ -1,7 +1,7 @@
 #include "tests/exchange/AnswerDroppingRelay.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "tests/exchange/RelaySockets.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,33 +11,13 @@
 
 namespace exchangetest {
 
-namespace {
-
-bool writeAll(int fd, const char* data, ssize_t size) {
-    while (size > 0) {
-        const ssize_t written = ::send(fd, data, size_t(size), MSG_NOSIGNAL);
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
-} // namespace
-
 AnswerDroppingRelay::AnswerDroppingRelay(const QString& serverHost, int serverPort, const QString& listenAddress)
     : m_serverHost(serverHost), m_serverPort(serverPort) {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || ::inet_pton(AF_INET, listenAddress.toLatin1().constData(), &address.sin_addr) != 1 ||
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, 8) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::pipe(m_wake) != 0)
+    m_listener = ListenOn(listenAddress, m_port);
+    if (m_listener < 0 || ::pipe(m_wake) != 0) {
+        m_port = 0;
         return;
-    m_port = ntohs(address.sin_port);
+    }
     m_thread = std::thread([this] { run(); });
 }
 
@@ -83,13 +63,8 @@ void AnswerDroppingRelay::run() {
             (void)::read(m_wake[0], buffer, sizeof buffer);
         if (fds[0].revents & POLLIN) {
             const int client = ::accept(m_listener, nullptr, nullptr);
-            const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(quint16(m_serverPort));
-            ::inet_pton(AF_INET, m_serverHost.toLatin1().constData(), &address.sin_addr);
-            if (client >= 0 && server >= 0 &&
-                ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const int server = client >= 0 ? ConnectTo(m_serverHost, m_serverPort) : -1;
+            if (client >= 0 && server >= 0) {
                 pairs.push_back({client, server});
                 clientAt.push_back(-1);
                 serverAt.push_back(-1);
@@ -119,7 +94,7 @@ void AnswerDroppingRelay::run() {
                     ::close(p.client);
                     p.client = -1;
                 } else {
-                    alive = n > 0 && writeAll(p.server, buffer, n);
+                    alive = n > 0 && SendAll(p.server, buffer, n);
                 }
             }
             if (alive && (fromServer & (POLLIN | POLLHUP | POLLERR))) {
@@ -128,11 +103,11 @@ void AnswerDroppingRelay::run() {
                     m_lost = true;
                     alive = false;
                 } else {
-                    alive = n > 0 && (p.client < 0 || writeAll(p.client, buffer, n));
+                    alive = n > 0 && (p.client < 0 || SendAll(p.client, buffer, n));
                 }
             }
             if (alive && release && p.holding) {
-                writeAll(p.server, p.held.data(), ssize_t(p.held.size()));
+                SendAll(p.server, p.held.data(), ssize_t(p.held.size()));
                 alive = false;
             }
             if (alive) {

@@ -1,10 +1,9 @@
 #include "tests/exchange/SlowRelay.h"
 
 #include "platform/settings/IniFile.h"
+#include "tests/exchange/RelaySockets.h"
 #include "tests/support/TestSupport.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,16 +12,11 @@ namespace exchangetest {
 
 SlowRelay::SlowRelay(const QString& serverHost, int serverPort, int delayMilliseconds)
     : m_serverHost(serverHost), m_serverPort(serverPort), m_delay(delayMilliseconds) {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listener, 8) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::pipe(m_wake) != 0)
+    m_listener = ListenOn(QStringLiteral("127.0.0.1"), m_port);
+    if (m_listener < 0 || ::pipe(m_wake) != 0) {
+        m_port = 0;
         return;
-    m_port = ntohs(address.sin_port);
+    }
     m_threads.emplace_back([this] { listen(); });
 }
 
@@ -66,18 +60,14 @@ void SlowRelay::listen() {
         if (client < 0)
             continue;
         ++m_connections;
-        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(quint16(m_serverPort));
-        ::inet_pton(AF_INET, m_serverHost.toLatin1().constData(), &address.sin_addr);
+        const int server = ConnectTo(m_serverHost, m_serverPort);
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_sockets.push_back(client);
-        m_sockets.push_back(server);
-        if (server < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (server < 0) {
             ::shutdown(client, SHUT_RDWR);
             continue;
         }
+        m_sockets.push_back(server);
         m_threads.emplace_back([this, client, server] { pass(client, server, false); });
         m_threads.emplace_back([this, client, server] { pass(server, client, true); });
     }
@@ -94,14 +84,7 @@ void SlowRelay::pass(int from, int to, bool answers) {
         const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
         if (n <= 0 || (answers && !pause(m_delay)))
             break;
-        ssize_t sent = 0;
-        while (sent < n) {
-            const ssize_t written = ::send(to, buffer + sent, size_t(n - sent), MSG_NOSIGNAL);
-            if (written <= 0)
-                break;
-            sent += written;
-        }
-        if (sent < n)
+        if (!SendAll(to, buffer, n))
             break;
     }
     // Either side ending ends the connection on both.

@@ -5,6 +5,20 @@
 
 namespace vaktest {
 
+namespace {
+
+// A shell script with this body that its owner may run.
+void writeScript(const QString& path, const QByteArray& script) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write("#!/bin/sh\n" + script + '\n');
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
+} // namespace
+
 PlainDesktop::PlainDesktop() {
     for (const char* name :
          {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
@@ -30,24 +44,14 @@ PlainDesktop::~PlainDesktop() {
 
 void PlainDesktop::setBrowser(const QByteArray& script) {
     const QString path = m_dir.file(QStringLiteral("browser"));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write("#!/bin/sh\n" + script + '\n');
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    writeScript(path, script);
     qputenv("BROWSER", QFile::encodeName(path));
 }
 
 void PlainDesktop::setDesktop(const QByteArray& desktop, const QString& tool, const QByteArray& script) {
     const QString folder = m_dir.file(QStringLiteral("bin"));
     QDir().mkpath(folder);
-    QFile file(folder + QLatin1Char('/') + tool);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write("#!/bin/sh\n" + script + '\n');
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    writeScript(folder + QLatin1Char('/') + tool, script);
     set("PATH", QFile::encodeName(folder) + ':' + qgetenv("PATH"));
     set("XDG_CURRENT_DESKTOP", desktop);
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTextStream>
 
 namespace vaktest {
@@ -38,6 +39,16 @@ QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> values) 
     for (const auto& [name, value] : values)
         map.insert(QString::fromUtf8(name), value);
     return map;
+}
+
+bool waitForOutputLine(QProcess& process, const QByteArray& line, int timeoutMs) {
+    QByteArray output;
+    while (!output.contains(line + '\n')) {
+        if (!process.waitForReadyRead(timeoutMs))
+            return false;
+        output += process.readAllStandardOutput();
+    }
+    return true;
 }
 
 } // namespace vaktest

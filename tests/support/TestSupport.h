@@ -1,9 +1,12 @@
 #pragma once
 // Helpers shared by the tests: scratch folders and the test-server settings.
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantMap>
+
+class QProcess;
 
 #include <initializer_list>
 #include <utility>
@@ -32,5 +35,9 @@ QMap<QString, QString> serverSettings();
 
 // A table row by field name, for filling test tables.
 QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> values);
+
+// Reads the process's output until it has printed the line; false when it prints nothing for timeoutMs
+// (or ends) first.
+bool waitForOutputLine(QProcess& process, const QByteArray& line, int timeoutMs);
 
 } // namespace vaktest
